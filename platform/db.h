@@ -1,0 +1,183 @@
+#pragma once
+// The database engine of the program: SQLite through SQLCipher, with the
+// program's SQL dialect (Jet LIKE rules, Jet functions) on every connection.
+//
+// Every failure raises platform::Error with one of the numbers of error.h:
+// 3031 wrong password, 3001 no password given for a protected file,
+// 3022 duplicate key, 3024 file not found, 3045 file in use, 3343 damaged.
+//
+// Values: text is QString, numbers qint64/double, Null is a null QVariant.
+// Dates are stored as local text "YYYY-MM-DD HH:MM:SS"; a QDateTime or QDate
+// given as a value is written in that form.
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <memory>
+
+#include "platform/error.h"
+
+struct sqlite3;
+
+namespace platform {
+
+inline constexpr long kErrFileInUse = 3045;  // another connection holds the file
+
+struct OpenMode {
+    bool exclusive = false;  // no other connection of any program may hold the file
+    bool readOnly = false;
+};
+
+class Database;
+
+// A result set read whole when opened (no statement stays open), with a
+// current row and DAO-style editing. A recordset over a single table
+// (select ... from <table> [where/order by ...]) is updatable.
+class Recordset {
+public:
+    ~Recordset();
+    Recordset(const Recordset&) = delete;
+    Recordset& operator=(const Recordset&) = delete;
+
+    bool eof() const;  // past the last row (also when empty)
+    bool bof() const;  // before the first row (also when empty)
+    void moveFirst();
+    void moveLast();
+    void moveNext();
+    void movePrevious();
+    qint64 recordCount() const;
+    qint64 absolutePosition() const;  // 0-based current row, -1 at BOF/EOF
+    void setAbsolutePosition(qint64 row);
+
+    int fieldCount() const;
+    QString fieldName(int index) const;
+    int fieldIndex(const QString& name) const;  // -1 when missing; case-insensitive
+    // Current row's value; raises 3021 without a current row, 3265 for an unknown field.
+    QVariant value(const QString& name) const;
+    QVariant value(int index) const;
+    QString text(const QString& name) const;      // Null reads as ""
+    QDateTime dateTime(const QString& name) const;  // Null or no date reads as invalid
+    bool isNull(const QString& name) const;
+
+    // Editing. addNew() starts a new row (fields Null), edit() starts a change of
+    // the current row; setValue() fills fields; update() writes the row in one
+    // statement and returns the row's item key (rowid). After update() of a new
+    // row the new row is appended to the rows and becomes current.
+    void addNew();
+    void edit();
+    void setValue(const QString& name, const QVariant& value);
+    qint64 update();
+    void cancelUpdate();
+    void deleteCurrent();  // deletes the current row; current row becomes the next
+    bool updatable() const;
+
+private:
+    friend class Database;
+    struct Impl;
+    explicit Recordset(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> d;
+};
+
+class Database {
+public:
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Opens an existing file; never creates one. An empty password opens a
+    // plain file; a password given for a plain file is not needed and ignored.
+    static std::unique_ptr<Database> open(const QString& path, const QString& password = {},
+                                          OpenMode mode = {});
+    // A further connection to the same file, reusing the key derived when this
+    // one was opened.
+    std::unique_ptr<Database> openAnother(OpenMode mode = {}) const;
+
+    // Creates a new empty item store: repos, cat_seq, gen_params, map_params
+    // with the program's indexes. Fails when the file exists.
+    static void createItemStore(const QString& path, const QString& password = {});
+
+    // Writes a compacted copy of src into dst (which must not exist), with the
+    // same password. The copy is complete and flushed when this returns.
+    static void compact(const QString& src, const QString& dst, const QString& password);
+
+    // Sets, changes or removes the password of a closed file (empty oldPassword:
+    // plain file; empty newPassword: remove). The file is replaced only by a
+    // complete, checked copy.
+    static void changePassword(const QString& path, const QString& oldPassword,
+                               const QString& newPassword);
+
+    // True when the file starts as a plain (unencrypted) SQLite database.
+    static bool isPlainFile(const QString& path);
+
+    void close();
+    bool isOpen() const;
+    QString path() const;
+    bool hasPassword() const;
+    bool isExclusive() const;
+
+    // Runs one statement (values bound to "?" in order); returns rows changed.
+    qint64 execute(const QString& sql, const QVariantList& params = {});
+    // Runs several statements separated by ";", no values.
+    void executeScript(const QString& sql);
+    std::unique_ptr<Recordset> openRecordset(const QString& sql, const QVariantList& params = {});
+    // First column of the first row; a null QVariant when there is no row.
+    QVariant scalar(const QString& sql, const QVariantList& params = {});
+    qint64 lastInsertId() const;
+
+    // Transactions nest: only the outermost commits or rolls back.
+    void beginTrans();
+    // Starts a transaction that takes the write lock only when it first writes
+    // (for a series of reads that must see one state). Ends like beginTrans.
+    void beginReadTrans();
+    void commitTrans();
+    void rollbackTrans();
+    bool inTransaction() const;
+
+    bool tableExists(const QString& table);
+    QStringList fieldNames(const QString& table);
+    // type: "DATETIME", "TEXT", "INTEGER", ... (added as the last field)
+    void addField(const QString& table, const QString& field, const QString& type);
+
+    // "ok" when PRAGMA integrity_check finds nothing wrong, else its findings.
+    QString integrityCheck();
+
+    sqlite3* handle() const;
+
+private:
+    Database();
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// Commits on commit(); rolls back when left without it.
+class Transaction {
+public:
+    explicit Transaction(Database& db) : db_(db) { db_.beginTrans(); }
+    ~Transaction() {
+        if (!done_) {
+            try {
+                db_.rollbackTrans();
+            } catch (...) {
+            }
+        }
+    }
+    void commit() {
+        db_.commitTrans();
+        done_ = true;
+    }
+
+private:
+    Database& db_;
+    bool done_ = false;
+};
+
+// Local date text as stored: "YYYY-MM-DD HH:MM:SS".
+QString dateTimeToStored(const QDateTime& dt);
+// Reads a stored date (also "YYYY-MM-DD", "YYYY/MM/DD[ hh:mm[:ss]]");
+// invalid when it is none.
+QDateTime storedToDateTime(const QString& text);
+
+}  // namespace platform

@@ -1,0 +1,145 @@
+// The real dialogs: Qt message boxes, input boxes, file, folder and colour
+// dialogs, parented to the active window.
+#include "platform/dialogs.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <vector>
+
+#include "platform/services.h"
+
+namespace platform {
+
+namespace {
+
+QString& titleStore() {
+    static QString title = QStringLiteral("Veltrano Zedozada");
+    return title;
+}
+
+QWidget* parentWindow() { return QApplication::activeWindow(); }
+
+struct ButtonDef {
+    QMessageBox::StandardButton qt;
+    Answer answer;
+};
+
+std::vector<ButtonDef> buttonsOf(Buttons b) {
+    switch (b) {
+    case Buttons::Ok: return {{QMessageBox::Ok, Answer::Ok}};
+    case Buttons::OkCancel: return {{QMessageBox::Ok, Answer::Ok}, {QMessageBox::Cancel, Answer::Cancel}};
+    case Buttons::AbortRetryIgnore:
+        return {{QMessageBox::Abort, Answer::Abort}, {QMessageBox::Retry, Answer::Retry}, {QMessageBox::Ignore, Answer::Ignore}};
+    case Buttons::YesNoCancel:
+        return {{QMessageBox::Yes, Answer::Yes}, {QMessageBox::No, Answer::No}, {QMessageBox::Cancel, Answer::Cancel}};
+    case Buttons::YesNo: return {{QMessageBox::Yes, Answer::Yes}, {QMessageBox::No, Answer::No}};
+    case Buttons::RetryCancel: return {{QMessageBox::Retry, Answer::Retry}, {QMessageBox::Cancel, Answer::Cancel}};
+    }
+    return {{QMessageBox::Ok, Answer::Ok}};
+}
+
+QMessageBox::Icon iconOf(Icon i) {
+    switch (i) {
+    case Icon::None: return QMessageBox::NoIcon;
+    case Icon::Critical: return QMessageBox::Critical;
+    case Icon::Question: return QMessageBox::Question;
+    case Icon::Exclamation: return QMessageBox::Warning;
+    case Icon::Information: return QMessageBox::Information;
+    }
+    return QMessageBox::NoIcon;
+}
+
+// What the button answers when the box is closed without a button (Escape,
+// the window's close button): Cancel where there is one, else the single
+// button's answer or the last one's.
+Answer escapeAnswer(const std::vector<ButtonDef>& defs) {
+    for (const auto& d : defs)
+        if (d.answer == Answer::Cancel) return d.answer;
+    if (defs.size() == 1) return defs.front().answer;
+    return defs.back().answer;
+}
+
+}  // namespace
+
+// The program writes its filters as "Database (*.mdb;*.zuk)"; Qt separates the
+// patterns inside the parentheses with blanks.
+QString qtFileFilter(const QString& filter) {
+    QString out;
+    out.reserve(filter.size());
+    int depth = 0;
+    for (QChar c : filter) {
+        if (c == QLatin1Char('(')) ++depth;
+        else if (c == QLatin1Char(')') && depth > 0) --depth;
+        if (c == QLatin1Char(';') && depth > 0) out += QLatin1Char(' ');
+        else out += c;
+    }
+    return out;
+}
+
+Answer QtDialogs::message(const MessageBox& box) {
+    QMessageBox mb(parentWindow());
+    mb.setWindowTitle(box.title.isEmpty() ? applicationTitle() : box.title);
+    mb.setText(box.text);
+    mb.setIcon(iconOf(box.icon));
+    const auto defs = buttonsOf(box.buttons);
+    std::vector<QAbstractButton*> made;
+    for (const auto& d : defs) made.push_back(mb.addButton(d.qt));
+    const int def = box.defaultButton;
+    if (def >= 1 && def <= static_cast<int>(made.size()))
+        mb.setDefaultButton(static_cast<QPushButton*>(made[static_cast<size_t>(def - 1)]));
+    mb.exec();
+    QAbstractButton* clicked = mb.clickedButton();
+    for (size_t i = 0; i < made.size(); ++i)
+        if (made[i] == clicked) return defs[i].answer;
+    return escapeAnswer(defs);
+}
+
+QString QtDialogs::input(const QString& prompt, const QString& title, const QString& defaultValue) {
+    bool ok = false;
+    QString text = QInputDialog::getText(parentWindow(), title.isEmpty() ? applicationTitle() : title, prompt,
+                                         QLineEdit::Normal, defaultValue, &ok);
+    return ok ? text : QString();
+}
+
+QString QtDialogs::openFile(const QString& title, const QString& startDir, const QString& filter) {
+    return QFileDialog::getOpenFileName(parentWindow(), title, startDir, qtFileFilter(filter));
+}
+
+QString QtDialogs::saveFile(const QString& title, const QString& startPath, const QString& filter) {
+    return QFileDialog::getSaveFileName(parentWindow(), title, startPath, qtFileFilter(filter));
+}
+
+QString QtDialogs::chooseFolder(const QString& title, const QString& startDir) {
+    return QFileDialog::getExistingDirectory(parentWindow(), title, startDir);
+}
+
+std::optional<QColor> QtDialogs::chooseColor(const QColor& initial) {
+    QColor c = QColorDialog::getColor(initial, parentWindow());
+    if (!c.isValid()) return std::nullopt;
+    return c;
+}
+
+void setApplicationTitle(const QString& title) { titleStore() = title; }
+
+QString applicationTitle() { return titleStore(); }
+
+Answer msgBox(const QString& text, Buttons buttons, Icon icon, const QString& title, int defaultButton) {
+    MessageBox box;
+    box.text = text;
+    box.title = title;
+    box.buttons = buttons;
+    box.icon = icon;
+    box.defaultButton = defaultButton;
+    return dialogs().message(box);
+}
+
+QString inputBox(const QString& prompt, const QString& title, const QString& defaultValue) {
+    return dialogs().input(prompt, title, defaultValue);
+}
+
+}  // namespace platform

@@ -1,0 +1,66 @@
+#pragma once
+// Every message box, input box, file, folder and colour dialog of the program
+// goes through this interface. The real one shows Qt dialogs; tests install a
+// double that answers from a queue.
+
+#include <QColor>
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+namespace platform {
+
+enum class Buttons { Ok, OkCancel, AbortRetryIgnore, YesNoCancel, YesNo, RetryCancel };
+enum class Icon { None, Critical, Question, Exclamation, Information };
+// The answers keep the numbers the program's logic was written with.
+enum class Answer { Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
+
+struct MessageBox {
+    QString text;
+    QString title;  // empty: the program's title
+    Buttons buttons = Buttons::Ok;
+    Icon icon = Icon::None;
+    int defaultButton = 1;  // 1, 2 or 3
+};
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    virtual Answer message(const MessageBox& box) = 0;
+    // Returns the typed text; Cancel gives the empty text.
+    virtual QString input(const QString& prompt, const QString& title, const QString& defaultValue) = 0;
+    // Return the chosen path; Cancel gives the empty text.
+    // filter: "Database (*.mdb *.zuk)" style, several joined by ";;".
+    virtual QString openFile(const QString& title, const QString& startDir, const QString& filter) = 0;
+    virtual QString saveFile(const QString& title, const QString& startPath, const QString& filter) = 0;
+    virtual QString chooseFolder(const QString& title, const QString& startDir) = 0;
+    // nullopt on Cancel.
+    virtual std::optional<QColor> chooseColor(const QColor& initial) = 0;
+};
+
+// Qt dialogs, parented to the active window.
+class QtDialogs : public Dialogs {
+public:
+    Answer message(const MessageBox& box) override;
+    QString input(const QString& prompt, const QString& title, const QString& defaultValue) override;
+    QString openFile(const QString& title, const QString& startDir, const QString& filter) override;
+    QString saveFile(const QString& title, const QString& startPath, const QString& filter) override;
+    QString chooseFolder(const QString& title, const QString& startDir) override;
+    std::optional<QColor> chooseColor(const QColor& initial) override;
+};
+
+// A filter as the program writes it ("Database (*.mdb;*.zuk)") in Qt's form
+// ("Database (*.mdb *.zuk)"): ";" inside parentheses becomes a blank.
+QString qtFileFilter(const QString& filter);
+
+// The title of message boxes that have none of their own.
+void setApplicationTitle(const QString& title);
+QString applicationTitle();
+
+// Shortcuts over the installed dialogs.
+Answer msgBox(const QString& text, Buttons buttons = Buttons::Ok, Icon icon = Icon::None,
+              const QString& title = {}, int defaultButton = 1);
+QString inputBox(const QString& prompt, const QString& title = {}, const QString& defaultValue = {});
+
+}  // namespace platform

@@ -1,0 +1,135 @@
+// Window helpers in the program's own units: twips, packed colours, the
+// message pump, timers whose interval 0 means stopped, window states.
+#include "platform/forms.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QWidget>
+
+namespace platform {
+
+QColor colorFromPacked(long packed) {
+    const unsigned long v = static_cast<unsigned long>(packed) & 0xFFFFFFUL;
+    return QColor(static_cast<int>(v & 0xFF), static_cast<int>((v >> 8) & 0xFF), static_cast<int>((v >> 16) & 0xFF));
+}
+
+long packedFromColor(const QColor& color) {
+    const QColor c = color.toRgb();
+    return static_cast<long>(c.red()) + 256L * c.green() + 65536L * c.blue();
+}
+
+void doEvents() { QCoreApplication::processEvents(); }
+
+void FormTimer::setIntervalMs(int ms) {
+    if (ms < 0) ms = 0;
+    setInterval(ms);
+    if (ms == 0) {
+        stop();
+    } else if (enabled_) {
+        start();  // a new interval restarts a running timer
+    }
+}
+
+void FormTimer::setEnabled(bool on) {
+    enabled_ = on;
+    if (on && interval() > 0) start();
+    else stop();
+}
+
+namespace {
+
+// The widget whose frame stands for the window: the sub-window frame of an
+// MDI child, else the widget itself.
+QWidget* frameWidget(QWidget* w) {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) return sub;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) {
+        if (sub->widget() == w) return sub;
+    }
+    return w;
+}
+
+// A child of an MDI area (or any non-window widget): geometry in its parent.
+bool placedInParent(const QWidget* w) { return !w->isWindow(); }
+
+// The outer size asked of a window before it was shown. Its frame is known
+// only once the window exists, so the size is corrected when it is shown.
+class OuterSizeOnShow : public QObject {
+public:
+    OuterSizeOnShow(QWidget* w, QSize outer) : QObject(w), outer_(outer) { w->installEventFilter(this); }
+    void setOuter(QSize outer) {
+        outer_ = outer;
+        parent()->removeEventFilter(this);  // installed once at most
+        parent()->installEventFilter(this);
+    }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Show && o == parent()) {
+            auto* w = static_cast<QWidget*>(o);
+            w->removeEventFilter(this);
+            const QSize extra = w->frameGeometry().size() - w->geometry().size();
+            if (extra.width() > 0 || extra.height() > 0)
+                w->resize(std::max(0, outer_.width() - extra.width()), std::max(0, outer_.height() - extra.height()));
+        }
+        return false;
+    }
+
+private:
+    QSize outer_;
+};
+
+}  // namespace
+
+TwipsRect windowTwips(const QWidget* w) {
+    if (!w) return {};
+    const QWidget* f = frameWidget(const_cast<QWidget*>(w));
+    const QRect r = placedInParent(f) ? f->geometry() : f->frameGeometry();
+    return {pixelsToTwips(r.x()), pixelsToTwips(r.y()), pixelsToTwips(r.width()), pixelsToTwips(r.height())};
+}
+
+void setWindowTwips(QWidget* w, const TwipsRect& r) {
+    if (!w) return;
+    QWidget* f = frameWidget(w);
+    const int x = twipsToPixels(r.left), y = twipsToPixels(r.top);
+    const int width = std::max(0, twipsToPixels(r.width)), height = std::max(0, twipsToPixels(r.height));
+    if (placedInParent(f)) {
+        f->setGeometry(x, y, width, height);
+        return;
+    }
+    // A top-level window: the rectangle is its outer frame. The frame's
+    // thickness is known only once the window is shown; before that the
+    // frame and the client area coincide.
+    const QRect frame = f->frameGeometry();
+    const QRect inner = f->geometry();
+    const int extraW = frame.width() - inner.width();
+    const int extraH = frame.height() - inner.height();
+    f->move(x, y);  // a window's position is that of its frame
+    f->resize(std::max(0, width - extraW), std::max(0, height - extraH));
+    if (!f->isVisible()) {
+        if (auto* fix = f->findChild<OuterSizeOnShow*>(QString(), Qt::FindDirectChildrenOnly)) fix->setOuter({width, height});
+        else new OuterSizeOnShow(f, {width, height});
+    }
+}
+
+WindowState windowState(const QWidget* w) {
+    if (!w) return WindowState::Normal;
+    const QWidget* f = frameWidget(const_cast<QWidget*>(w));
+    const Qt::WindowStates s = f->windowState();
+    if (s & Qt::WindowMinimized) return WindowState::Minimized;
+    if (s & Qt::WindowMaximized) return WindowState::Maximized;
+    return WindowState::Normal;
+}
+
+void setWindowState(QWidget* w, WindowState s) {
+    if (!w) return;
+    QWidget* f = frameWidget(w);
+    Qt::WindowStates st = f->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen);
+    switch (s) {
+    case WindowState::Normal: break;
+    case WindowState::Minimized: st |= Qt::WindowMinimized; break;
+    case WindowState::Maximized: st |= Qt::WindowMaximized; break;
+    }
+    f->setWindowState(st);
+}
+
+}  // namespace platform

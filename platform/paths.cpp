@@ -1,0 +1,141 @@
+// The folders the program works in, and the first set-up of the per-user
+// program folder.
+#include "platform/paths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/db.h"
+
+namespace platform {
+
+namespace {
+
+QString& resourcesOverride() {
+    static QString folder;
+    return folder;
+}
+
+QString homeFolder() {
+    const QString home = qEnvironmentVariable("HOME");
+    return home.isEmpty() ? QDir::homePath() : home;
+}
+
+// A folder that is ours alone: a real directory (not a symlink) owned by us,
+// with no access for others.
+bool isPrivateFolder(const QByteArray& path) {
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0) return false;
+    if (!S_ISDIR(st.st_mode)) return false;
+    if (st.st_uid != ::geteuid()) return false;
+    if ((st.st_mode & 0077) != 0) {
+        if (::chmod(path.constData(), 0700) != 0) return false;
+    }
+    return true;
+}
+
+// Copies the files of src that dst lacks, keeping the folder structure.
+void copyMissing(const QString& src, const QString& dst) {
+    const QDir from(src);
+    QDirIterator it(src, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString rel = from.relativeFilePath(file);
+        const QString target = dst + QLatin1Char('/') + rel;
+        if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) continue;
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        if (QFile::copy(file, target)) {
+            // Copies of read-only installed files stay writable for the user.
+            QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner | QFileDevice::ReadOwner);
+        }
+    }
+}
+
+}  // namespace
+
+QString programFolder() {
+    const QString home = qEnvironmentVariable("ZEDOZADA_HOME");
+    if (!home.isEmpty()) return QDir::cleanPath(home);
+    const QString data = qEnvironmentVariable("XDG_DATA_HOME");
+    if (!data.isEmpty()) return QDir::cleanPath(data) + QStringLiteral("/zedozada");
+    return homeFolder() + QStringLiteral("/.local/share/zedozada");
+}
+
+QString resourcesFolder() {
+    if (!resourcesOverride().isEmpty()) return resourcesOverride();
+    const QString env = qEnvironmentVariable("ZEDOZADA_RESOURCES");
+    if (!env.isEmpty()) return QDir::cleanPath(env);
+#ifdef ZEDOZADA_RESOURCES_DIR
+    {
+        const QString built = QStringLiteral(ZEDOZADA_RESOURCES_DIR);
+        if (!built.isEmpty() && QFileInfo(built).isDir()) return QDir::cleanPath(built);
+    }
+#endif
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/zedozada"));
+}
+
+void setResourcesFolder(const QString& folder) {
+    resourcesOverride() = folder.isEmpty() ? QString() : QDir::cleanPath(folder);
+}
+
+QString dataFolder() { return homeFolder() + QStringLiteral("/Veltrano Data"); }
+
+QString privateTempFolder() {
+    const QString name = QStringLiteral("zedozada-%1").arg(::geteuid());
+    QStringList bases;
+    const QString tmp = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+    if (!tmp.isEmpty()) bases << QDir::cleanPath(tmp);
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty()) bases << QDir::cleanPath(runtime);
+
+    for (const QString& base : bases) {
+        const QString path = base + QLatin1Char('/') + name;
+        const QByteArray p = QFile::encodeName(path);
+        if (::mkdir(p.constData(), 0700) != 0 && errno != EEXIST) continue;
+        if (isPrivateFolder(p)) return path;
+    }
+
+    // The usual name is taken by someone else or by a link: a unique folder of
+    // our own (QTemporaryDir makes it with mode 0700), kept for the whole run.
+    static QString fallback;
+    if (!fallback.isEmpty() && isPrivateFolder(QFile::encodeName(fallback))) return fallback;
+    QTemporaryDir fresh((bases.isEmpty() ? QDir::tempPath() : bases.first()) + QLatin1Char('/') + name +
+                        QStringLiteral("-XXXXXX"));
+    fresh.setAutoRemove(false);
+    if (fresh.isValid() && isPrivateFolder(QFile::encodeName(fresh.path()))) {
+        fallback = fresh.path();
+        return fallback;
+    }
+    return {};
+}
+
+QString setUpProgramFolder() {
+    const QString prog = programFolder();
+    const bool isNew = !QFileInfo(prog).isDir();
+    if (isNew && !QDir().mkpath(prog)) return {};
+
+    const QString res = resourcesFolder();
+    if (QFileInfo(res).isDir() && QDir(res).canonicalPath() != QDir(prog).canonicalPath()) copyMissing(res, prog);
+
+    if (!isNew) return {};
+    const QString data = dataFolder();
+    if (!QDir().mkpath(data)) return {};
+    const QString starter = data + QLatin1Char('/') + QLatin1String(kStarterDatabaseName);
+    if (QFileInfo::exists(starter) || QFileInfo(starter).isSymLink()) return {};
+    try {
+        Database::createItemStore(starter);
+    } catch (const Error&) {
+        return {};  // the program still starts; the user can choose another file
+    }
+    return starter;
+}
+
+}  // namespace platform

@@ -1,0 +1,28 @@
+#pragma once
+// The folders the program works in.
+
+#include <QString>
+
+namespace platform {
+
+// The per-user program folder: $ZEDOZADA_HOME, else $XDG_DATA_HOME/zedozada
+// (~/.local/share/zedozada). Holds trace.flg, trace.txt, sounds, lang.db,
+// help and readme files, general.dat, buff.tmp and the "tmp" folder.
+QString programFolder();
+// Where the installed resources are (copied into the program folder at start).
+QString resourcesFolder();
+void setResourcesFolder(const QString& folder);
+// "~/Veltrano Data": the user's database folder.
+QString dataFolder();
+// A private per-user temporary folder (mode 0700), created when missing.
+QString privateTempFolder();
+
+// Creates the program folder when missing and copies into it the resources it
+// lacks. The first time the folder is set up, also makes "~/Veltrano Data/"
+// with one empty item store, so that the first file dialog offers it.
+// Returns the path of that starter database when it was made now, else "".
+QString setUpProgramFolder();
+
+inline constexpr const char* kStarterDatabaseName = "Veltrano.zuk";
+
+}  // namespace platform

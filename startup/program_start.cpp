@@ -1,0 +1,162 @@
+#include "startup/program_start.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLocale>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
+
+#include "platform/db.h"
+#include "platform/dialogs.h"
+#include "platform/forms.h"
+#include "platform/jet_sql.h"
+#include "platform/paths.h"
+#include "platform/services.h"
+#include "startup/opening.h"
+#include "startup/program_texts.h"
+#include "store/globals.h"
+#include "store/screen_geometry.h"
+#include "store/session.h"
+#include "store/trace.h"
+#include "store/utilities.h"
+#include "store/viewer_services.h"
+
+namespace {
+
+struct Edition {
+    const char* title;
+    const char* short_name;
+    const char* help_file;
+};
+constexpr Edition kInformationManager{"Veltrano Zedozada Information Manager", "Bruvo", "trel_help.hlp"};
+constexpr Edition kOrganizer{"Veltrano Zedozada Organizer", "Zuk", "DODEDIZA_RIRO.ROD"};
+
+long numericValue(const QString& text) {
+    return static_cast<long>(platform::jetVal(text));
+}
+
+// Reads a registry value that must name an existing file or folder; "" otherwise.
+QString existingPathSetting(const QString& key) {
+    const QString value = Parametro_da_registro(key);
+    return Path_exist(value) ? value : QString();
+}
+
+}  // namespace
+
+void Set_edition_variant() {
+    GLB_organizer_edition = false;
+}
+
+void Measure_window_frame() {
+    // The frame of a view window is the frame Qt draws around a child window
+    // of the main window: a title bar and a border on every side.
+    QStyle* style = qobject_cast<QApplication*>(QCoreApplication::instance()) ? QApplication::style() : nullptr;
+    int title = 23, border = 4;
+    if (style) {
+        QStyleOptionTitleBar option;
+        option.titleBarFlags = Qt::SubWindow;
+        title = style->pixelMetric(QStyle::PM_TitleBarHeight, &option);
+        border = style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, &option);
+    }
+    const int height = static_cast<int>(platform::pixelsToTwips(title + 2 * border));
+    const int width = static_cast<int>(platform::pixelsToTwips(2 * border));
+    GLB_frame_extra_height = height - 405;
+    GLB_frame_extra_width = width - 120;
+    GLB_frame_height = GLB_frame_extra_height + 405;
+    GLB_frame_width = GLB_frame_extra_width + 120;
+}
+
+void Load_image_viewer_settings() {
+    Init_viewer_sizes();
+    GLB_viewer_flag_a = true;
+    const QString tmp = platform::programFolder() + QStringLiteral("/tmp");
+    if (!Path_exist(tmp)) QDir().mkpath(tmp);
+    GLB_picture_editor = existingPathSetting(QStringLiteral("picture_editor"));
+    GLB_pic_file = existingPathSetting(QStringLiteral("last_picture_file"));
+    if (GLB_pic_file.isEmpty() && !Parametro_da_registro(QStringLiteral("last_picture_file")).isEmpty()) {
+        try {
+            Scrivi_parametro_in_registro(QStringLiteral("last_picture_file"), QString());
+        } catch (const std::exception&) {
+        }
+    }
+    GLB_slide_show_file = existingPathSetting(QStringLiteral("last_slide_show"));
+    GLB_thumbnail_file = existingPathSetting(QStringLiteral("last_thumbnail_file"));
+    GLB_init_dir_for_search = existingPathSetting(QStringLiteral("init_dir_for_search"));
+    GLB_interval = numericValue(Parametro_da_registro(QStringLiteral("interval")));
+}
+
+void Empty_start_step() {}
+void Start_noop() {}
+
+void Main(const QString& command_line) {
+    Set_edition_variant();
+    const Edition& edition = GLB_organizer_edition ? kOrganizer : kInformationManager;
+    GLB_product_title = QString::fromUtf8(edition.title);
+    GLB_product_short_name = QString::fromUtf8(edition.short_name);
+    GLB_help_file = platform::programFolder() + QLatin1Char('/') + QString::fromUtf8(edition.help_file);
+    platform::setApplicationTitle(GLB_product_title);
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::setApplicationDisplayName(GLB_product_title);
+    GLB_image_viewer_hidden = false;
+
+    Measure_window_frame();
+    GLB_sounds_on = true;
+
+    if (Path_exist(Trace_flag_path())) {
+        GLB_trace = true;
+        platform::msgBox(QStringLiteral("Trace is active. To deactivate it, quit program and delete file ") +
+                         platform::programFolder() + QStringLiteral("/trace.flg"));
+    }
+    Write_trace(QStringLiteral("sub main - start - date format = ") +
+                QLocale().toString(platform::now(), QLocale::ShortFormat) + QStringLiteral(" - version = ") +
+                Program_version());
+    GLB_allow_automatic_changes = true;
+    QDir::setCurrent(platform::programFolder());
+    Write_trace(QStringLiteral("MAIN - 2"));
+
+    if ((Usable_screen_width() < 12000 || Usable_screen_height() < 9000) &&
+        Parametro_da_registro(QStringLiteral("skip_resolution_warnings")).isEmpty()) {
+        const auto answer = platform::msgBox(
+            QStringLiteral("This program works best with a screen resolution of at least 800x600 pixels with small "
+                           "fonts or 1024x768 with large fonts, and may not work propely with the current resolution. "
+                           "Do you want to skip this warning in the future?"),
+            platform::Buttons::YesNo, platform::Icon::Critical, QStringLiteral("Screen resolution warning"), 2);
+        if (answer == platform::Answer::Yes) {
+            try {
+                Scrivi_parametro_in_registro(QStringLiteral("skip_resolution_warnings"), QStringLiteral("Y"));
+            } catch (const std::exception& e) {
+                Show_error(e);
+            }
+        }
+    }
+    const int usable_height = Usable_screen_height();
+    GLB_screen_class = usable_height < 9000 ? 1 : (usable_height < 11520 ? 2 : 3);
+    GLB_one_second = 1.0 / 24 / 3600;
+
+    Load_image_viewer_settings();
+
+    Glb_comando = command_line;
+    Strip_quotes(Glb_comando);
+    GLB_random = static_cast<int>(numericValue(Parametro_da_registro(QStringLiteral("random"))));
+    GLB_autom = static_cast<int>(numericValue(Parametro_da_registro(QStringLiteral("autom"))));
+
+    const QString extension = Glb_comando.right(4).toLower();
+    if (Path_exist(Glb_comando) &&
+        (extension == QLatin1String(".jpg") || extension == QLatin1String(".gif") || extension == QLatin1String(".bmp"))) {
+        Open_picture_in_viewer(Glb_comando, false);
+        return;
+    }
+    if (extension == QLatin1String(".ssf")) {
+        GLB_slide_show_file = Glb_comando;
+        GLB_ssf_named_by_user = true;
+        Run_slide_show_file();
+        return;
+    }
+    if (extension == QLatin1String(".tnf")) {
+        GLB_thumbnail_file = Glb_comando;
+        Reload_thumbnail_sheet();
+        return;
+    }
+    Write_trace(QStringLiteral("calling start_or_restart"));
+    start_or_restart(true);
+    Write_trace(QStringLiteral("return from calling start_or_restart"));
+}

@@ -1,0 +1,253 @@
+#include "store/item_rows.h"
+
+#include "platform/dialogs.h"
+#include "platform/forms.h"
+#include "store/map_names.h"
+#include "store/refresh.h"
+#include "store/text_rules.h"
+#include "store/utilities.h"
+#include "store/view_registry.h"
+
+using store_detail::Has_category_element;
+using store_detail::Like_pattern_literal;
+using store_detail::Session_db;
+using store_detail::Trim_blanks;
+
+namespace {
+
+constexpr int kTitleWidth = 255;
+
+QVariant textOrNull(const QString& s) {
+    return s.isEmpty() ? QVariant() : QVariant(s);
+}
+
+bool anyRow(const QString& sql, const QVariantList& params) {
+    return !Session_db().scalar(sql, params).isNull();
+}
+
+struct BusyCursor {
+    BusyCursor() { Set_hourglass(true); }
+    ~BusyCursor() { Set_hourglass(false); }
+};
+
+// True when a reference in the content ("> " followed by a map name or an
+// item name, up to the end of its line) names the map as a whole.
+bool refersToMap(const QString& content, const QString& collection, const QString& category) {
+    const QString prefix = QStringLiteral("> ");
+    for (int at = content.indexOf(prefix); at >= 0; at = content.indexOf(prefix, at + 1)) {
+        int end = at + 2;
+        while (end < content.size() && content.at(end) != QLatin1Char('\r') && content.at(end) != QLatin1Char('\n'))
+            ++end;
+        const QString reference = content.mid(at + 2, end - at - 2);
+        const int colon = reference.indexOf(QLatin1Char(':'));
+        if (colon < 0) {
+            if (category.isEmpty() && Trim_blanks(reference).compare(collection, Qt::CaseInsensitive) == 0) return true;
+            continue;
+        }
+        if (Trim_blanks(reference.left(colon)).compare(collection, Qt::CaseInsensitive) != 0) continue;
+        if (Category_of(reference).compare(category, Qt::CaseInsensitive) == 0) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool Map_has_items(const QString& map_name, bool exact) {
+    if (!map_name.contains(QLatin1Char(':'))) return Is_collection_name(map_name);
+    const QString collection = Collection_of(map_name);
+    const QString category = Category_of(map_name);
+    if (anyRow(QStringLiteral("select 1 from repos where collection=? and cat=? limit 1"), {collection, category}))
+        return true;
+    if (exact || category.isEmpty()) return false;
+    // Rows listing several categories ("Home, Work"): one of them must be the category.
+    auto rs = Session_db().openRecordset(QStringLiteral("select distinct cat from repos where collection=? and cat like ?"),
+                                         {collection, QStringLiteral("*") + Like_pattern_literal(category) + QStringLiteral("*")});
+    for (; !rs->eof(); rs->moveNext())
+        if (Has_category_element(rs->text(QStringLiteral("cat")), category)) return true;
+    return false;
+}
+
+bool Item_exists(const QString& map_name, const QString& title) {
+    return anyRow(QStringLiteral("select 1 from repos where collection=? and cat=? and item_title=? limit 1"),
+                  {Collection_of(map_name), Category_of(map_name), title});
+}
+
+void Create_map(const QString& map_name) {
+    const QString collection = Collection_of(map_name);
+    const QString category = Category_of(map_name);
+    if (anyRow(QStringLiteral("select 1 from repos where collection=? and cat=? limit 1"), {collection, category})) {
+        platform::msgBox(QStringLiteral("Map already exists"));
+        return;
+    }
+    Session_db().execute(QStringLiteral("insert into repos (collection, cat, item_title) values (?, ?, ?)"),
+                         {collection, category, kPlaceholderTitle});
+}
+
+void Remove_map_placeholders(const QString& map_name) {
+    const QString collection = Collection_of(map_name);
+    const QString category = Category_of(map_name);
+    auto& db = Session_db();
+    if (!anyRow(QStringLiteral("select 1 from repos where collection=? and cat=? and item_title=? limit 1"),
+                {collection, category, kPlaceholderTitle}))
+        return;
+    auto others = db.openRecordset(
+        QStringLiteral("select cat, item_title from repos where collection=? and cat=? and item_title<>? limit 2"),
+        {collection, category, kPlaceholderTitle});
+    if (others->eof()) return;  // the placeholders keep the map
+    if (others->recordCount() == 1 &&
+        others->text(QStringLiteral("item_title")).compare(Heading_text(others->text(QStringLiteral("cat"))),
+                                                           Qt::CaseInsensitive) == 0)
+        return;
+    others.reset();
+    db.execute(QStringLiteral("delete from repos where collection=? and cat=? and item_title=?"),
+               {collection, category, kPlaceholderTitle});
+    platform::doEvents();
+    Refresh_all_views();
+}
+
+QString Heading_text(const QString& text) {
+    return QStringLiteral(" _____ ") + text + QStringLiteral(" _____");
+}
+
+qint64 New_item_nr(std::unique_ptr<platform::Recordset>& rs, const QString& collection, const QString& category,
+                   const QString& title) {
+    auto& db = Session_db();
+    db.execute(QStringLiteral("insert into repos (collection, cat, item_title) values (?, ?, ?)"),
+               {textOrNull(collection), textOrNull(category), textOrNull(title)});
+    const qint64 item_nr = db.lastInsertId();
+    rs = db.openRecordset(QStringLiteral("select * from repos where item_nr=?"), {item_nr});
+    return item_nr;
+}
+
+QString Get_item_title(qint64 item_nr) {
+    return Session_db().scalar(QStringLiteral("select item_title from repos where item_nr=?"), {item_nr}).toString();
+}
+
+QString Get_item_content(qint64 item_nr) {
+    return Session_db().scalar(QStringLiteral("select item_content from repos where item_nr=?"), {item_nr}).toString();
+}
+
+qint64 Find_item_nr(const QString& map_name_with_title) {
+    const QVariant v = Session_db().scalar(
+        QStringLiteral("select item_nr from repos where collection=? and cat=? and item_title=? order by item_nr limit 1"),
+        {Collection_of(map_name_with_title), Category_of(map_name_with_title), Title_of_reference(map_name_with_title)});
+    return v.isNull() ? 0 : v.toLongLong();
+}
+
+QString Colcat_of_item(qint64 item_nr) {
+    auto rs = Session_db().openRecordset(QStringLiteral("select collection, cat from repos where item_nr=?"), {item_nr});
+    if (rs->eof()) return QString();
+    return rs->text(QStringLiteral("collection")) + QStringLiteral(": ") + rs->text(QStringLiteral("cat"));
+}
+
+void Change_item_title(const QString& current_title, qint64 item_nr, QString& new_title) {
+    GLB_input_box_open = true;
+    QString answer;
+    try {
+        answer = platform::inputBox(QStringLiteral("New title?"), QStringLiteral("Change item title"), current_title);
+    } catch (...) {
+        GLB_input_box_open = false;
+        throw;
+    }
+    GLB_input_box_open = false;
+    answer = Trim_blanks(answer);
+    if (answer.isEmpty()) return;
+    if (answer == current_title) {
+        platform::msgBox(QStringLiteral("The new title is equal to the present one."));
+        return;
+    }
+    if (!Reference_exists(answer)) {
+        platform::msgBox(QStringLiteral("Invalid reference."));
+        return;
+    }
+    auto& db = Session_db();
+    // The row must still hold the title the user saw (another view may have
+    // changed or deleted it meanwhile).
+    {
+        auto rs = db.openRecordset(QStringLiteral("select item_title from repos where item_nr=?"), {item_nr});
+        if (rs->eof() || rs->text(QStringLiteral("item_title")).compare(current_title, Qt::CaseInsensitive) != 0) {
+            platform::msgBox(QStringLiteral("Error 2000 11 03 10 00"));
+            return;
+        }
+    }
+    db.execute(QStringLiteral("update repos set item_title=? where item_nr=?"), {answer, item_nr});
+    platform::doEvents();
+    new_title = answer;
+}
+
+void Create_category_from_lines(const QString& content, const QString& map_name, const QString& title,
+                                QString& collection, QString& category) {
+    GLB_chooser_mode = QStringLiteral("collection_only");
+    GLB_colcat = map_name;
+    if (!Show_map_chooser() || GLB_colcat.isEmpty()) return;
+    if (!Title_of_reference(GLB_colcat).isEmpty()) {
+        platform::msgBox(QStringLiteral("Only collection should be selected."));
+        return;
+    }
+    const QString chosen = Collection_of(GLB_colcat);
+    const QString answer = platform::inputBox(
+        QStringLiteral("Name of category in collection \"") + chosen + QStringLiteral("\"?"), QString(), title);
+    if (answer.isEmpty()) return;
+    collection = chosen;
+    category = answer;
+
+    BusyCursor busy;
+    auto& db = Session_db();
+    QString remaining = Trim_blanks(content);
+    {
+        platform::Transaction transaction(db);
+        while (!remaining.isEmpty()) {
+            // The line ends at the first line break or comma, whichever comes first.
+            int cut = remaining.size(), skip = 0;
+            const int newline = remaining.indexOf(QLatin1Char('\n'));
+            if (newline >= 0) {
+                const bool crlf = newline > 0 && remaining.at(newline - 1) == QLatin1Char('\r');
+                cut = crlf ? newline - 1 : newline;
+                skip = crlf ? 2 : 1;
+            }
+            const int comma = remaining.indexOf(QLatin1Char(','));
+            if (comma >= 0 && comma < cut) {
+                cut = comma;
+                skip = 1;
+            }
+            QString line = remaining.left(cut).trimmed();
+            remaining = remaining.mid(cut + skip);
+            if (line.startsWith(QLatin1String("-- "))) line = line.mid(3);
+            if (line.startsWith(QLatin1String("- "))) line = line.mid(2);
+            if (line.isEmpty()) continue;
+            // The title field holds 255 characters; a longer line is cut there.
+            line.truncate(kTitleWidth);
+            try {
+                db.execute(QStringLiteral("insert into repos (collection, cat, item_title) values (?, ?, ?)"),
+                           {collection, category, line});
+            } catch (const platform::Error& e) {
+                if (e.number() == platform::kErrDuplicateKey) continue;
+                transaction.commit();  // the rows added so far stay
+                Show_error(e);
+                return;
+            }
+        }
+        transaction.commit();
+    }
+    Refresh_all_views();
+    Open_tag_map(collection + QStringLiteral(": ") + category);
+}
+
+QString Find_references_to_map(const QString& map_name) {
+    const QString collection = Collection_of(map_name);
+    const QString category = Category_of(map_name);
+    if (collection.isEmpty()) return QString();
+    // The cheap native test for "> " first; then the collection's name,
+    // ignoring case; the whole map name is checked on each candidate.
+    auto rs = Session_db().openRecordset(
+        QStringLiteral("select collection, cat, item_title, item_content from repos "
+                       "where item_content glob '*> *' and item_content like ? order by item_nr"),
+        {QStringLiteral("*> ") + Like_pattern_literal(collection) + QStringLiteral("*")});
+    QString out;
+    for (; !rs->eof(); rs->moveNext()) {
+        if (!refersToMap(rs->text(QStringLiteral("item_content")), collection, category)) continue;
+        out += rs->text(QStringLiteral("collection")) + QStringLiteral(": ") + rs->text(QStringLiteral("cat")) +
+               QLatin1Char('.') + rs->text(QStringLiteral("item_title")) + QStringLiteral("\r\n");
+    }
+    return out;
+}

@@ -1,0 +1,49 @@
+#pragma once
+// Rows of the item table that stand for maps, and the shared operations on
+// single items: existence, new rows, titles, contents, references to a map.
+//
+// A category map exists while a row has its collection and category; a
+// placeholder row (title "-") keeps an otherwise empty map alive. A heading
+// row carries Heading_text of its category. Category matching of
+// multi-category rows ("Home,Work") compares whole comma-separated elements,
+// ignoring case; pattern characters in names are literal.
+
+#include <QString>
+#include <QtGlobal>
+#include <memory>
+
+#include "platform/db.h"
+
+inline const QString kPlaceholderTitle = QStringLiteral("-");
+
+// The map exists. A text without ":" exists when it names a collection map.
+// exact: the row's category equals the map's; otherwise one of the row's
+// comma-separated categories does.
+bool Map_has_items(const QString& map_name, bool exact);
+bool Item_exists(const QString& map_name, const QString& title);
+// Writes the placeholder row of a new category map; "Map already exists" when it has rows.
+void Create_map(const QString& map_name);
+// Deletes the map's placeholders once it has a real item (a lone heading row
+// does not count), then refreshes all views.
+void Remove_map_placeholders(const QString& map_name);
+// " _____ " + text + " _____"
+QString Heading_text(const QString& text);
+// Adds a new item row with the given collection, category and title and
+// returns its number; rs is left on the new row for the caller to fill.
+qint64 New_item_nr(std::unique_ptr<platform::Recordset>& rs, const QString& collection = {},
+                   const QString& category = {}, const QString& title = {});
+QString Get_item_title(qint64 item_nr);
+QString Get_item_content(qint64 item_nr);
+// The item that "Collection: Category.Title" names; 0 when none.
+qint64 Find_item_nr(const QString& map_name_with_title);
+// "Collection: Category" of the item; "" when it does not exist.
+QString Colcat_of_item(qint64 item_nr);
+// Asks for a new title and stores it; new_title gets the stored title (left
+// as the caller set it when nothing changed).
+void Change_item_title(const QString& current_title, qint64 item_nr, QString& new_title);
+// Asks for a collection and a category name and makes one item of each line
+// (or comma-separated part) of the content; then refreshes and opens the map.
+void Create_category_from_lines(const QString& content, const QString& map_name, const QString& title,
+                                QString& collection, QString& category);
+// One line "Collection: Category.Title" (CR LF) per item whose content refers to the map.
+QString Find_references_to_map(const QString& map_name);

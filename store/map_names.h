@@ -1,0 +1,47 @@
+#pragma once
+// Map names (colcat) and references.
+//
+// A map name is "Collection: Category" (a category map), a collection name
+// alone or followed by ":" (a collection map), or "Top map". A map name, "."
+// and an item title name an item. A reference is a text beginning "> "
+// followed by a map name or an item name. Every part of the program takes map
+// names apart only through these operations; names compare ignoring case.
+
+#include <QString>
+
+inline const QString kTopMapName = QStringLiteral("Top map");
+
+// The collection part (trimmed); a text without ":" is returned unchanged
+// when it names a collection map, else "".
+QString Collection_of(const QString& map_name);
+// The category part (trimmed). Points end the category except a point that is
+// the last character or is followed by another point.
+QString Category_of(const QString& map_name);
+// The item title after the first point that follows the colon (trimmed).
+QString Title_of_reference(const QString& text);
+// Splits off a trailing item title (after the first ".") or an appended
+// reference (from a ">" that is not the first character) into title.
+QString Normalize_map_name(const QString& text, QString& title);
+
+// Slot 1..45 of a collection name, searched from slot 45 down (of two equal
+// names the higher slot wins); 0 when none.
+int Collection_index(const QString& name);
+// The name equals a collection name (ignoring case, blanks included).
+bool Is_collection(const QString& name);
+// The text names a collection map ("Agenda", "Agenda:", "Agenda :").
+bool Is_collection_name(const QString& text);
+
+// True for a text that is no reference, for "> Top map", and for a reference
+// to an existing map or item.
+bool Reference_exists(const QString& text);
+// Opens what a reference points to (the top map, or the category's map or
+// table filtered on the title); false when it points to nothing.
+bool Follow_reference(const QString& text);
+// The item carries a working reference, a link, a dial command or a web address.
+bool Has_link_marker(const QString& title, const QString& content);
+
+// Compares the name with the collection names (slot 1 up); opens the first
+// match's table when open is set.
+bool Find_collection_by_name(const QString& name, bool open);
+// Asks for a text and shows the map list filtered on it.
+void Find_map_by_title();

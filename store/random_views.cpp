@@ -1,0 +1,337 @@
+#include "store/random_views.h"
+
+#include <cmath>
+
+#include "platform/dialogs.h"
+#include "platform/forms.h"
+#include "store/collections.h"
+#include "store/item_rows.h"
+#include "store/map_names.h"
+#include "store/refresh.h"
+#include "store/session.h"
+#include "store/trace.h"
+#include "store/utilities.h"
+#include "store/view_registry.h"
+#include "store/viewer_services.h"
+
+namespace {
+
+std::function<void(double)> g_pause;
+
+void pause(double seconds) {
+    if (g_pause)
+        g_pause(seconds);
+    else
+        Wait_seconds(seconds);
+}
+
+const QString kAllItems = QStringLiteral("Select * from repos");
+
+QString quoted(const QString& value) {
+    return QLatin1Char('\'') + Sql_escape(value) + QLatin1Char('\'');
+}
+
+// Q1: the items of a collection, and Q1b with a blank before "=".
+QString itemsOfCollection(const QString& collection, bool blank = false) {
+    return (blank ? QStringLiteral("Select * from repos where collection =") : QStringLiteral("Select * from repos where collection="))
+           + quoted(collection);
+}
+// Q2 and Q2b: the items of a category.
+QString itemsOfCategory(const QString& collection, const QString& category, bool blank = false) {
+    return itemsOfCollection(collection, blank) + QStringLiteral(" and cat=") + quoted(category);
+}
+// Q3: the items of a title in a category.
+QString itemsOfTitle(const QString& collection, const QString& category, const QString& title) {
+    return itemsOfCategory(collection, category) + QStringLiteral(" and item_title=") + quoted(title);
+}
+
+bool validSlot(int slot) {
+    return slot >= 1 && slot <= kCollectionSlots;
+}
+
+bool containsSelectDistinct(const QString& sql) {
+    return sql.contains(QLatin1String("select distinct"), Qt::CaseInsensitive);
+}
+
+// The answer to "How many items do you want?": 1 to 10, or 0 to stop.
+int askHowMany() {
+    for (;;) {
+        const QString answer = platform::inputBox(QStringLiteral("How many items do you want?"));
+        const QString text = answer.trimmed();
+        if (text.isEmpty()) return 0;
+        bool ok = false;
+        double value = QString(text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+        if (!ok || !std::isfinite(value) || value < 1 || value > 10) continue;
+        return static_cast<int>(std::nearbyint(value));  // halves to the even number
+    }
+}
+
+}  // namespace
+
+namespace random_views_module {
+void reset() {
+    g_pause = nullptr;
+}
+void set_pause(std::function<void(double)> p) {
+    g_pause = std::move(p);
+}
+}  // namespace random_views_module
+
+int Free_random_item_slot() {
+    for (int i = 1; i <= kMaxRandomItems; ++i)
+        if (!GLB_random_item_in_use[i]) return i;
+    platform::msgBox(QStringLiteral("No more random item forms loadable"));
+    return 0;
+}
+
+int Free_random_map_slot() {
+    for (int i = 1; i <= kMaxRandomMaps; ++i)
+        if (!GLB_random_map_in_use[i]) return i;
+    platform::msgBox(QStringLiteral("No more random map forms loadable"));
+    return 0;
+}
+
+void Open_random_items() {
+    if (!Has_view_factory(ViewKind::RandomItem)) return;
+    const QString sql_copy = GLB_sql;
+    const int count = askHowMany();
+    if (count == 0) return;
+    for (int n = 0; n < count; ++n) {
+        if (GLB_sql.isEmpty()) GLB_sql = sql_copy;
+        if (GLB_sql.isEmpty()) {
+            platform::msgBox(QStringLiteral("GLB_sql empty"));
+            return;
+        }
+        const int slot = Free_random_item_slot();
+        if (slot == 0) return;
+        GLB_random_item_new_slot = slot;
+        Set_hourglass(true);
+        View* view = Create_view(ViewKind::RandomItem);
+        if (!view) {
+            Set_hourglass(false);
+            return;
+        }
+        GLB_random_item_forms[slot] = view;
+        try {
+            view->Load();
+        } catch (...) {
+            Set_hourglass(false);
+            throw;
+        }
+        if (GLB_random_item_empty) {
+            GLB_random_item_empty = false;
+            Unload_view(view);
+        } else if (GLB_random_item_forms[slot] == view && GLB_random_item_in_use[slot]) {
+            view->Show();
+        }
+        Set_hourglass(false);
+        pause(2);
+    }
+}
+
+void Open_random_items_for_collection(int slot) {
+    GLB_collection_idx = slot;
+    GLB_view_title.clear();
+    Open_random_items();
+}
+
+void Open_random_map() {
+    if (!Has_view_factory(ViewKind::RandomMap)) return;
+    const int slot = Free_random_map_slot();
+    if (slot == 0) return;
+    GLB_random_map_new_slot = slot;
+    Set_hourglass(true);
+    View* view = Create_view(ViewKind::RandomMap);
+    if (view) {
+        GLB_random_map_forms[slot] = view;
+        try {
+            view->Load();
+            if (GLB_random_map_forms[slot] == view && GLB_random_map_in_use[slot]) view->Show();
+        } catch (...) {
+            Set_hourglass(false);
+            throw;
+        }
+    }
+    Set_hourglass(false);
+}
+
+void Open_random_map_for_collection(int slot) {
+    if (!validSlot(slot)) return;
+    GLB_collection_idx = slot;
+    GLB_view_title.clear();
+    GLB_sql = itemsOfCollection(GLB_coll_name[slot]);
+    Open_random_map();
+}
+
+void Open_table_of_active_item() {
+    GLB_title_filter.clear();
+    qint64 item = 0;
+    QString query, name;
+    int slot = 0;
+    if (Get_active_form_attributes(item, query, slot, name)) {
+        GLB_target_item_nr = item;
+        if (slot != 0 && validSlot(slot) && GLB_table_loaded[slot]) {
+            // The table of that collection stays as it is; slot 45 opens instead.
+            Open_collection(kAllCollectionsSlot, false, false, false, false);
+        } else {
+            GLB_cat_filter = name;
+            GLB_collection_idx = slot;
+            Open_table_view(slot);
+        }
+        return;
+    }
+    GLB_colcat.clear();
+    if (!Show_map_chooser()) return;
+    if (GLB_colcat.isEmpty()) {
+        GLB_cat_filter.clear();
+        Open_table_view(kAllCollectionsSlot);
+        return;
+    }
+    GLB_cat_filter = Category_of(GLB_colcat);
+    GLB_title_filter = Title_of_reference(GLB_colcat);
+    Open_table_by_collection_name(Collection_of(GLB_colcat));
+}
+
+void Open_random_map_of_active_view() {
+    qint64 item = 0;
+    QString query, name;
+    int slot = 0;
+    if (!Get_active_form_attributes(item, query, slot, name)) {
+        if (GLB_active_form.compare(Form_name(ViewKind::MainPanel), Qt::CaseInsensitive) == 0 && GLB_main_panel_open) {
+            View* panel = Single_view(ViewKind::MainPanel);
+            if (panel && panel->Result_list_count() > 0) {
+                GLB_selected_folder = QStringLiteral("§from_f_start_list§");
+                Open_random_map();
+                return;
+            }
+        }
+        GLB_colcat.clear();
+        if (!Show_map_chooser()) return;
+        if (GLB_colcat.isEmpty()) {
+            platform::msgBox(QStringLiteral("Invalid selection."));
+            return;
+        }
+        name = Category_of(GLB_colcat);
+        slot = Collection_index(Collection_of(GLB_colcat));
+        if (slot == 0) {
+            // The top map stands for all collections; any other name that is
+            // no collection cannot be shown.
+            QString title;
+            if (Normalize_map_name(GLB_colcat, title).compare(kTopMapName, Qt::CaseInsensitive) != 0) {
+                platform::msgBox(QStringLiteral("Invalid selection."));
+                return;
+            }
+            slot = kAllCollectionsSlot;
+            query = kAllItems;
+        } else {
+            query = name.isEmpty() ? itemsOfCollection(GLB_coll_name[slot], true)
+                                   : itemsOfCategory(GLB_coll_name[slot], name, true);
+        }
+    }
+    if (slot == 0) slot = kAllCollectionsSlot;
+    GLB_view_title = name;
+    GLB_collection_idx = slot;
+    if (!query.isEmpty() && !containsSelectDistinct(query)) {
+        GLB_sql = query;
+    } else if (name.isEmpty()) {
+        GLB_sql = slot == kAllCollectionsSlot ? kAllItems : itemsOfCollection(GLB_coll_name[slot], true);
+    }
+    if (GLB_sql.isEmpty() && !name.isEmpty() && slot != kAllCollectionsSlot && validSlot(slot))
+        GLB_sql = itemsOfCategory(GLB_coll_name[slot], name, true);
+    Open_random_map();
+}
+
+void Open_random_items_of_active_view() {
+    const bool active_is_random_item =
+        GLB_active_form.compare(Form_name(ViewKind::RandomItem), Qt::CaseInsensitive) == 0;
+    qint64 item = 0;
+    QString query, name;
+    int slot = 0;
+    if (!active_is_random_item && Get_active_form_attributes(item, query, slot, name)) {
+        const bool all_collections = slot == 0 || slot == kAllCollectionsSlot;
+        if (!query.isEmpty()) {
+            if (!containsSelectDistinct(query))
+                GLB_sql = query;
+            else  // a collection or top map lists categories, not items
+                GLB_sql = all_collections ? kAllItems : itemsOfCollection(GLB_coll_name[slot]);
+        } else if (!name.isEmpty()) {
+            // Without a collection, the category's items in every collection.
+            GLB_sql = validSlot(slot) ? itemsOfCategory(GLB_coll_name[slot], name)
+                                      : QStringLiteral("Select * from repos where cat=") + quoted(name);
+        } else {
+            GLB_sql = all_collections ? QStringLiteral("Select * from repos ") : itemsOfCollection(GLB_coll_name[slot]);
+        }
+        Open_random_items();
+        return;
+    }
+    GLB_colcat.clear();
+    if (!Show_map_chooser()) return;
+    const QString c = Collection_of(GLB_colcat);
+    const QString k = Category_of(GLB_colcat);
+    const QString t = Title_of_reference(GLB_colcat);
+    if (GLB_colcat.isEmpty())
+        GLB_sql = kAllItems;
+    else if (k.isEmpty())
+        GLB_sql = itemsOfCollection(c);
+    else if (t.isEmpty())
+        GLB_sql = itemsOfCategory(c, k);
+    else
+        GLB_sql = itemsOfTitle(c, k, t);
+    Open_random_items();
+}
+
+void Open_tag_map_of_active_view() {
+    qint64 item = 0;
+    QString query, name;
+    int slot = 0;
+    if (Get_active_form_attributes(item, query, slot, name)) {
+        if (item != 0) {
+            GLB_select_item_nr = item;
+            Open_tag_map(Colcat_of_item(item));
+        } else if (slot == kAllCollectionsSlot && name.isEmpty()) {
+            Open_top_map();
+        } else if (validSlot(slot)) {
+            Open_tag_map(name.isEmpty() ? GLB_coll_name[slot] : GLB_coll_name[slot] + QStringLiteral(": ") + name);
+        }
+        return;
+    }
+    GLB_colcat.clear();
+    if (!Show_map_chooser()) return;
+    if (GLB_colcat.isEmpty()) {
+        platform::msgBox(QStringLiteral("Invalid selection."));
+        return;
+    }
+    GLB_cat_filter = Category_of(GLB_colcat);
+    Open_tag_map(GLB_colcat);
+}
+
+void Open_tree_of_active_view() {
+    Unload_single_view(ViewKind::Tree);
+    platform::doEvents();
+    GLB_select_item_nr = 0;
+    GLB_colcat.clear();
+    qint64 item = 0;
+    QString query, name;
+    int slot = 0;
+    if (Get_active_form_attributes(item, query, slot, name)) {
+        if (item != 0)
+            GLB_select_item_nr = item;
+        else if (validSlot(slot))
+            GLB_colcat = name.isEmpty() ? GLB_coll_name[slot] : GLB_coll_name[slot] + QStringLiteral(": ") + name;
+    }
+    Show_single_view(ViewKind::Tree);
+}
+
+void Open_calendar() {
+    qint64 item = 0;
+    QString query, name;
+    int slot = 0;
+    GLB_target_item_nr = Get_active_form_attributes(item, query, slot, name) ? item : 0;
+    Write_trace(QStringLiteral("Open_calendar before unload"));
+    if (GLB_calendar_open) {
+        if (View* calendar = Single_view(ViewKind::Calendar)) calendar->Rinfresca();
+    } else {
+        Show_single_view(ViewKind::Calendar);
+    }
+    Write_trace(QStringLiteral("Open_calendar after load"));
+}

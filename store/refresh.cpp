@@ -1,0 +1,174 @@
+#include "store/refresh.h"
+
+#include <optional>
+
+#include "platform/db.h"
+#include "store/session.h"
+#include "store/utilities.h"
+#include "store/view_registry.h"
+
+namespace {
+
+struct Failure {
+    long number;
+    QString description;
+};
+
+// One refresh walk, possibly nested (a window's refresh may write and refresh
+// again): the outermost holds the session's transaction and reports the first
+// failure of the whole walk once.
+int g_depth = 0;
+std::optional<Failure> g_first_failure;
+
+class RefreshWalk {
+public:
+    RefreshWalk() {
+        if (g_depth++ == 0) {
+            g_first_failure.reset();
+            // The transaction only makes the walk cheap: when it cannot be
+            // had (another program writes), the views refresh without it.
+            if (GLB_db && GLB_db->isOpen()) {
+                try {
+                    GLB_db->beginReadTrans();
+                    db_ = GLB_db.get();
+                } catch (const std::exception&) {
+                }
+            }
+        }
+    }
+    ~RefreshWalk() {
+        if (--g_depth != 0) return;
+        if (db_ && GLB_db.get() == db_ && db_->isOpen()) {
+            try {
+                db_->commitTrans();
+            } catch (const std::exception& e) {
+                note(e);
+                try {
+                    db_->rollbackTrans();
+                } catch (...) {
+                }
+            }
+        }
+        if (g_first_failure) {
+            const Failure f = *g_first_failure;
+            g_first_failure.reset();
+            Show_error(f.number, f.description);
+        }
+    }
+
+    template <typename Op>
+    void ask(View* view, Op op) {
+        try {
+            if (!view) throw platform::Error(91, QStringLiteral("Object variable or With block variable not set"));
+            op(*view);
+        } catch (const std::exception& e) {
+            note(e);
+        }
+    }
+
+private:
+    static void note(const std::exception& e) {
+        if (g_first_failure) return;
+        if (auto* pe = dynamic_cast<const platform::Error*>(&e))
+            g_first_failure = Failure{pe->number(), pe->description()};
+        else
+            g_first_failure = Failure{platform::kErrGeneral, QString::fromLocal8Bit(e.what())};
+    }
+    platform::Database* db_ = nullptr;
+};
+
+void rinfresca(View& v) { v.Rinfresca(); }
+void refreshTable(View& v) { v.Refresh_table(); }
+
+void refreshMapsAndEditors(RefreshWalk& walk, const QString* except_map) {
+    // A window's refresh may open or close others; the bounds are read as the walk goes.
+    for (int i = 1; i <= GLB_map_count && i <= kMaxTagMaps; ++i) {
+        if (!GLB_map_in_use[i]) continue;
+        if (except_map && GLB_map_colcat[i].compare(*except_map, Qt::CaseInsensitive) == 0) continue;
+        walk.ask(GLB_map_forms[i], rinfresca);
+    }
+    for (int i = 1; i <= kMaxEditForms; ++i)
+        if (GLB_edit_in_use[i]) walk.ask(GLB_edit_forms[i], rinfresca);
+}
+
+void refreshTables(RefreshWalk& walk) {
+    for (int k = 1; k <= kCollectionSlots; ++k)
+        if (GLB_table_loaded[k]) walk.ask(GLB_table_forms[k], refreshTable);
+}
+
+void refreshAll(const QString* except_map) {
+    RefreshWalk walk;
+    if (GLB_calendar_open) walk.ask(Single_view(ViewKind::Calendar), rinfresca);
+    if (GLB_tree_open) walk.ask(Single_view(ViewKind::Tree), rinfresca);
+    refreshTables(walk);
+    refreshMapsAndEditors(walk, except_map);
+}
+
+}  // namespace
+
+void Refresh_all_views() {
+    refreshAll(nullptr);
+}
+
+void Refresh_views_except_map(const QString& map_name) {
+    refreshAll(&map_name);
+}
+
+void Refresh_maps_and_edit_forms() {
+    RefreshWalk walk;
+    refreshMapsAndEditors(walk, nullptr);
+}
+
+void Refresh_all_tables() {
+    RefreshWalk walk;
+    refreshTables(walk);
+}
+
+bool Get_active_form_attributes(qint64& item_nr, QString& sql, int& collection_slot, QString& map_text) {
+    item_nr = 0;
+    sql.clear();
+    collection_slot = kAllCollectionsSlot;
+    map_text.clear();
+
+    ViewKind kind;
+    if (!View_kind_of_form(GLB_active_form, kind)) return false;
+    View* view = nullptr;
+    switch (kind) {
+    case ViewKind::Tree:
+        if (GLB_tree_open) view = Single_view(kind);
+        break;
+    case ViewKind::Calendar:
+        if (GLB_calendar_open) view = Single_view(kind);
+        break;
+    case ViewKind::TagMap:
+    case ViewKind::Table:
+    case ViewKind::Editor:
+    case ViewKind::RandomMap:
+    case ViewKind::RandomItem:
+        view = Active_view();
+        break;
+    default:
+        return false;
+    }
+    if (!view) return false;
+
+    if (kind == ViewKind::Calendar) {
+        view->Get_item_nr(item_nr);
+        sql = QStringLiteral("select * from repos where date_expiry is not null");
+        collection_slot = 0;
+        map_text.clear();
+        return true;
+    }
+    view->form_attributes(item_nr, sql, collection_slot, map_text);
+    return true;
+}
+
+bool Any_view_open() {
+    if (Any_table_open() > 0) return true;
+    for (int i = 1; i <= kMaxRandomMaps; ++i)
+        if (GLB_random_map_in_use[i]) return true;
+    for (int i = 1; i <= kMaxRandomItems; ++i)
+        if (GLB_random_item_in_use[i]) return true;
+    if (Count_open_tag_maps() > 0) return true;
+    return GLB_map_list_open || GLB_file_search_open;
+}

@@ -1,0 +1,29 @@
+#pragma once
+// The refresh of every open view after a change to the database, and what the
+// active view shows.
+//
+// Every procedure that writes items, categories or maps calls
+// Refresh_all_views afterwards. The walk keeps its fixed order (calendar,
+// tree, tables, tag maps, editors), runs inside one transaction of the
+// session, and goes on past a window that fails: the first failure is shown
+// once, with the common error message, when the outermost refresh ends.
+
+#include <QString>
+#include <QtGlobal>
+
+void Refresh_all_views();
+// As Refresh_all_views, skipping the tag maps that show this map name (ignoring case).
+void Refresh_views_except_map(const QString& map_name);
+// The tag maps (slots 1 to GLB_map_count), then the editors.
+void Refresh_maps_and_edit_forms();
+// The loaded tables, collection slots 1 to 45.
+void Refresh_all_tables();
+
+// Asks the active view (GLB_active_form, GLB_active_slot) what it shows.
+// False, with item 0, empty SQL, slot 45 and empty map text, when no open
+// view answers. The calendar answers its item, its fixed query and slot 0.
+bool Get_active_form_attributes(qint64& item_nr, QString& sql, int& collection_slot, QString& map_text);
+
+// A table, random map, random item window, tag map, the map list or the file
+// search is open (the calendar, tree, editors and pad do not count).
+bool Any_view_open();

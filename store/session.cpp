@@ -1,0 +1,136 @@
+#include "store/session.h"
+
+#include "platform/services.h"
+
+namespace session_module {
+void reset() {
+    Close_session();
+    GLB_db_path.clear();
+    GLB_password.clear();
+}
+}  // namespace session_module
+
+namespace {
+
+bool isPattern(const QString& text, QChar c) {
+    for (QChar ch : text)
+        if (ch != c) return false;
+    return true;
+}
+
+// File paths differ by case on this system; other values compare ignoring case.
+bool looksLikePath(const QString& value) {
+    return value.startsWith(QLatin1Char('/')) || value.startsWith(QLatin1String("~/"));
+}
+
+bool sameStoredValue(const QString& stored, const QString& value) {
+    if (looksLikePath(stored) || looksLikePath(value)) return stored == value;
+    return stored.compare(value, Qt::CaseInsensitive) == 0;
+}
+
+platform::Database& sessionDb() {
+    if (!GLB_db || !GLB_db->isOpen()) throw platform::Error(3420, QStringLiteral("Object invalid or no longer set."));
+    return *GLB_db;
+}
+
+// Stores a value in the first row of a selection, adding the row when there is none.
+void storeValue(platform::Database& db, const QString& table, const QString& where, const QVariantList& keys,
+                const QString& insertSql, const QString& value) {
+    auto rs = db.openRecordset(QStringLiteral("select rowid as row_key, value from %1 where %2 order by rowid limit 1").arg(table, where), keys);
+    if (rs->eof()) {
+        QVariantList params = keys;
+        params << value;
+        db.execute(insertSql, params);
+        return;
+    }
+    if (sameStoredValue(rs->text(QStringLiteral("value")), value)) return;
+    db.execute(QStringLiteral("update %1 set value=? where rowid=?").arg(table), {value, rs->value(QStringLiteral("row_key"))});
+}
+
+}  // namespace
+
+QString Sql_escape(const QString& text, bool in_like_pattern) {
+    if (text.isEmpty()) return QString();
+    if (in_like_pattern && (isPattern(text, QLatin1Char('?')) || isPattern(text, QLatin1Char('*'))))
+        return QLatin1Char('[') + text + QLatin1Char(']');
+    QString out = text;
+    out.replace(QLatin1Char('\''), QLatin1String("''"));
+    return out;
+}
+
+QString Like_literal(const QString& text) {
+    QString out;
+    out.reserve(text.size() + 8);
+    for (QChar c : text) {
+        if (c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('#') || c == QLatin1Char('[')) {
+            out += QLatin1Char('[');
+            out += c;
+            out += QLatin1Char(']');
+        } else if (c == QLatin1Char('\'')) {
+            out += QLatin1String("''");
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QString Get_general_param(const QString& key) {
+    QVariant v = sessionDb().scalar(QStringLiteral("select value from gen_params where param=? order by rowid limit 1"), {key});
+    return v.isNull() ? QString() : v.toString();
+}
+
+void Set_general_param(const QString& key, const QString& value) {
+    if (GLB_db_open != -1) return;
+    storeValue(sessionDb(), QStringLiteral("gen_params"), QStringLiteral("param=?"), {key},
+               QStringLiteral("insert into gen_params (param, value) values (?, ?)"), value);
+}
+
+QString Get_map_param(const QString& colcat, const QString& param) {
+    QVariant v = sessionDb().scalar(
+        QStringLiteral("select value from map_params where colcat=? and param=? order by rowid limit 1"), {colcat, param});
+    return v.isNull() ? QString() : v.toString();
+}
+
+void Set_map_param(const QString& colcat, const QString& param, const QString& value) {
+    try {
+        storeValue(sessionDb(), QStringLiteral("map_params"), QStringLiteral("colcat=? and param=?"), {colcat, param},
+                   QStringLiteral("insert into map_params (colcat, param, value) values (?, ?, ?)"), value);
+    } catch (const std::exception&) {
+        // A map parameter that cannot be written is skipped; the map keeps working.
+    }
+}
+
+void Delete_map_param(const QString& colcat, const QString& param) {
+    try {
+        sessionDb().execute(QStringLiteral("delete from map_params where colcat=? and param=?"), {colcat, param});
+    } catch (const std::exception&) {
+    }
+}
+
+qint64 Open_shared_recordset(const QString& sql) {
+    GLB_rs.reset();
+    GLB_rs = sessionDb().openRecordset(sql);
+    qint64 n = GLB_rs->recordCount();
+    if (n > 0) GLB_rs->moveFirst();
+    return n;
+}
+
+void Scrivi_parametro_in_registro(const QString& key, const QString& value) {
+    platform::settings().setValue(key, value);
+}
+
+QString Parametro_da_registro(const QString& key) {
+    try {
+        return platform::settings().value(key);
+    } catch (...) {
+        return QString();
+    }
+}
+
+void Close_session() {
+    GLB_rs.reset();
+    if (GLB_db) GLB_db->close();
+    GLB_db.reset();
+    GLB_db_open = 0;
+}

@@ -1,0 +1,57 @@
+#pragma once
+// The database session shared by the whole program, the quoting of values for
+// SQL text, and the three key-value stores: general parameters (gen_params),
+// map parameters (map_params) and the per-user registry settings.
+
+#include <QString>
+#include <memory>
+
+#include "platform/db.h"
+
+// The session connection; every statement of the program runs on it, except
+// the table view's grid and the foreign side of synchronisation.
+inline std::unique_ptr<platform::Database> GLB_db;
+// Full path of the session's database (also set while one is being chosen).
+inline QString GLB_db_path;
+// -1 while the session connection is open, else 0.
+inline int GLB_db_open = 0;
+// The recordset last filled by Open_shared_recordset.
+inline std::unique_ptr<platform::Recordset> GLB_rs;
+// The database password of the session; kept in memory only.
+inline QString GLB_password;
+
+namespace session_module {
+void reset();  // closes the session and clears the variables
+}
+
+// Quotes a text for a single-quoted SQL literal: single quotes are doubled.
+// With in_like_pattern, a text made only of "?" or only of "*" is put in
+// brackets instead ("???" -> "[???]") so that it matches itself.
+QString Sql_escape(const QString& text, bool in_like_pattern = false);
+// A text made literal inside a LIKE pattern: each pattern character
+// ("*", "?", "#", "[") in brackets, quotes doubled.
+QString Like_literal(const QString& text);
+
+// First value stored under the key, "" when none. Engine errors pass to the caller.
+QString Get_general_param(const QString& key);
+// Stores the value unless the session is closed. A value equal to the stored
+// one ignoring case is not written; a file path ("/..." or "~/...") is
+// compared exactly.
+void Set_general_param(const QString& key, const QString& value);
+
+QString Get_map_param(const QString& colcat, const QString& param);
+// Never raises: a failing step is skipped.
+void Set_map_param(const QString& colcat, const QString& param, const QString& value);
+// Deletes every row of the key. Never raises.
+void Delete_map_param(const QString& colcat, const QString& param);
+
+// Opens the SQL text on the session into GLB_rs (the previous one is released)
+// and returns the number of rows; GLB_rs stands on the first row.
+qint64 Open_shared_recordset(const QString& sql);
+
+// Registry settings (section "general").
+void Scrivi_parametro_in_registro(const QString& key, const QString& value);
+QString Parametro_da_registro(const QString& key);
+
+// Closes GLB_rs and the session connection.
+void Close_session();

@@ -1,0 +1,64 @@
+#pragma once
+// Small shared routines: the busy pointer, waiting with the message pump,
+// paths, dates as text, colours, file copies and the common error message.
+
+#include <QDateTime>
+#include <QString>
+#include <exception>
+
+class QWidget;
+
+void Set_hourglass(bool on);
+// Returns after the given seconds (monotonic clock); window messages run meanwhile.
+void Wait_seconds(double seconds);
+
+// Removes one double quote at the start, then one at the end of what is left.
+void Strip_quotes(QString& text);
+// The text before the last "/"; "" when there is none.
+QString Parent_dir_of_path(const QString& path);
+// The text after the last "/"; the whole path when there is none.
+QString File_name_of_path(const QString& path);
+// True for existing files and folders (wildcards "*" "?" in the name: any match).
+bool Path_exist(const QString& path);
+// The program's private per-user system folder, and its "temp" folder (created when missing).
+QString Windows_directory();
+QString Temp_directory();
+// The file name cut before its last ".".
+QString Name_without_extension(const QString& path);
+// Removes every "." when the locale's decimal separator is not a point.
+QString Remove_thousand_points(QString& text);
+// The text before the first line break.
+QString First_line(const QString& text);
+QString First_text_line(const QString& text);
+QDateTime Date_part(const QDateTime& date);
+// "dd/MM/yy", "MM/dd/yy" or "yy/MM/dd" after the locale's order of day, month, year.
+QString Short_date_pattern();
+QString Double_ampersands(const QString& text);
+// "yyyy/mm/dd" with the locale's date separator.
+QString Date_text(const QDateTime& date);
+QString Date_time_text(const QDateTime& date);
+// "yyyy-mm-dd hh:mm:ss"
+QString Date_time_iso(const QDateTime& date);
+// The locale's date separator ("/", ".", "-").
+QString Locale_date_separator();
+
+// Colours packed as red + 256 * green + 65536 * blue.
+long Random_light_color();
+long Random_light_color_rgb(int& red, int& green, int& blue);
+void Color_to_rgb(int& red, int& green, int& blue, long color);
+
+// Copies a file: written beside the destination, checked, then renamed over it.
+// On failure shows "Unable to copy file ..." and returns false; the
+// destination is then as it was.
+bool Copy_file(const QString& source, const QString& destination);
+// True when the destination exists and both modification times are within 4 seconds.
+bool Same_file_time(const QString& source, const QString& destination);
+// The program's top-level window whose title starts with the prefix (ignoring case).
+bool Find_window_by_title(const QString& prefix, QWidget*& window);
+QString Copy_string(const QString& text);
+
+// "Error <number> - <description>", OK only.
+void Show_error(long number, const QString& description);
+void Show_error(const std::exception& e);
+void Empty_procedure(const class QVariant& ignored);
+void Tag_map_empty_method();

@@ -1,0 +1,103 @@
+#include "store/view_protocol.h"
+
+#include "platform/error.h"
+#include "store/view_registry.h"
+
+namespace {
+
+constexpr const char* kFormNames[kViewKindCount] = {
+    "f_tagmap", "f_gentabx", "f_edit",       "f_random_item", "f_storm",  "f_calendar", "f_print_calendar",
+    "f_tree",   "f_list",    "f_file_search", "f_global_find", "f_pad",   "f_select_map", "f_create_map",
+    "f_start",  "f_provini", "f_config",     "f_tip",         "f_sync",
+};
+
+[[noreturn]] void notAnswered() {
+    throw platform::Error(kErrNotAnswered, QStringLiteral("Object doesn't support this property or method"));
+}
+
+}  // namespace
+
+QString Form_name(ViewKind kind) {
+    return QString::fromLatin1(kFormNames[static_cast<int>(kind)]);
+}
+
+bool View_kind_of_form(const QString& form_name, ViewKind& kind) {
+    for (int i = 0; i < kViewKindCount; ++i) {
+        if (form_name.compare(QLatin1String(kFormNames[i]), Qt::CaseInsensitive) == 0) {
+            kind = static_cast<ViewKind>(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Is_multi_instance(ViewKind kind) {
+    switch (kind) {
+    case ViewKind::TagMap:
+    case ViewKind::Table:
+    case ViewKind::Editor:
+    case ViewKind::RandomItem:
+    case ViewKind::RandomMap:
+        return true;
+    default:
+        return false;
+    }
+}
+
+View::~View() {
+    Forget_view(this);
+}
+
+void View::Rinfresca() { notAnswered(); }
+void View::Refresh_table() { notAnswered(); }
+void View::form_attributes(qint64&, QString&, int&, QString&) { notAnswered(); }
+void View::Get_item_nr(qint64&) { notAnswered(); }
+void View::Get_sticky_format(bool&) { notAnswered(); }
+void View::m_export_map_to_wordpad_Click() { notAnswered(); }
+void View::m_export_filtered_items_to_notepad_Click() { notAnswered(); }
+void View::Export_text_to_notepad() { notAnswered(); }
+void View::Get_position_of_nearest_item() { notAnswered(); }
+void View::Set_previous_center() { notAnswered(); }
+
+namespace view_protocol_module {
+void reset() {
+    GLB_colcat.clear();
+    GLB_map_new_slot = 0;
+    GLB_select_item_nr = 0;
+    GLB_collection_idx = 0;
+    GLB_request_text.clear();
+    GLB_cat_filter.clear();
+    GLB_title_filter.clear();
+    GLB_target_item_nr = 0;
+    GLB_scheduled_only = false;
+    GLB_new_item_pending = false;
+    GLB_edit_item_nr = 0;
+    GLB_edit_as_sticky = false;
+    GLB_sql.clear();
+    GLB_view_title.clear();
+    GLB_selected_folder.clear();
+    GLB_random_item_new_slot = 0;
+    GLB_random_map_new_slot = 0;
+    GLB_random_item_empty = false;
+    GLB_chooser_mode.clear();
+    GLB_chooser_cancelled = false;
+    GLB_chooser_open = false;
+    GLB_input_box_open = false;
+    GLB_active_form.clear();
+    GLB_active_slot = 0;
+    GLB_active_colcat.clear();
+    GLB_active_map = 0;
+    GLB_active_table = 0;
+    GLB_renamed_from.clear();
+    GLB_renamed_to.clear();
+    GLB_close_emptied_maps = false;
+    GLB_drag_colcat.clear();
+    GLB_drag_title.clear();
+    GLB_drag_item_nr = 0;
+    GLB_drag_view_item_nr = 0;
+    GLB_random_drag = false;
+    GLB_random_drag_slot = 0;
+    GLB_random_drag_dx = 0;
+    GLB_random_drag_dy = 0;
+}
+}  // namespace view_protocol_module

@@ -1,0 +1,133 @@
+// Packed colours, twips, timers and window states.
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include "platform/forms.h"
+#include "platform/screen.h"
+#include "tests/support/world.h"
+
+using namespace platform;
+
+TEST(Forms, PackedColoursAreRedPlus256GreenPlus65536Blue) {
+    struct Case {
+        long packed;
+        QColor color;
+    };
+    const Case cases[] = {
+        {0, QColor(0, 0, 0)},
+        {255, QColor(255, 0, 0)},
+        {65535, QColor(255, 255, 0)},
+        {16777215, QColor(255, 255, 255)},
+        {8421504, QColor(128, 128, 128)},
+        {0xFF0000, QColor(0, 0, 255)},
+        {0x00FF00, QColor(0, 255, 0)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(colorFromPacked(c.packed), c.color) << c.packed;
+        EXPECT_EQ(packedFromColor(c.color), c.packed) << c.packed;
+    }
+}
+
+TEST(Forms, TwipsRoundToTheNearestPixel) {
+    const struct {
+        double twips;
+        int pixels;
+    } cases[] = {{0, 0}, {15, 1}, {7, 0}, {8, 1}, {22, 1}, {23, 2}, {1440, 96}, {-15, -1}, {-8, -1}, {-7, 0}};
+    for (const auto& c : cases) EXPECT_EQ(twipsToPixels(c.twips), c.pixels) << c.twips;
+    EXPECT_EQ(pixelsToTwips(96), 1440.0);
+    for (int px : {0, 1, 17, 1023}) EXPECT_EQ(twipsToPixels(pixelsToTwips(px)), px);
+}
+
+TEST(Forms, TimerIntervalZeroMeansStopped) {
+    testsupport::World w;
+    FormTimer t;
+    t.setEnabled(true);  // enabled with no interval: does not run
+    EXPECT_TRUE(t.enabled());
+    EXPECT_FALSE(t.isActive());
+    t.setIntervalMs(50);  // enabled and an interval: runs
+    EXPECT_TRUE(t.isActive());
+    t.setIntervalMs(0);  // interval 0 stops it but it stays enabled
+    EXPECT_FALSE(t.isActive());
+    EXPECT_TRUE(t.enabled());
+    t.setIntervalMs(20);
+    EXPECT_TRUE(t.isActive());
+    t.setEnabled(false);
+    EXPECT_FALSE(t.isActive());
+    t.setIntervalMs(30);  // an interval alone does not start a disabled timer
+    EXPECT_FALSE(t.isActive());
+    t.setEnabled(true);
+    EXPECT_TRUE(t.isActive());
+    EXPECT_EQ(t.interval(), 30);
+}
+
+TEST(Forms, AnMdiChildIsPlacedInTwipsInsideItsArea) {
+    testsupport::World w;
+    QMdiArea area;
+    area.resize(800, 600);
+    area.show();
+    auto* child = new QWidget;
+    QMdiSubWindow* sub = area.addSubWindow(child);
+    sub->show();
+
+    setWindowTwips(child, {150, 300, 4500, 3000});
+    EXPECT_EQ(sub->geometry(), QRect(10, 20, 300, 200));
+    const TwipsRect r = windowTwips(child);
+    EXPECT_EQ(r.left, 150);
+    EXPECT_EQ(r.top, 300);
+    EXPECT_EQ(r.width, 4500);
+    EXPECT_EQ(r.height, 3000);
+
+    EXPECT_EQ(windowState(child), WindowState::Normal);
+    setWindowState(child, WindowState::Maximized);
+    EXPECT_EQ(windowState(child), WindowState::Maximized);
+    EXPECT_TRUE(sub->isMaximized());
+    setWindowState(child, WindowState::Minimized);
+    EXPECT_EQ(windowState(sub), WindowState::Minimized);
+    setWindowState(child, WindowState::Normal);
+    EXPECT_EQ(windowState(child), WindowState::Normal);
+    EXPECT_EQ(sub->geometry(), QRect(10, 20, 300, 200));
+}
+
+TEST(Forms, ATopLevelWindowIsPlacedInTwips) {
+    testsupport::World w;
+    QWidget top;
+    setWindowTwips(&top, {300, 450, 6000, 4500});
+    top.show();  // the frame is known only now
+    TwipsRect r = windowTwips(&top);
+    EXPECT_EQ(r.left, 300);
+    EXPECT_EQ(r.top, 450);
+    EXPECT_EQ(r.width, 6000);
+    EXPECT_EQ(r.height, 4500);
+
+    setWindowTwips(&top, {600, 750, 7500, 6000});  // a shown window
+    r = windowTwips(&top);
+    EXPECT_EQ(r.left, 600);
+    EXPECT_EQ(r.top, 750);
+    EXPECT_EQ(r.width, 7500);
+    EXPECT_EQ(r.height, 6000);
+}
+
+TEST(Screen, TheLargestGapBetweenScreenAndUsableAreaIsTheTaskbar) {
+    testsupport::World w;
+    const QRect s(0, 0, 1024, 768);
+    const struct {
+        QRect usable;
+        TaskbarEdge edge;
+        int size;
+    } cases[] = {
+        {QRect(0, 0, 1024, 738), TaskbarEdge::Bottom, 30},
+        {QRect(0, 28, 1024, 740), TaskbarEdge::Top, 28},
+        {QRect(48, 0, 976, 768), TaskbarEdge::Left, 48},
+        {QRect(0, 0, 960, 768), TaskbarEdge::Right, 64},
+        {QRect(0, 24, 1024, 704), TaskbarEdge::Bottom, 40},  // a top bar and a larger bottom dock
+        {s, TaskbarEdge::None, 0},
+    };
+    for (const auto& c : cases) {
+        w.screen->screen = s;
+        w.screen->usable = c.usable;
+        EXPECT_EQ(screen().taskbarEdge(), c.edge) << c.usable.x() << "," << c.usable.y();
+        EXPECT_EQ(screen().taskbarSize(), c.size);
+    }
+}

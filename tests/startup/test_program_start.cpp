@@ -1,0 +1,181 @@
+// Program start: edition, trace, screen check, viewer settings, command line.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "platform/paths.h"
+#include "startup/program_start.h"
+#include "startup/program_texts.h"
+#include "store/globals.h"
+#include "store/session.h"
+#include "store/trace.h"
+#include "store/viewer_services.h"
+#include "tests/support/world.h"
+
+using testsupport::World;
+
+namespace {
+
+void touch(const QString& path) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+}
+
+QString traceText() {
+    QFile f(Trace_file_path());
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+struct ViewerCalls {
+    QStringList calls;
+    void install() {
+        viewer_module::install({[this](const QString& p, bool keep) { calls << "picture " + p + (keep ? " keep" : ""); },
+                                [this] { calls << "slides " + GLB_slide_show_file; },
+                                [this] { calls << "thumbs " + GLB_thumbnail_file; }});
+    }
+};
+
+TEST(ProgramStart, PlainStartSetsTheEditionAndGoesToTheDatabaseStart) {
+    World world;
+    touch(Trace_flag_path());
+    world.dialogs->answerMessage(platform::Answer::Ok);  // the trace notice
+    world.dialogs->answerOpenFile(QString());             // no database chosen
+    Main(QString());
+    EXPECT_EQ(GLB_product_title, QStringLiteral("Veltrano Zedozada Information Manager"));
+    EXPECT_EQ(GLB_product_short_name, QStringLiteral("Bruvo"));
+    EXPECT_TRUE(GLB_help_file.endsWith(QStringLiteral("/trel_help.hlp")));
+    EXPECT_EQ(platform::applicationTitle(), GLB_product_title);
+    EXPECT_EQ(world.dialogs->messages(),
+              QStringList{"Trace is active. To deactivate it, quit program and delete file " + world.programFolder() +
+                          "/trace.flg"});
+    EXPECT_EQ(GLB_screen_class, 2);  // 1024 x 768 less a 30-pixel taskbar
+    EXPECT_TRUE(QDir(world.programFolder() + "/tmp").exists());
+    EXPECT_EQ(QDir::currentPath(), QDir(world.programFolder()).canonicalPath());
+    EXPECT_EQ(GLB_win_margin_height2, 345);
+    EXPECT_TRUE(GLB_viewer_flag_a);
+    const QString trace = traceText();
+    EXPECT_TRUE(trace.contains(QStringLiteral(" - sub main - start - date format = ")));
+    EXPECT_TRUE(trace.contains(QStringLiteral(" - version = 4.0.35 (19/Jan/2009)")));
+    EXPECT_LT(trace.indexOf(QStringLiteral("MAIN - 2")), trace.indexOf(QStringLiteral("calling start_or_restart")));
+    EXPECT_TRUE(trace.contains(QStringLiteral("return from calling start_or_restart")));
+    EXPECT_EQ(GLB_frame_height, GLB_frame_extra_height + 405);
+    EXPECT_GT(GLB_frame_height, 0);
+}
+
+TEST(ProgramStart, SmallScreenWarnsUntilTheUserSkipsIt) {
+    World world;
+    world.screen->screen = QRect(0, 0, 800, 600);
+    world.screen->usable = QRect(0, 0, 800, 570);
+    world.dialogs->answerMessage(platform::Answer::Yes);
+    world.dialogs->answerOpenFile(QString());
+    world.dialogs->answerOpenFile(QString());
+    Main(QString());
+    ASSERT_EQ(world.dialogs->messages().size(), 1);
+    EXPECT_EQ(world.dialogs->prompts[0].title, QStringLiteral("Screen resolution warning"));
+    EXPECT_EQ(world.dialogs->prompts[0].buttons, platform::Buttons::YesNo);
+    EXPECT_EQ(GLB_screen_class, 1);
+    EXPECT_EQ(Parametro_da_registro(QStringLiteral("skip_resolution_warnings")), QStringLiteral("Y"));
+    Main(QString());  // no second warning
+    EXPECT_EQ(world.dialogs->messages().size(), 1);
+}
+
+TEST(ProgramStart, TraceNoticeComesBeforeTheScreenWarning) {
+    World world;
+    world.screen->screen = QRect(0, 0, 800, 600);
+    world.screen->usable = QRect(0, 0, 800, 570);
+    touch(Trace_flag_path());
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    world.dialogs->answerMessage(platform::Answer::No);
+    world.dialogs->answerOpenFile(QString());
+    Main(QString());
+    ASSERT_EQ(world.dialogs->messages().size(), 2);
+    EXPECT_TRUE(world.dialogs->prompts[0].text.startsWith(QStringLiteral("Trace is active")));
+    EXPECT_EQ(Parametro_da_registro(QStringLiteral("skip_resolution_warnings")), QString());
+    EXPECT_TRUE(traceText().contains(QStringLiteral("sub main - start")));
+}
+
+TEST(ProgramStart, CommandLineDispatch) {
+    World world;
+    touch(world.path("Holiday.JPG"));
+    GLB_trace = false;
+    struct Case {
+        QString argument;
+        QString viewer_call;  // "" : the database start
+    };
+    const Case cases[] = {
+        {"\"" + world.path("Holiday.JPG") + "\"", "picture " + world.path("Holiday.JPG")},
+        {world.path("missing.ssf"), "slides " + world.path("missing.ssf")},
+        {world.path("sheet.TNF"), "thumbs " + world.path("sheet.TNF")},
+        {world.path("missing.jpg"), ""},
+        {world.path("items.zuk|Agenda: Work"), ""},
+    };
+    for (const auto& c : cases) {
+        ViewerCalls viewer;
+        viewer.install();
+        touch(Trace_flag_path());
+        world.dialogs->answerMessage(platform::Answer::Ok);
+        QFile::remove(Trace_file_path());
+        if (c.viewer_call.isEmpty()) world.dialogs->answerOpenFile(QString());  // no database chosen
+        Main(c.argument);
+        const bool database_start = traceText().contains(QStringLiteral("calling start_or_restart"));
+        if (c.viewer_call.isEmpty()) {
+            EXPECT_TRUE(viewer.calls.isEmpty()) << c.argument.toStdString();
+            EXPECT_TRUE(database_start) << c.argument.toStdString();
+        } else {
+            EXPECT_EQ(viewer.calls, QStringList{c.viewer_call});
+            EXPECT_FALSE(database_start) << c.argument.toStdString();
+        }
+    }
+    EXPECT_TRUE(GLB_ssf_named_by_user);
+    EXPECT_EQ(Glb_comando, world.path("items.zuk|Agenda: Work"));
+}
+
+TEST(ProgramStart, PictureWithoutTheViewerSaysItIsNotAvailable) {
+    World world;
+    touch(world.path("a.bmp"));
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    Main(world.path("a.bmp"));
+    EXPECT_EQ(world.dialogs->messages(), QStringList{QString::fromLatin1(kViewerNotAvailable)});
+}
+
+TEST(ProgramStart, ViewerSettingsDropPathsThatNoLongerExist) {
+    World world;
+    touch(world.path("editor"));
+    Scrivi_parametro_in_registro("picture_editor", world.path("editor"));
+    Scrivi_parametro_in_registro("last_picture_file", world.path("gone.jpg"));
+    Scrivi_parametro_in_registro("last_slide_show", world.path("gone.ssf"));
+    Scrivi_parametro_in_registro("init_dir_for_search", world.root());
+    Scrivi_parametro_in_registro("interval", "2500");
+    Scrivi_parametro_in_registro("random", "-1");
+    world.dialogs->answerOpenFile(QString());
+    Main(QString());
+    EXPECT_EQ(GLB_picture_editor, world.path("editor"));
+    EXPECT_EQ(GLB_pic_file, QString());
+    EXPECT_EQ(Parametro_da_registro("last_picture_file"), QString());
+    EXPECT_EQ(GLB_slide_show_file, QString());
+    EXPECT_EQ(Parametro_da_registro("last_slide_show"), world.path("gone.ssf"));
+    EXPECT_EQ(GLB_init_dir_for_search, world.root());
+    EXPECT_EQ(GLB_interval, 2500);
+    EXPECT_EQ(GLB_random, -1);
+    EXPECT_EQ(GLB_autom, 0);
+}
+
+TEST(ProgramTexts, VersionStringAndHistory) {
+    World world;
+    EXPECT_EQ(Program_version(), QStringLiteral("4.0.35 (19/Jan/2009)"));
+    const QString history = Version_history_text(false);
+    const QStringList lines = history.split(QStringLiteral("\r\n"));
+    EXPECT_EQ(lines.first(), QString());
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("35^090119.1) F: ")));
+    EXPECT_EQ(lines.last(), QStringLiteral("[end of version history]"));
+    EXPECT_EQ(lines[lines.size() - 2], QString());
+    EXPECT_TRUE(lines[lines.size() - 3].contains(QStringLiteral(" VERSION 4.0.xx ")));
+    for (int i = 1; i < lines.size() - 3; ++i) {
+        EXPECT_EQ(lines[i].mid(2, 1), QStringLiteral("^")) << lines[i].toStdString();
+        EXPECT_TRUE(QStringLiteral("FIN").contains(lines[i].at(13))) << lines[i].toStdString();
+        EXPECT_EQ(lines[i].mid(14, 2), QStringLiteral(": ")) << lines[i].toStdString();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,25 @@
+#include "tests/support/world.h"
+
+#include "store/collections.h"
+#include "store/globals.h"
+#include "store/random_views.h"
+#include "store/session.h"
+#include "store/trace.h"
+#include "store/view_protocol.h"
+#include "store/view_registry.h"
+#include "store/viewer_services.h"
+
+namespace testsupport {
+
+void resetModuleState() {
+    session_module::reset();
+    trace_module::reset();
+    viewer_module::reset();
+    globals_module::reset();
+    collections_module::reset();
+    view_protocol_module::reset();
+    view_registry_module::reset();
+    random_views_module::reset();
+}
+
+}  // namespace testsupport
