@@ -106,7 +106,10 @@ void setWindowTwips(QWidget* w, const TwipsRect& r) {
     f->move(x, y);  // a window's position is that of its frame
     f->resize(std::max(0, width - extraW), std::max(0, height - extraH));
     if (!f->isVisible()) {
-        if (auto* fix = f->findChild<OuterSizeOnShow*>(QString(), Qt::FindDirectChildrenOnly)) fix->setOuter({width, height});
+        OuterSizeOnShow* fix = nullptr;
+        for (QObject* child : f->children())
+            if ((fix = dynamic_cast<OuterSizeOnShow*>(child))) break;
+        if (fix) fix->setOuter({width, height});
         else new OuterSizeOnShow(f, {width, height});
     }
 }

@@ -1,5 +1,65 @@
 #pragma once
-// Choosing and opening a database, then showing the main window.
+// Choosing and opening a database, then showing the main window: the choice
+// (a pending path, the command line, the remembered path or the file dialog),
+// the password, the backups, the compaction, the schema, the session
+// connection, the preferences, the main window and the start-of-session duties.
 
-// first_time: the program is starting (not switching database).
+#include <QString>
+
+// first_time (use the command line): the program is starting, or the image
+// viewer opens the information manager; False for a database switch.
+// Returns with the database open and the main window shown, or without a
+// database (password cancelled while the image viewer's main panel is open),
+// or ends the program.
 void start_or_restart(bool first_time);
+
+// The new path of a database renamed by the rename command; taken and cleared
+// by the next opening.
+inline QString GLB_pending_db_path;
+// The compaction failed and the user chose to continue: the schema step is skipped.
+inline bool GLB_compaction_failed = false;
+
+enum class Opening_result {
+    Opened,         // database open, main window shown
+    No_database,    // password cancelled while the image viewer's main panel is open
+    Program_ended,  // the program must end at once
+};
+
+// The opening itself; start_or_restart ends the program when it answers Program_ended.
+Opening_result Open_database_and_main_window(bool use_command_line);
+
+// Adds the field date_ref (a date) as the last field of repos when it is missing.
+// Needs the connection in GLB_db.
+void Ensure_date_ref_field();
+
+// A backup is due when "<db>.old" is missing or was written 12 hours or more
+// before now.
+bool Backup_due(const QString& db_path);
+// ".old.old.old" is deleted, ".old.old" becomes ".old.old.old", ".old"
+// becomes ".old.old" (each when it exists).
+void Rotate_backups(const QString& db_path);
+// The backups of a database file that is not compacted (it is open
+// elsewhere): when due, the copies rotate and a new ".old" is written through
+// the engine. Returns whether a copy was made.
+bool Back_up_database_file(const QString& db_path, const QString& password);
+
+// Compacts the database file through the engine into "<db>.tmp", which is
+// checked and flushed, then takes the database's place; the folder is
+// flushed. With keep_as_backup the backups rotate and the file as it was
+// becomes "<db>.old". On failure the database file is as it was.
+void Compact_database_file(const QString& db_path, const QString& password, bool keep_as_backup);
+
+// Where the time of the last opening went, in milliseconds (for measurements).
+struct Opening_timings {
+    double backup = 0;       // the backup (rotation and the file kept; 0 when none was due)
+    double compaction = 0;   // in-use check, compaction with its key derivation, backup, rename
+    double session = 0;      // the session connection (its key derivation) and the schema check
+    double preferences = 0;  // preferences, collection table and collection flags
+    double window = 0;       // main window and menu form shown
+    double total = 0;        // from the start of the opening to the main window shown
+};
+inline Opening_timings GLB_opening_timings;
+
+namespace opening_module {
+void reset();
+}

@@ -95,7 +95,6 @@ void Main(const QString& command_line) {
     GLB_product_short_name = QString::fromUtf8(edition.short_name);
     GLB_help_file = platform::programFolder() + QLatin1Char('/') + QString::fromUtf8(edition.help_file);
     platform::setApplicationTitle(GLB_product_title);
-    if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::setApplicationDisplayName(GLB_product_title);
     GLB_image_viewer_hidden = false;
 
     Measure_window_frame();

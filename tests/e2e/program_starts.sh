@@ -1,21 +1,74 @@
 #!/bin/bash
-# The real program starts on a fresh home under Xvfb, sets up its program
-# folder and the starter database, runs its start-up and exits cleanly.
+# The real program under Xvfb (the xcb platform, as users run it), on a fresh
+# home:
+#  1. on the starter database given on the command line: the program folder is
+#     set up, the database opens without any question and the main window
+#     shows, titled "Bruvo (Veltrano) <date time>"; SIGTERM closes the main
+#     window the normal way and the program exits with 0; the database passes
+#     the integrity check and has its backup beside it.
+#  2. on a protected database: the password window appears, the password is
+#     typed into it, the main window "Bruvo (secret) ..." shows; SIGTERM ends
+#     the program with 0 and the file passes the check with its password.
 set -euo pipefail
 program="$1"
+helper="$2"
 world="$(mktemp -d)"
 trap 'rm -rf "$world"' EXIT
 export HOME="$world/home" XDG_CONFIG_HOME="$world/config" XDG_DATA_HOME="$world/data"
 unset ZEDOZADA_HOME QT_QPA_PLATFORM
 mkdir -p "$HOME" "$XDG_DATA_HOME"
-set +e
-timeout 60 xvfb-run -a -s "-screen 0 1280x1024x24" "$program" > "$world/out.txt" 2>&1
+
+cat > "$world/run.sh" <<'INNER'
+#!/bin/bash
+# Runs inside xvfb-run: $1 program, $2 helper, $3 database, $4 window title
+# prefix, $5 password to type ("" = none asked).
+program="$1"; helper="$2"; db="$3"; title="$4"; password="$5"
+"$program" "$db" > "$OUT" 2>&1 &
+pid=$!
+if [ -n "$password" ]; then
+  shown="$("$helper" wait-title "Bruvo - Enter the database password" 30)" || { echo "no password window"; kill -9 $pid; exit 1; }
+  echo "password window: $shown"
+  "$helper" type "Bruvo - Enter the database password" "$password" || { echo "could not type"; kill -9 $pid; exit 1; }
+fi
+shown="$("$helper" wait-title "$title" 30)"
+found=$?
+if [ $found -ne 0 ]; then echo "no window titled \"$title...\""; kill -9 $pid; exit 1; fi
+echo "main window: $shown"
+case "$shown" in "$title"*) ;; *) echo "the title does not begin \"$title\""; kill -9 $pid; exit 1 ;; esac
+echo "${shown#"$title"}" | grep -Eq "^[^ ].* [0-9]{1,2}:[0-9]{2}" || { echo "the title has no date and time"; kill -9 $pid; exit 1; }
+kill -TERM $pid
+wait $pid
 status=$?
-set -e
-cat "$world/out.txt"
-if [ $status -ne 0 ]; then echo "program exited with $status"; exit 1; fi
-grep -q "start_or_restart" "$world/out.txt" || { echo "start-up did not reach the database start"; exit 1; }
+echo "program exited with $status"
+exit $status
+INNER
+chmod +x "$world/run.sh"
+
+run() {
+  set +e
+  OUT="$world/out.txt" timeout 90 xvfb-run -a -s "-screen 0 1280x1024x24" "$world/run.sh" "$@"
+  local status=$?
+  set -e
+  cat "$world/out.txt"
+  return $status
+}
+
+# 1. The starter database, given on the command line.
+starter="$HOME/Veltrano Data/Veltrano.zuk"
+run "$program" "$helper" "$starter" "Bruvo (Veltrano) " "" || { echo "FAILED: plain database"; exit 1; }
 [ -d "$XDG_DATA_HOME/zedozada/tmp" ] || { echo "no tmp folder in the program folder"; exit 1; }
 [ -f "$XDG_DATA_HOME/zedozada/applause.wav" ] || { echo "resources were not copied"; exit 1; }
-[ -f "$HOME/Veltrano Data/Veltrano.zuk" ] || { echo "no starter database"; exit 1; }
+[ -f "$starter" ] || { echo "no starter database"; exit 1; }
+[ -f "$starter.old" ] || { echo "no backup beside the database"; exit 1; }
+[ ! -e "$starter.tmp" ] || { echo "compaction left its copy"; exit 1; }
+"$helper" integrity "$starter" | grep -qx ok || { echo "the database fails the integrity check"; exit 1; }
+
+# 2. A protected database: the password is typed into the password window.
+secret="$HOME/Veltrano Data/secret.zuk"
+"$helper" make-store "$secret" "zuk2026pw"
+run "$program" "$helper" "$secret" "Bruvo (secret) " "zuk2026pw" || { echo "FAILED: protected database"; exit 1; }
+"$helper" integrity "$secret" "zuk2026pw" | grep -qx ok || { echo "the protected database fails the integrity check"; exit 1; }
+if grep -rq "zuk2026pw" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME/zedozada" "$world/out.txt" 2>/dev/null; then
+  echo "the password was written somewhere"; exit 1
+fi
 echo "ok"

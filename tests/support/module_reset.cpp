@@ -1,7 +1,13 @@
 #include "tests/support/world.h"
 
+#include "startup/hooks.h"
+#include "startup/main_window.h"
+#include "startup/opening.h"
+#include "startup/password_window.h"
+#include "startup/preferences.h"
 #include "store/collections.h"
 #include "store/globals.h"
+#include "store/progress_window.h"
 #include "store/random_views.h"
 #include "store/session.h"
 #include "store/trace.h"
@@ -17,6 +23,12 @@ void resetModuleState() {
     viewer_module::reset();
     globals_module::reset();
     collections_module::reset();
+    main_window_module::reset();
+    progress_window_module::reset();
+    startup_hooks::reset();
+    preferences_module::reset();
+    password_window_module::reset();
+    opening_module::reset();
     view_protocol_module::reset();
     view_registry_module::reset();
     random_views_module::reset();

@@ -1,0 +1,176 @@
+#include "startup/password_window.h"
+
+#include <QCloseEvent>
+#include <QShowEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "platform/forms.h"
+#include "startup/hooks.h"
+#include "store/globals.h"
+#include "store/screen_geometry.h"
+#include "store/session.h"
+#include "store/utilities.h"
+
+namespace password_window_module {
+void reset() { GLB_password_answer = Password_answer::Cancelled; }
+}  // namespace password_window_module
+
+namespace {
+
+constexpr int kHelpTopicPassword = 68;
+
+// Blanks (not other white space) removed from both ends.
+QString trimBlanks(const QString& text, int* removed_in_front = nullptr) {
+    int begin = 0, end = static_cast<int>(text.size());
+    while (begin < end && text.at(begin) == QLatin1Char(' ')) ++begin;
+    while (end > begin && text.at(end - 1) == QLatin1Char(' ')) --end;
+    if (removed_in_front) *removed_in_front = begin;
+    return text.mid(begin, end - begin);
+}
+
+// Centred on the usable screen, as the program's dialogs are.
+void centerOnUsableScreen(QWidget* w) {
+    if (platform::windowState(w) != platform::WindowState::Normal) return;
+    platform::TwipsRect r = platform::windowTwips(w);
+    r.top = (Usable_screen_height() - r.height) / 2;
+    r.left = (Usable_screen_width() - r.width) / 2;
+    platform::setWindowTwips(w, r);
+}
+
+}  // namespace
+
+QString Password_window_database_text(const QString& db_path) {
+    return db_path.size() > 70 ? db_path.left(70) + QStringLiteral("...") : db_path;
+}
+
+f_password::f_password() {
+    setObjectName(QStringLiteral("f_password"));
+    // No control box: the window's buttons are the ways out.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setModal(true);
+
+    Label3 = new QLabel(QStringLiteral("Database"), this);
+    lab_database = new QLabel(this);
+    lab_database->setObjectName(QStringLiteral("lab_database"));
+    Label1 = new QLabel(QStringLiteral("Password"), this);
+    t_password = new QLineEdit(this);
+    t_password->setObjectName(QStringLiteral("t_password"));
+    t_password->setEchoMode(QLineEdit::Password);
+    t_password->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));  // "*"
+    t_password->installEventFilter(this);
+    Label1->setBuddy(t_password);
+    b_enter = new QPushButton(QStringLiteral("&Enter"), this);
+    b_enter->setObjectName(QStringLiteral("b_enter"));
+    b_change_db = new QPushButton(QStringLiteral("Change &Database"), this);
+    b_change_db->setObjectName(QStringLiteral("b_change_db"));
+    b_cancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    b_cancel->setObjectName(QStringLiteral("b_cancel"));
+    Command1 = new QPushButton(QStringLiteral("&Help"), this);
+    Command1->setObjectName(QStringLiteral("Command1"));
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(Label3, 0, 0);
+    grid->addWidget(lab_database, 0, 1);
+    grid->addWidget(Label1, 1, 0);
+    grid->addWidget(t_password, 1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(b_enter);
+    buttons->addWidget(b_change_db);
+    buttons->addWidget(b_cancel);
+    buttons->addStretch(1);
+    buttons->addWidget(Command1);
+    grid->addLayout(buttons, 2, 0, 1, 2);
+    grid->setColumnStretch(1, 1);
+
+    connect(b_enter, &QPushButton::clicked, this, &f_password::b_enter_Click);
+    connect(b_change_db, &QPushButton::clicked, this, &f_password::b_change_db_Click);
+    connect(b_cancel, &QPushButton::clicked, this, &f_password::b_cancel_Click);
+    connect(Command1, &QPushButton::clicked, this, &f_password::Command1_Click);
+    connect(t_password, &QLineEdit::textChanged, this, &f_password::t_password_Change);
+
+    Form_Load();
+}
+
+void f_password::Form_Load() {
+    setWindowTitle(GLB_product_short_name + QStringLiteral(" - Enter the database password or select another database"));
+    lab_database->setText(Password_window_database_text(GLB_db_path));
+    b_enter->setText(Copy_string(b_enter->text()));
+    b_change_db->setText(Copy_string(b_change_db->text()));
+    b_cancel->setText(Copy_string(b_cancel->text()));
+    adjustSize();
+    setMinimumWidth(std::max(width(), 480));
+    resize(minimumWidth(), height());
+    t_password->setFocus();
+}
+
+void f_password::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    centerOnUsableScreen(this);  // once shown, when the frame is known
+}
+
+void f_password::t_password_Change() {
+    // Blanks in front go at once; blanks at the end go when the password is
+    // entered, so that a blank inside a password can be typed.
+    const QString text = t_password->text();
+    int removed = 0;
+    trimBlanks(text, &removed);
+    if (removed == 0) return;
+    const int cursor = std::max(0, t_password->cursorPosition() - removed);
+    t_password->setText(text.mid(removed));  // changes again, now without them
+    t_password->setCursorPosition(cursor);
+}
+
+void f_password::finish(Password_answer answer) {
+    GLB_password_answer = answer;
+    if (answer == Password_answer::Entered) GLB_password = trimBlanks(t_password->text());
+    leaving_ = true;
+    if (answer == Password_answer::Cancelled) reject();
+    else accept();
+}
+
+void f_password::b_enter_Click() { finish(Password_answer::Entered); }
+void f_password::b_change_db_Click() { finish(Password_answer::Change_database); }
+void f_password::b_cancel_Click() { finish(Password_answer::Cancelled); }
+void f_password::Command1_Click() { startup_hooks::current().show_help_topic(kHelpTopicPassword); }
+
+bool f_password::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == t_password && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            b_enter_Click();
+            return true;
+        }
+        if (key->key() == Qt::Key_Escape) {
+            b_cancel_Click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void f_password::keyPressEvent(QKeyEvent* event) {
+    // Esc elsewhere in the window does not close it; Enter on a button presses it.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void f_password::closeEvent(QCloseEvent* event) {
+    if (!leaving_) event->ignore();
+    else QDialog::closeEvent(event);
+}
+
+Password_answer Ask_database_password(const std::function<void(f_password&)>& prepare) {
+    GLB_password_answer = Password_answer::Cancelled;
+    f_password w;
+    if (prepare) prepare(w);
+    w.exec();
+    return GLB_password_answer;
+}

@@ -1,0 +1,50 @@
+#include "startup/termination.h"
+
+#include <QApplication>
+#include <QSocketNotifier>
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "startup/hooks.h"
+#include "startup/main_window.h"
+
+namespace {
+
+int gSignalPipe[2] = {-1, -1};
+
+void onSignal(int sig) {
+    // Only async-signal-safe work here: tell the event loop. The handler is
+    // reset by the system, so a second signal ends the program at once.
+    const char byte = static_cast<char>(sig);
+    [[maybe_unused]] ssize_t n = ::write(gSignalPipe[1], &byte, 1);
+}
+
+void closeOnSignal() {
+    char byte = 0;
+    [[maybe_unused]] ssize_t n = ::read(gSignalPipe[0], &byte, 1);
+    if (MDIForm1* w = Main_window()) {
+        w->close();
+        // A view that refused to close keeps the window; the system asked for
+        // the end, so the program ends anyway.
+        if (Main_window() && Main_window()->isVisible()) End_program_now();
+    } else {
+        End_program_now();
+    }
+}
+
+}  // namespace
+
+void Close_main_window_on_termination() {
+    static bool installed = false;
+    if (installed || !QCoreApplication::instance()) return;
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, gSignalPipe) != 0) return;
+    installed = true;
+    auto* notifier = new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] { closeOnSignal(); });
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART | SA_RESETHAND;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(sig, &sa, nullptr);
+}

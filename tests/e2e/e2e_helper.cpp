@@ -1,0 +1,193 @@
+// What the end-to-end script needs besides the program: make an item store,
+// check a database file, find a window on the X display by its title and type
+// into a window as a user would.
+//
+//   e2e_helper make-store <path> [password]
+//   e2e_helper integrity <path> [password]         prints "ok" and exits 0 when the file passes
+//   e2e_helper wait-title <title prefix> <seconds> prints the title found; exit 1 when none came
+//   e2e_helper type <title prefix> <text>          types the text and Enter into that window
+//
+// Typing uses the X test extension (libXtst, loaded when present), else
+// key events sent to the window.
+#include <QCoreApplication>
+#include <QString>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <dlfcn.h>
+#include <string>
+#include <thread>
+
+#include "platform/db.h"
+
+#ifdef ZEDOZADA_E2E_X11
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#endif
+
+namespace {
+
+int makeStore(const QString& path, const QString& password) {
+    platform::Database::createItemStore(path, password);
+    auto db = platform::Database::open(path, password);
+    db->execute(QStringLiteral("insert into repos (collection, cat, item_title) values ('Agenda', 'Work', 'first item')"));
+    return 0;
+}
+
+int integrity(const QString& path, const QString& password) {
+    auto db = platform::Database::open(path, password);
+    const QString result = db->integrityCheck();
+    std::printf("%s\n", qPrintable(result));
+    return result == QLatin1String("ok") ? 0 : 1;
+}
+
+#ifdef ZEDOZADA_E2E_X11
+
+std::string titleOf(Display* d, Window w) {
+    const Atom net_wm_name = XInternAtom(d, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+    Atom type;
+    int format;
+    unsigned long n, after;
+    unsigned char* data = nullptr;
+    std::string title;
+    if (XGetWindowProperty(d, w, net_wm_name, 0, 4096, False, utf8, &type, &format, &n, &after, &data) == Success && data) {
+        title.assign(reinterpret_cast<char*>(data), n);
+        XFree(data);
+        return title;
+    }
+    char* name = nullptr;
+    if (XFetchName(d, w, &name) && name) {
+        title = name;
+        XFree(name);
+    }
+    return title;
+}
+
+// The first viewable window, top level or below it, whose title starts with prefix.
+Window findWindow(Display* d, Window root, const std::string& prefix, std::string& title) {
+    Window parent, *children = nullptr;
+    unsigned int n = 0;
+    if (!XQueryTree(d, root, &root, &parent, &children, &n)) return 0;
+    Window found = 0;
+    for (unsigned int i = 0; i < n && !found; ++i) {
+        XWindowAttributes a;
+        if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable) {
+            const std::string t = titleOf(d, children[i]);
+            if (!t.empty() && t.compare(0, prefix.size(), prefix) == 0) {
+                found = children[i];
+                title = t;
+            } else {
+                found = findWindow(d, children[i], prefix, title);
+            }
+        }
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+Window waitForWindow(Display* d, const std::string& prefix, double seconds, std::string& title) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<long>(seconds * 1000));
+    do {
+        if (Window w = findWindow(d, DefaultRootWindow(d), prefix, title)) return w;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    } while (std::chrono::steady_clock::now() < end);
+    return 0;
+}
+
+int waitTitle(const std::string& prefix, double seconds) {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return 2;
+    std::string title;
+    const Window w = waitForWindow(d, prefix, seconds, title);
+    if (w) std::printf("%s\n", title.c_str());
+    XCloseDisplay(d);
+    return w ? 0 : 1;
+}
+
+using FakeKey = int (*)(Display*, unsigned int, Bool, unsigned long);
+
+void sendKey(Display* d, Window w, FakeKey fake, KeySym sym, bool shift) {
+    const KeyCode code = XKeysymToKeycode(d, sym);
+    const KeyCode shift_code = XKeysymToKeycode(d, XK_Shift_L);
+    if (fake) {
+        if (shift) fake(d, shift_code, True, CurrentTime);
+        fake(d, code, True, CurrentTime);
+        fake(d, code, False, CurrentTime);
+        if (shift) fake(d, shift_code, False, CurrentTime);
+    } else {
+        XKeyEvent e{};
+        e.display = d;
+        e.window = w;
+        e.root = DefaultRootWindow(d);
+        e.same_screen = True;
+        e.keycode = code;
+        e.state = shift ? ShiftMask : 0;
+        e.type = KeyPress;
+        XSendEvent(d, w, True, KeyPressMask, reinterpret_cast<XEvent*>(&e));
+        e.type = KeyRelease;
+        XSendEvent(d, w, True, KeyReleaseMask, reinterpret_cast<XEvent*>(&e));
+    }
+    XFlush(d);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+}
+
+int typeInto(const std::string& prefix, const std::string& text) {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return 2;
+    std::string title;
+    const Window w = waitForWindow(d, prefix, 20, title);
+    if (!w) {
+        XCloseDisplay(d);
+        return 1;
+    }
+    FakeKey fake = nullptr;
+    if (void* xtst = dlopen("libXtst.so.6", RTLD_NOW)) fake = reinterpret_cast<FakeKey>(dlsym(xtst, "XTestFakeKeyEvent"));
+    XRaiseWindow(d, w);
+    XSetInputFocus(d, w, RevertToParent, CurrentTime);
+    XWindowAttributes a;
+    XGetWindowAttributes(d, w, &a);
+    XWarpPointer(d, None, w, 0, 0, 0, 0, a.width / 2, a.height / 2);
+    XSync(d, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (char c : text) {
+        const bool upper = c >= 'A' && c <= 'Z';
+        sendKey(d, w, fake, XStringToKeysym(std::string(1, upper ? static_cast<char>(c - 'A' + 'a') : c).c_str()), upper);
+    }
+    sendKey(d, w, fake, XK_Return, false);
+    XCloseDisplay(d);
+    return 0;
+}
+
+#else
+
+int waitTitle(const std::string&, double) { return 77; }
+int typeInto(const std::string&, const std::string&) { return 77; }
+
+#endif
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s make-store|integrity|wait-title|type ...\n", argv[0]);
+        return 2;
+    }
+    const std::string command = argv[1];
+    const QString arg = QString::fromLocal8Bit(argv[2]);
+    const QString extra = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
+    try {
+        if (command == "make-store") return makeStore(arg, extra);
+        if (command == "integrity") return integrity(arg, extra);
+        if (command == "wait-title" && argc > 3) return waitTitle(argv[2], std::atof(argv[3]));
+        if (command == "type" && argc > 3) return typeInto(argv[2], argv[3]);
+    } catch (const platform::Error& e) {
+        std::fprintf(stderr, "error %ld - %s\n", e.number(), qPrintable(e.description()));
+        return 1;
+    }
+    std::fprintf(stderr, "unknown command %s\n", argv[1]);
+    return 2;
+}

@@ -1,0 +1,144 @@
+// The password window: what it shows, how it edits the password and its ways out.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "startup/hooks.h"
+#include "startup/password_window.h"
+#include "store/globals.h"
+#include "store/session.h"
+#include "tests/startup/password_script.h"
+#include "tests/support/world.h"
+
+using testsupport::PasswordScript;
+using testsupport::World;
+
+namespace {
+
+class PasswordWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GLB_product_short_name = QStringLiteral("Zuk");
+        GLB_db_path = QStringLiteral("/home/me/Veltrano Data/items.zuk");
+    }
+    World world;
+};
+
+TEST_F(PasswordWindow, ShowsTheDatabaseAndItsCaption) {
+    f_password w;
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Zuk - Enter the database password or select another database"));
+    EXPECT_EQ(w.lab_database->text(), GLB_db_path);
+    EXPECT_EQ(w.Label3->text(), QStringLiteral("Database"));
+    EXPECT_EQ(w.Label1->text(), QStringLiteral("Password"));
+    EXPECT_EQ(w.b_enter->text(), QStringLiteral("&Enter"));
+    EXPECT_EQ(w.b_change_db->text(), QStringLiteral("Change &Database"));
+    EXPECT_EQ(w.b_cancel->text(), QStringLiteral("&Cancel"));
+    EXPECT_EQ(w.Command1->text(), QStringLiteral("&Help"));
+    EXPECT_EQ(w.t_password->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(w.windowFlags() & Qt::WindowCloseButtonHint);
+}
+
+TEST_F(PasswordWindow, LongPathsAreCutAtSeventyCharacters) {
+    const QString seventy = QStringLiteral("/") + QString(69, QLatin1Char('a'));
+    EXPECT_EQ(Password_window_database_text(seventy), seventy);
+    EXPECT_EQ(Password_window_database_text(seventy + QStringLiteral("b")), seventy + QStringLiteral("..."));
+}
+
+TEST_F(PasswordWindow, EnteredPasswordsKeepEveryCharacterButTheBlanksAround) {
+    struct Case {
+        QString typed;
+        QString box;  // what the box holds before Enter
+        QString password;
+    };
+    const Case cases[] = {
+        {QStringLiteral("   abc"), QStringLiteral("abc"), QStringLiteral("abc")},
+        {QStringLiteral("two words "), QStringLiteral("two words "), QStringLiteral("two words")},
+        {QStringLiteral("a much longer password of 40 characters!"), QStringLiteral("a much longer password of 40 characters!"),
+         QStringLiteral("a much longer password of 40 characters!")},
+        {QString(), QString(), QString()},
+    };
+    for (const Case& c : cases) {
+        GLB_password = QStringLiteral("before");
+        QString box;
+        PasswordScript script;
+        script.then([&](f_password& w) {
+            QTest::keyClicks(w.t_password, c.typed);
+            box = w.t_password->text();
+            QTest::keyClick(w.t_password, Qt::Key_Enter);
+        });
+        EXPECT_EQ(Ask_database_password(), Password_answer::Entered);
+        EXPECT_EQ(box, c.box);
+        EXPECT_EQ(GLB_password, c.password);
+    }
+    EXPECT_TRUE(world.dialogs->prompts.empty());  // no message about the length
+}
+
+TEST_F(PasswordWindow, BlanksPastedInFrontAreRemovedAndTheCursorStays) {
+    f_password w;
+    w.t_password->setText(QStringLiteral("  secret"));
+    EXPECT_EQ(w.t_password->text(), QStringLiteral("secret"));
+    w.t_password->setCursorPosition(3);
+    w.t_password->insert(QStringLiteral("X"));
+    EXPECT_EQ(w.t_password->text(), QStringLiteral("secXret"));
+}
+
+TEST_F(PasswordWindow, WaysOut) {
+    struct Case {
+        std::function<void(f_password&)> act;
+        Password_answer answer;
+    };
+    const Case cases[] = {
+        {[](f_password& w) { QTest::keyClick(w.t_password, Qt::Key_Escape); }, Password_answer::Cancelled},
+        {[](f_password& w) { w.b_cancel->click(); }, Password_answer::Cancelled},
+        {[](f_password& w) { w.b_change_db->click(); }, Password_answer::Change_database},
+        {[](f_password& w) {
+             QTest::keyClicks(w.t_password, QStringLiteral("~zihkxt ujrsykzq~"));
+             w.b_enter->click();
+         },
+         Password_answer::Entered},
+    };
+    for (const Case& c : cases) {
+        GLB_password = QStringLiteral("kept");
+        PasswordScript script;
+        script.then(c.act);
+        EXPECT_EQ(Ask_database_password(), c.answer);
+        if (c.answer != Password_answer::Entered) EXPECT_EQ(GLB_password, QStringLiteral("kept"));
+        else EXPECT_EQ(GLB_password, QStringLiteral("~zihkxt ujrsykzq~"));
+    }
+}
+
+TEST_F(PasswordWindow, CloseRequestsAndHelpKeepTheWindowOpen) {
+    int topic = 0;
+    StartupHooks h;
+    h.show_help_topic = [&topic](int t) { topic = t; };
+    startup_hooks::install(h);
+    bool still_open = false;
+    PasswordScript script;
+    script.then([&](f_password& w) {
+        w.Command1->click();
+        w.close();
+        QTest::keyClick(w.b_enter, Qt::Key_Escape);  // Esc outside the password box
+        still_open = w.isVisible();
+        w.b_cancel->click();
+    });
+    EXPECT_EQ(Ask_database_password(), Password_answer::Cancelled);
+    EXPECT_TRUE(still_open);
+    EXPECT_EQ(topic, 68);
+}
+
+TEST_F(PasswordWindow, CallersMayAdjustTheWindowBeforeItShows) {
+    PasswordScript script;
+    script.enter(QStringLiteral("x"));
+    Ask_database_password([](f_password& w) {
+        w.setWindowTitle(QStringLiteral("Enter current password"));
+        w.b_change_db->setEnabled(false);
+    });
+    ASSERT_EQ(script.seen.size(), 1u);
+    EXPECT_EQ(script.seen[0].caption, QStringLiteral("Enter current password"));
+}
+
+}  // namespace
