@@ -23,6 +23,7 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/db_dates.h"
@@ -241,8 +242,17 @@ struct Conn {
     bool hasKey = false;
     SecretKey key;
     FileLock* lock = nullptr;
+    // Prepared statements kept for reuse, by their SQL text. A statement in
+    // the cache is reset: it holds no lock and no row.
+    mutable std::unordered_map<QString, sqlite3_stmt*> cache;
+
+    void clearCache() const {
+        for (auto& [sql, st] : cache) sqlite3_finalize(st);
+        cache.clear();
+    }
 
     ~Conn() {
+        clearCache();
         if (db) sqlite3_close_v2(db);  // first: SQLite drops its own locks
         if (lock) releaseLock(lock);
     }
@@ -370,25 +380,31 @@ QVariant columnValue(sqlite3_stmt* s, int i) {
     }
 }
 
-// One prepared statement, finalized when it goes.
+// One prepared statement. Statements made from a text are taken from and
+// given back to the connection's cache; the others are finalized when they go.
 class Stmt {
 public:
-    Stmt(const Conn& c, const QString& sql) : Stmt(c, adaptJetSql(sql).toUtf8()) {}
-    Stmt(const Conn& c, const QByteArray& sql) : c_(c) {
-        const char* tail = nullptr;
-        int rc = sqlite3_prepare_v2(c.db, sql.constData(), static_cast<int>(sql.size()), &s_, &tail);
-        if (rc != SQLITE_OK) throw sqlError(c, rc);
-        if (tail) {
-            const char* end = sql.constData() + sql.size();
-            while (tail < end && (std::isspace(static_cast<unsigned char>(*tail)) || *tail == ';')) ++tail;
-            if (tail < end) {
-                sqlite3_finalize(s_);
-                s_ = nullptr;
-                throw Error(kErrSql, QStringLiteral("Characters found after end of SQL statement."));
-            }
+    Stmt(const Conn& c, const QString& sql) : c_(c) {
+        auto it = c.cache.find(sql);
+        if (it != c.cache.end()) {
+            s_ = it->second;
+            c.cache.erase(it);
+        } else {
+            prepare(adaptJetSql(sql).toUtf8());
         }
+        if (s_) cacheKey_ = sql;
     }
-    ~Stmt() { sqlite3_finalize(s_); }
+    Stmt(const Conn& c, const QByteArray& sql) : c_(c) { prepare(sql); }
+    ~Stmt() {
+        if (!s_) return;
+        if (!cacheKey_.isNull() && sqlite3_reset(s_) == SQLITE_OK && sqlite3_clear_bindings(s_) == SQLITE_OK &&
+            !c_.cache.count(cacheKey_)) {
+            if (c_.cache.size() >= kCacheSize) c_.clearCache();
+            c_.cache.emplace(cacheKey_, s_);
+            return;
+        }
+        sqlite3_finalize(s_);
+    }
     Stmt(const Stmt&) = delete;
     Stmt& operator=(const Stmt&) = delete;
 
@@ -415,8 +431,30 @@ public:
     }
 
 private:
+    static constexpr size_t kCacheSize = 64;
+
+    void prepare(const QByteArray& sql) {
+        const char* tail = nullptr;
+        int rc = sqlite3_prepare_v2(c_.db, sql.constData(), static_cast<int>(sql.size()), &s_, &tail);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(s_);
+            s_ = nullptr;
+            throw sqlError(c_, rc);
+        }
+        if (tail) {
+            const char* end = sql.constData() + sql.size();
+            while (tail < end && (std::isspace(static_cast<unsigned char>(*tail)) || *tail == ';')) ++tail;
+            if (tail < end) {
+                sqlite3_finalize(s_);
+                s_ = nullptr;
+                throw Error(kErrSql, QStringLiteral("Characters found after end of SQL statement."));
+            }
+        }
+    }
+
     const Conn& c_;
     sqlite3_stmt* s_ = nullptr;
+    QString cacheKey_;
 };
 
 void exec(const Conn& c, const QString& sql, const QVariantList& params = {}) {
