@@ -6,6 +6,7 @@
 
 #include "platform/paths.h"
 #include "platform/services.h"
+#include "startup/main_window.h"
 #include "startup/program_start.h"
 #include "store/utilities.h"
 
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         Show_error(e);
     }
+    Install_main_window_services();
     const QStringList args = QApplication::arguments();
     // One argument; a path with blanks may come in several pieces.
     const QString command_line = args.size() > 1 ? args.mid(1).join(QLatin1Char(' ')) : QString();

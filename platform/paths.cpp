@@ -86,6 +86,14 @@ void setResourcesFolder(const QString& folder) {
     resourcesOverride() = folder.isEmpty() ? QString() : QDir::cleanPath(folder);
 }
 
+QString generatedResourcesFolder() {
+#ifdef ZEDOZADA_GENERATED_RESOURCES_DIR
+    const QString built = QStringLiteral(ZEDOZADA_GENERATED_RESOURCES_DIR);
+    if (!built.isEmpty() && QFileInfo(built).isDir()) return QDir::cleanPath(built);
+#endif
+    return {};
+}
+
 QString dataFolder() { return homeFolder() + QStringLiteral("/Veltrano Data"); }
 
 QString privateTempFolder() {
@@ -124,6 +132,8 @@ QString setUpProgramFolder() {
 
     const QString res = resourcesFolder();
     if (QFileInfo(res).isDir() && QDir(res).canonicalPath() != QDir(prog).canonicalPath()) copyMissing(res, prog);
+    const QString generated = generatedResourcesFolder();
+    if (!generated.isEmpty() && QDir(generated).canonicalPath() != QDir(prog).canonicalPath()) copyMissing(generated, prog);
 
     if (!isNew) return {};
     const QString data = dataFolder();
@@ -132,6 +142,13 @@ QString setUpProgramFolder() {
     if (QFileInfo::exists(starter) || QFileInfo(starter).isSymLink()) return {};
     try {
         Database::createItemStore(starter);
+        // A first look a user expects: the toolbar shown on a calm background.
+        auto db = Database::open(starter);
+        Transaction t(*db);
+        db->execute(QStringLiteral("insert into gen_params (param, value) values ('show_toolbar', 'Y')"));
+        db->execute(QStringLiteral("insert into gen_params (param, value) values ('back_color', ?)"),
+                    {QString::number(96 + 256 * 112 + 65536 * 136)});
+        t.commit();
     } catch (const Error&) {
         return {};  // the program still starts; the user can choose another file
     }

@@ -12,14 +12,17 @@ QString programFolder();
 // Where the installed resources are (copied into the program folder at start).
 QString resourcesFolder();
 void setResourcesFolder(const QString& folder);
+// Where the resources made at build time are (lang.db); "" when there are none.
+QString generatedResourcesFolder();
 // "~/Veltrano Data": the user's database folder.
 QString dataFolder();
 // A private per-user temporary folder (mode 0700), created when missing.
 QString privateTempFolder();
 
 // Creates the program folder when missing and copies into it the resources it
-// lacks. The first time the folder is set up, also makes "~/Veltrano Data/"
-// with one empty item store, so that the first file dialog offers it.
+// lacks (the installed ones, then the generated ones). The first time the
+// folder is set up, also makes "~/Veltrano Data/" with one empty item store,
+// so that the first file dialog offers it.
 // Returns the path of that starter database when it was made now, else "".
 QString setUpProgramFolder();
 

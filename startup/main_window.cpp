@@ -3,20 +3,31 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QShowEvent>
+#include <QImageReader>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPalette>
-#include <QPointer>
+#include <QShowEvent>
 #include <QToolBar>
+#include <QToolButton>
 
-#include "platform/jet_sql.h"
+#include "platform/dialogs.h"
 #include "startup/hooks.h"
 #include "startup/preferences.h"
+#include "startup/program_lock.h"
+#include "startup/shutdown.h"
 #include "startup/termination.h"
+#include "startup/toolbar.h"
+#include "store/hot_keys.h"
 #include "store/screen_geometry.h"
 #include "store/session.h"
+#include "store/utilities.h"
+#include "store/view_placement.h"
+#include "store/view_registry.h"
 
 namespace {
 
@@ -25,56 +36,130 @@ QPointer<MDIForm1>& mainWindow() {
     return w;
 }
 
-QPointer<f_ghost>& menuForm() {
-    static QPointer<f_ghost> f;
-    return f;
+int mouseButtonNumber(Qt::MouseButton b) {
+    switch (b) {
+    case Qt::LeftButton: return 1;
+    case Qt::RightButton: return 2;
+    case Qt::MiddleButton: return 4;
+    default: return 0;
+    }
 }
 
-// A stored position: "" gives the default; 45000 or more counts as 0; else
-// its leading number.
-double storedTwips(const QString& key, double if_empty) {
-    const QString v = Get_general_param(key);
-    if (v.isEmpty()) return if_empty;
-    const double n = platform::jetVal(v);
-    return n >= 45000 ? 0 : n;
-}
+int stateNumber(const QWidget* w) { return static_cast<int>(platform::windowState(w)); }
+
+// While windows are taken down and built again (rebuild, switch, lock) the
+// program has no visible window for a moment; that must not end it.
+class KeepRunning {
+public:
+    KeepRunning() : was_(QGuiApplication::quitOnLastWindowClosed()) { QGuiApplication::setQuitOnLastWindowClosed(false); }
+    ~KeepRunning() { QGuiApplication::setQuitOnLastWindowClosed(was_); }
+
+private:
+    bool was_;
+};
+
+// Any user input in a window of the program is activity.
+class ActivityWatch : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        switch (e->type()) {
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+            if (!GLB_program_locked && GLB_idle_seconds < kForcedLock) GLB_idle_seconds = 0;
+            break;
+        default: break;
+        }
+        return QObject::eventFilter(o, e);
+    }
+};
 
 }  // namespace
 
 namespace main_window_module {
 void reset() {
-    delete menuForm().data();
+    if (f_ghost* f = Menu_form()) {
+        f->Timer1->setEnabled(false);
+        delete f;
+    }
     delete mainWindow().data();
     GLB_mdi_loaded = false;
     GLB_main_window_reload = false;
+    GLB_background_image.clear();
 }
 }  // namespace main_window_module
 
 MDIForm1::MDIForm1() {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("MDIForm1"));
+    setWindowIcon(Program_icon());
+    // Right clicks on the background and the toolbar pop up the general menu,
+    // not Qt's toolbar menu.
+    setContextMenuPolicy(Qt::PreventContextMenu);
     client = new QMdiArea(this);
     client->setObjectName(QStringLiteral("client"));
+    client->setMinimumSize(1, 1);  // the main window may be sized down to its rules' least size
+    client->viewport()->setMouseTracking(true);
+    client->viewport()->installEventFilter(this);
+    client->installEventFilter(this);
     setCentralWidget(client);
     Toolbar1 = new QToolBar(this);
     Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
     Toolbar1->setMovable(false);
+    Toolbar1->setFloatable(false);
+    Toolbar1->setContextMenuPolicy(Qt::PreventContextMenu);
+    Toolbar1->installEventFilter(this);
     addToolBar(Qt::TopToolBarArea, Toolbar1);
+    Timer1 = new platform::FormTimer(this);
+    Timer1->setIntervalMs(100);
+    connect(Timer1, &QTimer::timeout, this, &MDIForm1::Timer1_Timer);
+    installEventFilter(this);
     mainWindow() = this;
     Close_main_window_on_termination();
     MDIForm_Load();
 }
 
 MDIForm1::~MDIForm1() {
-    GLB_mdi_loaded = false;
+    if (mainWindow() == this) {
+        mainWindow() = nullptr;
+        GLB_mdi_loaded = false;
+    }
 }
 
 void MDIForm1::MDIForm_Load() {
     GLB_mdi_loaded = true;
     Set_main_window_title();
-    // The place is given when the window is shown, when its frame is known.
+    // The place is given when the window is shown, when its frame is known;
+    // it is clamped to the usable screen there.
     position_pending_ = true;
     Set_back_color(GLB_back_color);
+    Build_toolbar();
+    GLB_background_image = Get_general_param(QStringLiteral("background_image"));
+    if (!GLB_background_image.isEmpty()) {
+        if (!Path_exist(GLB_background_image)) {
+            platform::msgBox(QStringLiteral("Background image file not found: ") + GLB_background_image);
+            GLB_background_image.clear();
+            Set_general_param(QStringLiteral("background_image"), QString());
+            return;
+        }
+        loadBackgroundPicture();
+        MDIForm_Resize();
+    }
+}
+
+void MDIForm1::loadBackgroundPicture() {
+    QImageReader reader(GLB_background_image);
+    reader.setAutoTransform(true);
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        Show_error(481, QStringLiteral("Invalid picture (") + reader.errorString() + QLatin1Char(')'));
+        picture_ = QPixmap();
+        return;
+    }
+    picture_ = QPixmap::fromImage(image);
 }
 
 void MDIForm1::showEvent(QShowEvent* event) {
@@ -82,16 +167,19 @@ void MDIForm1::showEvent(QShowEvent* event) {
     if (position_pending_) {
         position_pending_ = false;
         Restore_main_window_position();
+        Clamp_main_window_to_screen();
     }
 }
 
 void MDIForm1::Restore_main_window_position() {
     const double usw = Usable_screen_width();
     const double ush = Usable_screen_height();
-    double width = storedTwips(QStringLiteral("mdiform_width"), usw);
-    double height = storedTwips(QStringLiteral("mdiform_height"), ush);
-    double top = storedTwips(QStringLiteral("mdiform_top"), (ush - height) / 2);
-    double left = storedTwips(QStringLiteral("mdiform_left"), (usw - width) / 2);
+    // A remembered value that would put the window outside the screen counts
+    // as empty, so the window always opens visible.
+    double width = Remembered_twips(QStringLiteral("mdiform_width"), usw);
+    double height = Remembered_twips(QStringLiteral("mdiform_height"), ush);
+    double top = Remembered_twips(QStringLiteral("mdiform_top"), (ush - height) / 2, ush);
+    double left = Remembered_twips(QStringLiteral("mdiform_left"), (usw - width) / 2, usw);
     if (left < 0) left = 0;
     if (left < Taskbar_width() && Taskbar_at_left() && Taskbar_is_vertical()) left = Taskbar_width();
     if (top < 0) top = 0;
@@ -107,49 +195,135 @@ void MDIForm1::Restore_main_window_position() {
 void MDIForm1::Set_back_color(double color) {
     const QColor c = color < 0 ? QApplication::palette().color(QPalette::Dark)
                                : platform::colorFromPacked(static_cast<long>(color));
+    back_colour_ = c;
     client->setBackground(QBrush(c));
+    last_painted_state_ = -1;  // the next paint lays the new colour
+}
+
+void MDIForm1::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    MDIForm_Resize();
+}
+
+void MDIForm1::MDIForm_Resize() {
+    if (resize_in_progress_ || position_pending_) return;
+    resize_in_progress_ = true;
+    const double usw = Usable_screen_width(), ush = Usable_screen_height();
+    if (Form_is_normal(this) && isVisible()) {
+        platform::TwipsRect r = platform::windowTwips(this);
+        const platform::TwipsRect was = r;
+        if (r.left < 0) r.left = 0;
+        if (r.top < 0) r.top = 0;
+        if (r.width > usw) r.width = usw;
+        if (r.height > ush) r.height = ush;
+        if (r.top + r.height > ush) r.top = ush - r.height;
+        if (r.left + r.width > usw) r.left = usw - r.width;
+        if (r.left != was.left || r.top != was.top || r.width != was.width || r.height != was.height)
+            platform::setWindowTwips(this, r);
+    }
+    if (platform::windowState(this) != platform::WindowState::Minimized) {
+        if (!GLB_background_image.isEmpty()) {
+            Timer1->setEnabled(false);
+            Timer1->setEnabled(true);  // fires 100 ms after the latest resize
+        }
+        if (Form_is_normal(this) && isVisible() && Form_left(this) < Taskbar_width() && Taskbar_at_left() &&
+            Taskbar_is_vertical())
+            Set_form_left(this, Taskbar_width());
+    }
+    resize_in_progress_ = false;
+}
+
+void MDIForm1::Timer1_Timer() {
+    Timer1->setEnabled(false);
+    if (platform::windowState(this) == platform::WindowState::Minimized || Form_height(this) <= 2000) return;
+    const QSize size(static_cast<int>(Form_width(this)), static_cast<int>(Form_height(this)));
+    const int state = stateNumber(this);
+    if (size == last_painted_size_ && state == last_painted_state_) return;
+    const QSize area = client->viewport()->size();
+    QPixmap work(area.isEmpty() ? QSize(1, 1) : area);
+    work.fill(back_colour_);
+    if (!picture_.isNull()) {
+        // The picture at its natural size, centred; a larger one is cut evenly.
+        QPainter p(&work);
+        p.drawPixmap((area.width() - picture_.width()) / 2, (area.height() - picture_.height()) / 2, picture_);
+    }
+    picWork_ = work;
+    client->setBackground(QBrush(picWork_));
+    client->viewport()->update();
+    last_painted_size_ = size;
+    last_painted_state_ = state;
+}
+
+void MDIForm1::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        // Without an active view, keys go to the menu form.
+        if (f_ghost* menu = Menu_form(); menu && !client->activeSubWindow()) menu->setFocus();
+    }
+}
+
+bool MDIForm1::eventFilter(QObject* watched, QEvent* event) {
+    const bool background = watched == client->viewport();
+    const bool toolbar = watched == Toolbar1 || (qobject_cast<QToolButton*>(watched) &&
+                                                 static_cast<QWidget*>(watched)->parentWidget() == Toolbar1);
+    switch (event->type()) {
+    case QEvent::MouseMove:
+        if (background) GLB_idle_seconds = 0;
+        break;
+    case QEvent::MouseButtonDblClick:
+        if (background) {
+            Tile_windows();
+            return true;
+        }
+        break;
+    case QEvent::MouseButtonPress: {
+        if (!background && !toolbar) break;
+        auto* m = static_cast<QMouseEvent*>(event);
+        if (toolbar) {
+            const int shift = Vb_shift_state(m->modifiers());
+            toolbar_alt_click = m->button() == Qt::LeftButton && shift == kAltMask;
+            toolbar_ctrl_click = m->button() == Qt::LeftButton && shift == kCtrlMask;
+        }
+        int button = mouseButtonNumber(m->button());
+        if (button == 2) {
+            Popup_general_menu(button);
+            return true;
+        }
+        break;
+    }
+    case QEvent::KeyPress: {
+        // Keys that no view took, while no view is active, are the menu form's.
+        if (watched != this && watched != client && !background) break;
+        f_ghost* menu = Menu_form();
+        if (!menu || client->activeSubWindow()) break;
+        QApplication::sendEvent(menu, event);
+        return true;
+    }
+    default: break;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MDIForm1::closeEvent(QCloseEvent* event) {
-    // The views close first and save their places; one that refuses keeps
+    // The views close first and save their places; one that stays open keeps
     // the program open.
-    client->closeAllSubWindows();
-    if (!client->subWindowList().isEmpty()) {
+    if (!Close_views_for_end()) {
         event->ignore();
         return;
     }
     event->accept();
+    Timer1->setEnabled(false);
+    picture_ = QPixmap();
+    Save_main_window_position();
     GLB_mdi_loaded = false;
+    Unload_menu_form();
+    mainWindow() = nullptr;
     if (GLB_main_window_reload) {
         GLB_main_window_reload = false;
         return;
     }
-    End_program_now();
+    End_program();
 }
-
-f_ghost::f_ghost(MDIForm1* main_window) : QWidget(main_window) {
-    setObjectName(QStringLiteral("f_ghost"));
-    setGeometry(0, 0, 0, 0);
-    Timer1 = new platform::FormTimer(this);
-    Timer1->setIntervalMs(1000);
-    connect(Timer1, &QTimer::timeout, this, &f_ghost::Timer1_Timer);
-    m_popup = new QMenu(QStringLiteral("Popup"), this);
-    m_popup->setObjectName(QStringLiteral("m_popup"));
-    m_show_toolbar = m_popup->addAction(QStringLiteral("Show toolbar on/off"));
-    m_show_toolbar->setObjectName(QStringLiteral("m_show_toolbar"));
-    m_show_toolbar->setCheckable(true);
-    menuForm() = this;
-    Form_Load();
-}
-
-void f_ghost::Form_Load() {
-    setGeometry(0, 0, 0, 0);
-    m_popup->menuAction()->setVisible(false);
-    m_show_toolbar->setChecked(
-        Get_general_param(QStringLiteral("show_toolbar")).compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0);
-}
-
-void f_ghost::Timer1_Timer() { startup_hooks::current().one_second_tick(); }
 
 MDIForm1* Main_window() { return mainWindow().data(); }
 
@@ -160,11 +334,88 @@ MDIForm1* Show_main_window() {
     return w;
 }
 
-f_ghost* Menu_form() { return menuForm().data(); }
+bool Unload_main_window() {
+    MDIForm1* w = Main_window();
+    if (!w) return true;
+    KeepRunning keep;
+    w->close();
+    return Main_window() == nullptr;
+}
 
 f_ghost* Load_menu_form() {
     if (f_ghost* f = Menu_form()) return f;
     MDIForm1* w = Main_window();
     if (!w) w = Show_main_window();
+    if (f_ghost* f = Menu_form()) return f;  // the toolbar build loaded it
     return new f_ghost(w);
+}
+
+bool Rebuild_main_window() {
+    KeepRunning keep;
+    GLB_main_window_reload = true;
+    if (!Unload_main_window()) {
+        GLB_main_window_reload = false;
+        return false;
+    }
+    MDIForm1* w = Show_main_window();
+    f_ghost* menu = Load_menu_form();
+    menu->show();
+    menu->Timer1->setEnabled(true);
+    if (!menu->m_show_toolbar->isChecked()) w->Toolbar1->hide();
+    return true;
+}
+
+void Install_main_window_services() {
+    StartupHooks h;
+    h.one_second_tick = [] { One_second_tick(); };
+    h.new_map_session = [] {
+        if (Count_open_tag_maps() == 0) GLB_map_count = 0;
+    };
+    h.open_topic = [](const QString& name) { Open_topic(name); };
+    h.open_start_maps = [](bool tell) { Carica_start_maps(tell); };
+    h.open_all_sticky_notes = [] { Open_all_sticky_notes(); };
+    startup_hooks::install(h);
+
+    Install_main_window_entry_points(
+        {[] { return Main_window() && platform::windowState(Main_window()) == platform::WindowState::Minimized; },
+         [] {
+             if (MDIForm1* w = Main_window()) platform::setWindowState(w, platform::WindowState::Maximized);
+         }});
+
+    MainWindowPlacement p;
+    p.window = []() -> QWidget* { return Main_window(); };
+    p.toolbar_height = []() -> double {
+        MDIForm1* w = Main_window();
+        // A hidden toolbar takes no room above the views.
+        return w && !w->Toolbar1->isHidden() ? platform::pixelsToTwips(w->Toolbar1->height()) : 0.0;
+    };
+    p.title_width = []() -> double {
+        MDIForm1* w = Main_window();
+        f_ghost* menu = Menu_form();
+        if (!w || !menu) return 0.0;
+        menu->lab_measure->setText(w->windowTitle());
+        menu->lab_measure->adjustSize();
+        return platform::pixelsToTwips(menu->lab_measure->width());
+    };
+    p.minimum_size_checked = [] {
+        f_ghost* menu = Menu_form();
+        return menu && menu->m_mdiform_minimum_size->isChecked();
+    };
+    p.pic = [](int element) {
+        if (f_ghost* menu = Menu_form()) return menu->Pic(element);
+        return Design_picture(element);
+    };
+    p.form_for_icon = [](int slot) { return Form_icon(slot); };
+    Install_main_window_placement(std::move(p));
+
+    Install_hot_key_quit([] {
+        Save_main_window_position();
+        End_program();
+    });
+
+    static QPointer<QObject> watch;
+    if (!watch && QCoreApplication::instance()) {
+        watch = new ActivityWatch(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(watch);
+    }
 }

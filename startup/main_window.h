@@ -1,25 +1,35 @@
 #pragma once
-// The main window MDIForm1 (the one top-level frame while a database is open;
-// every view is a child window in its client area) and the menu form f_ghost
-// (a child of the main window of size 0 carrying the general menu, its option
-// check marks and the one-second timer).
+// The main window MDIForm1: the one top-level frame while a database is open.
+// Every view is a child window in its client area; the menu form f_ghost
+// (startup/main_menu.h) is a child of size 0. The window carries the toolbar,
+// paints its client area in the background colour with the background
+// picture centred on it, remembers its place, keeps itself inside the usable
+// screen and answers its background: mouse movement is activity, a double
+// click tiles the views, the right button pops up the general menu.
+//
+// Closing it closes the views first (each saves its place), saves its own
+// place and ends the program, unless a rebuild or a database switch unloads
+// it (GLB_main_window_reload).
 
+#include <QColor>
 #include <QMainWindow>
-#include <QWidget>
+#include <QPixmap>
+#include <QPointer>
+#include <QSize>
 
 #include "platform/forms.h"
+#include "startup/main_menu.h"
 
 class QMdiArea;
-class QMenu;
 class QToolBar;
-class QAction;
-class f_ghost;
 
 // The main window is loaded (set by its load, cleared by its unload).
 inline bool GLB_mdi_loaded = false;
 // Set by a caller that unloads the main window to show it again (rebuild,
 // database switch): the unload then clears it instead of ending the program.
 inline bool GLB_main_window_reload = false;
+// Path of the background picture, "" for none.
+inline QString GLB_background_image;
 
 namespace main_window_module {
 // Destroys the main window and the menu form without ending anything; clears the flags.
@@ -35,6 +45,12 @@ public:
     // The client area that holds the views.
     QMdiArea* client = nullptr;
     QToolBar* Toolbar1 = nullptr;
+    // The background painter: one shot, 100 ms after the last resize.
+    platform::FormTimer* Timer1 = nullptr;
+    // How the last click on the toolbar was made: left button with Alt alone,
+    // with Ctrl alone.
+    bool toolbar_alt_click = false;
+    bool toolbar_ctrl_click = false;
 
     // Width, height, top and left from the general parameters mdiform_*,
     // kept within the usable screen.
@@ -42,40 +58,54 @@ public:
     // The background of the client area: a packed colour number; a negative
     // number (a system colour) gives the desktop's own workspace colour.
     void Set_back_color(double color);
+    void MDIForm_Resize();
+    void Timer1_Timer();
+    // The composed background (colour and centred picture) last painted.
+    QPixmap Background() const { return picWork_; }
+    // The background picture as loaded (null when none).
+    QPixmap Background_picture() const { return picture_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void MDIForm_Load();
+    void loadBackgroundPicture();
     bool position_pending_ = false;
-};
-
-class f_ghost : public QWidget {
-    Q_OBJECT
-public:
-    explicit f_ghost(MDIForm1* main_window);
-
-    // The one-second timer (interval 1000 ms, started by the opening of a database).
-    platform::FormTimer* Timer1 = nullptr;
-    // The general menu's root; never shown as a menu bar.
-    QMenu* m_popup = nullptr;
-    // "Show toolbar on/off": checked while the toolbar is shown (show_toolbar "Y").
-    QAction* m_show_toolbar = nullptr;
-
-    void Timer1_Timer();
-
-private:
-    void Form_Load();
+    bool resize_in_progress_ = false;
+    QPixmap picture_;
+    QPixmap picWork_;
+    QColor back_colour_;
+    QSize last_painted_size_;
+    int last_painted_state_ = -1;
 };
 
 // The loaded main window, nullptr when none.
 MDIForm1* Main_window();
-// Loads the main window when it is not loaded (its load sets the title and
-// restores its place) and shows it.
+// Loads the main window when it is not loaded (its load sets the title,
+// restores its place and builds the toolbar) and shows it.
 MDIForm1* Show_main_window();
+// Unloads the main window as its close box does (the views close first);
+// false when a view kept itself open, and the window stays.
+bool Unload_main_window();
 // The loaded menu form, nullptr when none.
 f_ghost* Menu_form();
 // Loads the menu form into the main window when it is not loaded.
 f_ghost* Load_menu_form();
+// Unloads the menu form (its timer stops with it).
+void Unload_menu_form();
+// Builds the main window afresh (after a preference that shapes it): unloads
+// it, shows it again, starts the menu form's timer and hides the toolbar when
+// the show-toolbar option is off. False when a view kept itself open.
+bool Rebuild_main_window();
+
+// Wires what the main window, its menus and its lock provide into the
+// program: the opening's hooks (one-second tick, start maps, sticky notes,
+// command-line topic, new map session), the registry's and the placement's
+// entry points, the CTRL+Q hot key and the activity watch that resets the
+// idle count on user input. Called once at program start (and by tests).
+void Install_main_window_services();

@@ -6,10 +6,19 @@
 //   e2e_helper integrity <path> [password]         prints "ok" and exits 0 when the file passes
 //   e2e_helper wait-title <title prefix> <seconds> prints the title found; exit 1 when none came
 //   e2e_helper type <title prefix> <text>          types the text and Enter into that window
+//   e2e_helper click <title prefix> <x> <y> <button>  clicks at (x, y) of that window (button 1 left, 3 right)
+//   e2e_helper keys <title prefix|-> <key>...      presses named keys (X key names: Down, Return, Escape);
+//                                                  "-" sends them to whatever holds the keyboard (a menu)
+//   e2e_helper wait-gone <title prefix> <seconds>  exit 0 once no shown window has that title
+//   e2e_helper screenshot <title prefix|-> <file>  saves the window's picture ("-": the screen) as PNG
+//   e2e_helper set-param <path> <password|-> <key> <value>   stores a general parameter
+//   e2e_helper get-param <path> <password|-> <key> prints a general parameter
 //
 // Typing uses the X test extension (libXtst, loaded when present), else
 // key events sent to the window.
 #include <QCoreApplication>
+#include <QImage>
+#include <vector>
 #include <QString>
 #include <chrono>
 #include <cstdio>
@@ -36,6 +45,19 @@ int makeStore(const QString& path, const QString& password) {
     return 0;
 }
 
+int setParam(const QString& path, const QString& password, const QString& key, const QString& value) {
+    auto db = platform::Database::open(path, password);
+    db->execute(QStringLiteral("delete from gen_params where param=?"), {key});
+    db->execute(QStringLiteral("insert into gen_params (param, value) values (?, ?)"), {key, value});
+    return 0;
+}
+
+int getParam(const QString& path, const QString& password, const QString& key) {
+    auto db = platform::Database::open(path, password);
+    std::printf("%s\n", qPrintable(db->scalar(QStringLiteral("select value from gen_params where param=?"), {key}).toString()));
+    return 0;
+}
+
 int integrity(const QString& path, const QString& password) {
     auto db = platform::Database::open(path, password);
     const QString result = db->integrityCheck();
@@ -44,6 +66,9 @@ int integrity(const QString& path, const QString& password) {
 }
 
 #ifdef ZEDOZADA_E2E_X11
+
+// A window may go away while it is looked at: such errors are not fatal here.
+int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
 
 std::string titleOf(Display* d, Window w) {
     const Atom net_wm_name = XInternAtom(d, "_NET_WM_NAME", False);
@@ -134,6 +159,138 @@ void sendKey(Display* d, Window w, FakeKey fake, KeySym sym, bool shift) {
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
 }
 
+// The key of a character of a path or password, and whether it needs Shift.
+KeySym keysymOf(char c, bool& shift) {
+    shift = false;
+    if (c >= 'A' && c <= 'Z') {
+        shift = true;
+        return XStringToKeysym(std::string(1, static_cast<char>(c - 'A' + 'a')).c_str());
+    }
+    switch (c) {
+    case '/': return XK_slash;
+    case '.': return XK_period;
+    case '-': return XK_minus;
+    case ' ': return XK_space;
+    case ',': return XK_comma;
+    case '_': shift = true; return XK_minus;
+    case '~': shift = true; return XK_grave;
+    default: return XStringToKeysym(std::string(1, c).c_str());
+    }
+}
+
+FakeKey loadFakeKey() {
+    if (void* xtst = dlopen("libXtst.so.6", RTLD_NOW)) return reinterpret_cast<FakeKey>(dlsym(xtst, "XTestFakeKeyEvent"));
+    return nullptr;
+}
+
+using FakeButton = int (*)(Display*, unsigned int, Bool, unsigned long);
+using FakeMotion = int (*)(Display*, int, int, int, unsigned long);
+
+int clickAt(const std::string& prefix, int x, int y, unsigned int button) {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return 2;
+    std::string title;
+    const Window w = waitForWindow(d, prefix, 20, title);
+    void* xtst = dlopen("libXtst.so.6", RTLD_NOW);
+    if (!w || !xtst) {
+        XCloseDisplay(d);
+        return w ? 77 : 1;
+    }
+    auto fake_button = reinterpret_cast<FakeButton>(dlsym(xtst, "XTestFakeButtonEvent"));
+    auto fake_motion = reinterpret_cast<FakeMotion>(dlsym(xtst, "XTestFakeMotionEvent"));
+    Window child;
+    int rx = 0, ry = 0;
+    XTranslateCoordinates(d, w, DefaultRootWindow(d), x, y, &rx, &ry, &child);
+    fake_motion(d, -1, rx, ry, CurrentTime);
+    XSync(d, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    fake_button(d, button, True, CurrentTime);
+    fake_button(d, button, False, CurrentTime);
+    XSync(d, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    XCloseDisplay(d);
+    return 0;
+}
+
+int pressKeys(const std::string& prefix, const std::vector<std::string>& names) {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return 2;
+    Window w = 0;
+    if (prefix != "-") {
+        std::string title;
+        w = waitForWindow(d, prefix, 20, title);
+        if (!w) {
+            XCloseDisplay(d);
+            return 1;
+        }
+        XRaiseWindow(d, w);
+        XSetInputFocus(d, w, RevertToParent, CurrentTime);
+        XSync(d, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    FakeKey fake = loadFakeKey();
+    if (!fake) {
+        XCloseDisplay(d);
+        return 77;
+    }
+    for (const std::string& name : names) {
+        const KeySym sym = XStringToKeysym(name.c_str());
+        if (sym == NoSymbol) {
+            std::fprintf(stderr, "no key named %s\n", name.c_str());
+            XCloseDisplay(d);
+            return 2;
+        }
+        sendKey(d, w, fake, sym, false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    }
+    XCloseDisplay(d);
+    return 0;
+}
+
+int waitGone(const std::string& prefix, double seconds) {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return 2;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<long>(seconds * 1000));
+    std::string title;
+    bool gone = false;
+    do {
+        if (!findWindow(d, DefaultRootWindow(d), prefix, title)) {
+            gone = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    } while (std::chrono::steady_clock::now() < end);
+    XCloseDisplay(d);
+    return gone ? 0 : 1;
+}
+
+int screenshot(const std::string& prefix, const QString& file) {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return 2;
+    std::string title;
+    const Window w = prefix == "-" ? DefaultRootWindow(d) : waitForWindow(d, prefix, 20, title);
+    if (!w) {
+        XCloseDisplay(d);
+        return 1;
+    }
+    XWindowAttributes a;
+    XGetWindowAttributes(d, w, &a);
+    XImage* img = XGetImage(d, w, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+    if (!img) {
+        XCloseDisplay(d);
+        return 1;
+    }
+    QImage out(a.width, a.height, QImage::Format_RGB32);
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            const unsigned long p = XGetPixel(img, x, y);
+            out.setPixel(x, y, qRgb((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF));
+        }
+    XDestroyImage(img);
+    XCloseDisplay(d);
+    return out.save(file, "PNG") ? 0 : 1;
+}
+
 int typeInto(const std::string& prefix, const std::string& text) {
     Display* d = XOpenDisplay(nullptr);
     if (!d) return 2;
@@ -143,8 +300,7 @@ int typeInto(const std::string& prefix, const std::string& text) {
         XCloseDisplay(d);
         return 1;
     }
-    FakeKey fake = nullptr;
-    if (void* xtst = dlopen("libXtst.so.6", RTLD_NOW)) fake = reinterpret_cast<FakeKey>(dlsym(xtst, "XTestFakeKeyEvent"));
+    FakeKey fake = loadFakeKey();
     XRaiseWindow(d, w);
     XSetInputFocus(d, w, RevertToParent, CurrentTime);
     XWindowAttributes a;
@@ -153,8 +309,9 @@ int typeInto(const std::string& prefix, const std::string& text) {
     XSync(d, False);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     for (char c : text) {
-        const bool upper = c >= 'A' && c <= 'Z';
-        sendKey(d, w, fake, XStringToKeysym(std::string(1, upper ? static_cast<char>(c - 'A' + 'a') : c).c_str()), upper);
+        bool shift = false;
+        const KeySym sym = keysymOf(c, shift);
+        sendKey(d, w, fake, sym, shift);
     }
     sendKey(d, w, fake, XK_Return, false);
     XCloseDisplay(d);
@@ -165,6 +322,10 @@ int typeInto(const std::string& prefix, const std::string& text) {
 
 int waitTitle(const std::string&, double) { return 77; }
 int typeInto(const std::string&, const std::string&) { return 77; }
+int clickAt(const std::string&, int, int, unsigned int) { return 77; }
+int pressKeys(const std::string&, const std::vector<std::string>&) { return 77; }
+int waitGone(const std::string&, double) { return 77; }
+int screenshot(const std::string&, const QString&) { return 77; }
 
 #endif
 
@@ -172,6 +333,9 @@ int typeInto(const std::string&, const std::string&) { return 77; }
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+#ifdef ZEDOZADA_E2E_X11
+    XSetErrorHandler(ignoreXErrors);
+#endif
     if (argc < 3) {
         std::fprintf(stderr, "usage: %s make-store|integrity|wait-title|type ...\n", argv[0]);
         return 2;
@@ -182,8 +346,18 @@ int main(int argc, char** argv) {
     try {
         if (command == "make-store") return makeStore(arg, extra);
         if (command == "integrity") return integrity(arg, extra);
+        if (command == "get-param" && argc > 4)
+            return getParam(arg, extra == QLatin1String("-") ? QString() : extra, QString::fromLocal8Bit(argv[4]));
+        if (command == "set-param" && argc > 5)
+            return setParam(arg, extra == QLatin1String("-") ? QString() : extra, QString::fromLocal8Bit(argv[4]),
+                            QString::fromLocal8Bit(argv[5]));
         if (command == "wait-title" && argc > 3) return waitTitle(argv[2], std::atof(argv[3]));
         if (command == "type" && argc > 3) return typeInto(argv[2], argv[3]);
+        if (command == "click" && argc > 5)
+            return clickAt(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), static_cast<unsigned>(std::atoi(argv[5])));
+        if (command == "keys" && argc > 3) return pressKeys(argv[2], std::vector<std::string>(argv + 3, argv + argc));
+        if (command == "wait-gone" && argc > 3) return waitGone(argv[2], std::atof(argv[3]));
+        if (command == "screenshot" && argc > 3) return screenshot(argv[2], QString::fromLocal8Bit(argv[3]));
     } catch (const platform::Error& e) {
         std::fprintf(stderr, "error %ld - %s\n", e.number(), qPrintable(e.description()));
         return 1;

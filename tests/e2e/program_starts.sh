@@ -4,8 +4,9 @@
 #  1. on the starter database given on the command line: the program folder is
 #     set up, the database opens without any question and the main window
 #     shows, titled "Bruvo (Veltrano) <date time>"; SIGTERM closes the main
-#     window the normal way and the program exits with 0; the database passes
-#     the integrity check and has its backup beside it.
+#     window the normal way and the program exits with 0, removing the tmp
+#     folder of its program folder; the database passes the integrity check and
+#     has its backup beside it.
 #  2. on a protected database: the password window appears, the password is
 #     typed into it, the main window "Bruvo (secret) ..." shows; SIGTERM ends
 #     the program with 0 and the file passes the check with its password.
@@ -56,7 +57,7 @@ run() {
 # 1. The starter database, given on the command line.
 starter="$HOME/Veltrano Data/Veltrano.zuk"
 run "$program" "$helper" "$starter" "Bruvo (Veltrano) " "" || { echo "FAILED: plain database"; exit 1; }
-[ -d "$XDG_DATA_HOME/zedozada/tmp" ] || { echo "no tmp folder in the program folder"; exit 1; }
+[ ! -e "$XDG_DATA_HOME/zedozada/tmp" ] || { echo "the end left the tmp folder of the program folder"; exit 1; }
 [ -f "$XDG_DATA_HOME/zedozada/applause.wav" ] || { echo "resources were not copied"; exit 1; }
 [ -f "$starter" ] || { echo "no starter database"; exit 1; }
 [ -f "$starter.old" ] || { echo "no backup beside the database"; exit 1; }

@@ -8,6 +8,8 @@
 
 #include "platform/db.h"
 #include "platform/paths.h"
+#include "platform/serial.h"
+#include "tests/support/fake_serial.h"
 
 namespace testsupport {
 
@@ -196,6 +198,8 @@ World::World() {
     s.screen = screen;
     s.settings = settings;
     platform::install(s);
+    // No serial port of the machine is touched: a test that dials installs its own double.
+    platform::installSerial(std::make_shared<FakeSerial>());
 }
 
 World::~World() {

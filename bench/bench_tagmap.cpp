@@ -1,0 +1,132 @@
+// Tag maps on a 100,000-item database: opening a category map of 200 tags
+// (load, layout, shown), and the refresh of 20 open maps after one saved item.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include "platform/db.h"
+#include "platform/forms.h"
+#include "startup/collection_table.h"
+#include "startup/main_window.h"
+#include "store/collections.h"
+#include "store/refresh.h"
+#include "store/session.h"
+#include "store/view_registry.h"
+#include "tagmap/registration.h"
+#include "tagmap/tagmap_window.h"
+
+namespace {
+
+constexpr int kItems = 100000;
+
+// 100,000 items: the category "Agenda: Big" of 200, twenty categories
+// "Agenda: Map n" of 50, and the rest spread over 18 collections and 40
+// categories each, with contents of a few words.
+struct Store {
+    QTemporaryDir dir;
+    QString path;
+    Store() {
+        qputenv("HOME", QFile::encodeName(dir.filePath(QStringLiteral("home"))));
+        qputenv("ZEDOZADA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("prog"))));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("config"))));
+        path = dir.filePath(QStringLiteral("big.zuk"));
+        platform::Database::createItemStore(path);
+        auto db = platform::Database::open(path);
+        platform::Transaction t(*db);
+        const QString insert = QStringLiteral(
+            "insert into repos (collection, cat, item_title, item_content, seq) values (?, ?, ?, ?, ?)");
+        int n = 0;
+        auto add = [&](const QString& collection, const QString& cat, int i) {
+            db->execute(insert, {collection, cat, QStringLiteral("%1 item %2").arg(cat).arg(i),
+                                 i % 3 ? QVariant() : QVariant(QStringLiteral("some words about item %1").arg(i)),
+                                 QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'))});
+            ++n;
+        };
+        for (int i = 1; i <= 200; ++i) add(QStringLiteral("Agenda"), QStringLiteral("Big"), i);
+        for (int m = 1; m <= 20; ++m)
+            for (int i = 1; i <= 50; ++i) add(QStringLiteral("Agenda"), QStringLiteral("Map %1").arg(m), i);
+        const char* collections[] = {"Agenda",   "Contacts",    "File links", "Internet URLs", "Money", "Journal",
+                                     "Books",    "Media",       "Glossary",   "Encyclopedia",  "Myself", "Persons",
+                                     "Favorites", "Wisdom",     "Improvement", "Profession",   "Misc",  "Apx"};
+        for (int i = 0; n < kItems; ++i) {
+            const QString collection = QString::fromLatin1(collections[i % 18]);
+            add(collection, QStringLiteral("Cat %1").arg((i / 18) % 40), i);
+        }
+        t.commit();
+    }
+};
+
+Store& store() {
+    static Store s;
+    return s;
+}
+
+void openProgram() {
+    Close_session();
+    GLB_db = platform::Database::open(store().path);
+    GLB_db_open = -1;
+    GLB_db_path = store().path;
+    Set_default_collections();
+    for (int k = 1; k <= kCollectionSlots; ++k) {
+        GLB_coll_visible[k] = true;
+        GLB_coll_open_as_map[k] = true;
+        GLB_cat_open_as_map[k] = true;
+    }
+    Install_main_window_services();
+    Register_tag_map_view();
+    if (!Main_window()) Show_main_window();
+    Load_menu_form();
+    Main_window()->resize(1200, 900);
+    QApplication::processEvents();
+}
+
+void closeMaps() {
+    Unload_all_tag_maps();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void BM_OpenCategoryMapOf200Tags(benchmark::State& state) {
+    openProgram();
+    for (auto _ : state) {
+        Open_tag_map(QStringLiteral("Agenda: Big"));
+        QApplication::processEvents();  // shown and painted
+        state.PauseTiming();
+        if (!Tag_map_in_slot(GLB_map_count) || Tag_map_in_slot(GLB_map_count)->VL_nr_items < 200)
+            state.SkipWithError("the map did not open with its 200 tags");
+        closeMaps();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenCategoryMapOf200Tags)->Unit(benchmark::kMillisecond);
+
+void BM_RefreshTwentyMapsAfterASavedItem(benchmark::State& state) {
+    openProgram();
+    for (int m = 1; m <= 20; ++m) Open_tag_map(QStringLiteral("Agenda: Map %1").arg(m));
+    QApplication::processEvents();
+    if (Count_open_tag_maps() != 20) state.SkipWithError("the maps did not open");
+    int i = 0;
+    for (auto _ : state) {
+        GLB_db->execute(QStringLiteral("update repos set item_content=? where cat='Map 7' and item_title='Map 7 item 5'"),
+                        {QStringLiteral("saved %1").arg(++i)});
+        Refresh_all_views();
+        QApplication::processEvents();
+    }
+    closeMaps();
+}
+BENCHMARK(BM_RefreshTwentyMapsAfterASavedItem)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    store();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    Unload_all_tag_maps();
+    main_window_module::reset();
+    Close_session();
+    return 0;
+}

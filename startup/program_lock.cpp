@@ -1,0 +1,243 @@
+#include "startup/program_lock.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTime>
+#include <cmath>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/jet_sql.h"
+#include "platform/services.h"
+#include "startup/hooks.h"
+#include "startup/main_window.h"
+#include "startup/password_window.h"
+#include "startup/preferences.h"
+#include "startup/shutdown.h"
+#include "store/hot_keys.h"
+#include "store/screen_geometry.h"
+#include "store/session.h"
+#include "store/view_protocol.h"
+
+namespace {
+
+constexpr int kPasswordTries = 3;
+constexpr double kRefreshPeriod = 60;
+
+// A due-item check that fell inside the lock waits for the unlock.
+bool g_check_after_unlock = false;
+
+void minuteRefresh() {
+    Set_main_window_title();
+    bool open_calendar = false;
+    Check_expired_items(open_calendar);
+}
+
+// Hides every window of the program; shows them again when it goes.
+class HiddenWindows {
+public:
+    HiddenWindows() {
+        for (int i = 0; i < 16 && QApplication::activePopupWidget(); ++i) QApplication::activePopupWidget()->close();
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible() || w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip) continue;
+            hidden_.emplace_back(w);
+            w->hide();
+        }
+    }
+    void showAgain() {
+        for (const QPointer<QWidget>& w : hidden_)
+            if (w) w->show();
+        hidden_.clear();
+    }
+
+private:
+    std::vector<QPointer<QWidget>> hidden_;
+};
+
+}  // namespace
+
+double Seconds_since_midnight() {
+    const QTime t = platform::now().time();
+    return t.msecsSinceStartOfDay() / 1000.0;
+}
+
+QString Lock_interval_caption() {
+    return QStringLiteral("Auto-lock timer (minutes, 0 = no auto lock, now = ") +
+           QString::number(static_cast<double>(GLB_lock_interval) / 60.0, 'f', 1) + QStringLiteral(" mins)");
+}
+
+void Show_lock_interval_caption() {
+    if (f_ghost* f = Menu_form()) f->m_lock_interval->setText(Lock_interval_caption());
+}
+
+QString Lock_explanation_text() {
+    QString text = QStringLiteral("To unlock the program, enter the database password and press OK. To quit the program, press Cancel.");
+    if (GLB_lock_interval != 0)
+        text += QStringLiteral("\nThe current auto-lock interval is ") + QString::number(GLB_lock_interval) +
+                QStringLiteral(" secs of inactivity. You may change it through the 'preferences' menu.");
+    return text;
+}
+
+void One_second_tick() {
+    if (GLB_switching_database) return;
+    f_ghost* menu = Menu_form();
+    const bool locking = (menu && menu->lock_in_progress) || GLB_program_locked;
+    if (!locking) {
+        if (GLB_idle_seconds >= kForcedLock) {
+            // A lock was asked for.
+            if (GLB_password.isEmpty()) {
+                GLB_idle_seconds = 0;
+                platform::msgBox(QStringLiteral("The program cannot be locked as the current database has no password."));
+            } else {
+                Lock_program_now();
+                return;  // the unlock ran the refresh that was due
+            }
+        } else if (GLB_lock_interval != 0 && !GLB_password.isEmpty()) {
+            // Idle seconds count only while a lock is possible.
+            ++GLB_idle_seconds;
+            if (GLB_idle_seconds >= GLB_lock_interval) {
+                Lock_program_now();
+                return;
+            }
+        }
+    }
+    menu = Menu_form();
+    if (!menu) return;
+    const double now = Seconds_since_midnight();
+    const double since = now - menu->last_refresh_time;
+    if (since < 0 || since >= kRefreshPeriod) {
+        menu->last_refresh_time = now;
+        if (locking) {
+            g_check_after_unlock = true;  // notices wait for the unlock
+        } else {
+            minuteRefresh();
+        }
+    }
+}
+
+void Lock_the_program() {
+    GLB_idle_seconds = kForcedLock;
+    One_second_tick();
+}
+
+void Lock_program_now() {
+    f_ghost* menu = Menu_form();
+    if (menu) menu->lock_in_progress = true;
+    GLB_program_locked = true;
+    const bool input_box_was_open = GLB_input_box_open;
+    GLB_input_box_open = true;  // the views' timers wait
+
+    MDIForm1* main = Main_window();
+    double kept_height = 0, kept_width = 0;
+    bool was_minimized = false;
+    if (main) {
+        kept_height = std::round(Form_height(main));
+        kept_width = std::round(Form_width(main));
+        if (platform::windowState(main) == platform::WindowState::Maximized)
+            platform::setWindowState(main, platform::WindowState::Normal);
+        was_minimized = platform::windowState(main) == platform::WindowState::Minimized;
+    }
+    const bool quit_on_last = QGuiApplication::quitOnLastWindowClosed();
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    HiddenWindows hidden;
+
+    const QString expected = GLB_password;
+    auto endFromLock = [&] {
+        hidden.showAgain();
+        QGuiApplication::setQuitOnLastWindowClosed(quit_on_last);
+        if (f_ghost* m = Menu_form()) m->lock_in_progress = false;
+        GLB_program_locked = false;
+        GLB_input_box_open = input_box_was_open;
+        End_program_from_lock();
+    };
+    for (int tries = 0;;) {
+        const Password_answer answer = Ask_database_password([](f_password& w) {
+            w.b_change_db->hide();
+            auto* note = new QLabel(Lock_explanation_text(), &w);
+            note->setObjectName(QStringLiteral("lab_lock_note"));
+            note->setWordWrap(true);
+            if (auto* grid = qobject_cast<QGridLayout*>(w.layout())) grid->addWidget(note, 3, 0, 1, 2);
+        });
+        platform::doEvents();
+        if (answer != Password_answer::Entered || GLB_password.isEmpty()) {
+            GLB_password = expected;
+            endFromLock();
+            return;
+        }
+        if (GLB_password != expected) {
+            GLB_password = expected;
+            platform::msgBox(QStringLiteral("Invalid password."));
+            if (++tries < kPasswordTries) continue;
+            endFromLock();
+            return;
+        }
+        break;
+    }
+
+    // Unlocked.
+    menu = Menu_form();
+    if (menu) menu->lock_in_progress = false;
+    GLB_program_locked = false;
+    GLB_input_box_open = input_box_was_open;
+    hidden.showAgain();
+    QGuiApplication::setQuitOnLastWindowClosed(quit_on_last);
+    main = Main_window();
+    if (main) {
+        if (was_minimized || platform::windowState(main) == platform::WindowState::Minimized) {
+            platform::setWindowState(main, platform::WindowState::Normal);
+        } else {
+            Set_form_height(main, kept_height);
+            Set_form_width(main, kept_width);
+            main->update();
+        }
+        main->activateWindow();
+    }
+    if (menu) menu->Timer1->setEnabled(true);
+    GLB_idle_seconds = 0;
+    if (g_check_after_unlock) {
+        g_check_after_unlock = false;
+        minuteRefresh();
+    }
+}
+
+void Change_lock_interval() {
+    for (;;) {
+        QString answer = platform::inputBox(
+            QStringLiteral("New interval (minimum 0.5 minutes)? (minutes, 0 = no auto-lock)"),
+            QStringLiteral("Changing preferred auto-lock interval"),
+            QString::number(static_cast<double>(GLB_lock_interval) / 60.0, 'f', 1));
+        if (answer.isEmpty()) return;
+        const int comma = answer.indexOf(QLatin1Char(','));
+        if (comma >= 0) answer[comma] = QLatin1Char('.');
+        bool ok = false;
+        const double minutes = answer.trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(minutes)) {
+            platform::msgBox(QStringLiteral("Invalid value"));
+            continue;
+        }
+        if (minutes != 0 && minutes < 0.5) {
+            platform::msgBox(QStringLiteral("Value should not be less than 0.5 minutes"));
+            continue;
+        }
+        GLB_lock_interval = static_cast<long>(std::nearbyint(minutes * 60));  // halves to the even number
+        GLB_idle_seconds = 0;
+        Set_general_param(QStringLiteral("lock_interval"), QString::number(GLB_lock_interval));
+        Show_lock_interval_caption();
+        if (GLB_lock_interval != 0 && GLB_password.isEmpty())
+            platform::msgBox(QStringLiteral("No database password is set. The auto-lock function will not function when "
+                                            "the database password is blank."));
+        return;
+    }
+}
+
+void m_skip_login_Click() {
+    f_ghost* f = Menu_form();
+    if (!f) return;
+    f->m_skip_login->setChecked(!f->m_skip_login->isChecked());
+    Scrivi_parametro_in_registro(QStringLiteral("skip_login"),
+                                 f->m_skip_login->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The end of the program and the switch to another database.
+//
+// End_program closes the views through their normal close first, so each one
+// saves its place and settles pending edits, then removes the temporary
+// files, saves the main window's place and ends the program at once. It
+// returns only when a view kept itself open (the user chose to go on
+// working); nothing has ended then.
+//
+// The database switch runs from the 1 ms timer of the hidden form f_main, so
+// that it starts after the menu command that asked for it has returned: it
+// closes every window and the session connection and runs the opening again.
+
+#include <QObject>
+
+#include "platform/forms.h"
+
+// Set while a database switch or rename runs; the menu form's tick does nothing.
+inline bool GLB_switching_database = false;
+
+namespace shutdown_module {
+void reset();
+}
+
+void End_program();
+// The end from the lock (Cancel, empty or third wrong password): pending
+// edits are saved without asking and the program ends even when a view
+// stays open.
+void End_program_from_lock();
+// Stores the main window's top, left, width and height (not while minimised).
+void Save_main_window_position();
+// The temporary files of the program folder (buff.tmp, the tmp folder) and
+// of the private temporary folder.
+void Remove_temporary_files();
+// Closes every view through its normal close; false when one stayed open.
+bool Close_views_for_end();
+
+// The hidden form whose 1 ms timer runs the database switch.
+class f_main : public QObject {
+    Q_OBJECT
+public:
+    f_main();
+    platform::FormTimer* Timer1 = nullptr;
+    void Timer1_Timer();
+};
+f_main& Main_hidden_form();
+// "Change database ": enables f_main's timer and unloads the menu form.
+void Change_database();
+// The database switch (f_main's tick).
+void Switch_database();
+// The hidden holder form's unload: the viewer's hand-over flag is cleared.
+void Unload_Form1();

@@ -1,0 +1,203 @@
+#include "store/dialling.h"
+
+#include <QFont>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QUrl>
+#include <memory>
+
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/serial.h"
+#include "platform/services.h"
+#include "startup/preferences.h"
+#include "store/progress_window.h"
+#include "store/session.h"
+#include "store/utilities.h"
+
+namespace {
+
+constexpr int kBaud = 300;  // "300,N,8,1"
+constexpr qint64 kModemAnswerMs = 150;
+constexpr qint64 kDialAnswerMs = 10000;
+constexpr qint64 kCallWindowMs = 8000;
+// From this port on, an open port that does not answer ends the search.
+constexpr int kLastSilentPortSkipped = 4;
+
+const char* const kNoReply = "No reply from modem.";
+
+void defaultPump() {
+    Wait_seconds(0.01);
+}
+
+std::function<void()>& pump() {
+    static std::function<void()> p = defaultPump;
+    return p;
+}
+
+qint64 elapsedSince(qint64 start) {
+    return platform::monotonicMs() - start;
+}
+
+// One dialogue with the modem: sends a command line and gathers the reply.
+class Modem {
+public:
+    explicit Modem(std::unique_ptr<platform::SerialPort> port) : port_(std::move(port)) {}
+    ~Modem() { close(); }
+
+    void send(const QString& command) {
+        // Errors of the port are ignored: the next step runs.
+        port_->discardInput();
+        reply_.clear();
+        port_->write(command.toLatin1() + '\r');
+    }
+    // Reads what arrived; true when the reply holds "OK".
+    bool answered() {
+        if (port_->bytesAvailable() != 0) reply_ += port_->read();
+        return reply_.toUpper().contains("OK");
+    }
+    // Waits up to the time for "OK" in the reply, counted from start.
+    bool waitForOk(qint64 start, qint64 limit_ms) {
+        for (;;) {
+            pump()();
+            if (answered()) return true;
+            if (elapsedSince(start) > limit_ms) return false;
+        }
+    }
+    void hangUp() {
+        port_->write("ATH\r");
+        close();
+    }
+    void close() {
+        if (port_) port_->close();
+    }
+
+private:
+    std::unique_ptr<platform::SerialPort> port_;
+    QByteArray reply_;
+};
+
+QString portFromSetting(const QString& setting) {
+    const QString s = setting.trimmed();
+    static const QRegularExpression com(QStringLiteral("^COM(\\d+)$"), QRegularExpression::CaseInsensitiveOption);
+    const auto m = com.match(s);
+    if (m.hasMatch()) {
+        const int n = m.captured(1).toInt();
+        return QStringLiteral("/dev/ttyS%1").arg(n > 0 ? n - 1 : 0);
+    }
+    if (!s.contains(QLatin1Char('/'))) return QStringLiteral("/dev/") + s;
+    return s;
+}
+
+void showCallWindow(const QString& dialled) {
+    Unload_please_wait();
+    f_please_wait* w = Load_please_wait();
+    QFont font = w->Label1->font();
+    font.setPointSize(10);
+    w->Label1->setFont(font);
+    w->Label1->setText(QStringLiteral("Calling ") + dialled + QStringLiteral(", please wait...") + QLatin1Char('\n') +
+                       QStringLiteral("(click on this window or press ESC if you want to abort the call)"));
+    w->set_layout();
+}
+
+void notFound(bool permission_denied) {
+    Set_hourglass(false);
+    QString text = QStringLiteral("Communication port with available modem not found");
+    if (permission_denied)
+        text += QStringLiteral("\r\n\r\nYou need access to the serial ports to dial with a modem "
+                               "(for instance as a member of the group \"dialout\").");
+    platform::msgBox(text);
+}
+
+}  // namespace
+
+namespace dialling_module {
+void reset() {
+    pump() = defaultPump;
+}
+void set_pump(std::function<void()> p) {
+    pump() = p ? std::move(p) : std::function<void()>(defaultPump);
+}
+}  // namespace dialling_module
+
+QStringList Modem_ports() {
+    const QString setting = Parametro_da_registro(QString::fromLatin1(kModemPortSetting));
+    if (!setting.trimmed().isEmpty()) return {portFromSetting(setting)};
+    return platform::serial().modemPorts();
+}
+
+void Dial_with_tapi(const QString& number) {
+    if (platform::msgBox(QStringLiteral("Please pickup the phone and click OK to dial ") + number,
+                         platform::Buttons::OkCancel, platform::Icon::Information,
+                         QStringLiteral("Dial Number")) != platform::Answer::Ok)
+        return;
+    QUrl url;
+    url.setScheme(QStringLiteral("tel"));
+    url.setPath(number);
+    if (!platform::shell().openUrl(url)) {
+        platform::msgBox(QStringLiteral("Unable to dial number ") + number + QStringLiteral("\r\n\r\n") +
+                             QStringLiteral("Make sure no other devices are using the serial port"),
+                         platform::Buttons::Ok, platform::Icon::Critical, QStringLiteral("Dial Number Error"));
+    }
+}
+
+void Dial_number(const QString& number) {
+    const QString dialled = GLB_auto_dial_prefix + number;
+    if (platform::shell().hasHandlerFor(QStringLiteral("tel"))) {
+        Dial_with_tapi(dialled);
+        return;
+    }
+
+    const QStringList ports = Modem_ports();
+    bool permission_denied = false;
+    std::unique_ptr<Modem> modem;
+    for (int port_nr = 1;; ++port_nr) {
+        if (port_nr > ports.size()) return notFound(permission_denied);
+        platform::SerialError error = platform::SerialError::None;
+        std::unique_ptr<platform::SerialPort> port;
+        try {
+            port = platform::serial().open(ports.at(port_nr - 1), kBaud, error);
+        } catch (...) {
+            port.reset();
+        }
+        if (!port) {
+            if (error == platform::SerialError::PermissionDenied) permission_denied = true;
+            if (port_nr >= ports.size()) return notFound(permission_denied);
+            continue;
+        }
+        auto candidate = std::make_unique<Modem>(std::move(port));
+        candidate->send(QStringLiteral("AT"));
+        Set_hourglass(true);
+        const qint64 asked = platform::monotonicMs();
+        if (candidate->waitForOk(asked, kModemAnswerMs)) {
+            modem = std::move(candidate);
+            break;
+        }
+        candidate->close();
+        if (port_nr <= kLastSilentPortSkipped && port_nr < ports.size()) continue;
+        Set_hourglass(false);
+        platform::msgBox(QString::fromLatin1(kNoReply));
+        return;
+    }
+
+    modem->send(QStringLiteral("ATDT") + dialled + QLatin1Char(';'));
+    const qint64 call_time = platform::monotonicMs();
+    if (!modem->waitForOk(call_time, kDialAnswerMs)) {
+        platform::msgBox(QString::fromLatin1(kNoReply));
+    } else {
+        GLB_call_in_progress = true;
+        Set_hourglass(true);
+        showCallWindow(dialled);
+        while (elapsedSince(call_time) < kCallWindowMs && GLB_call_in_progress) pump()();
+        Unload_please_wait();
+        Set_hourglass(false);
+        if (GLB_call_in_progress)
+            platform::msgBox(QStringLiteral("To handle the call, please pick up the phone and either press Enter or click OK.") +
+                             QStringLiteral("\r\n") +
+                             QStringLiteral("To abort the call, press Enter or click OK without picking upo the phone."));
+    }
+    modem->hangUp();
+    Set_hourglass(false);
+    // The call has ended.
+    GLB_call_in_progress = false;
+}

@@ -1,0 +1,29 @@
+#pragma once
+// Dialling a telephone number for the user, who then takes the call on the
+// handset: through the desktop's telephony handler for "tel:" addresses when
+// there is one, else through a Hayes modem on a serial port (it dials with
+// "ATDT<prefix><number>;" and hangs up once the user has picked up).
+//
+// The modem is looked for on the port of the registry setting "modem_port"
+// when it is set ("/dev/ttyUSB0", "ttyUSB0" or "COM3", which is /dev/ttyS2),
+// else on /dev/ttyS0 to /dev/ttyS9, then the USB serial devices.
+
+#include <QString>
+#include <functional>
+
+inline constexpr const char* kModemPortSetting = "modem_port";
+
+namespace dialling_module {
+void reset();
+// What runs in every wait of the modem dialogue (default: lets the program's
+// windows and timers run for about 10 ms). Tests move their clock here.
+void set_pump(std::function<void()> pump);
+}  // namespace dialling_module
+
+// Dials the number with the auto-dial prefix before it.
+void Dial_number(const QString& number);
+// Asks the user to pick up the phone, then hands "tel:<number>" to the
+// desktop's telephony handler.
+void Dial_with_tapi(const QString& number);
+// The ports tried for the modem, in order.
+QStringList Modem_ports();

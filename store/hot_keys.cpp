@@ -1,0 +1,166 @@
+#include "store/hot_keys.h"
+
+#include <QKeyEvent>
+#include <QString>
+
+#include "store/collections.h"
+#include "store/map_names.h"
+#include "store/random_views.h"
+#include "store/view_protocol.h"
+#include "store/view_registry.h"
+
+namespace {
+
+std::function<void()>& quitCommand() {
+    static std::function<void()> quit;
+    return quit;
+}
+
+// The character a key stands for: letters and digits of the main keyboard
+// only (function keys and other keys stand for none).
+QChar keyCharacter(int key_code) {
+    if ((key_code >= 'A' && key_code <= 'Z') || (key_code >= '0' && key_code <= '9')) return QChar(key_code);
+    return QChar();
+}
+
+}  // namespace
+
+namespace hot_keys_module {
+void reset() {
+    GLB_idle_seconds = 0;
+    GLB_program_locked = false;
+    GLB_save_without_asking = false;
+    quitCommand() = nullptr;
+}
+}  // namespace hot_keys_module
+
+void Install_hot_key_quit(std::function<void()> save_position_and_end) {
+    quitCommand() = std::move(save_position_and_end);
+}
+
+int Vb_shift_state(Qt::KeyboardModifiers modifiers) {
+    int shift = 0;
+    if (modifiers & Qt::ShiftModifier) shift |= kShiftMask;
+    if (modifiers & Qt::ControlModifier) shift |= kCtrlMask;
+    if (modifiers & Qt::AltModifier) shift |= kAltMask;
+    return shift;
+}
+
+int Vb_key_code(int qt_key, Qt::KeyboardModifiers modifiers) {
+    if (qt_key >= Qt::Key_A && qt_key <= Qt::Key_Z) return qt_key;
+    if (qt_key >= Qt::Key_0 && qt_key <= Qt::Key_9)
+        return (modifiers & Qt::KeypadModifier) ? 96 + (qt_key - Qt::Key_0) : qt_key;
+    if (qt_key >= Qt::Key_F1 && qt_key <= Qt::Key_F24) return kVkF1 + (qt_key - Qt::Key_F1);
+    switch (qt_key) {
+    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Tab: case Qt::Key_Backtab: return 9;
+    case Qt::Key_Return: case Qt::Key_Enter: return kVkReturn;
+    case Qt::Key_Shift: return 16;
+    case Qt::Key_Control: return 17;
+    case Qt::Key_Alt: case Qt::Key_AltGr: return kVkAlt;
+    case Qt::Key_Pause: return 19;
+    case Qt::Key_CapsLock: return 20;
+    case Qt::Key_Escape: return kVkEscape;
+    case Qt::Key_Space: return 32;
+    case Qt::Key_PageUp: return 33;
+    case Qt::Key_PageDown: return 34;
+    case Qt::Key_End: return 35;
+    case Qt::Key_Home: return 36;
+    case Qt::Key_Left: return 37;
+    case Qt::Key_Up: return 38;
+    case Qt::Key_Right: return 39;
+    case Qt::Key_Down: return 40;
+    case Qt::Key_Print: return 44;
+    case Qt::Key_Insert: return 45;
+    case Qt::Key_Delete: return 46;
+    case Qt::Key_Menu: return kVkApps;
+    case Qt::Key_Asterisk: return 106;
+    case Qt::Key_Plus: return (modifiers & Qt::KeypadModifier) ? 107 : 187;
+    case Qt::Key_Minus: return (modifiers & Qt::KeypadModifier) ? 109 : 189;
+    case Qt::Key_Period: return (modifiers & Qt::KeypadModifier) ? 110 : 190;
+    case Qt::Key_Slash: return (modifiers & Qt::KeypadModifier) ? 111 : 191;
+    case Qt::Key_NumLock: return 144;
+    case Qt::Key_ScrollLock: return 145;
+    case Qt::Key_Semicolon: return 186;
+    case Qt::Key_Equal: return 187;
+    case Qt::Key_Comma: return 188;
+    case Qt::Key_QuoteLeft: return 192;
+    case Qt::Key_BracketLeft: return 219;
+    case Qt::Key_Backslash: return 220;
+    case Qt::Key_BracketRight: return 221;
+    case Qt::Key_Apostrophe: return 222;
+    default: return 0;
+    }
+}
+
+void Handle_global_hot_key(int& shift, int& key_code) {
+    if (GLB_program_locked) return;
+    const int key = key_code;
+    if (key == kVkAlt && shift == kAltMask) return;
+    if (key == kVkF4 && shift == 0) {
+        if (GLB_coll_available[1]) {
+            Show_single_view(ViewKind::GlobalFind);
+            key_code = 0;
+        }
+        return;
+    }
+    if (key == kVkF6) {
+        key_code = 0;
+        Find_map_by_title();
+        return;
+    }
+    if (key == kVkF11 && GLB_coll_available[2]) {
+        key_code = 0;
+        GLB_target_item_nr = 0;
+        Open_collection(2, shift == kAltMask, shift == kCtrlMask, true, false);
+        return;
+    }
+    if (key == kVkF3) {
+        key_code = 0;
+        if (shift == kCtrlMask) Open_calendar();
+        else if (shift == kAltMask) Show_single_view(ViewKind::FileSearch);
+        return;
+    }
+    if (shift < kCtrlMask) return;
+    GLB_request_text.clear();
+    const QChar c = keyCharacter(key);
+    if (c == QLatin1Char('0') && shift == kAltMask) {
+        key_code = 0;
+        Open_top_map();
+        return;
+    }
+    if (c == QLatin1Char('1') && shift == kAltMask) {
+        key_code = 0;
+        Carica_start_maps(true);
+        return;
+    }
+    if (c == QLatin1Char('Z') && shift == kAltMask) {
+        key_code = 0;
+        Close_all_windows();
+        return;
+    }
+    if (c == QLatin1Char('Q') && shift == kCtrlMask) {
+        key_code = 0;
+        if (quitCommand()) quitCommand()();
+        return;
+    }
+    if (key == kVkAlt || key >= 90) return;
+    if (shift != kCtrlMask && shift != kAltMask) return;
+    if (c.isNull()) return;
+    for (int k = 1; k <= kCollectionSlots; ++k) {
+        if (GLB_coll_hot_key[k].compare(QString(c), Qt::CaseInsensitive) == 0) {
+            key_code = 0;
+            Open_collection(k, shift == kAltMask, false, false, false);
+            return;
+        }
+    }
+}
+
+bool Pass_key_to_global_hot_keys(const QKeyEvent* event) {
+    if (!event) return false;
+    int shift = Vb_shift_state(event->modifiers());
+    int key_code = Vb_key_code(event->key(), event->modifiers());
+    if (key_code == 0) return false;
+    Handle_global_hot_key(shift, key_code);
+    return key_code == 0;
+}

@@ -1,0 +1,263 @@
+#include "store/item_running.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QUrl>
+
+#include "platform/dialogs.h"
+#include "platform/forms.h"
+#include "platform/paths.h"
+#include "platform/services.h"
+#include "store/dialling.h"
+#include "store/globals.h"
+#include "store/map_names.h"
+#include "store/session.h"
+#include "store/text_rules.h"
+#include "store/utilities.h"
+#include "store/viewer_services.h"
+
+namespace item_running_module {
+void reset() {
+    GLB_sound_playing = false;
+}
+}  // namespace item_running_module
+
+namespace {
+
+bool startsWithNoCase(const QString& text, const char* prefix) {
+    return text.startsWith(QLatin1String(prefix), Qt::CaseInsensitive);
+}
+
+// Up to the first carriage return (or line feed: texts made here end lines either way).
+QString firstLine(const QString& text) {
+    return First_line(text);
+}
+
+// A path as the desktop's opener needs it: relative names are taken from the
+// current folder.
+QString absolutePath(const QString& path) {
+    if (path.startsWith(QLatin1Char('/'))) return path;
+    return QDir::currentPath() + QLatin1Char('/') + path;
+}
+
+// Opens an existing file or folder with the desktop (a folder in the file
+// manager, a file in the program of its type).
+void openExisting(const QString& path) {
+    platform::shell().openPath(absolutePath(path));
+}
+
+}  // namespace
+
+bool Is_url(const QString& text) {
+    return startsWithNoCase(text, "https://") || startsWithNoCase(text, "ftp://") ||
+           startsWithNoCase(text, "http://") || startsWithNoCase(text, "www.");
+}
+
+bool Open_url(const QString& text) {
+    const QString line = firstLine(text);
+    if (!Is_url(line)) return false;
+    QString address = store_detail::Trim_blanks(line);
+    if (startsWithNoCase(address, "www.")) address = QStringLiteral("https://") + address;
+    const QUrl url(address, QUrl::TolerantMode);
+    // The shell's answer is not examined: a failing browser reports itself.
+    if (url.isValid() && !url.host().isEmpty()) platform::shell().openUrl(url);
+    return true;
+}
+
+QString Web_search_url(const QString& text) {
+    QUrl page(Parametro_da_registro(QString::fromLatin1(kWebSearchSetting)).trimmed(), QUrl::StrictMode);
+    if (!page.isValid() || page.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0 ||
+        page.host().isEmpty())
+        page = QUrl(QString::fromLatin1(kDefaultWebSearchAddress));
+    page.setFragment(QString());
+    QByteArray query = page.query(QUrl::FullyEncoded).toLatin1();
+    if (!query.isEmpty()) query += '&';
+    query += "q=" + QUrl::toPercentEncoding(text) + "&sourceid=zedozada&rls=zedozada&ie=utf8&oe=utf8";
+    page.setQuery(QString::fromLatin1(query), QUrl::StrictMode);
+    return page.toString(QUrl::FullyEncoded);
+}
+
+void Open_path_or_search(const QString& text) {
+    const QString line = firstLine(text);
+    if (!Path_exist(line)) {
+        if (!Open_url(line)) platform::shell().openUrl(QUrl::fromEncoded(Web_search_url(line).toLatin1(), QUrl::StrictMode));
+        return;
+    }
+    if (line.contains(QLatin1Char('*'))) return;
+    openExisting(line);
+}
+
+bool Run_item(const QString& text_in, bool show_errors) {
+    QString text = firstLine(text_in);
+    if (startsWithNoCase(text, "dial=")) {
+        Dial_number(store_detail::Trim_blanks(text.mid(5)));
+        return true;
+    }
+    if (startsWithNoCase(text, "link=")) text = store_detail::Trim_blanks(text.mid(5));
+
+    if (!Path_exist(text)) {
+        if (Open_url(text)) return true;
+        if (show_errors) {
+            platform::doEvents();
+            platform::msgBox(QStringLiteral("Path not found: ") + text);
+        }
+        return false;
+    }
+    if (text.contains(QLatin1Char('*'))) return false;
+
+    const QString ext = text.right(4).toLower();
+    if (ext == QLatin1String(".jpg") || ext == QLatin1String(".gif") || ext == QLatin1String(".bmp")) {
+        Open_picture_in_viewer(text, false);
+        return true;
+    }
+    if (ext == QLatin1String(".wav")) {
+        // Plays over and over until a view's Esc (Stop_sound) or another sound.
+        platform::sound().playLooping(absolutePath(text));
+        GLB_sound_playing = true;
+        Set_general_param(QStringLiteral("last_sound_path"), text);
+        return true;
+    }
+    openExisting(text);
+    return true;
+}
+
+bool Is_plain_mail_address(const QString& address) {
+    static const QRegularExpression re(QRegularExpression::anchoredPattern(QStringLiteral(
+        "[A-Za-z0-9.!#$%&'*+/=?^_`{|}~-]+@[A-Za-z0-9](?:[A-Za-z0-9-]*[A-Za-z0-9])?"
+        "(?:\\.[A-Za-z0-9](?:[A-Za-z0-9-]*[A-Za-z0-9])?)*")));
+    return re.match(address).hasMatch();
+}
+
+void Send_mail(const QString& address, const QString& subject, const QString& body) {
+    Q_UNUSED(subject);
+    Q_UNUSED(body);
+    if (!Is_plain_mail_address(address)) {
+        platform::msgBox(QStringLiteral("Not a valid e-mail address: ") + address);
+        return;
+    }
+    QUrl url;
+    url.setScheme(QStringLiteral("mailto"));
+    url.setPath(address);
+    try {
+        platform::shell().openUrl(url);
+    } catch (const std::exception& e) {
+        Show_error(e);
+    }
+}
+
+bool Run_item_content(qint64 item_nr) {
+    if (item_nr == 0) return false;
+    auto rs = store_detail::Session_db().openRecordset(
+        QStringLiteral("select item_content from repos where item_nr=?"), {item_nr});
+    if (rs->eof()) return false;  // no such item: nothing is tried
+    const QString content = rs->text(QStringLiteral("item_content"));
+    rs.reset();
+
+    if (Run_item(content, false)) return true;
+    if (Follow_reference(content)) return true;
+
+    const int at = content.indexOf(QLatin1Char('@'));
+    if (at < 0) return false;
+    auto endsLocal = [](QChar c) {
+        return c == QLatin1Char(' ') || c == QLatin1Char('(') || c == QLatin1Char('[') || c == QLatin1Char(':') ||
+               c == QLatin1Char('\r') || c == QLatin1Char('\n');
+    };
+    auto endsDomain = [](QChar c) {
+        return c == QLatin1Char(' ') || c == QLatin1Char(')') || c == QLatin1Char(']') || c == QLatin1Char('\r') ||
+               c == QLatin1Char('\n');
+    };
+    int start = at;
+    while (start > 0 && !endsLocal(content.at(start - 1))) --start;
+    int end = at + 1;
+    while (end < content.size() && !endsDomain(content.at(end))) ++end;
+    QString address = content.mid(start, end - start);
+    // A sentence may end right after the address.
+    while (!address.isEmpty() && QStringLiteral(".,;").contains(address.back())) address.chop(1);
+    if (!Is_plain_mail_address(address)) return false;
+    Send_mail(address, QString(), QString());
+    return true;
+}
+
+double Wave_file_seconds(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    const QByteArray head = f.read(12);
+    if (head.size() < 12 || !head.startsWith("RIFF") || head.mid(8, 4) != "WAVE") return 0;
+    auto le32 = [](const QByteArray& b, int at) {
+        return static_cast<quint32>(static_cast<uchar>(b[at])) | static_cast<quint32>(static_cast<uchar>(b[at + 1])) << 8 |
+               static_cast<quint32>(static_cast<uchar>(b[at + 2])) << 16 |
+               static_cast<quint32>(static_cast<uchar>(b[at + 3])) << 24;
+    };
+    quint32 byte_rate = 0;
+    for (int guard = 0; guard < 64; ++guard) {
+        const QByteArray chunk = f.read(8);
+        if (chunk.size() < 8) return 0;
+        const quint32 size = le32(chunk, 4);
+        if (chunk.startsWith("fmt ")) {
+            const QByteArray fmt = f.read(size);
+            if (fmt.size() < 12) return 0;
+            byte_rate = le32(fmt, 8);
+            if (size % 2) f.read(1);
+        } else if (chunk.startsWith("data")) {
+            return byte_rate ? static_cast<double>(size) / byte_rate : 0;
+        } else if (!f.seek(f.pos() + size + (size % 2))) {
+            return 0;
+        }
+    }
+    return 0;
+}
+
+void Play_sound_file(const QString& path, bool wait) {
+    if (path.isEmpty() || !GLB_sounds_on) return;
+    QString file = path;
+    if (!QFileInfo(file).isFile()) {
+        file = platform::programFolder() + QStringLiteral("/default.wav");
+        if (!QFileInfo(file).isFile()) return;
+    }
+    platform::sound().play(file);
+    if (wait) {
+        // The sound's own length; the program's windows keep running meanwhile.
+        const double seconds = Wave_file_seconds(file);
+        if (seconds > 0) Wait_seconds(qMin(seconds, 120.0));
+    }
+    GLB_sound_playing = false;
+}
+
+void Stop_sound() {
+    platform::sound().stop();
+    GLB_sound_playing = false;
+}
+
+QString General_date_text(const QDateTime& date) {
+    QString text = QLocale().toString(date.date(), QLocale::ShortFormat);
+    if (date.time() != QTime(0, 0)) text += QLatin1Char(' ') + date.time().toString(QStringLiteral("HH:mm:ss"));
+    return text;
+}
+
+void Insert_date_time(QWidget* text_box, int& KeyCode, int& Shift) {
+    if (KeyCode != 84 || Shift != 3 || !text_box) return;
+    const QString stamp = General_date_text(platform::now()) + QLatin1Char(' ');
+    if (auto* line = qobject_cast<QLineEdit*>(text_box)) {
+        const int pos = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
+        const QString text = line->text();
+        line->setText(text.left(pos) + stamp + text.mid(pos));
+        line->setCursorPosition(pos + stamp.size());
+        return;
+    }
+    auto insertAt = [&](QTextCursor cursor, auto* box) {
+        const int pos = qMin(cursor.anchor(), cursor.position());
+        cursor.clearSelection();
+        cursor.setPosition(pos);
+        cursor.insertText(stamp);
+        box->setTextCursor(cursor);
+    };
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(text_box)) insertAt(plain->textCursor(), plain);
+    else if (auto* rich = qobject_cast<QTextEdit*>(text_box)) insertAt(rich->textCursor(), rich);
+}

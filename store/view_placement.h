@@ -1,0 +1,79 @@
+#pragma once
+// Placing the views inside the main window and fitting the main window to
+// them: tiling in rows, keeping a newly loaded view inside the main window
+// (growing the main window while the screen allows), sizing the main window
+// around its views, the largest view size, the font size of a label by window
+// width, and the icon a view takes from its collection.
+//
+// Every position and size is in twips (15 per pixel). A view's place is
+// relative to the main window's client area (below the toolbar). The windows
+// passed here are view widgets (an MDI child's widget or its sub-window
+// frame, which stand for the same window) or the main window itself.
+//
+// store/ knows the main window only through the entry points that the main
+// window installs when it loads (Install_main_window_placement); without
+// them every operation here does nothing and the measures are 0.
+
+#include <QIcon>
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+// What the placement needs of the main window and its menu form.
+struct MainWindowPlacement {
+    // The main window while it is loaded, else null.
+    std::function<QWidget*()> window;
+    // Height of the main window's toolbar in twips (0 while it is hidden).
+    std::function<double()> toolbar_height;
+    // Width in twips of the main window's caption text, measured with the
+    // menu form's measuring label.
+    std::function<double()> title_width;
+    // The menu form's option "Backgroung form minimum size on/off" is checked.
+    std::function<bool()> minimum_size_checked;
+    // An element of the menu form's picture array (collection and tool icons,
+    // drag icons); a null icon when the element holds no picture.
+    std::function<QIcon(int element)> pic;
+    // The icon of the icon-only forms of slots 8, 12, 13, 14, 16, 17 and 43
+    // (media, myself, chrono, persons, wisdom, improvement, misc).
+    std::function<QIcon(int slot)> form_for_icon;
+};
+void Install_main_window_placement(MainWindowPlacement entry_points);
+const MainWindowPlacement& Main_window_placement();
+
+namespace view_placement_module {
+void reset();  // forgets the installed entry points
+}
+
+// Places the calendar, the tag maps in use and the editors in use side by
+// side in rows, from the top left of the main window's client area.
+void Tile_windows();
+// Places one window at the running position (x, y) of a row whose lowest
+// edge so far is row_bottom, growing a normal main window to the right while
+// the screen allows. False when the window does not fit below the rows (it
+// is not moved) or fits no row at all; the tiling then ends.
+bool Place_tiled_window(QWidget* window, int& x, int& y, int& row_bottom);
+// Sizes the main window around the open tag maps, tables, file search,
+// global search and map list.
+void Autosize_main_window();
+// Autosize_main_window while the main window is loaded and normal and the
+// minimum-size option is checked.
+void Autosize_main_window_if_enabled();
+// Keeps a child window inside the main window, growing the main window
+// first when the usable screen allows. The child is never resized.
+void Fit_form_in_main_window(QWidget* window);
+// Keeps the main window no larger than the usable screen (its place stays).
+void Clamp_main_window_to_screen();
+// The largest height and width a view may take inside the main window.
+int Usable_view_height();
+int Usable_view_width();
+// Gives a collapsed window (1000 twips high or less) the size of the main
+// window.
+void Fit_small_form_to_main_window(QWidget* window);
+// Font size for a text of `characters` characters in a window of that width;
+// callers pass 24 as the preferred size.
+int Scale_font_to_width(int characters, QWidget* window, int preferred);
+// The pure rule of Scale_font_to_width, on a width in twips.
+int Scale_font_to_width_twips(int characters, double window_width, int preferred);
+// Sets the window's icon to the icon of a collection slot.
+void Set_collection_icon(int slot, QWidget* window);

@@ -1,0 +1,716 @@
+// The tag-map window: its controls and menus, its identity when it loads, its
+// place in the registry of open maps, activation, the view protocol, the key
+// handler and the closing.
+#include "tagmap/tagmap_window.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QToolBar>
+
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/error.h"
+#include "platform/forms.h"
+#include "startup/hooks.h"
+#include "startup/main_window.h"
+#include "startup/preferences.h"
+#include "store/hot_keys.h"
+#include "store/item_rows.h"
+#include "store/item_running.h"
+#include "store/map_names.h"
+#include "store/trace.h"
+#include "store/utilities.h"
+#include "store/view_placement.h"
+#include "store/view_registry.h"
+#include "tagmap/current_tag.h"
+#include "tagmap/tagmap_window.h"
+
+namespace {
+
+// Shift states of the key handler.
+constexpr int kNone = 0, kShift = 1, kCtrl = 2;
+// Key codes the window handles itself.
+constexpr int kVkTab = 9, kVkControl = 17, kVkEnd = 35, kVkHome = 36, kVkLeft = 37, kVkUp = 38, kVkRight = 39,
+              kVkDown = 40, kVkF5 = 116, kVkF10 = 121;
+
+int buttonCode(Qt::MouseButton b) {
+    switch (b) {
+    case Qt::LeftButton: return 1;
+    case Qt::RightButton: return 2;
+    case Qt::MiddleButton: return 4;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+// ---- Tag buttons and the tag area ---------------------------------------------
+
+TagButton::TagButton(f_tagmap* form, QWidget* parent) : QPushButton(parent), form_(form) {
+    setFocusPolicy(Qt::NoFocus);
+    setMouseTracking(true);
+    setAutoDefault(false);
+}
+
+void TagButton::setBackColor(long packed) {
+    if (packed == back_color_) return;
+    back_color_ = packed;
+    update();
+}
+
+void TagButton::paintEvent(QPaintEvent*) {
+    // The colour is the tag's own, whatever the desktop's style.
+    QPainter p(this);
+    const QRect r = rect();
+    p.fillRect(r, platform::colorFromPacked(back_color_));
+    p.setPen(QColor(255, 255, 255));
+    p.drawLine(r.topLeft(), r.topRight());
+    p.drawLine(r.topLeft(), r.bottomLeft());
+    p.setPen(QColor(64, 64, 64));
+    p.drawLine(r.bottomLeft(), r.bottomRight());
+    p.drawLine(r.topRight(), r.bottomRight());
+    p.setPen(Qt::black);
+    p.setFont(font());
+    p.drawText(r.adjusted(2, 0, -2, 0), Qt::AlignCenter | Qt::TextHideMnemonic | Qt::TextSingleLine, text());
+}
+
+void TagButton::mousePressEvent(QMouseEvent* event) {
+    const int button = buttonCode(event->button());
+    const int shift = Vb_shift_state(event->modifiers());
+    const QPointer<f_tagmap> form(form_);
+    const int index = Index;
+    event->accept();
+    form_->Pan_MouseDown(index, button, shift, platform::pixelsToTwips(event->position().x()),
+                         platform::pixelsToTwips(event->position().y()));
+    // Then the button takes the focus, as a left press gives it; the press may
+    // have closed the map or laid it out anew.
+    if (button == 1 && form && !form->VL_closing) form->Pan_GotFocus(index);
+}
+
+void TagButton::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The second press of a double click is a press like the first.
+    mousePressEvent(event);
+}
+
+void TagButton::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();
+}
+
+void TagButton::mouseMoveEvent(QMouseEvent* event) {
+    form_->Pan_MouseMove(Index);
+    event->accept();
+}
+
+void TagButton::keyPressEvent(QKeyEvent* event) {
+    // Enter on a tag is the window's to handle.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
+}
+
+TagArea::TagArea(f_tagmap* form, QWidget* parent) : QWidget(parent), form_(form) {
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+}
+
+bool TagArea::event(QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        form_->Key_event(static_cast<QKeyEvent*>(event));
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void TagArea::mouseMoveEvent(QMouseEvent* event) {
+    GLB_idle_seconds = 0;
+    QWidget::mouseMoveEvent(event);
+}
+
+bool TagArea::focusNextPrevChild(bool) {
+    return false;
+}
+
+// ---- The window ------------------------------------------------------------------
+
+f_tagmap::f_tagmap() {
+    setObjectName(QStringLiteral("f_tagmap"));
+    item_nr.assign(kItemVectorSize, 0);
+    item_title.assign(kItemVectorSize, QString());
+    item_content.assign(kItemVectorSize, QString());
+    item_id.assign(kItemVectorSize, QString());
+    mark.assign(kItemVectorSize, QString());
+    date_expiry.assign(kItemVectorSize, QDateTime());
+    date_remind.assign(kItemVectorSize, QDateTime());
+    date_notified.assign(kItemVectorSize, QDateTime());
+    pan.assign(1, nullptr);
+
+    pan_pan = new TagArea(this, this);
+    pan_pan->setObjectName(QStringLiteral("pan_pan"));
+    fra_edit = new QFrame(this);
+    fra_edit->setObjectName(QStringLiteral("fra_edit"));
+    fra_edit->hide();
+    Edit_box = new QPlainTextEdit(fra_edit);
+    Edit_box->setObjectName(QStringLiteral("Edit_box"));
+    pic_drag = new QLabel(pan_pan);
+    pic_drag->setObjectName(QStringLiteral("pic_drag"));
+    pic_drag->hide();
+
+    Timer1 = new platform::FormTimer(this);
+    Timer1->setIntervalMs(100);
+    connect(Timer1, &QTimer::timeout, this, &f_tagmap::Timer1_Timer);
+    Timer1->setEnabled(true);
+    timer_autom = new platform::FormTimer(this);
+    timer_autom->setIntervalMs(500);
+    connect(timer_autom, &QTimer::timeout, this, &f_tagmap::timer_autom_Timer);
+    timer_autom->setEnabled(true);
+
+    Build_menus();
+}
+
+f_tagmap::~f_tagmap() = default;
+
+void f_tagmap::Build_menus() {
+    auto entry = [this](QMenu* menu, const char* name, const QString& caption) {
+        QAction* a = menu->addAction(caption);
+        a->setObjectName(QString::fromLatin1(name));
+        return a;
+    };
+    auto checkable = [&](QMenu* menu, const char* name, const QString& caption) {
+        QAction* a = entry(menu, name, caption);
+        a->setCheckable(true);
+        return a;
+    };
+    m_popup = new QMenu(QStringLiteral("Popup"), this);
+    m_popup->setObjectName(QStringLiteral("m_popup"));
+    QMenu* p = m_popup;
+    m_open_item = entry(p, "m_open_item", QStringLiteral("Open or run current item (ENTER or double click)"));
+    m_open_item_separator = p->addSeparator();
+    m_edit_tag_content = entry(p, "m_edit_tag_content", QStringLiteral("Edit/print content of selected tag (F10)"));
+    m_sticky_note = entry(p, "m_sticky_note", QStringLiteral("Sticky note of current item"));
+    m_table_view_of_this_map =
+        entry(p, "m_table_view_of_this_map", QStringLiteral("Table view of this map and tag (SPACE)"));
+    p->addSeparator();
+    m_exit = entry(p, "m_exit", QStringLiteral("Close map (ESC)"));
+    m_change_topic_name = entry(p, "m_change_topic_name", QStringLiteral("Rename map (CTRL+F2)"));
+    m_popup_add_item = entry(p, "m_popup_add_item", QStringLiteral("Insert item into map  (INS)   "));
+    m_copy_items_from_another_map =
+        entry(p, "m_copy_items_from_another_map", QStringLiteral("Copy items from another map"));
+    entry(p, "m_copy_items_to_clipboard", QStringLiteral("Copy items to clipboard (separated by comma)"));
+    m_delete_topic = entry(p, "m_delete_topic", QStringLiteral("Delete map (CTRL+DEL)"));
+    p->addSeparator();
+    m_insert_reference_to_another_map =
+        entry(p, "m_insert_reference_to_another_map", QStringLiteral("Insert reference to another map (F8)"));
+    entry(p, "m_build_reference_to_this_map_and_copy_it_to_clipboard",
+          QStringLiteral("Build reference to this map and copy it to clipboard"));
+    p->addSeparator();
+    entry(p, "m_sort", QStringLiteral("Sort tags alphabetically (F7)"));
+    entry(p, "m_sort_by_date", QStringLiteral("Sort tags by expiration date"));
+    p->addSeparator();
+    m_set_map_as_default_map = checkable(p, "m_set_map_as_default_map", QStringLiteral("Set/unset this map as start map"));
+    p->addSeparator();
+    entry(p, "m_export_map_to_wordpad", QStringLiteral("Print map (export to Wordpad)"));
+    m_set_black_and_white = entry(p, "m_set_black_and_white", QStringLiteral("Set white back color for all items"));
+    p->addSeparator();
+    entry(p, "m_open_all_child_maps", QStringLiteral("Open all child maps"));
+    entry(p, "m_close_all_child_maps", QStringLiteral("Close all child maps"));
+    m_open_parent_map = entry(p, "m_open_parent_map", QStringLiteral("Open parent map (CTL+UP)"));
+    m_open_referring_maps = entry(p, "m_open_referring_maps", QStringLiteral("Open referring maps"));
+    p->addSeparator();
+    m_random_view_of_his_map = entry(p, "m_random_view_of_his_map", QStringLiteral("Random map view of this map"));
+    m_random_item_of_this_map = entry(p, "m_random_item_of_this_map", QStringLiteral("Random item view of this map"));
+    m_random_item_view_of_selected_item =
+        entry(p, "m_random_item_view_of_selected_item", QStringLiteral("Random item view of selected item"));
+    m_random_separator = p->addSeparator();
+    m_refresh_topic = entry(p, "m_refresh_topic", QStringLiteral("Refresh map"));
+    p->addSeparator();
+    m_map_preferences = p->addMenu(QStringLiteral("Preferences"));
+    m_map_preferences->setObjectName(QStringLiteral("m_map_preferences"));
+    p->addSeparator();
+    entry(p, "m_search_in_this_collection", QStringLiteral("Search in this collection and open table (F3) "));
+    p->addSeparator();
+    m_operations_on_selected_item = p->addMenu(QStringLiteral("Operations on selected tag"));
+    m_operations_on_selected_item->setObjectName(QStringLiteral("m_operations_on_selected_item"));
+    m_operations_on_selected_item_entry = m_operations_on_selected_item->menuAction();
+
+    QMenu* pref = m_map_preferences;
+    checkable(pref, "M_popup_view_edit_item_content", QStringLiteral("Content preview box visible on/off (F9)"));
+    pref->addSeparator();
+    M_change_nr_columns = entry(pref, "M_change_nr_columns", QStringLiteral("Number of columns (now ...)"));
+    pref->addSeparator();
+    m_auto_size = checkable(pref, "m_auto_size", QStringLiteral("Auto size on/off (F5)"));
+    pref->addSeparator();
+    m_auto_open_child_topics = checkable(pref, "m_auto_open_child_topics", QStringLiteral("Auto open child maps on/off"));
+    pref->addSeparator();
+    m_auto = checkable(pref, "m_auto", QStringLiteral("Auto selection on/off"));
+    m_random = checkable(pref, "m_random", QStringLiteral("Random auto selection on/off"));
+    m_double_random_selection =
+        checkable(pref, "m_double_random_selection", QStringLiteral("Double random selection on/off"));
+    entry(pref, "m_change_frequency", QStringLiteral("Frequency of auto selection..."));
+
+    QMenu* ops = m_operations_on_selected_item;
+    entry(ops, "m_table_view_of_tag", QStringLiteral("Table view of tag (SPACE)"));
+    m_random_map_of_cat = entry(ops, "m_random_map_of_cat", QStringLiteral("Random map of selected category (R)"));
+    m_Randomitemviewofselecteditem =
+        entry(ops, "m_Randomitemviewofselecteditem", QStringLiteral("Random item view of selected item"));
+    entry(ops, "m_popup_remove_item", QStringLiteral("Delete tag (DEL or drop over background)   "));
+    entry(ops, "m_popup_change_item_title", QStringLiteral("Rename tag (F2)   "));
+    QAction* edit_content_entry = entry(ops, "m_edit_content", QStringLiteral("Edit content (F10)"));
+    ops->addSeparator();
+    entry(ops, "m_insert_link_to_a_file", QStringLiteral("Insert/change link to file"));
+    entry(ops, "m_insert_link_to_directory", QStringLiteral("Insert/change link to directory"));
+    entry(ops, "m_show_other_topics_with_similar_item", QStringLiteral("Show other maps with similar tag"));
+    ops->addSeparator();
+    entry(ops, "m_Create_items_from_content",
+          QStringLiteral("Create referenced map with items from content of selected tag"));
+    entry(ops, "m_build_reference_to_this_item_and_copy_it_to_clipboard",
+          QStringLiteral("Build reference to this item and copy it to clipboard"));
+
+    m_edit_popup = new QMenu(QStringLiteral("Edit popup"), this);
+    m_edit_popup->setObjectName(QStringLiteral("m_edit_popup"));
+    entry(m_edit_popup, "m_close_edit_window", QStringLiteral("Close edit window"));
+    QAction* edit_contentx = entry(m_edit_popup, "m_edit_contentx", QStringLiteral("Edit content"));
+
+    connect(m_open_item, &QAction::triggered, this, [this] { m_open_item_Click(); });
+    connect(m_exit, &QAction::triggered, this, [this] { m_exit_Click(); });
+    connect(m_refresh_topic, &QAction::triggered, this, [this] { M_refresh_topic_Click(); });
+    connect(m_set_map_as_default_map, &QAction::triggered, this, [this] { m_set_map_as_default_map_Click(); });
+    connect(m_set_black_and_white, &QAction::triggered, this, [this] { m_set_black_and_white_Click(); });
+    connect(M_change_nr_columns, &QAction::triggered, this, [this] { M_change_nr_columns_Click(); });
+    connect(m_auto_size, &QAction::triggered, this, [this] { m_auto_size_Click(); });
+    for (QAction* a : {m_edit_tag_content, edit_content_entry, edit_contentx})
+        connect(a, &QAction::triggered, this, [this] { edit_content(); });
+}
+
+QWidget* f_tagmap::Frame() const {
+    if (frame_) return frame_;
+    return const_cast<f_tagmap*>(this);
+}
+
+void f_tagmap::Load() {
+    try {
+        Form_Load();
+    } catch (const platform::Error& e) {
+        if (e.number() == kErrObjectUnloaded || VL_closing) return;
+        Set_hourglass(false);
+        Show_error(e);
+    } catch (const std::exception& e) {
+        if (VL_closing) return;
+        Set_hourglass(false);
+        Show_error(e);
+    }
+}
+
+void f_tagmap::Set_menus_by_map_kind() {
+    const bool category_map = !VL_is_top_map && !VL_is_collection_map;
+    for (QAction* a : {m_edit_tag_content, m_sticky_note, m_copy_items_from_another_map}) a->setEnabled(category_map);
+    for (QAction* a : {m_open_parent_map, m_insert_reference_to_another_map, m_change_topic_name, m_popup_add_item,
+                       m_delete_topic, m_operations_on_selected_item_entry})
+        a->setEnabled(!VL_is_top_map);
+}
+
+void f_tagmap::Form_Load() {
+    // A window object reached again after its unload closes at once.
+    if (VL_closing) {
+        Close_frame();
+        return;
+    }
+    VL_loading = true;
+    Write_trace(QStringLiteral("f_tagmap form_load"));
+    QString title;
+    VL_colcat = Normalize_map_name(GLB_colcat, title);
+    Write_trace(QStringLiteral("f_tagmap form_load vl_colcat=") + VL_colcat);
+
+    // The window's frame in the main window.
+    if (!frame_) {
+        if (MDIForm1* main = Main_window()) {
+            frame_ = main->client->addSubWindow(this);
+            frame_->setAttribute(Qt::WA_DeleteOnClose);
+            connect(main->client, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
+                if (w && w == frame_ && !VL_closing) Form_Activate();
+            });
+        }
+    }
+
+    m_random_view_of_his_map->setVisible(GLB_mind_mgt);
+    m_random_item_of_this_map->setVisible(GLB_mind_mgt);
+
+    if (VL_colcat.compare(kTopMapName, Qt::CaseInsensitive) != 0) {
+        VL_is_collection_map = Is_collection_name(VL_colcat);
+        VL_collection = Collection_of(VL_colcat);
+        VL_cat = Category_of(VL_colcat);
+        VL_collection_idx = Collection_index(VL_collection);
+    } else {
+        VL_collection.clear();
+        VL_cat.clear();
+        VL_is_top_map = true;
+        VL_collection_idx = kAllCollectionsSlot;
+    }
+    Set_menus_by_map_kind();
+    Set_collection_icon(VL_collection_idx, this);
+
+    VL_slot = GLB_map_new_slot;
+    if (VL_slot < 1 || VL_slot > kMaxTagMaps || GLB_map_forms[VL_slot] != this) {
+        // Only the registry's opener loads a map: without its slot the window goes.
+        VL_slot = 0;
+        VL_closing = true;
+        unloaded_ = true;
+        Close_frame();
+        return;
+    }
+    GLB_map_colcat[VL_slot] = VL_colcat;
+
+    m_open_referring_maps->setEnabled(false);
+    Tag = QStringLiteral("Zedozada") + QString::number(VL_slot);
+
+    if (VL_is_top_map) {
+        setWindowTitle(QStringLiteral("TOP MAP"));
+    } else if (VL_is_collection_map) {
+        setWindowTitle(VL_collection);
+    } else {
+        QString caption = VL_cat;
+        const QString list = Find_references_to_map(VL_colcat);
+        if (!list.isEmpty()) {
+            const int first_end = list.indexOf(QStringLiteral("\r\n"));
+            const QString rest = first_end < 0 ? QString() : list.mid(first_end + 2);
+            caption += rest.contains(QLatin1Char('\n')) || rest.contains(QLatin1Char('\r')) ? QStringLiteral("<<")
+                                                                                              : QStringLiteral("<");
+            m_open_referring_maps->setEnabled(true);
+        }
+        setWindowTitle(caption);
+    }
+    if (VL_is_top_map || VL_is_collection_map) {
+        m_random_item_view_of_selected_item->setVisible(false);
+        m_Randomitemviewofselecteditem->setVisible(false);
+    }
+    Write_trace(QStringLiteral("f_tagmap form_load me.caption set"));
+
+    m_random_map_of_cat->setVisible(VL_is_collection_map);
+    if (!GLB_mind_mgt) {
+        for (QAction* a : {m_random_view_of_his_map, m_random_item_of_this_map, m_random_item_view_of_selected_item,
+                           m_random_map_of_cat, m_Randomitemviewofselecteditem, m_random_separator})
+            a->setVisible(false);
+    }
+
+    VL_last_activity = platform::now().addDays(-1);
+
+    platform::setWindowTwips(Frame(), {0, 0, 9600, 7200});
+    Load_parameters(VL_colcat);
+    m_auto_size->setChecked(VL_auto_size);
+    VL_nr_panels = 0;
+
+    Rinfresca();
+    if (VL_closing) return;
+    if (f_ghost* menu = Menu_form())
+        if (menu->m_tile) menu->m_tile->setEnabled(true);
+
+    if (VL_nr_items < 0) {
+        Unload();
+        return;
+    }
+    if (title.isEmpty() && GLB_select_item_nr != 0) {
+        for (int i = 1; i <= VL_nr_items; ++i) {
+            if (item_nr[i] == GLB_select_item_nr) {
+                Select_tag(i);
+                break;
+            }
+        }
+    }
+    GLB_select_item_nr = 0;
+    if (!title.isEmpty()) {
+        for (int i = 1; i <= VL_nr_items; ++i) {
+            if (item_title[i].compare(title, Qt::CaseInsensitive) == 0) {
+                Select_tag(i);
+                break;
+            }
+        }
+    }
+    VL_relayout_pending = false;
+    if (frame_) frame_->show();
+    else show();
+    SetFocus();
+    const QPointer<f_tagmap> self(this);
+    platform::doEvents();
+    if (!self || VL_closing) return;
+    VL_loading = false;
+    Fit_form_in_main_window(this);
+}
+
+void f_tagmap::Show() {
+    if (VL_closing) return;
+    if (frame_) frame_->show();
+    else show();
+    Frame()->raise();
+    SetFocus();
+}
+
+void f_tagmap::SetFocus() {
+    if (frame_) {
+        if (auto* area = frame_->mdiArea()) area->setActiveSubWindow(frame_);
+    } else {
+        activateWindow();
+    }
+    pan_pan->setFocus(Qt::OtherFocusReason);
+}
+
+void f_tagmap::Unload() {
+    Form_Unload();
+    Close_frame();
+}
+
+void f_tagmap::Close_frame() {
+    Timer1->setEnabled(false);
+    timer_autom->setEnabled(false);
+    if (frame_) {
+        frame_->close();
+    } else {
+        hide();
+        deleteLater();
+    }
+}
+
+void f_tagmap::Form_Unload() {
+    if (unloaded_) return;
+    unloaded_ = true;
+    VL_closing = true;
+    Salva_posizione_form();
+    const int slot = VL_slot;
+    if (slot >= 1 && slot <= kMaxTagMaps && GLB_map_forms[slot] == this) GLB_map_in_use[slot] = false;
+    Timer1->setEnabled(false);
+    timer_autom->setEnabled(false);
+    const QPointer<f_tagmap> self(this);
+    platform::doEvents();
+    if (!self) return;
+    VL_slot = 0;
+    Autosize_main_window_if_enabled();
+    if (Count_open_tag_maps() == 0 && !GLB_calendar_open)
+        if (f_ghost* menu = Menu_form())
+            if (menu->m_tile) menu->m_tile->setEnabled(false);
+}
+
+void f_tagmap::closeEvent(QCloseEvent* event) {
+    // The close box, the main window closing its views, or Unload.
+    if (!unloaded_) Form_Unload();
+    Timer1->setEnabled(false);
+    timer_autom->setEnabled(false);
+    event->accept();
+    if (!frame_) deleteLater();
+}
+
+void f_tagmap::m_exit_Click() {
+    Unload_view(this);
+}
+
+void f_tagmap::Form_Activate() {
+    if (VL_slot == 0) return;
+    View_activated(ViewKind::TagMap, VL_slot);
+    GLB_active_colcat = VL_colcat;
+    Complete_pending_reference(VL_colcat);
+    Complete_pending_copy(VL_colcat);
+}
+
+void f_tagmap::Form_GotFocus() {
+    Complete_pending_reference(VL_colcat);
+}
+
+bool f_tagmap::Complete_pending_copy(const QString& /*map_name*/) {
+    // No map has armed a copy: nothing to complete.
+    return false;
+}
+
+void f_tagmap::timer_autom_Timer() {
+    // The automatic selection; it selects nothing until a map turns it on.
+}
+
+void f_tagmap::Activate_next_map_window(bool backwards) {
+    if (Count_open_tag_maps() <= 1 || GLB_map_count < 1) return;
+    int s = VL_slot;
+    for (int step = 0; step < GLB_map_count; ++step) {
+        if (backwards) {
+            --s;
+            if (s < 1) s = GLB_map_count;
+        } else {
+            ++s;
+            if (s > GLB_map_count) s = 1;
+        }
+        if (s >= 1 && s <= kMaxTagMaps && GLB_map_in_use[s]) {
+            if (f_tagmap* next = Tag_map_in_slot(s)) next->SetFocus();
+            return;
+        }
+    }
+}
+
+void f_tagmap::Get_item_nr(qint64& item_nr_out) {
+    item_nr_out = VL_current_item_nr;
+}
+
+void f_tagmap::form_attributes(qint64& item_nr_out, QString& sql, int& collection_slot, QString& map_text) {
+    item_nr_out = VL_current_item_nr;
+    sql = VL_sql;
+    collection_slot = VL_collection_idx;
+    map_text = VL_cat;
+    const int i = idx();
+    if (i < 1 || i > VL_nr_items) return;
+    const QString& content = item_content[i];
+    if (!content.startsWith(QLatin1String("picdir="), Qt::CaseInsensitive)) return;
+    const QString folder = content.mid(7);
+    if (!folder.trimmed().isEmpty() && QFileInfo(folder).isDir()) GLB_selected_folder = folder;
+}
+
+bool f_tagmap::event(QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        Key_event(static_cast<QKeyEvent*>(event));
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void f_tagmap::Key_event(QKeyEvent* event) {
+    int key = Vb_key_code(event->key(), event->modifiers());
+    int shift = Vb_shift_state(event->modifiers());
+    if (key == 0) return;
+    Form_KeyDown(key, shift);
+    event->accept();
+}
+
+void f_tagmap::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) m_popup->popup(event->globalPosition().toPoint());
+}
+
+void f_tagmap::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    Form_Resize();
+}
+
+void f_tagmap::Form_KeyDown(int& KeyCode, int& Shift) {
+    const QPointer<f_tagmap> self(this);
+    const bool tags_shown = pan_pan->isVisible();
+    // Keys of the window first; the others go to the global hot keys.
+    if (KeyCode == kVkApps && Shift == kNone) {
+        m_popup->popup(pan_pan->mapToGlobal(QPoint(0, 0)));
+        KeyCode = 0;
+        return;
+    }
+    if (KeyCode >= '1' && KeyCode <= '9' && Shift == kNone) {
+        const int columns = KeyCode - '0';
+        KeyCode = 0;
+        Set_number_of_columns(columns);
+        return;
+    }
+    if (KeyCode == kVkF10) {
+        KeyCode = 0;
+        edit_content();
+        return;
+    }
+    if (KeyCode == kVkReturn && tags_shown) {
+        KeyCode = 0;
+        VL_focus_idx = idx();
+        Doppio_click_or_enter_su_pan(Shift == 4, Shift == kCtrl);
+        return;
+    }
+    if (KeyCode == kVkEscape) {
+        KeyCode = 0;
+        platform::doEvents();
+        if (!self || VL_closing) return;
+        if (GLB_sound_playing) Stop_sound();
+        m_exit_Click();
+        return;
+    }
+    if (VL_nr_columns == 1 && Shift == kNone && (KeyCode == kVkRight || KeyCode == kVkLeft)) {
+        const bool backwards = KeyCode == kVkLeft;
+        KeyCode = 0;
+        Activate_next_map_window(backwards);
+        return;
+    }
+    if (KeyCode == kVkTab && (Shift == kShift || Shift == kNone)) {
+        const bool backwards = Shift == kShift;
+        KeyCode = 0;
+        Activate_next_map_window(backwards);
+        return;
+    }
+    if (KeyCode == kVkControl && Shift == kCtrl) return;
+    if (KeyCode == kVkF5 && Shift == kNone) {
+        KeyCode = 0;
+        m_auto_size_Click();
+        return;
+    }
+    if (KeyCode == kVkF1 && Shift == kNone) {
+        KeyCode = 0;
+        startup_hooks::current().show_help_topic(53);
+        return;
+    }
+    if (KeyCode == kVkHome) {
+        VL_last_activity = platform::now();
+        Select_tag(1);
+    } else if (KeyCode == kVkEnd) {
+        VL_last_activity = platform::now();
+        Select_tag(VL_nr_items);
+    }
+    if (tags_shown && (KeyCode == kVkRight || KeyCode == kVkLeft || KeyCode == kVkUp || KeyCode == kVkDown)) {
+        VL_last_activity = platform::now();
+        const int key = KeyCode;
+        KeyCode = 0;
+        if (VL_grid_rows < 1 || VL_grid_cols < 1) return;
+        switch (key) {
+        case kVkRight:
+            if (VL_cur_col < VL_grid_cols) {
+                Evidenzia(false);
+                ++VL_cur_col;
+                Evidenzia(true);
+            } else if (Count_open_tag_maps() > 1) {
+                Activate_next_map_window(false);
+            } else {
+                Evidenzia(false);
+                VL_cur_col = 1;
+                Evidenzia(true);
+            }
+            break;
+        case kVkLeft:
+            if (VL_cur_col > 1) {
+                Evidenzia(false);
+                --VL_cur_col;
+                Evidenzia(true);
+            } else if (Count_open_tag_maps() > 1) {
+                Activate_next_map_window(true);
+            } else {
+                Evidenzia(false);
+                VL_cur_col = VL_grid_cols;
+                Evidenzia(true);
+            }
+            break;
+        case kVkUp:
+            Evidenzia(false);
+            VL_cur_row = VL_cur_row > 1 ? VL_cur_row - 1 : VL_grid_rows;
+            Evidenzia(true);
+            break;
+        case kVkDown:
+            Evidenzia(false);
+            VL_cur_row = VL_cur_row < VL_grid_rows ? VL_cur_row + 1 : 1;
+            Evidenzia(true);
+            break;
+        }
+        return;
+    }
+    Handle_global_hot_key(Shift, KeyCode);
+}
+
+f_tagmap* Tag_map_in_slot(int slot) {
+    if (slot < 1 || slot > kMaxTagMaps || !GLB_map_in_use[slot]) return nullptr;
+    return dynamic_cast<f_tagmap*>(GLB_map_forms[slot]);
+}
+
+double Main_toolbar_height() {
+    MDIForm1* main = Main_window();
+    return main && main->Toolbar1 ? platform::pixelsToTwips(main->Toolbar1->height()) : 0;
+}

@@ -1,0 +1,281 @@
+#pragma once
+// The tag-map window f_tagmap: one map (the top map of the collections, a
+// collection map of categories, or a category map of items) shown as a grid
+// of tag buttons in a child window of the main window.
+//
+// One instance per open map, created through the view registry
+// (Open_tag_map) and registered there in its slot. The window's capabilities
+// live in separate files: its identity and life cycle (tagmap_window.cpp),
+// its items and refresh (items.cpp), its parameters and place (params.cpp),
+// the layout of its tags (tag_panels.cpp over the computation of layout.h),
+// the current tag (current_tag.cpp) and the mouse (mouse.cpp).
+//
+// Sizes and places are twips (15 per pixel). Colours are packed
+// red + 256 * green + 65536 * blue.
+
+#include <QDateTime>
+#include <QPointer>
+#include <QPushButton>
+#include <QString>
+#include <QWidget>
+#include <optional>
+#include <vector>
+
+#include "platform/forms.h"
+#include "store/view_protocol.h"
+
+class QAction;
+class QFrame;
+class QLabel;
+class QMdiSubWindow;
+class QMenu;
+class QPlainTextEdit;
+class f_tagmap;
+
+// Tags a map holds at most; the vector keeps room beyond them for the fillers
+// that complete the last column of a grid of up to 10 columns.
+inline constexpr int kMaxTags = 500;
+inline constexpr int kItemVectorSize = kMaxTags + 10;
+// A category map with more rows than this does not open.
+inline constexpr int kMaxTagsWhileLoading = 200;
+
+// A tag: a command button of the grid, with its own back colour.
+class TagButton : public QPushButton {
+    Q_OBJECT
+public:
+    TagButton(f_tagmap* form, QWidget* parent);
+    int Index = 0;
+    long BackColor() const { return back_color_; }
+    void setBackColor(long packed);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    f_tagmap* form_;
+    long back_color_ = 0xC0C0C0;
+};
+
+// The tag area: holds the tag buttons and takes the keyboard focus; every key
+// it gets goes to the window's key handler.
+class TagArea : public QWidget {
+    Q_OBJECT
+public:
+    TagArea(f_tagmap* form, QWidget* parent);
+
+protected:
+    bool event(QEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    f_tagmap* form_;
+};
+
+class f_tagmap : public QWidget, public View {
+    Q_OBJECT
+public:
+    f_tagmap();
+    ~f_tagmap() override;
+
+    // ---- View protocol -------------------------------------------------
+    ViewKind kind() const override { return ViewKind::TagMap; }
+    void Load() override;    // Form_Load
+    void Unload() override;  // Form_Unload, then the window closes
+    void Show() override;    // brings the loaded window to the front
+    QWidget* window() override { return this; }
+    void Rinfresca() override;
+    void form_attributes(qint64& item_nr, QString& sql, int& collection_slot, QString& map_text) override;
+    void Get_item_nr(qint64& item_nr) override;
+
+    // ---- Identity and life cycle (tagmap_window.cpp) ---------------------
+    void Form_Load();
+    void Form_Unload();
+    void Form_Activate();
+    void Form_GotFocus();
+    void m_exit_Click();
+    // Gives the focus to the next (or previous) open map window in slot order.
+    void Activate_next_map_window(bool backwards);
+    // Activates this window in the main window and gives the tag area the focus.
+    void SetFocus();
+    // The key handler of the window (modifier state 1 SHIFT, 2 CTRL, 4 ALT).
+    void Form_KeyDown(int& KeyCode, int& Shift);
+    // A key event of the window or its tag area, handed to Form_KeyDown.
+    void Key_event(QKeyEvent* event);
+    // The window's frame in the main window (the sub-window), or the window itself.
+    QWidget* Frame() const;
+    QString Tag;  // "Zedozada" and the slot
+
+    // ---- Items and refresh (items.cpp) -------------------------------------
+    // Reloads the item vector; true when the tags must be built again.
+    bool Load_items(const QString& name);
+    void M_refresh_topic_Click();
+    QString Tag_caption_text(int i) const;
+    QString Get_item_list(const QString& title);
+    void clear_item_vector(int i);
+
+    // ---- Parameters and place (params.cpp) ------------------------------------
+    void Load_parameters(const QString& name);
+    void Save_parameters();
+    void Salva_posizione_form();
+    void Save_height();
+    void m_set_map_as_default_map_Click();
+
+    // ---- Layout (tag_panels.cpp) ----------------------------------------------
+    void Build_panels(bool& force);
+    void Form_Resize();
+    void Timer1_Timer();
+    void m_auto_size_Click();
+    void m_set_black_and_white_Click();
+
+    // ---- Current tag (current_tag.cpp) -----------------------------------------
+    int idx() const;
+    void X_y_from_idx(int k);
+    void Evidenzia(bool on);
+    void Select_tag(int k);
+    void Set_number_of_columns(int n);
+    void M_change_nr_columns_Click();
+
+    // ---- Mouse and opening (mouse.cpp) -----------------------------------------
+    void Pan_MouseDown(int Index, int Button, int Shift, double X, double Y);
+    void Pan_GotFocus(int Index);
+    void Pan_MouseMove(int Index);
+    void Doppio_click_or_enter_su_pan(bool alt, bool ctrl);
+    void m_open_item_Click();
+    void Run_link();
+    void edit_content();
+    // A map waiting for a reference takes the pressed tag's reference; true
+    // when one did. Activation completes a reference or copy aimed at this map.
+    bool Complete_pending_reference(const QString& reference);
+    bool Complete_pending_copy(const QString& map_name);
+
+    // The automatic selection's timer tick (its rules live with the automatic selection).
+    void timer_autom_Timer();
+
+    // ---- Window state ------------------------------------------------------------
+    QString VL_colcat;
+    QString VL_collection;
+    QString VL_cat;
+    int VL_collection_idx = 0;
+    bool VL_is_collection_map = false;
+    bool VL_is_top_map = false;
+    int VL_slot = 0;
+    QString VL_sql;
+    qint64 VL_current_item_nr = 0;
+    int VL_nr_items = 0;
+    bool VL_loading = false;
+    bool VL_closing = false;
+    bool VL_busy = false;
+    QDateTime VL_last_activity;
+
+    // The item vector, indexes 1..VL_nr_items (index 0 unused). Dates: invalid = Null.
+    std::vector<qint64> item_nr;
+    std::vector<QString> item_title;
+    std::vector<QString> item_content;
+    std::vector<QString> item_id;
+    std::vector<QString> mark;
+    std::vector<QDateTime> date_expiry;
+    std::vector<QDateTime> date_remind;
+    std::vector<QDateTime> date_notified;
+
+    // Parameters.
+    bool VL_start_map = false;
+    bool VL_auto_size = true;
+    int VL_nr_columns = 1;
+    int VL_random = 0;
+    int VL_open_child_maps = 0;
+    int VL_interval = 0;
+    int VL_autom = 0;
+
+    // Layout and current tag.
+    int VL_nr_panels = 0;
+    int VL_grid_cols = 0;
+    int VL_grid_rows = 0;
+    int VL_cur_col = 0;
+    int VL_cur_row = 0;
+    bool VL_relayout_pending = false;
+    qint64 VL_last_resize_time = 0;  // monotonic milliseconds of the last Resize event
+    int VL_second_tag_idx = 0;
+    bool VL_preview_on = false;
+    QString VL_preview_text;
+    bool VL_filling_preview = false;
+    bool VL_ctrl_click = false;
+
+    // Mouse.
+    int VL_focus_idx = 0;
+    std::optional<qint64> VL_last_click_time;  // monotonic milliseconds; empty before the first press
+    bool VL_opening = false;
+    int VL_drag_idx = 0;
+
+    // ---- Controls -------------------------------------------------------------------
+    std::vector<TagButton*> pan;  // index 0 unused; 1..VL_nr_panels
+    TagArea* pan_pan = nullptr;
+    QFrame* fra_edit = nullptr;
+    QPlainTextEdit* Edit_box = nullptr;
+    QLabel* pic_drag = nullptr;
+    platform::FormTimer* Timer1 = nullptr;
+    platform::FormTimer* timer_autom = nullptr;
+    QFont Tag_font() const;  // the template's font: the buttons' and their measure's
+
+    QMenu* m_popup = nullptr;
+    QMenu* m_edit_popup = nullptr;
+    QMenu* m_map_preferences = nullptr;
+    QMenu* m_operations_on_selected_item = nullptr;
+    QAction* m_open_item = nullptr;
+    QAction* m_open_item_separator = nullptr;
+    QAction* m_edit_tag_content = nullptr;
+    QAction* m_sticky_note = nullptr;
+    QAction* m_table_view_of_this_map = nullptr;
+    QAction* m_exit = nullptr;
+    QAction* m_change_topic_name = nullptr;
+    QAction* m_popup_add_item = nullptr;
+    QAction* m_copy_items_from_another_map = nullptr;
+    QAction* m_delete_topic = nullptr;
+    QAction* m_insert_reference_to_another_map = nullptr;
+    QAction* m_set_map_as_default_map = nullptr;
+    QAction* m_set_black_and_white = nullptr;
+    QAction* m_open_parent_map = nullptr;
+    QAction* m_open_referring_maps = nullptr;
+    QAction* m_random_view_of_his_map = nullptr;
+    QAction* m_random_item_of_this_map = nullptr;
+    QAction* m_random_item_view_of_selected_item = nullptr;
+    QAction* m_random_separator = nullptr;  // the separator above "Refresh map"
+    QAction* m_refresh_topic = nullptr;
+    QAction* M_change_nr_columns = nullptr;
+    QAction* m_auto_size = nullptr;
+    QAction* m_auto_open_child_topics = nullptr;
+    QAction* m_auto = nullptr;
+    QAction* m_random = nullptr;
+    QAction* m_double_random_selection = nullptr;
+    QAction* m_random_map_of_cat = nullptr;
+    QAction* m_Randomitemviewofselecteditem = nullptr;
+    QAction* m_operations_on_selected_item_entry = nullptr;
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    void Build_menus();
+    void Set_menus_by_map_kind();
+    void Close_frame();
+    void Too_many_rows_note();
+
+    QPointer<QMdiSubWindow> frame_;
+    bool unloaded_ = false;       // Form_Unload ran
+    bool told_vector_full_ = false;
+    bool relayout_requested_ = false;  // a layout asked for while one ran
+};
+
+// The open map window of a registry slot; null when the slot is not in use.
+f_tagmap* Tag_map_in_slot(int slot);
+// The height of the main window's toolbar in twips, also while it is hidden
+// (0 without a main window).
+double Main_toolbar_height();

@@ -1,0 +1,127 @@
+#pragma once
+// The world of a tag-map test: an item store opened as the session, the
+// default collection table (every collection visible, opening as maps), the
+// main window with its menu form and services, and the tag maps registered
+// with the view registry, as the program has them after start-up.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
+#include <vector>
+
+#include "platform/db.h"
+#include "platform/forms.h"
+#include "startup/collection_table.h"
+#include "startup/main_window.h"
+#include "startup/preferences.h"
+#include "store/collections.h"
+#include "store/globals.h"
+#include "store/item_rows.h"
+#include "store/session.h"
+#include "store/view_registry.h"
+#include "tagmap/params.h"
+#include "tagmap/registration.h"
+#include "tagmap/tagmap_window.h"
+#include "tests/support/world.h"
+
+namespace tagmap_test {
+
+using testsupport::ItemRow;
+
+// n items titled "<prefix> 1" .. "<prefix> n" in one category, positions in order.
+inline std::vector<ItemRow> Items(const QString& collection, const QString& cat, int n,
+                                  const QString& prefix = QStringLiteral("item")) {
+    std::vector<ItemRow> rows;
+    for (int i = 1; i <= n; ++i)
+        rows.push_back({.collection = collection, .cat = cat, .title = prefix + QStringLiteral(" %1").arg(i),
+                        .seq = QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'))});
+    return rows;
+}
+
+class TagMapTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        Unload_all_tag_maps();
+        main_window_module::reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Close_session();
+    }
+
+    // Makes the store, opens it as the session and shows the main window.
+    void Open_store(const std::vector<ItemRow>& rows = {}) {
+        tagmap_module::reset();
+        db_path = world.makeItemStore(QStringLiteral("maps%1.zuk").arg(++stores_), rows);
+        GLB_db = platform::Database::open(db_path);
+        GLB_db_open = -1;
+        GLB_db_path = db_path;
+        Set_default_collections();
+        for (int k = 1; k <= kCollectionSlots; ++k) {
+            GLB_coll_visible[k] = true;
+            GLB_coll_open_as_map[k] = true;
+            GLB_cat_open_as_map[k] = true;
+        }
+        Install_main_window_services();
+        Register_tag_map_view();
+        Show_main_window();
+        Load_menu_form();
+        Main_window()->resize(1000, 700);
+        QApplication::processEvents();
+    }
+
+    // Opens a map through the registry; the window of the new slot, or null
+    // when it did not stay open.
+    f_tagmap* Open(const QString& map_name) {
+        const int before = GLB_map_count;
+        Open_tag_map(map_name);
+        if (GLB_map_count == before) return nullptr;
+        return Tag_map_in_slot(GLB_map_count);
+    }
+
+    // Runs SQL on the session.
+    void Sql(const QString& sql, const QVariantList& params = {}) { GLB_db->execute(sql, params); }
+    QVariant Scalar(const QString& sql, const QVariantList& params = {}) { return GLB_db->scalar(sql, params); }
+    QString Param(const QString& colcat, const QString& key) {
+        const QVariant v =
+            Scalar(QStringLiteral("select value from map_params where colcat=? and param=?"), {colcat, key});
+        return v.isNull() ? QStringLiteral("<none>") : v.toString();
+    }
+    qint64 Item_nr_of(const QString& title) {
+        return Scalar(QStringLiteral("select item_nr from repos where item_title=?"), {title}).toLongLong();
+    }
+
+    // The captions of the tags 1..VL_nr_items as the buttons show them.
+    static QStringList Captions(const f_tagmap* w) {
+        QStringList out;
+        for (int i = 1; i <= w->VL_nr_items && i < static_cast<int>(w->pan.size()); ++i) out << w->pan[i]->text();
+        return out;
+    }
+    static QStringList Titles(const f_tagmap* w) {
+        QStringList out;
+        for (int i = 1; i <= w->VL_nr_items; ++i) out << w->item_title[i];
+        return out;
+    }
+    // The tags shown in the highlight colour.
+    static QList<int> Highlighted(const f_tagmap* w) {
+        QList<int> out;
+        for (int i = 1; i < static_cast<int>(w->pan.size()); ++i)
+            if (w->pan[i]->BackColor() == 0xFFFFC0) out << i;
+        return out;
+    }
+    // A press on a tag as the user makes it.
+    static void Press(f_tagmap* w, int i, Qt::MouseButton button = Qt::LeftButton,
+                      Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::mousePress(w->pan[i], button, modifiers, w->pan[i]->rect().center());
+        QTest::mouseRelease(w->pan[i], button, modifiers, w->pan[i]->rect().center());
+    }
+    static platform::TwipsRect Place(const f_tagmap* w) { return platform::windowTwips(w->Frame()); }
+
+    testsupport::World world;
+    QString db_path;
+    int stores_ = 0;
+};
+
+}  // namespace tagmap_test

@@ -1,0 +1,266 @@
+// A map's items: which rows are tags and in what order, the top map's
+// collections, and the refresh that reloads a map after any change and builds
+// its tags again only when they changed.
+#include "store/map_names.h"
+#include "store/refresh.h"
+#include "tagmap/current_tag.h"
+#include "tests/tagmap/tagmap_world.h"
+
+using namespace tagmap_test;
+
+namespace {
+
+class TagMapItems : public TagMapTest {
+protected:
+    // Paints every tag white: a refresh that builds the tags again gives them
+    // their colours back, one that does not leaves them white.
+    static void Whiten(f_tagmap* w) { w->m_set_black_and_white_Click(); }
+    static bool Rebuilt(const f_tagmap* w) { return w->pan[1]->BackColor() != tagmap_current::kWhite; }
+};
+
+}  // namespace
+
+TEST_F(TagMapItems, CategoryTagsAreRowsOfTheCategoryOrListingIt) {
+    Open_store({{.collection = "Agenda", .cat = "Work", .title = "plain", .seq = "001"},
+                {.collection = "Agenda", .cat = "work", .title = "lower", .seq = "002"},
+                {.collection = "Agenda", .cat = "Home,Work", .title = "both", .seq = "003"},
+                {.collection = "Agenda", .cat = "Homework", .title = "homework", .seq = "004"},
+                {.collection = "Agenda", .cat = "Work", .title = " _____ Work _____", .seq = "000"},
+                {.collection = "Books", .cat = "Work", .title = "other collection", .seq = "001"}});
+    f_tagmap* w = Open(QStringLiteral("Agenda: Work"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(Titles(w), (QStringList{"plain", "lower", "both"}));
+    EXPECT_EQ(w->VL_sql, QStringLiteral("select * from repos where collection = 'Agenda' and cat like '*Work*' "
+                                        "order by seq,item_title"));
+}
+
+TEST_F(TagMapItems, PositionsSortByNumberPastNineHundredNinetyNine) {
+    Open_store({{.collection = "Agenda", .cat = "Long", .title = "thousand", .seq = "1000"},
+                {.collection = "Agenda", .cat = "Long", .title = "two", .seq = "002"},
+                {.collection = "Agenda", .cat = "Long", .title = "last of three digits", .seq = "999"}});
+    f_tagmap* w = Open(QStringLiteral("Agenda: Long"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(Titles(w), (QStringList{"two", "last of three digits", "thousand"}));
+}
+
+TEST_F(TagMapItems, JournalIsNewestFirstUnlessATitleIsNoDate) {
+    Open_store({{.collection = "Journal", .cat = "Days", .title = "05/03/2026"},
+                {.collection = "Journal", .cat = "Days", .title = "2026-12-01"},
+                {.collection = "Journal", .cat = "Days", .title = "20/01/2025"},
+                {.collection = "Journal", .cat = "Notes", .title = "12/02/2026"},
+                {.collection = "Journal", .cat = "Notes", .title = "a thought"},
+                {.collection = "Journal", .cat = "Notes", .title = "01/01/2026"}});
+    f_tagmap* w = Open(QStringLiteral("Journal: Days"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(Titles(w), (QStringList{"2026-12-01", "05/03/2026", "20/01/2025"}));
+    EXPECT_TRUE(world.dialogs->prompts.empty());
+
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    w = Open(QStringLiteral("Journal: Notes"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(world.dialogs->messages(),
+              QStringList{QStringLiteral("The items order may be wrong because an item is not a valid date.")});
+    EXPECT_EQ(Titles(w), (QStringList{"01/01/2026", "12/02/2026", "a thought"}));
+}
+
+TEST_F(TagMapItems, ChronologiesOrderByTheNumberOfTheirTitles) {
+    for (const char* collection : {"World chrono", "Zedozada chrono"}) {
+        Open_store({{.collection = collection, .cat = "Years", .title = "1900 a", .seq = "001"},
+                    {.collection = collection, .cat = "Years", .title = "-50 b", .seq = "002"},
+                    {.collection = collection, .cat = "Years", .title = "800 c", .seq = "003"}});
+        f_tagmap* w = Open(QString::fromLatin1(collection) + QStringLiteral(": Years"));
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(Titles(w), (QStringList{"-50 b", "800 c", "1900 a"})) << collection;
+        TearDown();
+    }
+}
+
+TEST_F(TagMapItems, CollectionMapShowsCategoriesInTheirStoredOrder) {
+    Open_store({{.collection = "Agenda", .cat = "Zeta", .title = "z"},
+                {.collection = "Agenda", .cat = "Alpha", .title = "a"},
+                {.collection = "Agenda", .cat = "Mid", .title = "m"},
+                {.collection = "Agenda", .cat = "Home, Work", .title = "hw"},
+                {.collection = "Agenda", .cat = "Mid", .title = "m2"}});
+    Sql(QStringLiteral("insert into cat_seq (collection, cat, seq) values ('Agenda', 'Zeta', 1), ('Agenda', 'Mid', 2)"));
+    f_tagmap* w = Open(QStringLiteral("Agenda"));
+    ASSERT_NE(w, nullptr);
+    // Categories without a position first, by name; then by position.
+    EXPECT_EQ(Titles(w), (QStringList{"Alpha", "Home, Work", "Zeta", "Mid"}));
+    for (int i = 1; i <= 4; ++i) EXPECT_EQ(w->item_nr[i], 0);
+}
+
+TEST_F(TagMapItems, TopMapListsVisibleCollectionsInSlotOrder) {
+    Open_store();
+    GLB_mind_mgt = false;
+    GLB_coll_visible[3] = false;
+    GLB_coll_available[5] = false;
+    f_tagmap* w = Open(kTopMapName);
+    ASSERT_NE(w, nullptr);
+    QStringList expected;
+    for (int k = 1; k <= 44; ++k)
+        if (GLB_coll_available[k] && k != 3 && !GLB_coll_mind_mgt[k]) expected << GLB_coll_name[k];
+    EXPECT_EQ(Titles(w).mid(0, expected.size()), expected);
+    EXPECT_FALSE(Titles(w).contains(QStringLiteral("World chrono")));
+    EXPECT_FALSE(Titles(w).contains(QStringLiteral("All collections")));
+
+    GLB_mind_mgt = true;
+    w = Open(kTopMapName);
+    EXPECT_TRUE(Titles(w).contains(QStringLiteral("World chrono")));
+    EXPECT_EQ(Titles(w).indexOf(QStringLiteral("World chrono")), Titles(w).indexOf(QStringLiteral("Encyclopedia")) + 1);
+}
+
+TEST_F(TagMapItems, RefreshShowsASavedItemAndKeepsAnUnchangedMap) {
+    Open_store(Items(QStringLiteral("Agenda"), QStringLiteral("Work"), 3));
+    f_tagmap* w = Open(QStringLiteral("Agenda: Work"));
+    ASSERT_NE(w, nullptr);
+    Whiten(w);
+    Refresh_all_views();
+    EXPECT_FALSE(Rebuilt(w));
+
+    Sql(QStringLiteral("update repos set item_content='now with content' where item_title='item 2'"));
+    Refresh_all_views();
+    EXPECT_TRUE(Rebuilt(w));
+    EXPECT_EQ(w->item_content[2], QStringLiteral("now with content"));
+    EXPECT_EQ(w->pan[2]->text(), QStringLiteral("~item 2"));
+
+    Whiten(w);
+    Sql(QStringLiteral("insert into repos (collection, cat, item_title, seq) values ('Agenda', 'Work', 'item 4', '004')"));
+    Refresh_all_views();
+    EXPECT_TRUE(Rebuilt(w));
+    EXPECT_EQ(Titles(w).mid(0, 4), (QStringList{"item 1", "item 2", "item 3", "item 4"}));
+}
+
+TEST_F(TagMapItems, ChangesThatDoNotShowDoNotRebuild) {
+    // A Null content is empty and a reminder date added is no change of the
+    // tags; a title whose case changed shows anew.
+    Open_store(Items(QStringLiteral("Agenda"), QStringLiteral("Work"), 2));
+    f_tagmap* w = Open(QStringLiteral("Agenda: Work"));
+    ASSERT_NE(w, nullptr);
+    Whiten(w);
+    Sql(QStringLiteral("update repos set item_content='' where item_title='item 1'"));
+    Sql(QStringLiteral("update repos set date_remind='2026-04-01 10:00:00' where item_title='item 2'"));
+    Refresh_all_views();
+    EXPECT_FALSE(Rebuilt(w));
+    Sql(QStringLiteral("update repos set item_title='ITEM 2' where item_title='item 2'"));
+    Refresh_all_views();
+    EXPECT_TRUE(Rebuilt(w));
+    EXPECT_EQ(w->pan[2]->text(), QStringLiteral("ITEM 2"));
+    Whiten(w);
+    Sql(QStringLiteral("update repos set date_expiry='2026-04-01 00:00:00' where item_title='item 1'"));
+    Refresh_all_views();
+    EXPECT_TRUE(Rebuilt(w));
+    EXPECT_EQ(w->pan[1]->text(), QStringLiteral("01/04/2026 - item 1"));
+}
+
+TEST_F(TagMapItems, FillersVanishingFromTheEndNeedNoRebuild) {
+    // Three tags and two fillers in the database; the fillers go.
+    auto rows = Items(QStringLiteral("Agenda"), QStringLiteral("Work"), 3);
+    rows.push_back({.collection = "Agenda", .cat = "Work", .title = "-", .seq = "004"});
+    rows.push_back({.collection = "Agenda", .cat = "Work", .title = "-", .seq = "005"});
+    Open_store(rows);
+    f_tagmap* w = Open(QStringLiteral("Agenda: Work"));
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->VL_nr_items, 5);
+    Whiten(w);
+    Sql(QStringLiteral("delete from repos where item_title='-'"));
+    Refresh_all_views();
+    EXPECT_FALSE(Rebuilt(w));
+    EXPECT_EQ(w->VL_nr_items, 3);
+
+    // A real tag that vanished does.
+    Sql(QStringLiteral("delete from repos where item_title='item 3'"));
+    Refresh_all_views();
+    EXPECT_TRUE(Rebuilt(w));
+    EXPECT_EQ(Titles(w), (QStringList{"item 1", "item 2"}));
+}
+
+TEST_F(TagMapItems, EmptiedMapGetsAFillerOrClosesWhenAsked) {
+    Open_store(Items(QStringLiteral("Agenda"), QStringLiteral("Work"), 1));
+    f_tagmap* w = Open(QStringLiteral("Agenda: Work"));
+    ASSERT_NE(w, nullptr);
+    Sql(QStringLiteral("delete from repos"));
+    Refresh_all_views();
+    EXPECT_EQ(Captions(w), QStringList{QStringLiteral("-")});
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from repos where cat='Work' and item_title='-'")).toInt(), 1);
+
+    Sql(QStringLiteral("delete from repos"));
+    GLB_close_emptied_maps = true;
+    Refresh_all_views();
+    GLB_close_emptied_maps = false;
+    EXPECT_EQ(Count_open_tag_maps(), 0);
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from repos")).toInt(), 0);
+}
+
+TEST_F(TagMapItems, OpenMapKeepsLoadingPast200AndHoldsAtMost500) {
+    Open_store(Items(QStringLiteral("Agenda"), QStringLiteral("Work"), 200));
+    f_tagmap* w = Open(QStringLiteral("Agenda: Work"));
+    ASSERT_NE(w, nullptr);
+    Sql(QStringLiteral("insert into repos (collection, cat, item_title, seq) values ('Agenda', 'Work', 'item 201', '201')"));
+    Refresh_all_views();
+    EXPECT_EQ(w->item_title[201], QStringLiteral("item 201"));
+    EXPECT_TRUE(world.dialogs->prompts.empty());
+
+    {
+        platform::Transaction t(*GLB_db);
+        for (int i = 202; i <= 505; ++i)
+            Sql(QStringLiteral("insert into repos (collection, cat, item_title, seq) values ('Agenda', 'Work', ?, ?)"),
+                {QStringLiteral("item %1").arg(i), QStringLiteral("%1").arg(i)});
+        t.commit();
+    }
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    Refresh_all_views();
+    EXPECT_EQ(world.dialogs->messages().size(), 1);
+    EXPECT_TRUE(world.dialogs->messages().value(0).contains(QStringLiteral("500")));
+    EXPECT_EQ(w->item_title[500], QStringLiteral("item 500"));
+    EXPECT_GE(w->VL_nr_items, 500);
+    EXPECT_LT(w->VL_nr_items, kItemVectorSize);
+    // Said once.
+    Refresh_all_views();
+    EXPECT_EQ(world.dialogs->messages().size(), 1);
+}
+
+TEST_F(TagMapItems, RenamedMapTakesItsNewNameAtTheRefresh) {
+    Open_store(Items(QStringLiteral("Agenda"), QStringLiteral("Work"), 2));
+    f_tagmap* w = Open(QStringLiteral("Agenda: Work"));
+    ASSERT_NE(w, nullptr);
+    Sql(QStringLiteral("update repos set cat='Job'"));
+    GLB_renamed_from = QStringLiteral("agenda: work");
+    GLB_renamed_to = QStringLiteral("Agenda: Job");
+    Refresh_all_views();
+    GLB_renamed_from.clear();
+    GLB_renamed_to.clear();
+    EXPECT_EQ(w->VL_colcat, QStringLiteral("Agenda: Job"));
+    EXPECT_EQ(w->VL_cat, QStringLiteral("Job"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Job"));
+    EXPECT_EQ(Titles(w), (QStringList{"item 1", "item 2"}));
+}
+
+TEST_F(TagMapItems, ItemListsOfCollectionsAndCategories) {
+    Open_store({{.collection = "Agenda", .cat = "Work", .title = " _____ Work _____", .seq = "000"},
+                {.collection = "Agenda", .cat = "Work", .title = "call", .seq = "001"},
+                {.collection = "Agenda", .cat = "Home,Work", .title = "mail", .seq = "002"},
+                {.collection = "Agenda", .cat = "Homework", .title = "sums", .seq = "003"},
+                {.collection = "Agenda", .cat = "Empty", .title = " _____ Empty _____"}});
+    f_tagmap* collection = Open(QStringLiteral("Agenda"));
+    ASSERT_NE(collection, nullptr);
+    EXPECT_EQ(collection->Get_item_list(QStringLiteral("Work")), QStringLiteral("1) call\r\n2) mail\r\n"));
+    EXPECT_EQ(collection->Get_item_list(QStringLiteral("Empty")), QStringLiteral("[void]"));
+    f_tagmap* top = Open(kTopMapName);
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->Get_item_list(QStringLiteral("Agenda")),
+              QStringLiteral("1) Empty\r\n2) Home,Work\r\n3) Homework\r\n4) Work\r\n"));
+}
+
+TEST_F(TagMapItems, AmpersandsShowAsTheyStand) {
+    Open_store({{.collection = "Agenda", .cat = "R&D", .title = "Salt & pepper", .seq = "001"}});
+    f_tagmap* w = Open(QStringLiteral("Agenda: R&D"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->pan[1]->text(), QStringLiteral("Salt && pepper"));
+    f_tagmap* c = Open(QStringLiteral("Agenda"));
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->pan[1]->text(), QStringLiteral("R&&D"));  // shown as it stands
+    // An unchanged collection map with "&" in a name is not built again.
+    c->m_set_black_and_white_Click();
+    Refresh_all_views();
+    EXPECT_EQ(c->pan[1]->BackColor(), tagmap_current::kWhite);
+}

@@ -1,0 +1,213 @@
+// The tag layout on the window: grid and fillers, auto size, the main window
+// growing, the resize timer, the auto-size switch and the white tags.
+#include <QFontMetrics>
+
+#include "store/hot_keys.h"
+#include "store/refresh.h"
+#include "store/screen_geometry.h"
+#include "tagmap/current_tag.h"
+#include "tagmap/layout.h"
+#include "tests/tagmap/tagmap_world.h"
+
+using namespace tagmap_test;
+
+namespace {
+
+class TagMapPanels : public TagMapTest {
+protected:
+    void Store_param(const QString& colcat, const QString& key, const QString& value) {
+        Sql(QStringLiteral("insert into map_params (colcat, param, value) values (?, ?, ?)"), {colcat, key, value});
+    }
+    static double Twips(int pixels) { return platform::pixelsToTwips(pixels); }
+    static bool All_white(const f_tagmap* w) {
+        for (int i = 1; i <= w->VL_nr_items; ++i)
+            if (w->pan[i]->BackColor() != tagmap_current::kWhite) return false;
+        return true;
+    }
+};
+
+}  // namespace
+
+TEST_F(TagMapPanels, SevenTagsInThreeColumnsGetTwoFillers) {
+    Open_store(Items(QStringLiteral("Agenda"), QStringLiteral("Work"), 7));
+    Store_param(QStringLiteral("Agenda: Work"), QStringLiteral("#nr_columns"), QStringLiteral("3"));
+    f_tagmap* w = Open(QStringLiteral("Agenda: Work"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->VL_grid_rows, 3);
+    EXPECT_EQ(w->VL_grid_cols, 3);
+    EXPECT_EQ(w->VL_nr_panels, 9);
+    EXPECT_EQ(w->VL_nr_items, 9);
+    EXPECT_EQ(Captions(w).mid(6), (QStringList{"item 7", "-", "-"}));
+    EXPECT_EQ(w->item_nr[8], 0);
+    EXPECT_EQ(w->pan[4]->y(), 0);  // tag 4 heads column 2
+    EXPECT_EQ(w->pan[4]->x(), w->pan[1]->width());
+    EXPECT_EQ(w->pan[3]->y(), 2 * w->pan[1]->height());
+    // The tags lie inside the tag area, which lies inside the window.
+    EXPECT_LE(w->pan[9]->geometry().right(), w->pan_pan->width());
+    EXPECT_LE(w->pan_pan->geometry().bottom(), w->height() + 5);
+
+    // Laid out again: the fillers go first and come back; the buttons stay.
+    TagButton* first = w->pan[1];
+    bool force = false;
+    w->Build_panels(force);
+    EXPECT_EQ(w->VL_nr_items, 9);
+    EXPECT_EQ(Captions(w).mid(6), (QStringList{"item 7", "-", "-"}));
+    EXPECT_EQ(w->pan[1], first);
+    // No filler row was written for them.
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from repos where item_title='-'")).toInt(), 0);
+}
+
+TEST_F(TagMapPanels, TrailingFillersAreDroppedBeforeTheGridIsComputed) {
+    Open_store(Items(QStringLiteral("Agenda"), QStringLiteral("Work"), 8));
+    Store_param(QStringLiteral("Agenda: Work"), QStringLiteral("#nr_columns"), QStringLiteral("5"));
+    f_tagmap* w = Open(QStringLiteral("Agenda: Work"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->VL_grid_rows, 2);
+    EXPECT_EQ(w->VL_nr_items, 10);  // 8 tags and the two fillers of the grid
+    bool force = false;
+    w->Build_panels(force);
+    EXPECT_EQ(w->VL_grid_rows, 2);
+    EXPECT_EQ(w->VL_nr_panels, 10);
+    EXPECT_EQ(w->VL_nr_items, 10);
+
+    // A ninth tag takes the place of a filler; an eleventh needs a new row.
+    Sql(QStringLiteral("insert into repos (collection, cat, item_title, seq) values ('Agenda', 'Work', 'item 9', '009')"));
+    Refresh_all_views();
+    EXPECT_EQ(w->VL_nr_panels, 10);
+    EXPECT_EQ(Captions(w).mid(8), (QStringList{"item 9", "-"}));
+    TagButton* first = w->pan[1];
+    Sql(QStringLiteral("insert into repos (collection, cat, item_title, seq) values ('Agenda', 'Work', 'item 10', '010'), "
+                       "('Agenda', 'Work', 'item 11', '011')"));
+    Refresh_all_views();
+    EXPECT_EQ(w->VL_grid_rows, 3);
+    EXPECT_EQ(w->VL_nr_panels, 15);
+    EXPECT_NE(w->pan[1], first);  // a new number of buttons: new buttons
+}
+
+TEST_F(TagMapPanels, AutoSizedButtonsAreAsWideAsTheWidestCaption) {
+    const QString longest = QStringLiteral("a rather long title of an item that sets the width");
+    Open_store({{.collection = "Agenda", .cat = "Work", .title = "short", .seq = "001"},
+                {.collection = "Agenda", .cat = "Work", .title = longest, .seq = "002"}});
+    f_tagmap* w = Open(QStringLiteral("Agenda: Work"));
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->VL_auto_size);
+    const double caption = Twips(QFontMetrics(w->Tag_font()).horizontalAdvance(longest));
+    const double expected = tagmap_layout::Snap(tagmap_layout::Round_even(caption + 30) + 200);
+    EXPECT_EQ(Twips(w->pan[1]->width()), expected);
+    EXPECT_EQ(Twips(w->pan[1]->height()), 300);
+    // The window wraps the grid: tag area + 110 wide.
+    EXPECT_NEAR(Place(w).width, Twips(w->pan_pan->width()) + 110, 15);  // whole pixels
+}
+
+TEST_F(TagMapPanels, MainWindowGrowsOnceThenAutoSizeIsGivenUp) {
+    Open_store(Items(QStringLiteral("Agenda"), QStringLiteral("Long"), 70));
+    Main_window()->resize(600, 400);
+    QApplication::processEvents();
+    const platform::TwipsRect before = platform::windowTwips(Main_window());
+    f_tagmap* w = Open(QStringLiteral("Agenda: Long"));
+    ASSERT_NE(w, nullptr);
+    const platform::TwipsRect after = platform::windowTwips(Main_window());
+    EXPECT_GT(after.height, before.height);
+    EXPECT_LE(after.height, Usable_screen_height());
+    EXPECT_FALSE(w->VL_auto_size);
+    EXPECT_FALSE(w->m_auto_size->isChecked());
+    EXPECT_EQ(Param(QStringLiteral("Agenda: Long"), QStringLiteral("#auto_size")), QStringLiteral("0"));
+    EXPECT_EQ(w->VL_nr_panels, 70);
+}
+
+TEST_F(TagMapPanels, MinimisedMapIsNotLaidOut) {
+    Open_store(Items(QStringLiteral("Agenda"), QStringLiteral("Work"), 3));
+    f_tagmap* w = Open(QStringLiteral("Agenda: Work"));
+    ASSERT_NE(w, nullptr);
+    platform::setWindowState(w->Frame(), platform::WindowState::Minimized);
+    w->m_set_black_and_white_Click();
+    bool force = false;
+    w->Build_panels(force);
+    EXPECT_TRUE(All_white(w));
+    EXPECT_FALSE(w->VL_busy);
+}
+
+TEST_F(TagMapPanels, ResizingByHandSwitchesAutoSizeOffAndLaysOutAfterAPause) {
+    Open_store(Items(QStringLiteral("Agenda"), QStringLiteral("Work"), 4));
+    f_tagmap* w = Open(QStringLiteral("Agenda: Work"));
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->VL_auto_size);
+    w->Frame()->resize(420, 360);
+    EXPECT_FALSE(w->VL_auto_size);
+    EXPECT_EQ(Param(QStringLiteral("Agenda: Work"), QStringLiteral("#auto_size")), QStringLiteral("0"));
+    EXPECT_TRUE(w->VL_relayout_pending);
+    world.clock->advanceMs(100);
+    // The buttons now share the window's width: (width - 170) snapped.
+    const double expected = tagmap_layout::Snap(Twips(420) - 170);
+    QTRY_COMPARE(Twips(w->pan[1]->width()), expected);
+    EXPECT_FALSE(w->VL_relayout_pending);
+}
+
+TEST_F(TagMapPanels, PendingLayoutWaitsWhileAutomaticChangesAreOffOrAnInputBoxIsOpen) {
+    Open_store(Items(QStringLiteral("Agenda"), QStringLiteral("Work"), 4));
+    Store_param(QStringLiteral("Agenda: Work"), QStringLiteral("#auto_size"), QStringLiteral("0"));
+    f_tagmap* w = Open(QStringLiteral("Agenda: Work"));
+    ASSERT_NE(w, nullptr);
+    for (bool* gate : {&GLB_allow_automatic_changes, &GLB_input_box_open}) {
+        const bool open_value = *gate;
+        *gate = !open_value;
+        w->m_set_black_and_white_Click();
+        w->Frame()->resize(w->Frame()->width() + 30, w->Frame()->height());
+        world.clock->advanceMs(200);
+        // Several ticks pass without a layout.
+        const qint64 until = QDateTime::currentMSecsSinceEpoch() + 350;
+        while (QDateTime::currentMSecsSinceEpoch() < until) QApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_TRUE(All_white(w));
+        EXPECT_TRUE(w->VL_relayout_pending);
+        *gate = open_value;
+        QTRY_VERIFY(!All_white(w));
+    }
+}
+
+TEST_F(TagMapPanels, F5SwitchesAutoSizeOffThenOnWithALayout) {
+    Open_store(Items(QStringLiteral("Agenda"), QStringLiteral("Work"), 4));
+    f_tagmap* w = Open(QStringLiteral("Agenda: Work"));
+    ASSERT_NE(w, nullptr);
+    w->m_set_black_and_white_Click();
+    QTest::keyClick(w->pan_pan, Qt::Key_F5);
+    EXPECT_FALSE(w->VL_auto_size);
+    EXPECT_FALSE(w->m_auto_size->isChecked());
+    EXPECT_EQ(Param(QStringLiteral("Agenda: Work"), QStringLiteral("#auto_size")), QStringLiteral("0"));
+    EXPECT_TRUE(All_white(w));  // no layout
+    QTest::keyClick(w->pan_pan, Qt::Key_F5);
+    EXPECT_TRUE(w->VL_auto_size);
+    EXPECT_TRUE(w->m_auto_size->isChecked());
+    EXPECT_EQ(Param(QStringLiteral("Agenda: Work"), QStringLiteral("#auto_size")), QStringLiteral("-1"));
+    EXPECT_FALSE(All_white(w));
+}
+
+TEST_F(TagMapPanels, WhiteTagsUntilTouchedOrLaidOut) {
+    Open_store(Items(QStringLiteral("Agenda"), QStringLiteral("Work"), 4));
+    f_tagmap* w = Open(QStringLiteral("Agenda: Work"));
+    ASSERT_NE(w, nullptr);
+    w->m_set_black_and_white->trigger();
+    EXPECT_TRUE(All_white(w));
+    Press(w, 3);
+    EXPECT_EQ(w->pan[3]->BackColor(), tagmap_current::kHighlight);
+    EXPECT_EQ(w->pan[1]->BackColor(), tagmap_current::kCategoryMapTag);  // the tag that was current
+    EXPECT_EQ(w->pan[2]->BackColor(), tagmap_current::kWhite);
+    EXPECT_EQ(w->pan[4]->BackColor(), tagmap_current::kWhite);
+    bool force = false;
+    w->Build_panels(force);
+    EXPECT_EQ(w->pan[2]->BackColor(), tagmap_current::kCategoryMapTag);
+    EXPECT_EQ(w->pan[3]->BackColor(), tagmap_current::kHighlight);  // the current tag keeps its place
+    EXPECT_EQ(w->idx(), 3);
+}
+
+TEST_F(TagMapPanels, LayoutCountsAsActivity) {
+    Open_store(Items(QStringLiteral("Agenda"), QStringLiteral("Work"), 2));
+    f_tagmap* w = Open(QStringLiteral("Agenda: Work"));
+    ASSERT_NE(w, nullptr);
+    GLB_idle_seconds = 50;
+    bool force = false;
+    w->Build_panels(force);
+    EXPECT_EQ(GLB_idle_seconds, 0);
+    GLB_idle_seconds = 50;
+    QTest::mouseMove(w->pan[1]);
+    EXPECT_EQ(GLB_idle_seconds, 0);
+}

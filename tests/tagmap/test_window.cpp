@@ -1,0 +1,290 @@
+// The tag-map window: its identity by map kind, its registration, selecting a
+// tag at opening, the refused map, activation, closing, the view protocol.
+#include <QDir>
+#include <QMenu>
+
+#include "store/refresh.h"
+#include "tests/tagmap/tagmap_world.h"
+
+using namespace tagmap_test;
+
+namespace {
+
+class TagMapWindow : public TagMapTest {};
+
+std::vector<ItemRow> referring(int n) {
+    std::vector<ItemRow> rows = Items(QStringLiteral("Agenda"), QStringLiteral("Work"), 2);
+    for (int i = 1; i <= n; ++i)
+        rows.push_back({.collection = "Books", .cat = "Reading", .title = QStringLiteral("ref %1").arg(i),
+                        .content = QStringLiteral("see\r\n> Agenda: Work")});
+    return rows;
+}
+
+}  // namespace
+
+TEST_F(TagMapWindow, TopMapInAnyCaseIsTheMapOfCollections) {
+    Open_store();
+    f_tagmap* w = Open(QStringLiteral("tOP mAP"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->VL_is_top_map);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("TOP MAP"));
+    EXPECT_EQ(w->VL_collection_idx, 45);
+    EXPECT_TRUE(w->VL_collection.isEmpty());
+    for (QAction* a : {w->m_open_parent_map, w->m_change_topic_name, w->m_popup_add_item, w->m_delete_topic,
+                       w->m_insert_reference_to_another_map, w->m_operations_on_selected_item_entry,
+                       w->m_edit_tag_content, w->m_sticky_note})
+        EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+    EXPECT_FALSE(w->m_random_item_view_of_selected_item->isVisible());
+    EXPECT_EQ(w->Tag, QStringLiteral("Zedozada1"));
+    EXPECT_TRUE(GLB_map_in_use[1]);
+    EXPECT_EQ(GLB_map_colcat[1], QStringLiteral("tOP mAP"));
+}
+
+TEST_F(TagMapWindow, CollectionNameWithOrWithoutColonIsACollectionMap) {
+    Open_store({{.collection = "Journal", .cat = "2026", .title = "01/01/2026"}});
+    for (const QString& name : {QStringLiteral("Journal"), QStringLiteral("Journal:")}) {
+        f_tagmap* w = Open(name);
+        ASSERT_NE(w, nullptr) << name.toStdString();
+        EXPECT_TRUE(w->VL_is_collection_map);
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("Journal"));
+        EXPECT_EQ(w->VL_collection_idx, 6);
+        EXPECT_EQ(Titles(w), QStringList{QStringLiteral("2026")});
+        EXPECT_TRUE(w->m_open_parent_map->isEnabled());
+        EXPECT_FALSE(w->m_edit_tag_content->isEnabled());
+    }
+}
+
+TEST_F(TagMapWindow, CategoryCaptionTellsHowManyItemsReferToIt) {
+    struct Case { int referring; QString caption; bool referring_enabled; };
+    for (const Case& c : {Case{0, QStringLiteral("Work"), false}, Case{1, QStringLiteral("Work<"), true},
+                          Case{3, QStringLiteral("Work<<"), true}}) {
+        Open_store(referring(c.referring));
+        f_tagmap* w = Open(QStringLiteral("Agenda: Work"));
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->windowTitle(), c.caption);
+        EXPECT_EQ(w->m_open_referring_maps->isEnabled(), c.referring_enabled);
+        EXPECT_TRUE(w->m_edit_tag_content->isEnabled());
+        TearDown();
+    }
+}
+
+TEST_F(TagMapWindow, UnknownCollectionOpensAsCategoryMapOfSlotZero) {
+    Open_store({{.collection = "Nowhere", .cat = "Stuff", .title = "thing"}});
+    f_tagmap* w = Open(QStringLiteral("Nowhere: Stuff"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->VL_is_collection_map);
+    EXPECT_FALSE(w->VL_is_top_map);
+    EXPECT_EQ(w->VL_collection_idx, 0);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Stuff"));
+}
+
+TEST_F(TagMapWindow, NewCategoryMapIsCreatedWithItsFiller) {
+    Open_store();
+    f_tagmap* w = Open(QStringLiteral("Agenda: Fresh"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(Captions(w), QStringList{QStringLiteral("-")});
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from repos where collection='Agenda' and cat='Fresh' "
+                                    "and item_title='-'")).toInt(), 1);
+}
+
+TEST_F(TagMapWindow, EmptyCollectionGetsItsFirstCategoryAndItem) {
+    Open_store();
+    f_tagmap* w = Open(QStringLiteral("Books"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(Titles(w), QStringList{QStringLiteral("category xyz")});
+    EXPECT_EQ(Scalar(QStringLiteral("select item_title from repos where collection='Books' and cat='category xyz'"))
+                  .toString(), QStringLiteral("item xyz"));
+}
+
+TEST_F(TagMapWindow, CategoryOfMoreThan200RowsDoesNotOpen) {
+    auto rows = Items(QStringLiteral("Agenda"), QStringLiteral("Big"), 201);
+    auto ok = Items(QStringLiteral("Agenda"), QStringLiteral("Full"), 200);
+    rows.insert(rows.end(), ok.begin(), ok.end());
+    Open_store(rows);
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    EXPECT_EQ(Open(QStringLiteral("Agenda: Big")), nullptr);
+    EXPECT_EQ(world.dialogs->messages(),
+              QStringList{QStringLiteral("This map has too many tags (201) and will not be open. You can still open "
+                                         "it in table view.")});
+    EXPECT_FALSE(GLB_map_in_use[1]);
+    EXPECT_EQ(Count_open_tag_maps(), 0);
+
+    f_tagmap* w = Open(QStringLiteral("Agenda: Full"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->item_title[200], QStringLiteral("item 200"));
+    EXPECT_EQ(world.dialogs->messages().size(), 1);
+}
+
+TEST_F(TagMapWindow, TitleAfterAPointMakesThatTagCurrent) {
+    Open_store(Items(QStringLiteral("Agenda"), QStringLiteral("Work"), 4));
+    f_tagmap* w = Open(QStringLiteral("Agenda: Work.ITEM 3"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->VL_colcat, QStringLiteral("Agenda: Work"));
+    EXPECT_EQ(GLB_map_colcat[w->VL_slot], QStringLiteral("Agenda: Work"));
+    EXPECT_EQ(w->idx(), 3);
+    EXPECT_EQ(w->VL_current_item_nr, Item_nr_of(QStringLiteral("item 3")));
+
+    w = Open(QStringLiteral("Agenda: Work.no such item"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->idx(), 1);
+}
+
+TEST_F(TagMapWindow, ItemNumberHandedOverMakesThatTagCurrentAndIsCleared) {
+    Open_store(Items(QStringLiteral("Agenda"), QStringLiteral("Work"), 4));
+    GLB_select_item_nr = Item_nr_of(QStringLiteral("item 2"));
+    f_tagmap* w = Open(QStringLiteral("Agenda: Work"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->idx(), 2);
+    EXPECT_EQ(GLB_select_item_nr, 0);
+
+    GLB_select_item_nr = 999999;
+    w = Open(QStringLiteral("Agenda: Work"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->idx(), 1);
+    EXPECT_EQ(GLB_select_item_nr, 0);
+}
+
+TEST_F(TagMapWindow, ReopeningAMapReplacesItsWindowInANewSlot) {
+    Open_store(Items(QStringLiteral("Agenda"), QStringLiteral("Work"), 2));
+    f_tagmap* first = Open(QStringLiteral("Agenda: Work"));
+    ASSERT_NE(first, nullptr);
+    QPointer<f_tagmap> gone(first);
+    f_tagmap* second = Open(QStringLiteral("agenda: work"));
+    ASSERT_NE(second, nullptr);
+    EXPECT_FALSE(GLB_map_in_use[1]);
+    EXPECT_TRUE(GLB_map_in_use[2]);
+    EXPECT_EQ(Count_open_tag_maps(), 1);
+    QTRY_VERIFY(gone.isNull());
+}
+
+TEST_F(TagMapWindow, LastMapClosedDisablesTilingUnlessTheCalendarIsOpen) {
+    Open_store(Items(QStringLiteral("Agenda"), QStringLiteral("Work"), 2));
+    QAction* tile = Menu_form()->m_tile;
+    tile->setEnabled(false);
+    f_tagmap* a = Open(QStringLiteral("Agenda: Work"));
+    f_tagmap* b = Open(QStringLiteral("Agenda"));
+    ASSERT_TRUE(a && b);
+    EXPECT_TRUE(tile->isEnabled());
+    a->m_exit_Click();
+    EXPECT_TRUE(tile->isEnabled());
+    GLB_calendar_open = true;
+    QTest::keyClick(b->pan_pan, Qt::Key_Escape);
+    EXPECT_EQ(Count_open_tag_maps(), 0);
+    EXPECT_TRUE(tile->isEnabled());
+
+    GLB_calendar_open = false;
+    f_tagmap* c = Open(QStringLiteral("Agenda"));
+    ASSERT_NE(c, nullptr);
+    c->m_exit_Click();
+    EXPECT_FALSE(tile->isEnabled());
+}
+
+TEST_F(TagMapWindow, ClosingStoresPlaceAndFreesTheSlotForGood) {
+    Open_store(Items(QStringLiteral("Agenda"), QStringLiteral("Work"), 2));
+    f_tagmap* w = Open(QStringLiteral("Agenda: Work"));
+    ASSERT_NE(w, nullptr);
+    platform::TwipsRect place = Place(w);
+    place.left = 600;
+    place.top = 450;
+    platform::setWindowTwips(w->Frame(), place);
+    w->Frame()->close();  // the close box
+    EXPECT_FALSE(GLB_map_in_use[1]);
+    EXPECT_EQ(Param(QStringLiteral("Agenda: Work"), QStringLiteral("#left")), QStringLiteral("600"));
+    EXPECT_EQ(Param(QStringLiteral("Agenda: Work"), QStringLiteral("#top")), QStringLiteral("450"));
+    ASSERT_NE(Open(QStringLiteral("Agenda: Work")), nullptr);
+    EXPECT_EQ(GLB_map_count, 2);  // slots are not taken again
+}
+
+TEST_F(TagMapWindow, ActivationMakesTheMapTheActiveView) {
+    Open_store(Items(QStringLiteral("Agenda"), QStringLiteral("Work"), 2));
+    f_tagmap* a = Open(QStringLiteral("Agenda: Work"));
+    f_tagmap* b = Open(QStringLiteral("Agenda"));
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(GLB_active_form, QStringLiteral("f_tagmap"));
+    EXPECT_EQ(GLB_active_map, 2);
+    EXPECT_EQ(GLB_active_colcat, QStringLiteral("Agenda"));
+    Main_window()->client->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(a->Frame()));
+    EXPECT_EQ(GLB_active_slot, 1);
+    EXPECT_EQ(GLB_active_colcat, QStringLiteral("Agenda: Work"));
+    EXPECT_EQ(Active_view(), static_cast<View*>(a));
+}
+
+TEST_F(TagMapWindow, NextMapWindowWrapsOverTheSlotsInUse) {
+    Open_store(Items(QStringLiteral("Agenda"), QStringLiteral("Work"), 1));
+    std::vector<f_tagmap*> maps;
+    for (int i = 1; i <= 9; ++i) maps.push_back(Open(QStringLiteral("Agenda: Map %1").arg(i)));
+    for (int i : {1, 3, 4, 6, 7, 8}) maps[i - 1]->m_exit_Click();
+    ASSERT_EQ(Count_open_tag_maps(), 3);
+    maps[8]->SetFocus();
+    maps[8]->Activate_next_map_window(false);
+    EXPECT_EQ(GLB_active_slot, 2);
+    maps[1]->Activate_next_map_window(true);
+    EXPECT_EQ(GLB_active_slot, 9);
+    maps[4]->Activate_next_map_window(false);
+    EXPECT_EQ(GLB_active_slot, 9);
+    // TAB and SHIFT+TAB in a map do the same.
+    QTest::keyClick(maps[8]->pan_pan, Qt::Key_Tab);
+    EXPECT_EQ(GLB_active_slot, 2);
+    QTest::keyClick(maps[1]->pan_pan, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(GLB_active_slot, 9);
+
+    maps[1]->m_exit_Click();
+    maps[4]->m_exit_Click();
+    maps[8]->Activate_next_map_window(false);  // one map: nothing happens
+    EXPECT_EQ(GLB_active_slot, 9);
+}
+
+TEST_F(TagMapWindow, AnswersTheViewProtocolWithItsCurrentTag) {
+    QDir(world.root()).mkpath(QStringLiteral("pics"));
+    const QString pics = world.path(QStringLiteral("pics"));
+    Open_store({{.collection = "Media", .cat = "Photos", .title = "holiday", .content = "PICDIR=" + pics, .seq = "001"},
+                {.collection = "Media", .cat = "Photos", .title = "gone", .content = "picdir=/no/such/folder", .seq = "002"},
+                {.collection = "Media", .cat = "Photos", .title = "lines", .content = "picdir=" + pics + "\r\nmore", .seq = "003"}});
+    f_tagmap* w = Open(QStringLiteral("Media: Photos"));
+    ASSERT_NE(w, nullptr);
+    qint64 item = 0;
+    QString sql, map_text;
+    int slot = 0;
+    GLB_selected_folder = QStringLiteral("before");
+    w->Select_tag(2);
+    w->form_attributes(item, sql, slot, map_text);
+    EXPECT_EQ(item, Item_nr_of(QStringLiteral("gone")));
+    EXPECT_EQ(slot, 8);
+    EXPECT_EQ(map_text, QStringLiteral("Photos"));
+    EXPECT_EQ(sql, w->VL_sql);
+    EXPECT_EQ(GLB_db->openRecordset(sql)->recordCount(), 3);
+    EXPECT_EQ(GLB_selected_folder, QStringLiteral("before"));
+    w->Select_tag(3);
+    w->form_attributes(item, sql, slot, map_text);
+    EXPECT_EQ(GLB_selected_folder, QStringLiteral("before"));
+    w->Select_tag(1);
+    w->form_attributes(item, sql, slot, map_text);
+    EXPECT_EQ(GLB_selected_folder, pics);
+    w->Get_item_nr(item);
+    EXPECT_EQ(item, Item_nr_of(QStringLiteral("holiday")));
+
+    // The active view answers for the program.
+    QString active_sql, active_text;
+    int active_slot = 0;
+    qint64 active_item = 0;
+    ASSERT_TRUE(Get_active_form_attributes(active_item, active_sql, active_slot, active_text));
+    EXPECT_EQ(active_item, item);
+}
+
+TEST_F(TagMapWindow, RandomEntriesFollowTheMindManagementOption) {
+    Open_store(Items(QStringLiteral("Agenda"), QStringLiteral("Work"), 1));
+    GLB_mind_mgt = false;
+    f_tagmap* w = Open(QStringLiteral("Agenda"));
+    ASSERT_NE(w, nullptr);
+    for (QAction* a : {w->m_random_view_of_his_map, w->m_random_item_of_this_map, w->m_random_map_of_cat,
+                       w->m_random_separator})
+        EXPECT_FALSE(a->isVisible());
+    GLB_mind_mgt = true;
+    w = Open(QStringLiteral("Agenda"));
+    EXPECT_TRUE(w->m_random_view_of_his_map->isVisible());
+    EXPECT_TRUE(w->m_random_map_of_cat->isVisible());  // a collection map
+    EXPECT_FALSE(w->m_random_item_view_of_selected_item->isVisible());
+    w = Open(QStringLiteral("Agenda: Work"));
+    EXPECT_FALSE(w->m_random_map_of_cat->isVisible());
+    EXPECT_TRUE(w->m_random_item_view_of_selected_item->isVisible());
+}
