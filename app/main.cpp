@@ -7,8 +7,11 @@
 #include "platform/paths.h"
 #include "platform/services.h"
 #include "startup/main_window.h"
+#include "startup/preference_commands.h"
 #include "startup/program_start.h"
+#include "startup/program_texts.h"
 #include "store/utilities.h"
+#include "tagmap/registration.h"
 
 namespace {
 bool anyWindowVisible() {
@@ -30,6 +33,9 @@ int main(int argc, char** argv) {
         Show_error(e);
     }
     Install_main_window_services();
+    Install_texts_tips_and_help_hooks();
+    Install_command_handlers();
+    Register_tag_map_view();
     const QStringList args = QApplication::arguments();
     // One argument; a path with blanks may come in several pieces.
     const QString command_line = args.size() > 1 ? args.mid(1).join(QLatin1Char(' ')) : QString();

@@ -7,6 +7,7 @@
 
 #include "platform/db.h"
 #include "platform/forms.h"
+#include "platform/services.h"
 #include "startup/collection_table.h"
 #include "startup/main_window.h"
 #include "store/collections.h"
@@ -19,6 +20,23 @@
 namespace {
 
 constexpr int kItems = 100000;
+
+// No dialog may wait for an answer here: each is written out and answered OK.
+class PrintedDialogs : public platform::Dialogs {
+public:
+    platform::Answer message(const platform::MessageBox& box) override {
+        std::fprintf(stderr, "message: %s\n", qPrintable(box.text));
+        return platform::Answer::Ok;
+    }
+    QString input(const QString& prompt, const QString&, const QString&) override {
+        std::fprintf(stderr, "input: %s\n", qPrintable(prompt));
+        return {};
+    }
+    QString openFile(const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
+    QString chooseFolder(const QString&, const QString&) override { return {}; }
+    std::optional<QColor> chooseColor(const QColor&) override { return std::nullopt; }
+};
 
 // 100,000 items: the category "Agenda: Big" of 200, twenty categories
 // "Agenda: Map n" of 50, and the rest spread over 18 collections and 40
@@ -121,6 +139,9 @@ BENCHMARK(BM_RefreshTwentyMapsAfterASavedItem)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    platform::Services services = platform::realServices();
+    services.dialogs = std::make_shared<PrintedDialogs>();
+    platform::install(services);
     store();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -58,7 +58,8 @@ Help_window::Help_window() : QWidget(nullptr, Qt::Window) {
     b_back->setObjectName(QStringLiteral("b_back"));
     browser = new QTextBrowser(this);
     browser->setObjectName(QStringLiteral("browser"));
-    browser->setOpenLinks(true);
+    // Links are followed here: help pages in this window, other addresses on the desktop.
+    browser->setOpenLinks(false);
     browser->setOpenExternalLinks(false);
 
     auto* buttons = new QHBoxLayout;
@@ -73,11 +74,10 @@ Help_window::Help_window() : QWidget(nullptr, Qt::Window) {
     connect(b_back, &QPushButton::clicked, browser, &QTextBrowser::backward);
     connect(browser, &QTextBrowser::backwardAvailable, b_back, &QWidget::setEnabled);
     b_back->setEnabled(false);
-    // Addresses outside the help go to the desktop; the pages themselves stay here.
-    connect(browser, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
-        if (url.isLocalFile() || url.isRelative()) return;
-        browser->setSource(browser->source());
-        platform::shell().openUrl(url);
+    connect(browser, &QTextBrowser::anchorClicked, this, [this](const QUrl& link) {
+        const QUrl url = browser->source().resolved(link);
+        if (url.isLocalFile()) browser->setSource(url);
+        else platform::shell().openUrl(url);
     });
     connect(browser, &QTextBrowser::sourceChanged, this, [this](const QUrl& url) {
         current_ = url.isLocalFile() ? QFileInfo(url.toLocalFile()).fileName() : QString();

@@ -21,6 +21,7 @@
 #include "startup/program_lock.h"
 #include "startup/shutdown.h"
 #include "startup/toolbar.h"
+#include "store/item_export.h"
 #include "store/folder_chooser.h"
 #include "store/globals.h"
 #include "store/hot_keys.h"
@@ -485,6 +486,7 @@ void f_ghost::connectCommands() {
         QAction* a = m_Presence_of_similar_item_indicator;
         a->setChecked(!a->isChecked());
         Set_general_param(QStringLiteral("presence_of_similar_items_indicator"), yesNo(a->isChecked()));
+        GLB_similar_item_indicator = a->isChecked();
     });
     on(m_mind_management_functions, [this] {
         GLB_mind_mgt = !GLB_mind_mgt;
@@ -519,6 +521,7 @@ void f_ghost::Form_Load() {
     m_mdiform_minimum_size->setChecked(isYes(QStringLiteral("mdiform_min_size")));
     m_show_toolbar->setChecked(isYes(QStringLiteral("show_toolbar")));
     m_Presence_of_similar_item_indicator->setChecked(isYes(QStringLiteral("presence_of_similar_items_indicator")));
+    GLB_similar_item_indicator = m_Presence_of_similar_item_indicator->isChecked();
     m_large_toolbar->setChecked(isYes(QStringLiteral("large_toolbar")));
     m_skip_login->setChecked(
         Parametro_da_registro(QStringLiteral("skip_login")).compare(QLatin1String("N"), Qt::CaseInsensitive) != 0);

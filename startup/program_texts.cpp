@@ -8,6 +8,7 @@
 
 #include "startup/help_window.h"
 #include "startup/hooks.h"
+#include "startup/main_menu.h"
 #include "startup/main_window.h"
 #include "startup/tips.h"
 #include "store/collections.h"
@@ -226,4 +227,19 @@ void Install_texts_tips_and_help_hooks() {
     h.show_help_topic = [](int topic) { Show_help_topic(nullptr, topic); };
     h.play_sound_file = [](const QString& wav_file, bool wait) { Play_sound_file(wav_file, wait); };
     startup_hooks::install(h);
+
+    // The general menu's Help entries and what its other entries ask of
+    // running items and sounds.
+    Install_menu_command(QStringLiteral("m_user_manual"), [] { Show_help_contents(); });
+    Install_menu_command(QStringLiteral("m_hot_keys"), [] { Show_hot_keys(); });
+    Install_menu_command(QStringLiteral("m_tips"), [] { Show_tips_window(); });
+    Install_menu_command(QStringLiteral("m_release_notes"), [] { Show_version_history(); });
+    Install_menu_command(QStringLiteral("m_about_this_program"), [] { Show_about(); });
+    MenuHooks m;
+    m.open_path_or_search = [](const QString& path) { Open_path_or_search(path); };
+    m.run_item = [](const QString& content, bool show_errors) { Run_item(content, show_errors); };
+    m.sound_playing = [] { return GLB_sound_playing; };
+    m.stop_sound = [] { Stop_sound(); };
+    m.web_site_address = [] { return Publisher_web_address(); };
+    Install_menu_hooks(m);
 }

@@ -8,6 +8,7 @@
 
 #include "startup/hooks.h"
 #include "startup/main_window.h"
+#include "store/hot_keys.h"
 
 namespace {
 
@@ -24,6 +25,9 @@ void closeOnSignal() {
     char byte = 0;
     [[maybe_unused]] ssize_t n = ::read(gSignalPipe[0], &byte, 1);
     if (MDIForm1* w = Main_window()) {
+        // The system asks for the end (a logout, a shutdown): nobody is there
+        // to answer a question, so pending edits are saved without asking.
+        GLB_save_without_asking = true;
         w->close();
         // A view that refused to close keeps the window; the system asked for
         // the end, so the program ends anyway.

@@ -82,6 +82,7 @@ QString text_with_trel_replacing_ZUK_if_needed(const QString& text) {
 f_tip::f_tip() : QWidget(nullptr) {
     setObjectName(QStringLiteral("f_tip"));
     setWindowTitle(QStringLiteral("Tip of the day"));
+    setWindowIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
 
     Picture2 = new QWidget(this);
     Picture2->setObjectName(QStringLiteral("Picture2"));

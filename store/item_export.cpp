@@ -146,17 +146,28 @@ QString reportDateText(const QDateTime& dt) {
     return QLocale().toString(dt, QStringLiteral("dd") + sep + QStringLiteral("MM") + sep + QStringLiteral("yy HH:mm"));
 }
 
-// "dd/mmm/yy hh:nn" with the locale's separator and month names.
+// "dd/mmm/yy hh:nn" with the locale's separator and month names, straight
+// from the stored date text (no time-zone work for each row).
 class ItemDates {
 public:
-    ItemDates()
-        : format_(QStringLiteral("dd") + Locale_date_separator() + QStringLiteral("MMM") + Locale_date_separator() +
-                  QStringLiteral("yy HH:mm")) {}
-    QString text(const QDateTime& dt) const { return locale_.toString(dt, format_); }
+    ItemDates() : separator_(Locale_date_separator()) {
+        const QLocale locale;
+        for (int m = 1; m <= 12; ++m) months_[m] = locale.monthName(m, QLocale::ShortFormat);
+    }
+    // "" when the text holds no date.
+    QString text(const QVariant& stored) const {
+        if (stored.isNull()) return {};
+        const QByteArray bytes = stored.toString().toUtf8();
+        platform::dates::Parts p;
+        if (!platform::dates::parseStored(bytes.constData(), bytes.size(), p) || p.month < 1 || p.month > 12) return {};
+        auto two = [](int v) { return QString::number(v).rightJustified(2, QLatin1Char('0')).right(2); };
+        return two(p.day) + separator_ + months_[p.month] + separator_ + two(p.year % 100) + QLatin1Char(' ') +
+               two(p.hour) + QLatin1Char(':') + two(p.minute);
+    }
 
 private:
-    QLocale locale_;
-    QString format_;
+    QString separator_;
+    QString months_[13];
 };
 
 bool isDistinctQuery(const QString& sql) {
@@ -175,11 +186,7 @@ public:
         const QVariant v = rs_->value(field);
         return v.isNull() ? QString() : v.toString();
     }
-    QDateTime date(int field) const {
-        if (field < 0) return {};
-        const QVariant v = rs_->value(field);
-        return v.isNull() ? QDateTime() : platform::storedToDateTime(v.toString());
-    }
+    QVariant value(int field) const { return field < 0 ? QVariant() : rs_->value(field); }
 
 private:
     std::unique_ptr<platform::Recordset> rs_;
@@ -309,13 +316,10 @@ QString Items_report_text(const QString& sql, const QString& name) {
         if (slot_it == slot_of.constEnd()) slot_it = slot_of.insert(collection, Collection_index(collection));
         const int slot = *slot_it;
         t += QStringLiteral("-- ");
-        if (slot == 1 || slot == 44 || slot == 45) {
-            const QDateTime expiry = rows.date(f_expiry);
-            if (expiry.isValid()) t += dates.text(expiry) + QLatin1Char(' ');
-        } else if (slot == 6) {
-            const QDateTime ref = rows.date(f_ref);
-            if (ref.isValid()) t += dates.text(ref) + QLatin1Char(' ');
-        }
+        QString date;
+        if (slot == 1 || slot == 44 || slot == 45) date = dates.text(rows.value(f_expiry));
+        else if (slot == 6) date = dates.text(rows.value(f_ref));
+        if (!date.isEmpty()) t += date + QLatin1Char(' ');
         t += title + kCrLf;
         const QString content = trimmedText(rows.text(f_content));
         if (!content.isEmpty()) t += QStringLiteral("   ") + content + kCrLf;

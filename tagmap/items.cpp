@@ -130,32 +130,20 @@ bool f_tagmap::Load_items(const QString& /*name*/) {
                 Set_hourglass(false);
                 platform::msgBox(kJournalOrderMessage);
             }
-            const qint64 count = rs->recordCount();
-            if (count == 0) {
-                VL_nr_items = 0;
-            } else if (count > kMaxTagsWhileLoading && VL_loading) {
-                Set_hourglass(false);
-                platform::msgBox(QStringLiteral("This map has too many tags (") + QString::number(count) +
-                                 QStringLiteral(") and will not be open. You can still open it in table view."));
-                VL_nr_items = -1;
-                return false;
-            } else {
+            // The map's tags: rows of the category, or listing it among others.
+            std::vector<TagFields> rows;
+            if (rs->recordCount() > 0) {
                 const int f_nr = rs->fieldIndex(QStringLiteral("item_nr"));
                 const int f_cat = rs->fieldIndex(QStringLiteral("cat"));
                 const int f_title = rs->fieldIndex(QStringLiteral("item_title"));
                 const int f_content = rs->fieldIndex(QStringLiteral("item_content"));
                 const int f_id = rs->fieldIndex(QStringLiteral("item_id"));
                 const int f_mark = rs->fieldIndex(QStringLiteral("mark"));
-                int i = 0;
+                rows.reserve(static_cast<std::size_t>(rs->recordCount()));
                 for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
                     TagFields row;
                     row.title = rs->value(f_title).toString();
                     if (!Is_tag_of_category(rs->value(f_cat).toString(), row.title, VL_cat)) continue;
-                    if (i >= kMaxTags) {
-                        Too_many_rows_note();
-                        break;
-                    }
-                    ++i;
                     row.item_nr = rs->value(f_nr).toLongLong();
                     row.content = rs->value(f_content).toString();
                     row.item_id = rs->value(f_id).toString();
@@ -163,33 +151,51 @@ bool f_tagmap::Load_items(const QString& /*name*/) {
                     row.date_expiry = rs->dateTime(QStringLiteral("date_expiry"));
                     row.date_remind = rs->dateTime(QStringLiteral("date_remind"));
                     row.date_notified = rs->dateTime(QStringLiteral("date_notified"));
-                    if (i <= old && !differs) {
-                        const TagFields before{item_nr[i],  item_title[i],  item_content[i], item_id[i],
-                                               mark[i],     date_expiry[i], date_remind[i],  date_notified[i]};
-                        differs = Tag_differs(before, row);
-                        if (!differs) {
-                            // The caption the tag would get now (the layout's rule).
-                            if (const auto caption = button_caption(i)) {
-                                const QString now = row.item_nr != 0 && row.title != kPlaceholderTitle
-                                                        ? Double_ampersands(Format_item_line(
-                                                              row.title, row.content, dateOrNull(row.date_expiry),
-                                                              VL_collection_idx, false))
-                                                        : Double_ampersands(row.title);
-                                differs = *caption != now;
-                            }
+                    rows.push_back(std::move(row));
+                }
+            }
+            rs.reset();
+            const qint64 count = static_cast<qint64>(rows.size());
+            if (count > kMaxTagsWhileLoading && VL_loading) {
+                Set_hourglass(false);
+                platform::msgBox(QStringLiteral("This map has too many tags (") + QString::number(count) +
+                                 QStringLiteral(") and will not be open. You can still open it in table view."));
+                VL_nr_items = -1;
+                return false;
+            }
+            if (count > kMaxTags) {
+                Too_many_rows_note();
+                rows.resize(kMaxTags);
+            }
+            int i = 0;
+            for (const TagFields& row : rows) {
+                ++i;
+                if (i <= old && !differs) {
+                    const TagFields before{item_nr[i],  item_title[i],  item_content[i], item_id[i],
+                                           mark[i],     date_expiry[i], date_remind[i],  date_notified[i]};
+                    differs = Tag_differs(before, row);
+                    if (!differs) {
+                        // The caption the tag would get now (the layout's rule).
+                        if (const auto caption = button_caption(i)) {
+                            const QString now = row.item_nr != 0 && row.title != kPlaceholderTitle
+                                                    ? Double_ampersands(Format_item_line(
+                                                          row.title, row.content, dateOrNull(row.date_expiry),
+                                                          VL_collection_idx, false))
+                                                    : Double_ampersands(row.title);
+                            differs = *caption != now;
                         }
                     }
-                    item_nr[i] = row.item_nr;
-                    item_title[i] = row.title;
-                    item_content[i] = row.content;
-                    item_id[i] = row.item_id;
-                    mark[i] = row.mark;
-                    date_expiry[i] = row.date_expiry;
-                    date_remind[i] = row.date_remind;
-                    date_notified[i] = row.date_notified;
                 }
-                VL_nr_items = i;
+                item_nr[i] = row.item_nr;
+                item_title[i] = row.title;
+                item_content[i] = row.content;
+                item_id[i] = row.item_id;
+                mark[i] = row.mark;
+                date_expiry[i] = row.date_expiry;
+                date_remind[i] = row.date_remind;
+                date_notified[i] = row.date_notified;
             }
+            VL_nr_items = i;
         } else if (VL_is_collection_map) {
             VL_sql = Collection_map_sql(VL_collection);
             auto rs = GLB_db->openRecordset(VL_sql);

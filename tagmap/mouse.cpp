@@ -133,6 +133,11 @@ void f_tagmap::Doppio_click_or_enter_su_pan(bool alt, bool ctrl) {
             Open_category(r, false);
             return;
         }
+        // A map is made only in a collection that exists.
+        if (Collection_index(Collection_of(r)) == 0) {
+            platform::msgBox(QStringLiteral("Map \"") + r + QStringLiteral("\" not found."));
+            return;
+        }
         Create_map(r);
         Open_category(r, false);
         if (self && !VL_closing) Rinfresca();

@@ -33,7 +33,6 @@
 #include "store/view_placement.h"
 #include "store/view_registry.h"
 #include "tagmap/current_tag.h"
-#include "tagmap/tagmap_window.h"
 
 namespace {
 

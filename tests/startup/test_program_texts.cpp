@@ -180,6 +180,14 @@ TEST_F(ProgramTexts, HelpTopicsOpenTheirPages) {
     EXPECT_EQ(h->Current_page(), QStringLiteral("topic-53.html"));
     EXPECT_TRUE(h->browser->toPlainText().contains(QStringLiteral("Tag maps")));
 
+    // Links: help pages in the window, other addresses on the desktop.
+    emit h->browser->anchorClicked(QUrl(QStringLiteral("topic-73.html")));
+    EXPECT_EQ(h->Current_page(), QStringLiteral("topic-73.html"));
+    emit h->browser->anchorClicked(QUrl(QStringLiteral("https://example.org/x")));
+    EXPECT_EQ(h->Current_page(), QStringLiteral("topic-73.html"));
+    ASSERT_EQ(world.shell->calls.size(), 1u);
+    EXPECT_EQ(world.shell->calls[0].target, QStringLiteral("https://example.org/x"));
+
     EXPECT_FALSE(h->Show_topic(999));
     EXPECT_TRUE(h->browser->toPlainText().contains(QStringLiteral("There is no help page for topic 999")));
 

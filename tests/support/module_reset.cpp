@@ -4,6 +4,8 @@
 #include "startup/hooks.h"
 #include "startup/main_window.h"
 #include "startup/main_menu.h"
+#include "startup/main_window_drop.h"
+#include "startup/preference_commands.h"
 #include "startup/shutdown.h"
 #include "startup/opening.h"
 #include "startup/password_window.h"
@@ -35,6 +37,8 @@ void resetModuleState() {
     collections_module::reset();
     main_window_module::reset();
     main_menu_module::reset();
+    main_window_drop_module::reset();
+    preference_commands_module::reset();
     shutdown_module::reset();
     hot_keys_module::reset();
     view_placement_module::reset();

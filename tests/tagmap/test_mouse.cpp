@@ -165,6 +165,22 @@ TEST_F(TagMapMouse, ReferenceTagsOpenTheirMapCreatingItWhenEmpty) {
     EXPECT_TRUE(Open_maps().contains(QStringLiteral("Books: Novels")));
 }
 
+TEST_F(TagMapMouse, ReferenceToAMissingCollectionWritesNothing) {
+    Open_store({{.collection = "Agenda", .cat = "Links", .title = "> Nowhere: Thing", .seq = "001"},
+                {.collection = "Agenda", .cat = "Links", .title = "> Nothing at all", .seq = "002"}});
+    f_tagmap* w = Open(QStringLiteral("Agenda: Links"));
+    ASSERT_NE(w, nullptr);
+    const int rows = Scalar(QStringLiteral("select count(*) from repos")).toInt();
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    Presses(w, 1, 1, 50);
+    Presses(w, 2, 2, 50);
+    EXPECT_EQ(world.dialogs->messages(), (QStringList{QStringLiteral("Map \"Nowhere: Thing\" not found."),
+                                                      QStringLiteral("Map \"Nothing at all\" not found.")}));
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from repos")).toInt(), rows);
+    EXPECT_EQ(Open_maps(), QStringList{QStringLiteral("Agenda: Links")});
+}
+
 TEST_F(TagMapMouse, PlainItemOpensInTheEditorWhenItWasCurrent) {
     Open_store({{.collection = "Agenda", .cat = "Work", .title = "call", .seq = "001"},
                 {.collection = "Agenda", .cat = "Work", .title = "draft", .content = "> just a thought", .seq = "002"}});

@@ -148,20 +148,30 @@ TEST_F(TagMapPanels, PendingLayoutWaitsWhileAutomaticChangesAreOffOrAnInputBoxIs
     Store_param(QStringLiteral("Agenda: Work"), QStringLiteral("#auto_size"), QStringLiteral("0"));
     f_tagmap* w = Open(QStringLiteral("Agenda: Work"));
     ASSERT_NE(w, nullptr);
+    w->Timer1->setEnabled(false);  // the test gives the ticks
     for (bool* gate : {&GLB_allow_automatic_changes, &GLB_input_box_open}) {
         const bool open_value = *gate;
         *gate = !open_value;
         w->m_set_black_and_white_Click();
         w->Frame()->resize(w->Frame()->width() + 30, w->Frame()->height());
         world.clock->advanceMs(200);
-        // Several ticks pass without a layout.
-        const qint64 until = QDateTime::currentMSecsSinceEpoch() + 350;
-        while (QDateTime::currentMSecsSinceEpoch() < until) QApplication::processEvents(QEventLoop::AllEvents, 20);
+        for (int tick = 0; tick < 3; ++tick) w->Timer1_Timer();
         EXPECT_TRUE(All_white(w));
         EXPECT_TRUE(w->VL_relayout_pending);
         *gate = open_value;
-        QTRY_VERIFY(!All_white(w));
+        w->Timer1_Timer();
+        EXPECT_FALSE(All_white(w));
+        EXPECT_FALSE(w->VL_relayout_pending);
     }
+    // Less than 0.1 second after the last Resize event the layout waits.
+    w->m_set_black_and_white_Click();
+    w->Frame()->resize(w->Frame()->width() + 30, w->Frame()->height());
+    world.clock->advanceMs(99);
+    w->Timer1_Timer();
+    EXPECT_TRUE(All_white(w));
+    world.clock->advanceMs(1);
+    w->Timer1_Timer();
+    EXPECT_FALSE(All_white(w));
 }
 
 TEST_F(TagMapPanels, F5SwitchesAutoSizeOffThenOnWithALayout) {

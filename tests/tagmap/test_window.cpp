@@ -115,6 +115,18 @@ TEST_F(TagMapWindow, CategoryOfMoreThan200RowsDoesNotOpen) {
     EXPECT_EQ(world.dialogs->messages().size(), 1);
 }
 
+TEST_F(TagMapWindow, OnlyTheMapsOwnTagsCountTowardsTheLimit) {
+    // "Map 1" is found in "Map 10" too, but those rows are not its tags.
+    auto rows = Items(QStringLiteral("Agenda"), QStringLiteral("Map 1"), 150);
+    auto other = Items(QStringLiteral("Agenda"), QStringLiteral("Map 10"), 150);
+    rows.insert(rows.end(), other.begin(), other.end());
+    Open_store(rows);
+    f_tagmap* w = Open(QStringLiteral("Agenda: Map 1"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->item_title[150], QStringLiteral("item 150"));
+    EXPECT_TRUE(world.dialogs->prompts.empty());
+}
+
 TEST_F(TagMapWindow, TitleAfterAPointMakesThatTagCurrent) {
     Open_store(Items(QStringLiteral("Agenda"), QStringLiteral("Work"), 4));
     f_tagmap* w = Open(QStringLiteral("Agenda: Work.ITEM 3"));
@@ -287,4 +299,19 @@ TEST_F(TagMapWindow, RandomEntriesFollowTheMindManagementOption) {
     w = Open(QStringLiteral("Agenda: Work"));
     EXPECT_FALSE(w->m_random_map_of_cat->isVisible());
     EXPECT_TRUE(w->m_random_item_view_of_selected_item->isVisible());
+}
+
+TEST_F(TagMapWindow, WindowLoadedAgainAfterItsUnloadClosesAtOnce) {
+    Open_store(Items(QStringLiteral("Agenda"), QStringLiteral("Work"), 2));
+    f_tagmap* w = Open(QStringLiteral("Agenda: Work"));
+    ASSERT_NE(w, nullptr);
+    const int slot = w->VL_slot;
+    w->m_exit_Click();
+    Sql(QStringLiteral("delete from map_params"));
+    GLB_map_new_slot = slot;
+    GLB_colcat = QStringLiteral("Agenda: Work");
+    w->Load();  // a late call on the closed window
+    EXPECT_FALSE(GLB_map_in_use[slot]);
+    EXPECT_EQ(Count_open_tag_maps(), 0);
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from map_params")).toInt(), 0);
 }

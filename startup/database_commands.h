@@ -1,0 +1,35 @@
+#pragma once
+// The commands of the general menu that act on the database file as a whole:
+// rename it, save a copy of it, give it a new password. ("Change database "
+// is the database switch of startup/shutdown.h.)
+//
+// None of them ends the program on an error, and none leaves the user
+// without one whole copy of the database:
+//  - Rename closes the views, the main window and the session, renames the
+//    file (and its collection-rename file "<name>.dat" beside it) and hands
+//    over to the database switch, which opens the new name without a file
+//    dialog. A file that another program holds is not renamed; on any
+//    failure the switch reopens the database under its old name.
+//  - Save as writes a copy through the engine (same key) beside the chosen
+//    file, checks it, then renames it into place; the open database stays
+//    open.
+//  - The new password is set only after a backup ("<db>.old", the older
+//    backups rotating), with the program's other connections closed (the
+//    table windows); on failure the database is reopened with the key that
+//    works and the user is told.
+
+#include <QString>
+
+// "Rename database".
+void Rename_database();
+// "Save database as...".
+void Save_database_as();
+// "Change database password".
+void Change_database_password();
+
+// The checks of the rename's answer: "" when the name can be taken, else the
+// message that asks again.
+QString Rename_refusal(const QString& db_path, const QString& new_name);
+
+// Installs the three commands into the general menu.
+void Install_database_commands();

@@ -1,0 +1,256 @@
+#include "startup/preference_commands.h"
+
+#include <QAction>
+#include <QLocale>
+#include <QWidget>
+#include <cmath>
+
+#include "platform/dialogs.h"
+#include "platform/error.h"
+#include "platform/forms.h"
+#include "platform/services.h"
+#include "startup/config_window.h"
+#include "startup/database_commands.h"
+#include "startup/main_menu.h"
+#include "startup/main_window.h"
+#include "startup/preferences.h"
+#include "store/session.h"
+#include "store/utilities.h"
+#include "store/view_protocol.h"
+#include "store/view_registry.h"
+
+namespace preference_commands_module {
+void reset() { GLB_calendar_start_day = 2; }
+}  // namespace preference_commands_module
+
+namespace {
+
+// The views' animation timers wait while an input box is open.
+class InputBoxOpen {
+public:
+    InputBoxOpen() : was_(GLB_input_box_open) { GLB_input_box_open = true; }
+    ~InputBoxOpen() { GLB_input_box_open = was_; }
+
+private:
+    bool was_;
+};
+
+QString ask(const QString& prompt, const QString& title, const QString& current) {
+    InputBoxOpen open;
+    return platform::inputBox(prompt, title, current);
+}
+
+void invalidValue() { platform::msgBox(QStringLiteral("Invalid value")); }
+
+// A number as the program writes it: "10", "10.5", "2.5".
+QString numberText(double v) { return QString::number(v, 'g', 7); }
+
+}  // namespace
+
+bool Numeric_answer(const QString& answer, double& value) {
+    QString t = answer.trimmed();
+    const auto comma = t.indexOf(QLatin1Char(','));
+    if (comma >= 0) t[comma] = QLatin1Char('.');
+    if (t.isEmpty()) return false;
+    bool ok = false;
+    value = QLocale::c().toDouble(t, &ok);
+    return ok && std::isfinite(value);
+}
+
+QString Font_size_caption(double size) { return QStringLiteral("Font size (now = ") + numberText(size) + QLatin1Char(')'); }
+
+QString Editor_extension_caption(const QString& extension) {
+    return QStringLiteral("Preferred word processor extension (now = ") + extension + QLatin1Char(')');
+}
+
+QString Random_interval_caption(double seconds) {
+    return QStringLiteral("Interval of random item change (now = ") + numberText(seconds) + QStringLiteral(" secs)");
+}
+
+QString Auto_dial_prefix_caption(const QString& prefix) {
+    return QStringLiteral("Change auto-dial prefix (now = ") + prefix + QLatin1Char(')');
+}
+
+void Change_font_size() {
+    for (;;) {
+        const QString answer = ask(QStringLiteral("New size (a value between 8 and 14)?"),
+                                   QStringLiteral("Changing preferred font size"), numberText(GLB_font_size));
+        if (answer.isEmpty()) return;
+        double v = 0;
+        if (!Numeric_answer(answer, v) || v < 8 || v > 14) {
+            invalidValue();
+            continue;
+        }
+        GLB_font_size = static_cast<float>(v);
+        Set_general_param(QStringLiteral("font_size"), numberText(GLB_font_size));
+        if (f_ghost* f = Menu_form()) f->m_font_size->setText(Font_size_caption(GLB_font_size));
+        return;
+    }
+}
+
+void Change_editor_extension() {
+    for (;;) {
+        const QString answer =
+            ask(QStringLiteral("New word processor extension (examples: 'txt', 'doc', wri')?"),
+                QStringLiteral("Changing preferred editor extension"), GLB_editor_extension);
+        if (answer.isEmpty()) return;
+        if (answer.size() != 3) {
+            invalidValue();
+            continue;
+        }
+        GLB_editor_extension = answer;
+        Set_general_param(QStringLiteral("editor_extension"), answer);
+        if (f_ghost* f = Menu_form())
+            f->m_editor_ext->setText(QStringLiteral("Word processor extension (now = ") + answer + QLatin1Char(')'));
+        return;
+    }
+}
+
+void Change_random_item_interval() {
+    for (;;) {
+        const QString answer = ask(QStringLiteral("New interval (seconds)?"),
+                                   QStringLiteral("Changing preferred interval of random single-item change"),
+                                   numberText(GLB_change_interval));
+        if (answer.isEmpty()) return;
+        double v = 0;
+        if (!Numeric_answer(answer, v) || v == 0) {
+            invalidValue();
+            continue;
+        }
+        GLB_change_interval = static_cast<float>(v);
+        Set_general_param(QStringLiteral("change_interval"), numberText(GLB_change_interval));
+        return;
+    }
+}
+
+QString Load_calendar_start_day() {
+    double d = 0;
+    if (!Numeric_answer(Get_general_param(QStringLiteral("calendar_start_day")), d) || d < 1 || d > 7) d = 2;
+    GLB_calendar_start_day = static_cast<int>(std::nearbyint(d));  // halves to the even number
+    // 1 = Sunday; the locale counts Monday as 1 and Sunday as 7.
+    const int day = GLB_calendar_start_day == 1 ? 7 : GLB_calendar_start_day - 1;
+    return QStringLiteral("Change calendar starting day (now \"") + QLocale().dayName(day, QLocale::LongFormat) +
+           QStringLiteral("\")");
+}
+
+void Change_calendar_start_day() {
+    double v = 0;
+    for (;;) {
+        const QString answer =
+            ask(QStringLiteral("Start day? (1=Sunday, 2=Monday, 3=Tuesday, 4=Wednesday, 5=Thursday, 6=Friday, "
+                               "7=Saturday)"),
+                QStringLiteral("Set calendar start day"), QString::number(GLB_calendar_start_day));
+        if (answer.isEmpty()) return;
+        if (Numeric_answer(answer, v) && v >= 1 && v <= 7) break;
+    }
+    Set_general_param(QStringLiteral("calendar_start_day"), numberText(v));
+    platform::doEvents();
+    const QString caption = Load_calendar_start_day();
+    if (f_ghost* f = Menu_form()) f->m_calendar_start_day->setText(caption);
+    if (!GLB_calendar_open) return;
+    if (View* calendar = Single_view(ViewKind::Calendar)) {
+        // The calendar's own entry shows the same caption.
+        if (QWidget* w = calendar->window())
+            for (QAction* a : w->findChildren<QAction*>(QStringLiteral("m_calendar_start_day"))) a->setText(caption);
+        calendar->Rinfresca();
+    }
+}
+
+void Change_auto_dial_prefix() {
+    for (;;) {
+        const QString answer = ask(QStringLiteral("New prefix (may include comma to indicate pause)"),
+                                   QStringLiteral("Changing auto-dial prefix"), GLB_auto_dial_prefix);
+        if (answer.trimmed().isEmpty()) return;
+        // Commas are pauses; what is left must be a number.
+        QString digits = answer;
+        digits.remove(QLatin1Char(','));
+        double v = 0;
+        if (!Numeric_answer(digits, v)) {
+            invalidValue();
+            continue;
+        }
+        GLB_auto_dial_prefix = answer;
+        Set_general_param(QStringLiteral("auto_dial_prefix"), answer);
+        if (f_ghost* f = Menu_form()) f->m_change_auto_dial_prefix->setText(Auto_dial_prefix_caption(answer));
+        return;
+    }
+}
+
+namespace {
+
+// The main window shows the colour now, rebuilt as at any preference that
+// shapes it, and paints its background at once.
+void applyBackColor(double color) {
+    GLB_back_color = color;
+    if (MDIForm1* w = Main_window()) w->Set_back_color(color);
+    // A colour number is whole; a system colour is negative.
+    Set_general_param(QStringLiteral("back_color"), QString::number(static_cast<qint64>(std::llround(color))));
+    Rebuild_main_window();
+    if (MDIForm1* w = Main_window()) w->Timer1_Timer();
+}
+
+}  // namespace
+
+void Change_background_color() {
+    try {
+        const double prev = GLB_back_color;
+        // The colour the dialog starts from: the one shown; Cancel keeps it.
+        QColor current = platform::colorFromPacked(static_cast<long>(prev < 0 ? 0 : prev));
+        for (;;) {
+            const std::optional<QColor> chosen = platform::dialogs().chooseColor(current);
+            if (chosen && chosen->isValid()) current = *chosen;
+            applyBackColor(static_cast<double>(platform::packedFromColor(current)));
+            const platform::Answer a = platform::msgBox(
+                QStringLiteral("Press YES to keep the new color, NO to change color again, CANCEL to restore the "
+                               "previous color and exit"),
+                platform::Buttons::YesNoCancel, platform::Icon::Question, QStringLiteral("Changin background color"));
+            if (a == platform::Answer::No) continue;
+            if (a == platform::Answer::Cancel) applyBackColor(prev);
+            return;
+        }
+    } catch (const std::exception& e) {
+        Show_error(e);
+    }
+}
+
+void Change_background_image() {
+    try {
+        QString name = platform::dialogs().openFile(QStringLiteral("Open"), GLB_background_image,
+                                                    QStringLiteral("Image (*.jpg;*.gif;*.bmp)"));
+        if (name.isEmpty()) {
+            if (platform::msgBox(QStringLiteral("Do you want to remove the background image?"), platform::Buttons::YesNo,
+                                 platform::Icon::Exclamation) != platform::Answer::Yes)
+                return;
+        }
+        // File names differ by letter case here: the same text is the same file.
+        if (name == GLB_background_image) return;
+        GLB_background_image = name;
+        Set_general_param(QStringLiteral("background_image"), name);
+        Rebuild_main_window();
+    } catch (...) {
+        // The picture command ends quietly on any error.
+    }
+}
+
+void Install_command_handlers() {
+    Install_menu_command(QStringLiteral("m_editor_ext"), [] {
+        Change_editor_extension();
+        if (f_ghost* f = Menu_form()) f->m_editor_ext->setText(Editor_extension_caption(GLB_editor_extension));
+    });
+    Install_menu_command(QStringLiteral("m_font_size"), [] { Change_font_size(); });
+    Install_menu_command(QStringLiteral("m_change_back_color"), [] { Change_background_color(); });
+    Install_menu_command(QStringLiteral("m_change_auto_dial_prefix"), [] { Change_auto_dial_prefix(); });
+    Install_menu_command(QStringLiteral("m_interval_of_random_item_change"), [] {
+        Change_random_item_interval();
+        if (f_ghost* f = Menu_form())
+            f->m_interval_of_random_item_change->setText(Random_interval_caption(GLB_change_interval));
+    });
+    Install_menu_command(QStringLiteral("m_calendar_start_day"), [] { Change_calendar_start_day(); });
+    Install_menu_command(QStringLiteral("m_set_change_background_image"), [] { Change_background_image(); });
+    MenuHooks hooks;
+    hooks.calendar_start_day_caption = [] { return Load_calendar_start_day(); };
+    Install_menu_hooks(hooks);
+
+    Install_database_commands();
+    Register_config_window();
+}

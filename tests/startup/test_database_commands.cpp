@@ -1,0 +1,357 @@
+// The database commands: rename, save as and the new password, each with its
+// questions and its failure roads (file in use, a name or folder that cannot
+// be written, a full disk, a wrong password). After every failure the
+// database is whole and open.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <csignal>
+#include <sys/resource.h>
+
+#include "platform/db.h"
+#include "platform/error.h"
+#include "startup/database_commands.h"
+#include "startup/preference_commands.h"
+#include "startup/shutdown.h"
+#include "tests/startup/main_window_world.h"
+#include "tests/startup/password_script.h"
+
+using platform::Answer;
+using testsupport::MainWindowWorld;
+using testsupport::PasswordScript;
+
+namespace {
+
+// Files larger than the limit cannot be written while it holds (a full disk).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit r = old_;
+        r.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &r);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, old_handler_);
+    }
+
+private:
+    rlimit old_{};
+    void (*old_handler_)(int) = nullptr;
+};
+
+class DatabaseCommands : public MainWindowWorld {
+protected:
+    void SetUp() override {
+        MainWindowWorld::SetUp();
+        Install_command_handlers();
+    }
+    void TearDown() override {
+        Main_hidden_form().Timer1->setEnabled(false);
+        MainWindowWorld::TearDown();
+    }
+    // A store of a few hundred items (about 300 KB) in its own folder.
+    QString bigStore(const QString& name, const QString& password = {}) {
+        QDir().mkpath(world.path(QStringLiteral("data")));
+        std::vector<testsupport::ItemRow> rows;
+        for (int i = 0; i < 300; ++i)
+            rows.push_back({.collection = "Agenda", .cat = "Work", .title = QStringLiteral("item %1").arg(i),
+                            .content = QString(800, QChar(u'a' + i % 26))});
+        return store(QStringLiteral("data/") + name, {}, password, rows);
+    }
+    qint64 items() { return GLB_db->scalar(QStringLiteral("select count(*) from repos")).toLongLong(); }
+    static qint64 itemsIn(const QString& path, const QString& password = {}) {
+        auto db = platform::Database::open(path, password);
+        return db->scalar(QStringLiteral("select count(*) from repos")).toLongLong();
+    }
+    // Waits until the database switch has opened a database again.
+    void waitForSwitch() {
+        QTRY_VERIFY_WITH_TIMEOUT(!GLB_switching_database && Main_window() && GLB_db_open && Menu_form(), 5000);
+    }
+    QStringList filesIn(const QString& folder) {
+        return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+    QStringList messages() const { return world.dialogs->messages(); }
+};
+
+// ---- Rename ----------------------------------------------------------------------
+
+TEST_F(DatabaseCommands, RenameRefusesEqualSlashedAndExistingNames) {
+    const QString path = bigStore(QStringLiteral("main.zuk"));
+    QFile(world.path(QStringLiteral("data/taken.zuk"))).open(QIODevice::WriteOnly);
+    struct Case {
+        const char* name;
+        const char* refusal;
+    };
+    for (const Case& c : {Case{"MAIN.ZUK", "New name is equal to the current one."},
+                          Case{"main.zuk", "New name is equal to the current one."},
+                          Case{"sub/new.zuk", "The new name cannot contain \"/\"."},
+                          Case{"taken.zuk", "File named \"taken.zuk\" already exists."},
+                          Case{"other.zuk", ""}})
+        EXPECT_EQ(Rename_refusal(path, QString::fromLatin1(c.name)), QString::fromLatin1(c.refusal)) << c.name;
+    // The collection-rename file moves with the database: its new name must be free.
+    QFile(world.path(QStringLiteral("data/main.dat"))).open(QIODevice::WriteOnly);
+    QFile(world.path(QStringLiteral("data/other.dat"))).open(QIODevice::WriteOnly);
+    EXPECT_EQ(Rename_refusal(path, QStringLiteral("other.zuk")), QStringLiteral("File named \"other.dat\" already exists."));
+    // A name taken in another folder is not looked at.
+    EXPECT_EQ(Rename_refusal(path, QStringLiteral("elsewhere.zuk")), QString());
+}
+
+TEST_F(DatabaseCommands, RenameAsksAgainAfterARefusalAndAnEmptyAnswerChangesNothing) {
+    open(bigStore(QStringLiteral("main.zuk")));
+    const QString path = GLB_db_path;
+    world.dialogs->answerInput(QStringLiteral("Main.zuk"));
+    world.dialogs->answerMessage(Answer::Ok);
+    world.dialogs->answerInput(QString());
+    Run_menu_entry(QStringLiteral("m_rename"));
+    EXPECT_EQ(messages(), QStringList{QStringLiteral("New name is equal to the current one.")});
+    const auto& first = world.dialogs->prompts.front();
+    EXPECT_EQ(first.title, QStringLiteral("Renaming the current database"));
+    EXPECT_EQ(first.text, QStringLiteral("New name?"));
+    EXPECT_EQ(first.defaultValue, QStringLiteral("main.zuk"));
+    EXPECT_EQ(GLB_db_path, path);
+    EXPECT_TRUE(GLB_db_open);
+    EXPECT_FALSE(GLB_switching_database);
+    EXPECT_FALSE(Main_hidden_form().Timer1->enabled());
+}
+
+TEST_F(DatabaseCommands, RenameReopensUnderTheNewNameWithItsRenameFileAndAsksThePassword) {
+    open(bigStore(QStringLiteral("main.zuk"), QStringLiteral("pw")), QStringLiteral("pw"));
+    QFile dat(world.path(QStringLiteral("data/main.dat")));
+    ASSERT_TRUE(dat.open(QIODevice::WriteOnly));
+    dat.write("x01=Garden\r\n");
+    dat.close();
+    testsupport::Register_child_views(views);
+    Show_single_view(ViewKind::Pad);
+    PasswordScript passwords;
+    passwords.enter(QStringLiteral("pw"));
+    world.dialogs->answerInput(QStringLiteral("renamed.zuk"));
+    Run_menu_entry(QStringLiteral("m_rename"));
+    EXPECT_FALSE(GLB_pad_open);
+    waitForSwitch();
+    const QString renamed = world.path(QStringLiteral("data/renamed.zuk"));
+    EXPECT_EQ(GLB_db_path, renamed);
+    EXPECT_FALSE(QFileInfo::exists(world.path(QStringLiteral("data/main.zuk"))));
+    EXPECT_TRUE(QFileInfo::exists(world.path(QStringLiteral("data/renamed.dat"))));
+    EXPECT_EQ(GLB_coll_name[19], QStringLiteral("Garden"));
+    EXPECT_EQ(Parametro_da_registro(QStringLiteral("last_db_file")), renamed);
+    EXPECT_EQ(items(), 300);
+    ASSERT_EQ(passwords.seen.size(), 1u);  // asked as at any opening, no file dialog
+    EXPECT_TRUE(world.dialogs->allAnswered());
+}
+
+TEST_F(DatabaseCommands, RenameOfAFileHeldElsewhereReopensTheOldName) {
+    open(bigStore(QStringLiteral("main.zuk")));
+    const QString path = GLB_db_path;
+    auto other = platform::Database::open(path);  // another program's connection
+    world.dialogs->answerInput(QStringLiteral("renamed.zuk"));
+    world.dialogs->answerMessage(Answer::Ok);
+    Run_menu_entry(QStringLiteral("m_rename"));
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages().front().startsWith(QStringLiteral("Error 3045 - "))) << messages().front().toStdString();
+    other.reset();
+    waitForSwitch();
+    EXPECT_EQ(GLB_db_path, path);
+    EXPECT_FALSE(QFileInfo::exists(world.path(QStringLiteral("data/renamed.zuk"))));
+    EXPECT_EQ(items(), 300);
+}
+
+TEST_F(DatabaseCommands, RenameThatTheFileSystemRefusesReopensTheOldName) {
+    open(bigStore(QStringLiteral("main.zuk")));
+    const QString path = GLB_db_path;
+    world.dialogs->answerInput(QString(300, QLatin1Char('n')) + QStringLiteral(".zuk"));  // too long a name
+    world.dialogs->answerMessage(Answer::Ok);
+    Run_menu_entry(QStringLiteral("m_rename"));
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages().front().startsWith(QStringLiteral("Error "))) << messages().front().toStdString();
+    waitForSwitch();
+    EXPECT_EQ(GLB_db_path, path);
+    EXPECT_EQ(items(), 300);
+    EXPECT_EQ(GLB_db->integrityCheck(), QStringLiteral("ok"));
+}
+
+// ---- Save as ---------------------------------------------------------------------
+
+TEST_F(DatabaseCommands, SaveAsRefusesTheOpenFileThenWritesACopyWithTheSameKey) {
+    open(bigStore(QStringLiteral("main.zuk"), QStringLiteral("key")), QStringLiteral("key"));
+    const QString copy = world.path(QStringLiteral("data/copy.zuk"));
+    world.dialogs->answerSaveFile(GLB_db_path);
+    world.dialogs->answerMessage(Answer::Ok);
+    world.dialogs->answerSaveFile(copy);
+    Run_menu_entry(QStringLiteral("m_save_as"));
+    EXPECT_EQ(messages(), QStringList{QStringLiteral("Destination file is equal to original file.")});
+    EXPECT_EQ(world.dialogs->prompts.front().defaultValue, GLB_db_path);
+    EXPECT_EQ(itemsIn(copy, QStringLiteral("key")), 300);
+    EXPECT_THROW(itemsIn(copy), platform::Error);
+    // The program works on on the file it opened.
+    EXPECT_EQ(GLB_db->path(), world.path(QStringLiteral("data/main.zuk")));
+    EXPECT_EQ(items(), 300);
+    // Nothing is left beside the copy.
+    EXPECT_EQ(filesIn(world.path(QStringLiteral("data"))),
+              (QStringList{QStringLiteral("copy.zuk"), QStringLiteral("main.zuk"), QStringLiteral("main.zuk.old")}));
+    // Cancel ends the command.
+    world.dialogs->answerSaveFile(QString());
+    Save_database_as();
+}
+
+TEST_F(DatabaseCommands, SaveAsReplacesAnExistingFileButNotOneInUse) {
+    open(bigStore(QStringLiteral("main.zuk")));
+    const QString target = world.makeItemStore(QStringLiteral("data/old.zuk"), {{.collection = "Agenda", .title = "x"}});
+    world.dialogs->answerSaveFile(target);
+    Save_database_as();
+    EXPECT_EQ(itemsIn(target), 300);
+
+    auto holder = platform::Database::open(target);
+    world.dialogs->answerSaveFile(target);
+    world.dialogs->answerMessage(Answer::Ok);
+    Save_database_as();
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages().front().startsWith(QStringLiteral("Error 3045 - ")));
+    EXPECT_EQ(holder->integrityCheck(), QStringLiteral("ok"));
+}
+
+TEST_F(DatabaseCommands, SaveAsIntoAFolderThatCannotBeWrittenOrOntoAFullDisk) {
+    open(bigStore(QStringLiteral("main.zuk")));
+    QFile file(world.path(QStringLiteral("data/plain")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QStringList before = filesIn(world.path(QStringLiteral("data")));
+    // No folder there: a file stands in its place.
+    world.dialogs->answerSaveFile(world.path(QStringLiteral("data/plain/copy.zuk")));
+    world.dialogs->answerMessage(Answer::Ok);
+    Save_database_as();
+    // The disk fills up while the copy is written.
+    const QString copy = world.path(QStringLiteral("data/copy.zuk"));
+    world.dialogs->answerSaveFile(copy);
+    world.dialogs->answerMessage(Answer::Ok);
+    {
+        FileSizeLimit full(64 * 1024);
+        Save_database_as();
+    }
+    ASSERT_EQ(messages().size(), 2);
+    for (const QString& m : messages()) EXPECT_TRUE(m.startsWith(QStringLiteral("Error "))) << m.toStdString();
+    EXPECT_EQ(filesIn(world.path(QStringLiteral("data"))), before);
+    EXPECT_EQ(items(), 300);
+    EXPECT_EQ(GLB_db->integrityCheck(), QStringLiteral("ok"));
+}
+
+// ---- New password ---------------------------------------------------------------------
+
+TEST_F(DatabaseCommands, NewPasswordOnADatabaseWithoutOneProtectsTheFileAfterABackup) {
+    open(bigStore(QStringLiteral("main.zuk")));
+    const QString path = GLB_db_path;
+    PasswordScript passwords;
+    passwords.enter(QStringLiteral("Secret")).enter(QStringLiteral("Secret"));
+    Run_menu_entry(QStringLiteral("m_change_password"));
+    ASSERT_EQ(passwords.seen.size(), 2u);  // no question for the current password
+    EXPECT_EQ(passwords.seen[0].caption, QStringLiteral("Enter new password"));
+    EXPECT_EQ(passwords.seen[1].caption, QStringLiteral("Repeat new password"));
+    EXPECT_EQ(GLB_password, QStringLiteral("Secret"));
+    EXPECT_TRUE(GLB_db_open);
+    EXPECT_EQ(items(), 300);
+    EXPECT_THROW(itemsIn(path), platform::Error);
+    GLB_db.reset();
+    Close_session();
+    EXPECT_EQ(itemsIn(path, QStringLiteral("Secret")), 300);
+    // The copy taken before the change opens as the file was; the opening's
+    // backup moved one step down.
+    EXPECT_EQ(itemsIn(path + QStringLiteral(".old")), 300);
+    EXPECT_TRUE(QFileInfo::exists(path + QStringLiteral(".old.old")));
+    EXPECT_TRUE(messages().isEmpty());
+}
+
+TEST_F(DatabaseCommands, NewPasswordAsksTheCurrentOneExactlyAndTheRepeatExactly) {
+    open(bigStore(QStringLiteral("main.zuk"), QStringLiteral("Old")), QStringLiteral("Old"));
+    const QString path = GLB_db_path;
+    PasswordScript passwords;
+    passwords.enter(QStringLiteral("old"))  // wrong: letter case counts
+        .enter(QStringLiteral("Old"))
+        .enter(QStringLiteral("New"))
+        .enter(QStringLiteral("new"))  // differs only in case
+        .enter(QStringLiteral("New"))
+        .enter(QStringLiteral("New"));
+    for (int i = 0; i < 2; ++i) world.dialogs->answerMessage(Answer::Ok);
+    Change_database_password();
+    EXPECT_EQ(messages(), (QStringList{QStringLiteral("wrong password"),
+                                       QStringLiteral("The repated password is different than the previous one.")}));
+    ASSERT_EQ(passwords.seen.size(), 6u);
+    EXPECT_EQ(passwords.seen[0].caption, QStringLiteral("Enter current password"));
+    EXPECT_EQ(passwords.seen[4].caption, QStringLiteral("Enter new password"));
+    EXPECT_EQ(GLB_password, QStringLiteral("New"));
+    EXPECT_EQ(items(), 300);
+    Close_session();
+    EXPECT_EQ(itemsIn(path, QStringLiteral("New")), 300);
+    EXPECT_EQ(itemsIn(path + QStringLiteral(".old"), QStringLiteral("Old")), 300);
+}
+
+TEST_F(DatabaseCommands, CancelAtAnyQuestionChangesNothing) {
+    const QString path = bigStore(QStringLiteral("main.zuk"), QStringLiteral("pw"));
+    open(path, QStringLiteral("pw"));
+    for (int cancel_at = 0; cancel_at < 3; ++cancel_at) {
+        PasswordScript passwords;
+        const QString answers[] = {QStringLiteral("pw"), QStringLiteral("n1")};
+        for (int i = 0; i < cancel_at; ++i) passwords.enter(answers[i]);
+        passwords.cancel();
+        Change_database_password();
+        EXPECT_EQ(GLB_password, QStringLiteral("pw")) << cancel_at;
+    }
+    // The opening's backup is all there is: no copy was taken for a change.
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".old.old")));
+    Close_session();
+    EXPECT_EQ(itemsIn(path, QStringLiteral("pw")), 300);
+}
+
+TEST_F(DatabaseCommands, AnEmptyNewPasswordRemovesIt) {
+    const QString path = bigStore(QStringLiteral("main.zuk"), QStringLiteral("pw"));
+    open(path, QStringLiteral("pw"));
+    PasswordScript passwords;
+    passwords.enter(QStringLiteral("pw")).enter(QString()).enter(QString());
+    Change_database_password();
+    EXPECT_EQ(GLB_password, QString());
+    EXPECT_TRUE(GLB_db_open);
+    Close_session();
+    EXPECT_EQ(itemsIn(path), 300);
+}
+
+TEST_F(DatabaseCommands, NewPasswordOnAFileHeldElsewhereReopensWithTheOldKeyAndSaysSo) {
+    const QString path = bigStore(QStringLiteral("main.zuk"), QStringLiteral("pw"));
+    open(path, QStringLiteral("pw"));
+    auto other = platform::Database::open(path, QStringLiteral("pw"));
+    PasswordScript passwords;
+    passwords.enter(QStringLiteral("pw")).enter(QStringLiteral("x")).enter(QStringLiteral("x"));
+    world.dialogs->answerMessage(Answer::Ok);
+    Change_database_password();
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages().front().startsWith(QStringLiteral("The database password has not been changed.")));
+    EXPECT_TRUE(messages().front().contains(QStringLiteral("Error 3045 - ")));
+    EXPECT_EQ(GLB_password, QStringLiteral("pw"));
+    EXPECT_TRUE(GLB_db_open);
+    EXPECT_EQ(items(), 300);
+    other.reset();
+    Close_session();
+    EXPECT_EQ(itemsIn(path, QStringLiteral("pw")), 300);
+}
+
+TEST_F(DatabaseCommands, NewPasswordIsNotSetWhenTheBackupCannotBeWritten) {
+    const QString path = bigStore(QStringLiteral("main.zuk"));
+    open(path);
+    const QStringList before = filesIn(world.path(QStringLiteral("data")));
+    PasswordScript passwords;
+    passwords.enter(QStringLiteral("x")).enter(QStringLiteral("x"));
+    world.dialogs->answerMessage(Answer::Ok);
+    {
+        FileSizeLimit full(64 * 1024);
+        Change_database_password();
+    }
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages().front().startsWith(QStringLiteral("The database password has not been changed")));
+    EXPECT_EQ(GLB_password, QString());
+    EXPECT_EQ(items(), 300);
+    EXPECT_EQ(filesIn(world.path(QStringLiteral("data"))), before);
+    Close_session();
+    EXPECT_EQ(itemsIn(path), 300);
+}
+
+}  // namespace
