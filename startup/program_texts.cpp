@@ -241,5 +241,12 @@ void Install_texts_tips_and_help_hooks() {
     m.sound_playing = [] { return GLB_sound_playing; };
     m.stop_sound = [] { Stop_sound(); };
     m.web_site_address = [] { return Publisher_web_address(); };
+    // The support contacts are a setting: lines separated by ";", empty by default.
+    m.support_contacts = [] {
+        QStringList contacts;
+        for (const QString& line : Parametro_da_registro(QStringLiteral("support_contacts")).split(QLatin1Char(';')))
+            if (!line.trimmed().isEmpty()) contacts << line.trimmed();
+        return contacts;
+    };
     Install_menu_hooks(m);
 }
