@@ -31,17 +31,6 @@
 
 namespace {
 
-// Where the save-as dialog starts and what it offers.
-const char* const kDatabaseFilter = "Database (*.mdb;*.zuk;*.wux;*.vek)";
-
-class InputBoxOpen {
-public:
-    InputBoxOpen() : was_(GLB_input_box_open) { GLB_input_box_open = true; }
-    ~InputBoxOpen() { GLB_input_box_open = was_; }
-
-private:
-    bool was_;
-};
 
 bool exists(const QString& path) {
     const QFileInfo f(path);
@@ -153,8 +142,7 @@ void Rename_database() {
     QString answer;
     for (;;) {
         {
-            InputBoxOpen open;
-            answer = platform::inputBox(QStringLiteral("New name?"), QStringLiteral("Renaming the current database"),
+            answer = Input_box(QStringLiteral("New name?"), QStringLiteral("Renaming the current database"),
                                         File_name_of_path(old_path));
         }
         if (answer.isEmpty()) return;
@@ -165,15 +153,9 @@ void Rename_database() {
     const QString new_path = Parent_dir_of_path(old_path) + QLatin1Char('/') + answer;
     Write_trace(QStringLiteral("Rename_database ") + old_path + QStringLiteral(" -> ") + new_path);
 
-    GLB_switching_database = true;
     GLB_pending_db_path = new_path;
-    Close_all_windows();
-    Close_all_windows();
-    GLB_main_window_reload = true;
-    if (!Unload_main_window()) {
+    if (!Close_views_and_main_window()) {
         // A view stayed open (its user went on working): nothing is renamed.
-        GLB_main_window_reload = false;
-        GLB_switching_database = false;
         GLB_pending_db_path.clear();
         return;
     }
@@ -222,7 +204,7 @@ void Save_database_as() {
     QString chosen;
     for (;;) {
         chosen = platform::dialogs().saveFile(QStringLiteral("Save database as"), GLB_db_path,
-                                              QString::fromLatin1(kDatabaseFilter));
+                                              kDatabaseFileFilter);
         if (chosen.isEmpty()) return;
         if (!sameFile(chosen, GLB_db_path)) break;
         platform::msgBox(QStringLiteral("Destination file is equal to original file."));

@@ -397,7 +397,7 @@ void f_ghost::connectCommands() {
         Open_collection(45, false, true, true, true);
     });
     on(m_create_sticky_note, [] {
-        const QString title = platform::inputBox(QStringLiteral("Title of the note?"), QStringLiteral("Creating a sticky note"));
+        const QString title = Input_box(QStringLiteral("Title of the note?"), QStringLiteral("Creating a sticky note"));
         if (title.isEmpty()) return;
         std::unique_ptr<platform::Recordset> rs;
         const qint64 item = New_item_nr(rs);
@@ -420,27 +420,7 @@ void f_ghost::connectCommands() {
         if (GLB_edit_forms[slot] == view && GLB_edit_in_use[slot]) view->Show();
     });
     on(m_open_all_sticky_notes, [] { Open_all_sticky_notes(); });
-    on(m_close_all_sticky_notes, [] {
-        Set_hourglass(true);
-        QList<qint64> notes;
-        {
-            auto rs = store_detail::Session_db().openRecordset(QStringLiteral("Select * from repos where mark = ?"),
-                                            {QStringLiteral("Sticky_Note")});
-            for (; !rs->eof(); rs->moveNext()) notes << rs->value(QStringLiteral("item_nr")).toLongLong();
-        }
-        for (qint64 n : notes) {
-            for (int i = 1; i <= kMaxEditForms; ++i) {
-                if (!GLB_edit_in_use[i] || !GLB_edit_forms[i]) continue;
-                qint64 shown = 0;
-                bool sticky = false;
-                GLB_edit_forms[i]->Get_item_nr(shown);
-                GLB_edit_forms[i]->Get_sticky_format(sticky);
-                if (shown == n && sticky) Unload_view(GLB_edit_forms[i]);
-            }
-        }
-        platform::doEvents();
-        Set_hourglass(false);
-    });
+    on(m_close_all_sticky_notes, [] { Close_all_sticky_notes(); });
     on(m_open_calendar, [] { Open_calendar(); });
     on(m_show_deadlines, [] { Open_all_collections_table(); });
     on(m_global_search, [] { showFresh(ViewKind::GlobalFind); });

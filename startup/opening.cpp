@@ -42,7 +42,6 @@ void reset() {
 
 namespace {
 
-const char* const kDatabaseFilter = "Database (*.mdb;*.zuk;*.wux;*.vek)";
 constexpr int kBackupAgeSeconds = 12 * 3600;
 constexpr int kCleanUpDays = 30;
 
@@ -429,7 +428,7 @@ Opening_result Open_database_and_main_window(bool use_command_line) {
                 Set_hourglass(false);
                 const QString start = c.chosen.isEmpty() ? platform::dataFolder() : c.chosen;
                 const QString path = platform::dialogs().openFile(QStringLiteral("Select database file"), start,
-                                                                  QString::fromLatin1(kDatabaseFilter));
+                                                                  kDatabaseFileFilter);
                 if (path.isEmpty()) return Opening_result::Program_ended;
                 c.chosen = path;
                 trace(QStringLiteral("start_or_restart Scrivi_parametro_in_registro last_db_file ") + path);

@@ -19,6 +19,9 @@ inline QString GLB_pending_db_path;
 // The compaction failed and the user chose to continue: the schema step is skipped.
 inline bool GLB_compaction_failed = false;
 
+// The file types the database dialogs offer.
+inline const QString kDatabaseFileFilter = QStringLiteral("Database (*.mdb;*.zuk;*.wux;*.vek)");
+
 enum class Opening_result {
     Opened,         // database open, main window shown
     No_database,    // password cancelled while the image viewer's main panel is open

@@ -25,21 +25,6 @@ void reset() { GLB_calendar_start_day = 2; }
 
 namespace {
 
-// The views' animation timers wait while an input box is open.
-class InputBoxOpen {
-public:
-    InputBoxOpen() : was_(GLB_input_box_open) { GLB_input_box_open = true; }
-    ~InputBoxOpen() { GLB_input_box_open = was_; }
-
-private:
-    bool was_;
-};
-
-QString ask(const QString& prompt, const QString& title, const QString& current) {
-    InputBoxOpen open;
-    return platform::inputBox(prompt, title, current);
-}
-
 void invalidValue() { platform::msgBox(QStringLiteral("Invalid value")); }
 
 // A number as the program writes it: "10", "10.5", "2.5".
@@ -73,7 +58,7 @@ QString Auto_dial_prefix_caption(const QString& prefix) {
 
 void Change_font_size() {
     for (;;) {
-        const QString answer = ask(QStringLiteral("New size (a value between 8 and 14)?"),
+        const QString answer = Input_box(QStringLiteral("New size (a value between 8 and 14)?"),
                                    QStringLiteral("Changing preferred font size"), numberText(GLB_font_size));
         if (answer.isEmpty()) return;
         double v = 0;
@@ -91,7 +76,7 @@ void Change_font_size() {
 void Change_editor_extension() {
     for (;;) {
         const QString answer =
-            ask(QStringLiteral("New word processor extension (examples: 'txt', 'doc', wri')?"),
+            Input_box(QStringLiteral("New word processor extension (examples: 'txt', 'doc', wri')?"),
                 QStringLiteral("Changing preferred editor extension"), GLB_editor_extension);
         if (answer.isEmpty()) return;
         if (answer.size() != 3) {
@@ -108,7 +93,7 @@ void Change_editor_extension() {
 
 void Change_random_item_interval() {
     for (;;) {
-        const QString answer = ask(QStringLiteral("New interval (seconds)?"),
+        const QString answer = Input_box(QStringLiteral("New interval (seconds)?"),
                                    QStringLiteral("Changing preferred interval of random single-item change"),
                                    numberText(GLB_change_interval));
         if (answer.isEmpty()) return;
@@ -137,7 +122,7 @@ void Change_calendar_start_day() {
     double v = 0;
     for (;;) {
         const QString answer =
-            ask(QStringLiteral("Start day? (1=Sunday, 2=Monday, 3=Tuesday, 4=Wednesday, 5=Thursday, 6=Friday, "
+            Input_box(QStringLiteral("Start day? (1=Sunday, 2=Monday, 3=Tuesday, 4=Wednesday, 5=Thursday, 6=Friday, "
                                "7=Saturday)"),
                 QStringLiteral("Set calendar start day"), QString::number(GLB_calendar_start_day));
         if (answer.isEmpty()) return;
@@ -158,7 +143,7 @@ void Change_calendar_start_day() {
 
 void Change_auto_dial_prefix() {
     for (;;) {
-        const QString answer = ask(QStringLiteral("New prefix (may include comma to indicate pause)"),
+        const QString answer = Input_box(QStringLiteral("New prefix (may include comma to indicate pause)"),
                                    QStringLiteral("Changing auto-dial prefix"), GLB_auto_dial_prefix);
         if (answer.trimmed().isEmpty()) return;
         // Commas are pauses; what is left must be a number.

@@ -206,7 +206,7 @@ void Lock_program_now() {
 
 void Change_lock_interval() {
     for (;;) {
-        QString answer = platform::inputBox(
+        QString answer = Input_box(
             QStringLiteral("New interval (minimum 0.5 minutes)? (minutes, 0 = no auto-lock)"),
             QStringLiteral("Changing preferred auto-lock interval"),
             QString::number(static_cast<double>(GLB_lock_interval) / 60.0, 'f', 1));

@@ -115,25 +115,30 @@ void Change_database() {
     Unload_menu_form();
 }
 
+bool Close_views_and_main_window() {
+    GLB_switching_database = true;
+    Close_all_windows();
+    Close_all_windows();
+    GLB_main_window_reload = true;
+    if (Unload_main_window()) return true;
+    // A view stayed open (its user went on working): the switch is off, and
+    // the menu form comes back with its timer.
+    GLB_main_window_reload = false;
+    GLB_switching_database = false;
+    if (f_ghost* menu = Load_menu_form()) {
+        menu->show();
+        menu->Timer1->setEnabled(true);
+    }
+    return false;
+}
+
 void Switch_database() {
     Main_hidden_form().Timer1->setEnabled(false);
     const bool quit_on_last = QGuiApplication::quitOnLastWindowClosed();
     QGuiApplication::setQuitOnLastWindowClosed(false);
     const QString old_password = GLB_password;
-    GLB_switching_database = true;
-    Close_all_windows();
-    Close_all_windows();
-    GLB_main_window_reload = true;
-    if (!Unload_main_window()) {
-        // A view stayed open (its user went on working): the switch is off,
-        // and the menu form comes back with its timer.
-        GLB_main_window_reload = false;
-        GLB_switching_database = false;
+    if (!Close_views_and_main_window()) {
         GLB_password = old_password;
-        if (f_ghost* menu = Load_menu_form()) {
-            menu->show();
-            menu->Timer1->setEnabled(true);
-        }
         QGuiApplication::setQuitOnLastWindowClosed(quit_on_last);
         return;
     }

@@ -48,5 +48,9 @@ f_main& Main_hidden_form();
 void Change_database();
 // The database switch (f_main's tick).
 void Switch_database();
+// Closes every view and the main window before the database is closed; false
+// when a view stayed open, and then nothing is closed further and the menu
+// form is back.
+bool Close_views_and_main_window();
 // The hidden holder form's unload: the viewer's hand-over flag is cleared.
 void Unload_Form1();

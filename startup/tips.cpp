@@ -16,6 +16,7 @@
 #include "platform/paths.h"
 #include "startup/main_window.h"
 #include "startup/program_texts.h"
+#include "store/text_window.h"
 #include "store/globals.h"
 #include "store/session.h"
 #include "store/view_registry.h"
@@ -47,13 +48,6 @@ constexpr double kPanelWidth = 7500;
 constexpr double kTextLeft = 780;
 constexpr double kButtonHeight = 375;
 constexpr double kCheckHeight = 330;
-
-QString boxText(const QString& text) {
-    QString t = text;
-    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return t;
-}
 
 }  // namespace
 
@@ -260,7 +254,7 @@ void f_tip::Show_tip(int direction) {
     Scrivi_parametro_in_registro(QStringLiteral("last_tip_nr"), QString::number(current_));
     lab_tip_title->setText(text_with_trel_replacing_ZUK_if_needed(rs->text(QStringLiteral("tip_title"))));
     setting_ = true;
-    t_tip_content->setPlainText(boxText(text_with_trel_replacing_ZUK_if_needed(rs->text(QStringLiteral("tip_content")))));
+    t_tip_content->setPlainText(Text_box_text(text_with_trel_replacing_ZUK_if_needed(rs->text(QStringLiteral("tip_content")))));
     shown_ = t_tip_content->toPlainText();
     setting_ = false;
     lab_tip_n_of_m->setText(GLB_organizer_edition

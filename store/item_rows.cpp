@@ -1,3 +1,4 @@
+#include "store/view_protocol.h"
 #include "store/item_rows.h"
 
 #include "platform/dialogs.h"
@@ -141,16 +142,7 @@ QString Colcat_of_item(qint64 item_nr) {
 }
 
 void Change_item_title(const QString& current_title, qint64 item_nr, QString& new_title) {
-    GLB_input_box_open = true;
-    QString answer;
-    try {
-        answer = platform::inputBox(QStringLiteral("New title?"), QStringLiteral("Change item title"), current_title);
-    } catch (...) {
-        GLB_input_box_open = false;
-        throw;
-    }
-    GLB_input_box_open = false;
-    answer = Trim_blanks(answer);
+    QString answer = Trim_blanks(Input_box(QStringLiteral("New title?"), QStringLiteral("Change item title"), current_title));
     if (answer.isEmpty()) return;
     if (answer == current_title) {
         platform::msgBox(QStringLiteral("The new title is equal to the present one."));
@@ -185,7 +177,7 @@ void Create_category_from_lines(const QString& content, const QString& map_name,
         return;
     }
     const QString chosen = Collection_of(GLB_colcat);
-    const QString answer = platform::inputBox(
+    const QString answer = Input_box(
         QStringLiteral("Name of category in collection \"") + chosen + QStringLiteral("\"?"), QString(), title);
     if (answer.isEmpty()) return;
     collection = chosen;

@@ -1,3 +1,4 @@
+#include "store/view_protocol.h"
 #include "store/map_names.h"
 
 #include "platform/db.h"
@@ -155,7 +156,7 @@ bool Find_collection_by_name(const QString& name, bool open) {
 
 void Find_map_by_title() {
     const QString answer =
-        Trim_blanks(platform::inputBox(QStringLiteral("Character string to search for? \r\n(* = show all maps)"),
+        Trim_blanks(Input_box(QStringLiteral("Character string to search for? \r\n(* = show all maps)"),
                                        QStringLiteral("Find map by string in title"), QStringLiteral("*")));
     GLB_request_text = answer;
     if (answer.isEmpty()) return;

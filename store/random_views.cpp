@@ -1,3 +1,4 @@
+#include "store/view_protocol.h"
 #include "store/random_views.h"
 
 #include <cmath>
@@ -56,7 +57,7 @@ bool containsSelectDistinct(const QString& sql) {
 // The answer to "How many items do you want?": 1 to 10, or 0 to stop.
 int askHowMany() {
     for (;;) {
-        const QString answer = platform::inputBox(QStringLiteral("How many items do you want?"));
+        const QString answer = Input_box(QStringLiteral("How many items do you want?"));
         const QString text = answer.trimmed();
         if (text.isEmpty()) return 0;
         bool ok = false;

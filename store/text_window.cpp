@@ -53,15 +53,14 @@ QPixmap sizeGrip() {
     return pm;
 }
 
-// Line ends as the text box holds them.
-QString boxText(const QString& text) {
+}  // namespace
+
+QString Text_box_text(const QString& text) {
     QString t = text;
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return t;
 }
-
-}  // namespace
 
 namespace text_window_module {
 void reset() {
@@ -152,7 +151,7 @@ f_msgbox::f_msgbox()
 }
 
 void f_msgbox::Show_current_text() {
-    shown_ = boxText(GLB_msgbox_text);
+    shown_ = Text_box_text(GLB_msgbox_text);
     setting_ = true;
     Text1->setPlainText(shown_);
     setting_ = false;

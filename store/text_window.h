@@ -64,6 +64,8 @@ private:
 };
 
 // The loaded text window, nullptr when none.
+// A text with its line ends as a text box holds them ("\n" for CR LF or CR).
+QString Text_box_text(const QString& text);
 f_msgbox* Text_window();
 // The loaded text window, loaded now when there is none.
 f_msgbox* Load_text_window();

@@ -1,5 +1,6 @@
 #include "store/view_protocol.h"
 
+#include "platform/dialogs.h"
 #include "platform/error.h"
 #include "store/view_registry.h"
 
@@ -16,6 +17,16 @@ constexpr const char* kFormNames[kViewKindCount] = {
 }
 
 }  // namespace
+
+QString Input_box(const QString& prompt, const QString& title, const QString& default_value) {
+    const bool was_open = GLB_input_box_open;
+    GLB_input_box_open = true;
+    struct Restore {
+        bool was;
+        ~Restore() { GLB_input_box_open = was; }
+    } restore{was_open};
+    return platform::inputBox(prompt, title, default_value);
+}
 
 QString Form_name(ViewKind kind) {
     return QString::fromLatin1(kFormNames[static_cast<int>(kind)]);

@@ -153,6 +153,9 @@ inline bool GLB_chooser_cancelled = false;  // the chooser was left without a ch
 inline bool GLB_chooser_open = false;
 // Set while a procedure shows an input box: the views' animation timers wait.
 inline bool GLB_input_box_open = false;
+// An input box of the program: GLB_input_box_open is set while it is open, so
+// the views' timers wait. Cancel gives "".
+QString Input_box(const QString& prompt, const QString& title = {}, const QString& default_value = {});
 
 // The view activated last: its form name and its slot in its registry.
 inline QString GLB_active_form;

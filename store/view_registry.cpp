@@ -435,28 +435,40 @@ void Open_edit_form(qint64 item_nr) {
     openEditorInFreeSlot();
 }
 
+QList<qint64> Sticky_note_items() {
+    QList<qint64> notes;
+    auto rs = Session_db().openRecordset(QStringLiteral("select item_nr from repos where mark=? order by item_nr"),
+                                         {QStringLiteral("Sticky_Note")});
+    for (; !rs->eof(); rs->moveNext()) notes << rs->value(0).toLongLong();
+    return notes;
+}
+
+void Close_sticky_note(qint64 item_nr) {
+    for (int i = 1; i <= kMaxEditForms; ++i) {
+        if (!GLB_edit_in_use[i] || !GLB_edit_forms[i]) continue;
+        qint64 shown = 0;
+        bool sticky = false;
+        GLB_edit_forms[i]->Get_item_nr(shown);
+        GLB_edit_forms[i]->Get_sticky_format(sticky);
+        if (shown == item_nr && sticky) {
+            Unload_view(GLB_edit_forms[i]);
+            platform::doEvents();
+        }
+    }
+}
+
+void Close_all_sticky_notes() {
+    BusyCursor busy;
+    for (qint64 item : Sticky_note_items()) Close_sticky_note(item);
+    platform::doEvents();
+}
+
 void Open_all_sticky_notes() {
     BusyCursor busy;
-    QList<qint64> notes;
-    {
-        auto rs = Session_db().openRecordset(QStringLiteral("select item_nr from repos where mark=? order by item_nr"),
-                                             {QStringLiteral("Sticky_Note")});
-        for (; !rs->eof(); rs->moveNext()) notes << rs->value(0).toLongLong();
-    }
-    for (qint64 item : notes) {
+    for (qint64 item : Sticky_note_items()) {
         GLB_edit_as_sticky = true;
         GLB_edit_item_nr = item;
-        for (int i = 1; i <= kMaxEditForms; ++i) {
-            if (!GLB_edit_in_use[i] || !GLB_edit_forms[i]) continue;
-            qint64 shown = 0;
-            bool sticky = false;
-            GLB_edit_forms[i]->Get_item_nr(shown);
-            GLB_edit_forms[i]->Get_sticky_format(sticky);
-            if (shown == item && sticky) {
-                Unload_view(GLB_edit_forms[i]);
-                platform::doEvents();
-            }
-        }
+        Close_sticky_note(item);
         if (!openEditorInFreeSlot()) break;
     }
     platform::doEvents();

@@ -131,6 +131,11 @@ void Open_all_collections_table();
 void Open_edit_form(qint64 item_nr);
 // Opens every sticky note, replacing those already open.
 void Open_all_sticky_notes();
+// Closes the open sticky notes: one item's, or all.
+void Close_sticky_note(qint64 item_nr);
+void Close_all_sticky_notes();
+// The item numbers of the sticky notes, in order.
+QList<qint64> Sticky_note_items();
 // First free editor slot; 0 after "No more edit forms loadable" when none is free.
 int Free_edit_form_slot();
 

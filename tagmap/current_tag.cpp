@@ -98,7 +98,7 @@ void f_tagmap::Select_tag(int k) {
 
 void f_tagmap::M_change_nr_columns_Click() {
     for (;;) {
-        const QString answer = platform::inputBox(QStringLiteral("New number of columns?"),
+        const QString answer = Input_box(QStringLiteral("New number of columns?"),
                                                   QStringLiteral("Change nr of columns"), QString::number(VL_nr_columns));
         if (answer.isEmpty()) return;
         int n = 0;
