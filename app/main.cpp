@@ -4,14 +4,12 @@
 #include <QWidget>
 #include <cstdio>
 
+#include "platform/application.h"
 #include "platform/paths.h"
 #include "platform/services.h"
-#include "startup/main_window.h"
-#include "startup/preference_commands.h"
+#include "app/wiring.h"
 #include "startup/program_start.h"
-#include "startup/program_texts.h"
 #include "store/utilities.h"
-#include "tagmap/registration.h"
 
 namespace {
 bool anyWindowVisible() {
@@ -24,7 +22,7 @@ bool anyWindowVisible() {
 int main(int argc, char** argv) {
     // The program places its own windows, which Wayland does not allow.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication app(argc, argv);
+    platform::Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zedozada"));
     platform::install(platform::realServices());
     try {
@@ -32,14 +30,13 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         Show_error(e);
     }
-    Install_main_window_services();
-    Install_texts_tips_and_help_hooks();
-    Install_command_handlers();
-    Register_tag_map_view();
-    const QStringList args = QApplication::arguments();
-    // One argument; a path with blanks may come in several pieces.
-    const QString command_line = args.size() > 1 ? args.mid(1).join(QLatin1Char(' ')) : QString();
-    Main(command_line);
+    Wire_the_program();
+    // The arguments as the system gives them: file names are bytes.
+    QByteArrayList args;
+    for (int i = 1; i < argc; ++i) args << QByteArray(argv[i]);
+    QString unreadable_name;
+    const QString command_line = Command_line_of(args, unreadable_name);
+    Main(command_line, unreadable_name);
     if (!anyWindowVisible()) return 0;
     return QApplication::exec();
 }

@@ -1,5 +1,7 @@
 // Tag maps on a 100,000-item database: opening a category map of 200 tags
-// (load, layout, shown), and the refresh of 20 open maps after one saved item.
+// (load, layout, shown), the refresh of 20 open maps after one saved item,
+// and a drop, a sort and a rename on the 200-tag map with their writes and
+// the refresh of 20 open maps, each cold (first run after opening) and warm.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -14,6 +16,7 @@
 #include "store/refresh.h"
 #include "store/session.h"
 #include "store/view_registry.h"
+#include "tagmap/mouse.h"
 #include "tagmap/registration.h"
 #include "tagmap/tagmap_window.h"
 
@@ -29,9 +32,15 @@ public:
         return platform::Answer::Ok;
     }
     QString input(const QString& prompt, const QString&, const QString&) override {
+        if (!answers.empty()) {
+            const QString a = answers.front();
+            answers.erase(answers.begin());
+            return a;
+        }
         std::fprintf(stderr, "input: %s\n", qPrintable(prompt));
         return {};
     }
+    std::vector<QString> answers;
     QString openFile(const QString&, const QString&, const QString&) override { return {}; }
     QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
     QString chooseFolder(const QString&, const QString&) override { return {}; }
@@ -134,13 +143,76 @@ void BM_RefreshTwentyMapsAfterASavedItem(benchmark::State& state) {
 }
 BENCHMARK(BM_RefreshTwentyMapsAfterASavedItem)->Unit(benchmark::kMillisecond);
 
+PrintedDialogs* g_dialogs = nullptr;
+
+// The 200-tag map with twenty other maps open; the map is the active one.
+f_tagmap* openBigMapAmongTwenty() {
+    openProgram();
+    for (int m = 1; m <= 20; ++m) Open_tag_map(QStringLiteral("Agenda: Map %1").arg(m));
+    Open_tag_map(QStringLiteral("Agenda: Big"));
+    QApplication::processEvents();
+    return Tag_map_in_slot(GLB_map_count);
+}
+
+// Tag 1 dropped on tag 200: every position is written again.
+void dropFirstOnLast(f_tagmap* w) {
+    GLB_drag_map_slot = w->VL_slot;
+    w->VL_drag_idx = 1;
+    w->Pan_DragDrop(200);
+}
+
+void BM_DropOnTwoHundredTagMap(benchmark::State& state) {
+    f_tagmap* w = openBigMapAmongTwenty();
+    if (!w || w->VL_nr_items < 200) state.SkipWithError("the map did not open");
+    for (auto _ : state) {
+        dropFirstOnLast(w);
+        Refresh_all_views();
+        QApplication::processEvents();
+    }
+    closeMaps();
+}
+BENCHMARK(BM_DropOnTwoHundredTagMap)->Name("BM_DropOnTwoHundredTagMap/cold")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DropOnTwoHundredTagMap)->Name("BM_DropOnTwoHundredTagMap/warm")->Unit(benchmark::kMillisecond);
+
+void BM_SortTwoHundredTagMap(benchmark::State& state) {
+    f_tagmap* w = openBigMapAmongTwenty();
+    if (!w || w->VL_nr_items < 200) state.SkipWithError("the map did not open");
+    for (auto _ : state) {
+        state.PauseTiming();
+        dropFirstOnLast(w);  // out of order again
+        state.ResumeTiming();
+        w->Sort_tags_alphabetically();
+        Refresh_all_views();
+        QApplication::processEvents();
+    }
+    closeMaps();
+}
+BENCHMARK(BM_SortTwoHundredTagMap)->Name("BM_SortTwoHundredTagMap/cold")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortTwoHundredTagMap)->Name("BM_SortTwoHundredTagMap/warm")->Unit(benchmark::kMillisecond);
+
+void BM_RenameTagOnTwoHundredTagMap(benchmark::State& state) {
+    f_tagmap* w = openBigMapAmongTwenty();
+    if (!w || w->VL_nr_items < 200) state.SkipWithError("the map did not open");
+    int i = 0;
+    for (auto _ : state) {
+        g_dialogs->answers.push_back(QStringLiteral("renamed %1").arg(++i));
+        w->Cambia_item_title();
+        QApplication::processEvents();
+    }
+    closeMaps();
+}
+BENCHMARK(BM_RenameTagOnTwoHundredTagMap)->Name("BM_RenameTagOnTwoHundredTagMap/cold")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenameTagOnTwoHundredTagMap)->Name("BM_RenameTagOnTwoHundredTagMap/warm")->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     platform::Services services = platform::realServices();
-    services.dialogs = std::make_shared<PrintedDialogs>();
+    auto dialogs = std::make_shared<PrintedDialogs>();
+    g_dialogs = dialogs.get();
+    services.dialogs = dialogs;
     platform::install(services);
     store();
     benchmark::Initialize(&argc, argv);

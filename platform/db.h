@@ -94,6 +94,13 @@ public:
     // A further connection to the same file, reusing the key derived when this
     // one was opened.
     std::unique_ptr<Database> openAnother(OpenMode mode = {}) const;
+    // Closes this connection and opens the same path again in mode with the
+    // key derived when this one was opened (no second derivation). The file
+    // may have been replaced meanwhile by a copy under the same key.
+    std::unique_ptr<Database> reopen(OpenMode mode = {});
+    // Gives this connection the large page cache of the connection the user
+    // works through (a new connection keeps the engine's small default).
+    void useSessionCache();
 
     // Creates a new empty item store: repos, cat_seq, gen_params, map_params
     // with the program's indexes. Fails when the file exists.
@@ -102,6 +109,14 @@ public:
     // Writes a compacted copy of src into dst (which must not exist), with the
     // same password. The copy is complete and flushed when this returns.
     static void compact(const QString& src, const QString& dst, const QString& password);
+    // As compact, but the copy is protected by newPassword (plain when empty):
+    // no copy under another key is written on the way.
+    static void copyWithPassword(const QString& src, const QString& dst, const QString& password,
+                                 const QString& newPassword);
+    // Writes a compacted copy of this open database into dst (which must not
+    // exist), with the same key; complete and flushed when this returns. An
+    // exclusive connection keeps every other one out while the copy is made.
+    void writeCopy(const QString& dst);
 
     // Sets, changes or removes the password of a closed file (empty oldPassword:
     // plain file; empty newPassword: remove). The file is replaced only by a
@@ -111,6 +126,9 @@ public:
 
     // True when the file starts as a plain (unencrypted) SQLite database.
     static bool isPlainFile(const QString& path);
+    // How many keys this process has derived from passwords so far (each
+    // derivation is deliberately slow, about a tenth of a second).
+    static long keyDerivations();
 
     void close();
     bool isOpen() const;

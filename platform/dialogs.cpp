@@ -17,11 +17,6 @@ namespace platform {
 
 namespace {
 
-QString& titleStore() {
-    static QString title = QStringLiteral("Veltrano Zedozada");
-    return title;
-}
-
 QWidget* parentWindow() { return QApplication::activeWindow(); }
 
 struct ButtonDef {
@@ -122,24 +117,6 @@ std::optional<QColor> QtDialogs::chooseColor(const QColor& initial) {
     QColor c = QColorDialog::getColor(initial, parentWindow());
     if (!c.isValid()) return std::nullopt;
     return c;
-}
-
-void setApplicationTitle(const QString& title) { titleStore() = title; }
-
-QString applicationTitle() { return titleStore(); }
-
-Answer msgBox(const QString& text, Buttons buttons, Icon icon, const QString& title, int defaultButton) {
-    MessageBox box;
-    box.text = text;
-    box.title = title;
-    box.buttons = buttons;
-    box.icon = icon;
-    box.defaultButton = defaultButton;
-    return dialogs().message(box);
-}
-
-QString inputBox(const QString& prompt, const QString& title, const QString& defaultValue) {
-    return dialogs().input(prompt, title, defaultValue);
 }
 
 }  // namespace platform

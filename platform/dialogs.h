@@ -3,10 +3,10 @@
 // goes through this interface. The real one shows Qt dialogs; tests install a
 // double that answers from a queue.
 
-#include <QColor>
 #include <QString>
 #include <optional>
 
+class QColor;
 class QWidget;
 
 namespace platform {

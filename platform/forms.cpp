@@ -20,24 +20,6 @@ long packedFromColor(const QColor& color) {
     return static_cast<long>(c.red()) + 256L * c.green() + 65536L * c.blue();
 }
 
-void doEvents() { QCoreApplication::processEvents(); }
-
-void FormTimer::setIntervalMs(int ms) {
-    if (ms < 0) ms = 0;
-    setInterval(ms);
-    if (ms == 0) {
-        stop();
-    } else if (enabled_) {
-        start();  // a new interval restarts a running timer
-    }
-}
-
-void FormTimer::setEnabled(bool on) {
-    enabled_ = on;
-    if (on && interval() > 0) start();
-    else stop();
-}
-
 namespace {
 
 // The widget whose frame stands for the window: the sub-window frame of an

@@ -1,6 +1,7 @@
 // The program's SQL dialect on an SQLite connection: Jet's LIKE, the Jet
 // functions the program's queries use, and the SEQNUM collation.
 #include "platform/jet_sql.h"
+#include "platform/sql_scan.h"
 
 #include <sqlite3.h>
 
@@ -1041,40 +1042,22 @@ QString adaptJetSql(const QString& sql) {
         !sql.contains(QLatin1String("right"), Qt::CaseInsensitive))
         return sql;
     QString out;
-    const qsizetype n = sql.size();
     qsizetype copied = 0;
-    auto wordChar = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); };
-    for (qsizetype i = 0; i < n;) {
-        const QChar c = sql[i];
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
-            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
-            qsizetype j = i + 1;
-            while (j < n && sql[j] != close) ++j;
-            i = j + 1;  // a doubled quote reads as two quoted runs: same result
-        } else if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
-            qsizetype j = sql.indexOf(QLatin1Char('\n'), i);
-            i = j < 0 ? n : j;
-        } else if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
-            qsizetype j = sql.indexOf(QLatin1String("*/"), i + 2);
-            i = j < 0 ? n : j + 2;
-        } else if (wordChar(c)) {
-            qsizetype j = i;
-            while (j < n && wordChar(sql[j])) ++j;
-            const QStringView word = QStringView(sql).mid(i, j - i);
-            if ((word.compare(QLatin1String("left"), Qt::CaseInsensitive) == 0 ||
-                 word.compare(QLatin1String("right"), Qt::CaseInsensitive) == 0) &&
-                (i == 0 || sql[i - 1] != QLatin1Char('.'))) {
-                qsizetype k = j;
-                while (k < n && sql[k].isSpace()) ++k;
-                if (k < n && sql[k] == QLatin1Char('(')) {
-                    out += QStringView(sql).mid(copied, i - copied);
-                    out += QLatin1Char('"') + word.toString() + QLatin1Char('"');
-                    copied = j;
-                }
-            }
-            i = j;
-        } else {
-            ++i;
+    const std::vector<SqlPiece> pieces = scanSql(sql);
+    for (size_t p = 0; p < pieces.size(); ++p) {
+        const SqlPiece& piece = pieces[p];
+        if (piece.kind != SqlPiece::Word) continue;
+        const QStringView word = QStringView(sql).mid(piece.start, piece.end - piece.start);
+        if (word.compare(QLatin1String("left"), Qt::CaseInsensitive) != 0 &&
+            word.compare(QLatin1String("right"), Qt::CaseInsensitive) != 0)
+            continue;
+        if (piece.start > 0 && sql[piece.start - 1] == QLatin1Char('.')) continue;  // a field of that name
+        size_t next = p + 1;
+        if (next < pieces.size() && pieces[next].kind == SqlPiece::Space) ++next;
+        if (next < pieces.size() && pieces[next].kind == SqlPiece::Other && sql[pieces[next].start] == QLatin1Char('(')) {
+            out += QStringView(sql).mid(copied, piece.start - copied);
+            out += QLatin1Char('"') + word.toString() + QLatin1Char('"');
+            copied = piece.end;
         }
     }
     if (copied == 0) return sql;

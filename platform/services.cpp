@@ -1,6 +1,8 @@
 // The installed platform services: real ones unless a test installs doubles.
 #include "platform/services.h"
 
+#include "platform/error.h"
+
 namespace platform {
 
 namespace {
@@ -10,21 +12,26 @@ Services& installed() {
     return s;
 }
 
-void fillMissing(Services& s) {
-    if (!s.dialogs) s.dialogs = std::make_shared<QtDialogs>();
-    if (!s.shell) s.shell = std::make_shared<DesktopShell>();
-    if (!s.sound) s.sound = std::make_shared<QtSound>();
-    if (!s.clock) s.clock = std::make_shared<SystemClock>();
-    if (!s.screen) s.screen = std::make_shared<QtScreen>();
-    if (!s.settings) s.settings = std::make_shared<Settings>(Settings::defaultFile());
+std::function<void(Services&)>& realFiller() {
+    static std::function<void(Services&)> f;
+    return f;
 }
 
 }  // namespace
 
+void setRealServicesFiller(std::function<void(Services&)> filler) { realFiller() = std::move(filler); }
+
 Services& services() {
     Services& s = installed();
-    fillMissing(s);
+    if (realFiller()) realFiller()(s);
+    // What needs no window is always there.
+    if (!s.clock) s.clock = std::make_shared<SystemClock>();
+    if (!s.settings) s.settings = std::make_shared<Settings>(Settings::defaultFile());
     return s;
+}
+
+void missingService(const char* name) {
+    throw Error(kErrGeneral, QStringLiteral("The program's %1 service is not installed.").arg(QLatin1String(name)));
 }
 
 void install(Services s) {
@@ -35,12 +42,6 @@ void install(Services s) {
     if (s.clock) cur.clock = std::move(s.clock);
     if (s.screen) cur.screen = std::move(s.screen);
     if (s.settings) cur.settings = std::move(s.settings);
-}
-
-Services realServices() {
-    Services s;
-    fillMissing(s);
-    return s;
 }
 
 }  // namespace platform

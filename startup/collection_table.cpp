@@ -71,7 +71,8 @@ void applyRenameLine(const QString& file, const QString& raw) {
     const QString new_name = line.mid(eq + 1).trimmed();
     int k = Collection_index(old_name);
     if (k == 0) k = Collection_index(new_name);
-    if (k == 0) {
+    // A map name ends its collection at the first ":", so no collection name may hold one.
+    if (k == 0 || new_name.contains(QLatin1Char(':'))) {
         platform::msgBox(QStringLiteral("Error in file ") + file + QStringLiteral(": ") + line, platform::Buttons::Ok,
                          platform::Icon::None, GLB_product_title);
         return;
@@ -136,24 +137,12 @@ void Load_collection_renames() {
 void Load_collection_flags() {
     // The first stored value of each of the 135 keys, read in one query.
     QStringList keys;
-    QVariantList params;
-    for (int k = 1; k <= kCollectionSlots; ++k) {
+    for (int k = 1; k <= kCollectionSlots; ++k)
         for (const QString& key : {Collection_param_key(QStringLiteral("coll"), k, QStringLiteral("_visible")),
                                    Collection_param_key(QStringLiteral("coll"), k, QStringLiteral("_open_as_table")),
-                                   Collection_param_key(QStringLiteral("cat"), k, QStringLiteral("_open_as_table"))}) {
-            keys << QStringLiteral("?");
-            params << key;
-        }
-    }
-    QHash<QString, QString> stored;
-    if (!GLB_db || !GLB_db->isOpen()) throw platform::Error(3420, QStringLiteral("Object invalid or no longer set."));
-    auto rs = GLB_db->openRecordset(QStringLiteral("select param, value from gen_params where param in (") +
-                                        keys.join(QLatin1Char(',')) + QStringLiteral(") order by rowid"),
-                                    params);
-    for (; !rs->eof(); rs->moveNext()) {
-        const QString key = rs->text(QStringLiteral("param")).toLower();
-        if (!stored.contains(key)) stored.insert(key, rs->text(QStringLiteral("value")));
-    }
+                                   Collection_param_key(QStringLiteral("cat"), k, QStringLiteral("_open_as_table"))})
+            keys << key;
+    const QHash<QString, QString> stored = Get_general_params(keys);
     auto value = [&stored](const QString& key) { return stored.value(key.toLower()); };
 
     bool any_visible = false;

@@ -1,5 +1,7 @@
 #include "startup/config_window.h"
 
+#include "platform/guard.h"
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -137,15 +139,15 @@ f_config::f_config() : QWidget(nullptr) {
         *t.box = checkBox(this, QStringLiteral("c_icona_") + word, QString::fromLatin1(t.caption));
         place(*t.picture, 6990, 0, 345, 285);
         place(*t.box, 7365, 0, 2220, 195);
-        connect(*t.box, &QCheckBox::clicked, this, [this] {
+        platform::connectGuarded(*t.box, &QCheckBox::clicked, this, [this] {
             if (!loading) changed = true;
         });
     }
 
     place(b_save_and_exit, 600, 3720, 1935, 375);
     place(b_cancel, 4200, 3720, 1935, 375);
-    connect(b_save_and_exit, &QPushButton::clicked, this, [this] { b_save_and_exit_Click(); });
-    connect(b_cancel, &QPushButton::clicked, this, [this] { b_cancel_Click(); });
+    platform::connectGuarded(b_save_and_exit, &QPushButton::clicked, this, [this] { b_save_and_exit_Click(); });
+    platform::connectGuarded(b_cancel, &QPushButton::clicked, this, [this] { b_cancel_Click(); });
 
     resize(platform::twipsToPixels(kDesignWidth), platform::twipsToPixels(kDesignHeight));
     instance() = this;
@@ -247,7 +249,7 @@ void f_config::Build_config_rows() {
             check_col_open_as_tagmap[k] = checkBox(this, QStringLiteral("check_col_open_as_tagmap_") + n);
             check_cat_open_as_tagmap[k] = checkBox(this, QStringLiteral("check_cat_open_as_tagmap_") + n);
             for (QCheckBox* c : {check_visible[k], check_col_open_as_tagmap[k]})
-                connect(c, &QCheckBox::clicked, this, [this] {
+                platform::connectGuarded(c, &QCheckBox::clicked, this, [this] {
                     if (!loading) changed = true;
                 });
             // A category box does not change the main window.
@@ -435,9 +437,11 @@ void f_config::Show() {
 }
 
 void f_config::closeEvent(QCloseEvent* event) {
-    Form_Unload();
-    Forget_view(this);
-    event->accept();
+    platform::guarded([&] {
+        Form_Unload();
+        Forget_view(this);
+        event->accept();
+    });
 }
 
 // ---- Keys ------------------------------------------------------------------------------
@@ -471,10 +475,14 @@ bool f_config::handleKey(QKeyEvent* event) {
 }
 
 bool f_config::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && handleKey(static_cast<QKeyEvent*>(event))) return true;
-    return QWidget::eventFilter(watched, event);
+    return platform::guardedValue(false, [&]() -> bool {
+        if (event->type() == QEvent::KeyPress && handleKey(static_cast<QKeyEvent*>(event))) return true;
+        return QWidget::eventFilter(watched, event);
+    });
 }
 
 void f_config::keyPressEvent(QKeyEvent* event) {
-    if (!handleKey(event)) QWidget::keyPressEvent(event);
+    platform::guarded([&] {
+        if (!handleKey(event)) QWidget::keyPressEvent(event);
+    });
 }

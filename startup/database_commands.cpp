@@ -16,6 +16,7 @@
 #include "platform/dialogs.h"
 #include "platform/error.h"
 #include "platform/forms.h"
+#include "platform/guard.h"
 #include "platform/paths.h"
 #include "platform/services.h"
 #include "startup/main_menu.h"
@@ -55,16 +56,6 @@ void syncFolder(const QString& folder) {
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
-}
-
-// A name beside the file that nothing uses.
-QString freeNameBeside(const QString& path, const QString& suffix) {
-    const QString folder = Parent_dir_of_path(path);
-    for (;;) {
-        const QString candidate = folder + QStringLiteral("/.") + File_name_of_path(path) + QLatin1Char('.') +
-                                  QString::number(QRandomGenerator::global()->generate(), 36) + suffix;
-        if (!exists(candidate)) return candidate;
-    }
 }
 
 // Raises 3045 when another connection (of this or another program) holds the file.
@@ -163,11 +154,16 @@ void Rename_database() {
     Close_session();
     GLB_db_open = 0;
     platform::doEvents();
+    bool renamed = false;
     try {
         renameClosedDatabase(old_path, new_path, password);
+        renamed = true;
+        // The new name is remembered at once: whatever happens next, the
+        // next start finds the file.
+        Scrivi_parametro_in_registro(QStringLiteral("last_db_file"), new_path);
     } catch (const std::exception& e) {
         // The switch opens the database under its old name.
-        GLB_pending_db_path = old_path;
+        if (!renamed) GLB_pending_db_path = old_path;
         Show_error(e);
     }
     Change_database();
@@ -187,7 +183,9 @@ bool sameFile(const QString& a, const QString& b) {
 // destination, then renamed into place.
 void writeCopy(const QString& source, const QString& destination, const QString& password) {
     if (exists(destination)) checkNotInUse(destination, {});
-    const QString temp = freeNameBeside(destination, QStringLiteral(".tmp"));
+    // Under a working name of the destination: its next opening removes
+    // what a broken copy left.
+    const QString temp = Working_file_name(destination);
     platform::Database::compact(source, temp, password);
     try {
         renameFile(temp, destination);
@@ -233,32 +231,38 @@ std::optional<QString> askPassword(const QString& caption) {
     return GLB_password;
 }
 
-// "<db>.old" through the engine; the older backups rotate only once the new
-// copy is whole.
-void backUp(const QString& db_path, const QString& password) {
-    const QString temp = freeNameBeside(db_path, QStringLiteral(".old.tmp"));
-    platform::Database::compact(db_path, temp, password);
-    try {
-        Rotate_backups(db_path);
-        renameFile(temp, db_path + QStringLiteral(".old"));
-    } catch (...) {
-        QFile::remove(temp);
-        throw;
+// The older backups of a database that was just given a password: each is
+// written again under it, or removed when the old password does not open it.
+// Returns the names of the removed ones.
+QStringList protectOlderBackups(const QString& db_path, const QString& old_password, const QString& new_password) {
+    QStringList removed;
+    for (const QString& suffix : {QStringLiteral(".old.old"), QStringLiteral(".old.old.old")}) {
+        const QString backup = db_path + suffix;
+        if (!Name_exists(backup)) continue;
+        try {
+            platform::Database::changePassword(backup, old_password, new_password);
+        } catch (const std::exception&) {
+            if (QFile::remove(backup)) removed << File_name_of_path(backup);
+        }
     }
-    syncFolder(Parent_dir_of_path(db_path));
+    return removed;
 }
 
 void openSession(const QString& path, const QString& password) {
     GLB_db = platform::Database::open(path, password);
+    GLB_db->useSessionCache();
     GLB_db_path = path;
     GLB_db_open = -1;
 }
 
 void setNewPassword(const QString& old_password, const QString& new_password) {
     const QString path = GLB_db_path;
+    // A new password protects the backup taken before the change as well:
+    // no copy without it is written on the way.
+    const QString backup_password = new_password.isEmpty() ? old_password : new_password;
     Set_hourglass(true);
     try {
-        backUp(path, old_password);
+        Write_backup(path, old_password, backup_password);
     } catch (const std::exception& e) {
         Set_hourglass(false);
         platform::msgBox(QStringLiteral("The database password has not been changed: the backup copy could not be "
@@ -271,11 +275,20 @@ void setNewPassword(const QString& old_password, const QString& new_password) {
     platform::doEvents();
     Close_session();
     std::optional<QString> failure;
+    QStringList removed;
     try {
         platform::Database::changePassword(path, old_password, new_password);
     } catch (const std::exception& e) {
         failure = errorText(e);
+        // The new backup follows the key the file kept.
+        if (backup_password != old_password) {
+            try {
+                platform::Database::changePassword(path + QStringLiteral(".old"), backup_password, old_password);
+            } catch (const std::exception&) {
+            }
+        }
     }
+    if (!failure && !new_password.isEmpty()) removed = protectOlderBackups(path, old_password, new_password);
     // Reopen with the key that works: the new one after a change, else the
     // old one (a failed change leaves the file as it was).
     const QString first = failure ? old_password : new_password, second = failure ? new_password : old_password;
@@ -301,6 +314,14 @@ void setNewPassword(const QString& old_password, const QString& new_password) {
     GLB_password = opened_with;
     if (failure) {
         platform::msgBox(QStringLiteral("The database password has not been changed.\n") + *failure);
+    } else if (!new_password.isEmpty()) {
+        QString text = QStringLiteral("The database password has been changed. The backup copies of the database "
+                                      "were written again with the new password.");
+        if (!removed.isEmpty())
+            text += QStringLiteral("\nThese backup copies could not be opened with the old password and were "
+                                   "removed: ") +
+                    removed.join(QStringLiteral(", "));
+        platform::msgBox(text);
     }
 }
 
@@ -342,7 +363,9 @@ void Change_database_password() {
 }
 
 void Install_database_commands() {
-    Install_menu_command(QStringLiteral("m_rename"), [] { Rename_database(); });
+    // The rename closes the menu form whose menu runs the command: it runs
+    // once the menu's handler has returned.
+    Install_menu_command(QStringLiteral("m_rename"), [] { platform::runLater([] { Rename_database(); }); });
     Install_menu_command(QStringLiteral("m_save_as"), [] { Save_database_as(); });
     Install_menu_command(QStringLiteral("m_change_password"), [] { Change_database_password(); });
 }

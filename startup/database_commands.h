@@ -16,7 +16,10 @@
 //  - The new password is set only after a backup ("<db>.old", the older
 //    backups rotating), with the program's other connections closed (the
 //    table windows); on failure the database is reopened with the key that
-//    works and the user is told.
+//    works and the user is told. A password added or changed protects every
+//    backup too: the new backup is written under it, the older ones are
+//    written again under it or, when the old password does not open them,
+//    removed; the message says which. No copy without it is written.
 
 #include <QString>
 

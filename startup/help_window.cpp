@@ -1,5 +1,9 @@
 #include "startup/help_window.h"
 
+#include "platform/module_state.h"
+
+#include "platform/guard.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -35,6 +39,7 @@ void reset() {
     }
 }
 }  // namespace help_window_module
+static const platform::ModuleReset helpWindowReset{&help_window_module::reset};
 
 QString Help_folder() {
     const QString own = platform::programFolder() + QStringLiteral("/help");
@@ -70,16 +75,16 @@ Help_window::Help_window() : QWidget(nullptr, Qt::Window) {
     layout->addLayout(buttons);
     layout->addWidget(browser);
 
-    connect(b_contents, &QPushButton::clicked, this, [this] { Show_topic(0); });
+    platform::connectGuarded(b_contents, &QPushButton::clicked, this, [this] { Show_topic(0); });
     connect(b_back, &QPushButton::clicked, browser, &QTextBrowser::backward);
     connect(browser, &QTextBrowser::backwardAvailable, b_back, &QWidget::setEnabled);
     b_back->setEnabled(false);
-    connect(browser, &QTextBrowser::anchorClicked, this, [this](const QUrl& link) {
+    platform::connectGuarded(browser, &QTextBrowser::anchorClicked, this, [this](const QUrl& link) {
         const QUrl url = browser->source().resolved(link);
         if (url.isLocalFile()) browser->setSource(url);
         else platform::shell().openUrl(url);
     });
-    connect(browser, &QTextBrowser::sourceChanged, this, [this](const QUrl& url) {
+    platform::connectGuarded(browser, &QTextBrowser::sourceChanged, this, [this](const QUrl& url) {
         current_ = url.isLocalFile() ? QFileInfo(url.toLocalFile()).fileName() : QString();
     });
     resize(720, 560);
@@ -107,11 +112,13 @@ QString Help_window::Current_page() const {
 }
 
 void Help_window::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    QWidget::keyPressEvent(e);
+    platform::guarded([&] {
+        if (e->key() == Qt::Key_Escape) {
+            close();
+            return;
+        }
+        QWidget::keyPressEvent(e);
+    });
 }
 
 Help_window* Show_help_window(long context) {

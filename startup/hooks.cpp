@@ -1,5 +1,7 @@
 #include "startup/hooks.h"
 
+#include "platform/module_state.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -79,6 +81,7 @@ void reset() {
 }
 
 }  // namespace startup_hooks
+static const platform::ModuleReset hooksReset{&startup_hooks::reset};
 
 void Check_expired_items(bool& open_calendar) { startup_hooks::current().check_expired_items(open_calendar); }
 

@@ -1,5 +1,9 @@
 #include "startup/main_menu.h"
 
+#include "platform/module_state.h"
+
+#include "platform/guard.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
@@ -35,6 +39,7 @@
 #include "store/utilities.h"
 #include "store/view_placement.h"
 #include "store/view_protocol.h"
+#include "store/commands.h"
 #include "store/view_registry.h"
 
 namespace {
@@ -42,11 +47,6 @@ namespace {
 QPointer<f_ghost>& menuForm() {
     static QPointer<f_ghost> f;
     return f;
-}
-
-std::map<QString, std::function<void()>>& installedCommands() {
-    static std::map<QString, std::function<void()>> commands;
-    return commands;
 }
 
 MenuHooks& hooks() {
@@ -96,15 +96,8 @@ QString defaultStartDayCaption() {
     return QStringLiteral("Change calendar starting day (now \"") + name + QStringLiteral("\")");
 }
 
-// Runs a command of the menu: errors end it with the common message.
-void runGuarded(const std::function<void()>& command) {
-    try {
-        command();
-    } catch (const std::exception& e) {
-        Set_hourglass(false);
-        Show_error(e);
-    }
-}
+// Runs a command of the menu through the program's guard.
+void runGuarded(const std::function<void()>& command) { platform::guarded(command); }
 
 void showFresh(ViewKind kind) {
     Unload_single_view(kind);
@@ -122,14 +115,13 @@ QString collectionQuery(int slot) {
 
 namespace main_menu_module {
 void reset() {
-    installedCommands().clear();
     hooks() = MenuHooks{};
 }
 }  // namespace main_menu_module
+static const platform::ModuleReset mainMenuReset{&main_menu_module::reset};
 
 void Install_menu_command(const QString& entry_name, std::function<void()> command) {
-    if (command) installedCommands()[entry_name] = std::move(command);
-    else installedCommands().erase(entry_name);
+    if (const auto id = Command_of_entry(entry_name)) Install_command(*id, std::move(command));
 }
 
 void Install_menu_hooks(const MenuHooks& h) {
@@ -190,7 +182,7 @@ f_ghost::f_ghost(MDIForm1* main_window) : QWidget(main_window) {
     setGeometry(0, 0, 0, 0);
     Timer1 = new platform::FormTimer(this);
     Timer1->setIntervalMs(1000);
-    connect(Timer1, &QTimer::timeout, this, &f_ghost::Timer1_Timer);
+    platform::connectGuarded(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
     lab_measure = new QLabel(this);
     lab_measure->setObjectName(QStringLiteral("lab_measure"));
     lab_measure->hide();
@@ -328,20 +320,23 @@ void f_ghost::buildMenu() {
 }
 
 void f_ghost::connectCommands() {
-    // Each entry runs the command installed for it, else its own.
+    // Each entry runs its command of the registry: the one installed by the
+    // part of the program that owns it, else the entry's own.
     auto on = [this](QAction* a, std::function<void()> own) {
-        connect(a, &QAction::triggered, this, [a, own](bool checked) {
+        const auto id = Command_of_entry(a->objectName());
+        if (!id) return;
+        if (own) Install_default_command(*id, std::move(own));
+        platform::connectGuarded(a, &QAction::triggered, this, [a, id = *id](bool checked) {
             // A check mark is flipped by the command itself, as the public
             // Click operations do when other windows call them.
             if (a->isCheckable()) {
                 const QSignalBlocker block(a);
                 a->setChecked(!checked);
             }
-            const auto it = installedCommands().find(a->objectName());
-            runGuarded(it != installedCommands().end() ? it->second : own);
+            Run_command(id);
         });
     };
-    auto nothing = [] {};
+    const std::function<void()> nothing;  // carried out elsewhere, installed in the registry
     on(m_user_manual, [] { startup_hooks::current().show_help_finder(); });
     on(m_readme, [] {
         if (hooks().open_path_or_search) hooks().open_path_or_search(Readme_path());
@@ -399,15 +394,7 @@ void f_ghost::connectCommands() {
     on(m_create_sticky_note, [] {
         const QString title = Input_box(QStringLiteral("Title of the note?"), QStringLiteral("Creating a sticky note"));
         if (title.isEmpty()) return;
-        std::unique_ptr<platform::Recordset> rs;
-        const qint64 item = New_item_nr(rs);
-        rs->edit();
-        rs->setValue(QStringLiteral("collection"), GLB_coll_name[1]);
-        rs->setValue(QStringLiteral("cat"), QStringLiteral("Sticky notes"));
-        rs->setValue(QStringLiteral("item_title"), title);
-        rs->setValue(QStringLiteral("mark"), QStringLiteral("Sticky_Note"));
-        rs->update();
-        rs.reset();
+        const qint64 item = Create_sticky_note_item(GLB_coll_name[1], title);
         GLB_edit_as_sticky = true;
         GLB_collection_idx = Collection_index(GLB_coll_name[1]);
         const int slot = Free_edit_form_slot();
@@ -563,7 +550,7 @@ void Build_collection_menus(f_ghost& form) {
             e = arr.menu->addAction(Double_ampersands(caption));
             e->setObjectName(QString::fromLatin1(arr.name) + QLatin1Char('_') + QString::number(k));
             e->setVisible(GLB_coll_visible[k] && !(GLB_coll_mind_mgt[k] && !GLB_mind_mgt));
-            QObject::connect(e, &QAction::triggered, &form, [a, k] {
+            platform::connectGuarded(e, &QAction::triggered, &form, [a, k] {
                 runGuarded([a, k] {
                     switch (a) {
                     case 0: Open_table_view(k); break;
@@ -709,24 +696,26 @@ void f_ghost::Form_KeyPress(int& key_ascii) {
 }
 
 void f_ghost::keyPressEvent(QKeyEvent* event) {
-    event->accept();
-    const Qt::KeyboardModifiers mods = event->modifiers();
-    int shift = Vb_shift_state(mods);
-    int key_code = Vb_key_code(event->key(), mods);
-    runGuarded([&] {
-        if (key_code != 0) Form_KeyDown(key_code, shift);
+    platform::guarded([&] {
+        event->accept();
+        const Qt::KeyboardModifiers mods = event->modifiers();
+        int shift = Vb_shift_state(mods);
+        int key_code = Vb_key_code(event->key(), mods);
+        runGuarded([&] {
+            if (key_code != 0) Form_KeyDown(key_code, shift);
+        });
+        // The character the key types: none with Alt; a control character with Ctrl.
+        int ascii = 0;
+        const int vk = Vb_key_code(event->key(), mods);
+        if (mods & Qt::AltModifier) {
+            ascii = 0;
+        } else if (mods & Qt::ControlModifier) {
+            if (vk >= 'A' && vk <= 'Z') ascii = vk - 64;
+        } else if (vk == kVkReturn || vk == kVkEscape) {
+            ascii = vk;
+        } else if (!event->text().isEmpty() && event->text().at(0).unicode() >= 32) {
+            ascii = event->text().at(0).unicode();
+        }
+        if (ascii != 0) runGuarded([&] { Form_KeyPress(ascii); });
     });
-    // The character the key types: none with Alt; a control character with Ctrl.
-    int ascii = 0;
-    const int vk = Vb_key_code(event->key(), mods);
-    if (mods & Qt::AltModifier) {
-        ascii = 0;
-    } else if (mods & Qt::ControlModifier) {
-        if (vk >= 'A' && vk <= 'Z') ascii = vk - 64;
-    } else if (vk == kVkReturn || vk == kVkEscape) {
-        ascii = vk;
-    } else if (!event->text().isEmpty() && event->text().at(0).unicode() >= 32) {
-        ascii = event->text().at(0).unicode();
-    }
-    if (ascii != 0) runGuarded([&] { Form_KeyPress(ascii); });
 }

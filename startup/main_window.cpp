@@ -1,5 +1,9 @@
 #include "startup/main_window.h"
 
+#include "platform/module_state.h"
+
+#include "platform/guard.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -24,6 +28,7 @@
 #include "startup/toolbar.h"
 #include "store/hot_keys.h"
 #include "store/screen_geometry.h"
+#include "platform/clock.h"
 #include "store/session.h"
 #include "store/utilities.h"
 #include "store/view_placement.h"
@@ -91,6 +96,7 @@ void reset() {
     GLB_background_image.clear();
 }
 }  // namespace main_window_module
+static const platform::ModuleReset mainWindowReset{&main_window_module::reset};
 
 MDIForm1::MDIForm1() {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -115,7 +121,7 @@ MDIForm1::MDIForm1() {
     addToolBar(Qt::TopToolBarArea, Toolbar1);
     Timer1 = new platform::FormTimer(this);
     Timer1->setIntervalMs(100);
-    connect(Timer1, &QTimer::timeout, this, &MDIForm1::Timer1_Timer);
+    platform::connectGuarded(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
     installEventFilter(this);
     mainWindow() = this;
     Close_main_window_on_termination();
@@ -163,12 +169,14 @@ void MDIForm1::loadBackgroundPicture() {
 }
 
 void MDIForm1::showEvent(QShowEvent* event) {
-    QMainWindow::showEvent(event);
-    if (position_pending_) {
-        position_pending_ = false;
-        Restore_main_window_position();
-        Clamp_main_window_to_screen();
-    }
+    platform::guarded([&] {
+        QMainWindow::showEvent(event);
+        if (position_pending_) {
+            position_pending_ = false;
+            Restore_main_window_position();
+            Clamp_main_window_to_screen();
+        }
+    });
 }
 
 void MDIForm1::Restore_main_window_position() {
@@ -201,8 +209,10 @@ void MDIForm1::Set_back_color(double color) {
 }
 
 void MDIForm1::resizeEvent(QResizeEvent* event) {
-    QMainWindow::resizeEvent(event);
-    MDIForm_Resize();
+    platform::guarded([&] {
+        QMainWindow::resizeEvent(event);
+        MDIForm_Resize();
+    });
 }
 
 void MDIForm1::MDIForm_Resize() {
@@ -255,74 +265,80 @@ void MDIForm1::Timer1_Timer() {
 }
 
 void MDIForm1::changeEvent(QEvent* event) {
-    QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
-        // Without an active view, keys go to the menu form.
-        if (f_ghost* menu = Menu_form(); menu && !client->activeSubWindow()) menu->setFocus();
-    }
+    platform::guarded([&] {
+        QMainWindow::changeEvent(event);
+        if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+            // Without an active view, keys go to the menu form.
+            if (f_ghost* menu = Menu_form(); menu && !client->activeSubWindow()) menu->setFocus();
+        }
+    });
 }
 
 bool MDIForm1::eventFilter(QObject* watched, QEvent* event) {
-    const bool background = watched == client->viewport();
-    const bool toolbar = watched == Toolbar1 || (qobject_cast<QToolButton*>(watched) &&
-                                                 static_cast<QWidget*>(watched)->parentWidget() == Toolbar1);
-    switch (event->type()) {
-    case QEvent::MouseMove:
-        if (background) GLB_idle_seconds = 0;
-        break;
-    case QEvent::MouseButtonDblClick:
-        if (background) {
-            Tile_windows();
+    return platform::guardedValue(false, [&]() -> bool {
+        const bool background = watched == client->viewport();
+        const bool toolbar = watched == Toolbar1 || (qobject_cast<QToolButton*>(watched) &&
+                                                     static_cast<QWidget*>(watched)->parentWidget() == Toolbar1);
+        switch (event->type()) {
+        case QEvent::MouseMove:
+            if (background) GLB_idle_seconds = 0;
+            break;
+        case QEvent::MouseButtonDblClick:
+            if (background) {
+                Tile_windows();
+                return true;
+            }
+            break;
+        case QEvent::MouseButtonPress: {
+            if (!background && !toolbar) break;
+            auto* m = static_cast<QMouseEvent*>(event);
+            if (toolbar) {
+                const int shift = Vb_shift_state(m->modifiers());
+                toolbar_alt_click = m->button() == Qt::LeftButton && shift == kAltMask;
+                toolbar_ctrl_click = m->button() == Qt::LeftButton && shift == kCtrlMask;
+            }
+            int button = mouseButtonNumber(m->button());
+            if (button == 2) {
+                Popup_general_menu(button);
+                return true;
+            }
+            break;
+        }
+        case QEvent::KeyPress: {
+            // Keys that no view took, while no view is active, are the menu form's.
+            if (watched != this && watched != client && !background) break;
+            f_ghost* menu = Menu_form();
+            if (!menu || client->activeSubWindow()) break;
+            QApplication::sendEvent(menu, event);
             return true;
         }
-        break;
-    case QEvent::MouseButtonPress: {
-        if (!background && !toolbar) break;
-        auto* m = static_cast<QMouseEvent*>(event);
-        if (toolbar) {
-            const int shift = Vb_shift_state(m->modifiers());
-            toolbar_alt_click = m->button() == Qt::LeftButton && shift == kAltMask;
-            toolbar_ctrl_click = m->button() == Qt::LeftButton && shift == kCtrlMask;
+        default: break;
         }
-        int button = mouseButtonNumber(m->button());
-        if (button == 2) {
-            Popup_general_menu(button);
-            return true;
-        }
-        break;
-    }
-    case QEvent::KeyPress: {
-        // Keys that no view took, while no view is active, are the menu form's.
-        if (watched != this && watched != client && !background) break;
-        f_ghost* menu = Menu_form();
-        if (!menu || client->activeSubWindow()) break;
-        QApplication::sendEvent(menu, event);
-        return true;
-    }
-    default: break;
-    }
-    return QMainWindow::eventFilter(watched, event);
+        return QMainWindow::eventFilter(watched, event);
+    });
 }
 
 void MDIForm1::closeEvent(QCloseEvent* event) {
-    // The views close first and save their places; one that stays open keeps
-    // the program open.
-    if (!Close_views_for_end()) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    Timer1->setEnabled(false);
-    picture_ = QPixmap();
-    Save_main_window_position();
-    GLB_mdi_loaded = false;
-    Unload_menu_form();
-    mainWindow() = nullptr;
-    if (GLB_main_window_reload) {
-        GLB_main_window_reload = false;
-        return;
-    }
-    End_program();
+    platform::guarded([&] {
+        // The views close first and save their places; one that stays open keeps
+        // the program open.
+        if (!Close_views_for_end()) {
+            event->ignore();
+            return;
+        }
+        event->accept();
+        Timer1->setEnabled(false);
+        picture_ = QPixmap();
+        Save_main_window_position();
+        GLB_mdi_loaded = false;
+        Unload_menu_form();
+        mainWindow() = nullptr;
+        if (GLB_main_window_reload) {
+            GLB_main_window_reload = false;
+            return;
+        }
+        End_program();
+    });
 }
 
 MDIForm1* Main_window() { return mainWindow().data(); }
@@ -418,4 +434,8 @@ void Install_main_window_services() {
         watch = new ActivityWatch(QCoreApplication::instance());
         QCoreApplication::instance()->installEventFilter(watch);
     }
+}
+
+void Set_main_window_title() {
+    if (MDIForm1* w = Main_window()) w->setWindowTitle(Main_window_title(GLB_db_path, platform::now()));
 }

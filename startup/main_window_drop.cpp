@@ -1,5 +1,9 @@
 #include "startup/main_window_drop.h"
 
+#include "store/item_rows.h"
+
+#include "platform/module_state.h"
+
 #include <QApplication>
 #include <QIcon>
 #include <QMdiArea>
@@ -79,11 +83,7 @@ void moveRandomItemWindow(double x, double y) {
 void deleteDroppedItem(bool from_calendar) {
     const qint64 item = GLB_drag_item_nr;
     QString title;
-    {
-        auto rs = store_detail::Session_db().openRecordset(QStringLiteral("select * from repos where item_nr=?"), {item});
-        if (rs->eof()) return;  // deleted meanwhile
-        title = rs->text(QStringLiteral("item_title"));
-    }
+    if (!Find_item_title(item, title)) return;  // deleted meanwhile
     enableCalendar(false);
     const platform::Answer a =
         platform::msgBox(QStringLiteral("Do you want to delete item \"") + title + QStringLiteral("\"?"),
@@ -104,7 +104,7 @@ void deleteDroppedItem(bool from_calendar) {
                 }
             }
         }
-        store_detail::Session_db().execute(QStringLiteral("Delete from repos where item_nr = ?"), {item});
+        Delete_item(item);
     } catch (...) {
         enableCalendar(true);
         throw;
@@ -129,8 +129,7 @@ void deleteDroppedCategory() {
         platform::Answer::Yes)
         return;
     Set_hourglass(true);
-    store_detail::Session_db().execute(QStringLiteral("Delete from repos where collection = ? and cat = ?"),
-                                       {collection, cat});
+    Delete_category_items(collection, cat);
     GLB_drag_colcat.clear();
     GLB_drag_title.clear();
     platform::doEvents();
@@ -151,6 +150,7 @@ void deleteDroppedCategory() {
 namespace main_window_drop_module {
 void reset() { overBackground().clear(); }
 }  // namespace main_window_drop_module
+static const platform::ModuleReset mainWindowDropReset{&main_window_drop_module::reset};
 
 void MDIForm1_DragOver(QWidget* source, double /*x*/, double /*y*/, int state) {
     setDragIcon(source, state != kDragLeave && !randomItemActive() ? kDeleteDragIcon : kNormalDragIcon);

@@ -1,7 +1,11 @@
 #include "startup/opening.h"
 
+#include "platform/module_state.h"
+
 #include <QApplication>
 #include <QDateTime>
+#include <QDir>
+#include <QRandomGenerator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -26,6 +30,7 @@
 #include "startup/preferences.h"
 #include "startup/program_start.h"
 #include "store/globals.h"
+#include "store/item_indexes.h"
 #include "store/progress_window.h"
 #include "store/session.h"
 #include "store/trace.h"
@@ -39,6 +44,7 @@ void reset() {
     GLB_opening_timings = {};
 }
 }  // namespace opening_module
+static const platform::ModuleReset openingReset{&opening_module::reset};
 
 namespace {
 
@@ -107,18 +113,17 @@ void syncFolderOf(const QString& path) {
     ::close(fd);
 }
 
-// Raises 3045 when another connection (of this or another program) holds the
-// file. Only the file lock is asked for: no key is derived here (a protected
-// file answers "no password given" once its lock was granted).
-void checkNotInUse(const QString& path) {
-    try {
-        platform::OpenMode mode;
-        mode.exclusive = true;
-        mode.readOnly = true;
-        platform::Database::open(path, QString(), mode)->close();
-    } catch (const platform::Error& e) {
-        if (e.number() != platform::kErrInvalidArgument) throw;
-    }
+// A lock held by another connection (of this or another program): the only
+// error that the "already open" message stands for.
+bool isInUseError(const platform::Error& e) {
+    return e.number() == platform::kErrFileInUse || e.number() == platform::kErrDatabaseLocked;
+}
+
+// The error as the user reads it: a file that cannot be read as a database
+// says so in plain words.
+platform::Error shownError(const platform::Error& e) {
+    if (e.number() == platform::kErrNotADatabase) return Not_our_database(GLB_db_path);
+    return e;
 }
 
 // A date as the program writes it ("yyyy/mm/dd" with the locale's separator)
@@ -145,26 +150,57 @@ bool openSession(Call& c) {
     platform::doEvents();
 
     const QString db = GLB_db_path;
-    // A copy left by a broken compaction goes first.
-    removeIfExists(db + QStringLiteral(".tmp"));
-    removeIfExists(db + QStringLiteral(".tmp-journal"));
     GLB_compaction_failed = false;
+    // The exclusive connection is the lock: nothing beside the database is
+    // touched before it is held, and only its holder replaces the file. Its
+    // open rolls back a journal left by a crash.
+    bool in_use = false;
+    phase.start();
+    c.compacting = true;
+    // The holder's key (derived once per start) opens the session connection.
+    std::unique_ptr<platform::Database> holder;
     try {
-        phase.start();
-        c.compacting = true;
-        checkNotInUse(db);
-        // The backup, when one is due, is the file as it was before
-        // the compaction.
+        holder = platform::Database::open(db, GLB_password, platform::OpenMode{true, false});
+        Check_database_shape(*holder);
+        Remove_working_files(db);
+        if (!GLB_password.isEmpty()) Protect_plain_backups(db, GLB_password);
+        // The backup, when one is due, is the file as it was before the
+        // compaction.
         const bool backup_due = Backup_due(db);
         if (!GLB_password.isEmpty()) trace(QStringLiteral("start_or_restart starting CompactDatabase"));
-        Compact_database_file(db, GLB_password, backup_due);
-        if (!GLB_password.isEmpty()) trace(QStringLiteral("start_or_restart finished CompactDatabase"));
+        try {
+            Compact_database_file(*holder, db, backup_due);
+        } catch (const std::exception& ex) {
+            const platform::Error e = asError(ex);
+            if (e.number() == platform::kErrNotADatabase || isInUseError(e)) throw e;
+            // The file is whole but cannot be compacted here (a full disk, a
+            // folder that cannot be written): said as it is, and the user may
+            // go on with the file as it is.
+            holder.reset();
+            trace(QStringLiteral("start_or_restart error=") + QString::number(e.number()));
+            Unload_please_wait();
+            Set_hourglass(false);
+            const platform::Answer answer =
+                platform::msgBox(QStringLiteral("Database '") + File_name_of_path(db) +
+                                     QStringLiteral("' could not be compacted: ") + errorText(e) +
+                                     QStringLiteral("\nPress OK to continue, Cancel to quit."),
+                                 platform::Buttons::OkCancel);
+            if (answer != platform::Answer::Ok) return false;
+            Set_hourglass(true);
+            GLB_compaction_failed = true;
+        }
+        if (!GLB_password.isEmpty() && !GLB_compaction_failed)
+            trace(QStringLiteral("start_or_restart finished CompactDatabase"));
         GLB_opening_timings.compaction = elapsedMs(phase);
-        c.compacting = false;
     } catch (const std::exception& ex) {
         const platform::Error e = asError(ex);
-        if (!c.compacting || isPasswordError(e)) throw e;
-        trace(QStringLiteral("start_or_restart error=") + QString::number(e.number()));
+        if (!isInUseError(e)) throw e;  // its own message, at once
+        holder.reset();
+        in_use = true;
+    }
+    c.compacting = false;
+    if (in_use) {
+        trace(QStringLiteral("start_or_restart error=") + QString::number(platform::kErrFileInUse));
         Unload_please_wait();
         Set_hourglass(false);
         const platform::Answer answer = platform::msgBox(
@@ -175,19 +211,37 @@ bool openSession(Call& c) {
         if (answer != platform::Answer::Ok) return false;
         Set_hourglass(true);
         GLB_compaction_failed = true;
-        c.compacting = false;
-        // The backups of the uncompacted file.
-        phase.start();
-        Back_up_database_file(db, GLB_password);
-        GLB_opening_timings.backup = elapsedMs(phase);
     }
 
     // The session connection; the schema step runs on it unless the
     // compaction failed (the file is in use elsewhere).
     phase.start();
-    GLB_db = platform::Database::open(db, GLB_password);
+    if (holder) {
+        try {
+            GLB_db = holder->reopen();
+        } catch (const std::exception& ex) {
+            // Replaced meanwhile by a file under another key: the password opens it.
+            const platform::Error e = asError(ex);
+            if (isInUseError(e)) throw e;
+            holder.reset();
+            GLB_db = platform::Database::open(db, GLB_password);
+        }
+    } else {
+        GLB_db = platform::Database::open(db, GLB_password);
+    }
+    GLB_db->useSessionCache();
     GLB_db_open = -1;
-    if (!GLB_compaction_failed) Ensure_date_ref_field();
+    if (GLB_compaction_failed) {
+        // The backups of the uncompacted file, once its shape is known.
+        Check_database_shape(*GLB_db);
+        QElapsedTimer backup;
+        backup.start();
+        Back_up_database_file(db, GLB_password);
+        GLB_opening_timings.backup = elapsedMs(backup);
+    } else {
+        Ensure_date_ref_field();
+        Ensure_item_indexes(*GLB_db);
+    }
     GLB_opening_timings.session = elapsedMs(phase);
     trace(QStringLiteral("start_or_restart backups done"));
     trace(QStringLiteral("start_or_restart database opened"));
@@ -301,37 +355,148 @@ void Rotate_backups(const QString& db_path) {
     renameIfExists(old1, old2);
 }
 
+void Write_backup(const QString& db_path, const QString& password, const QString& backup_password) {
+    const QString copy = Working_file_name(db_path);
+    // A copy through the engine: the file may be open elsewhere.
+    if (backup_password == password)
+        platform::Database::compact(db_path, copy, password);  // checked and flushed, the same key
+    else
+        platform::Database::copyWithPassword(db_path, copy, password, backup_password);
+    try {
+        Rotate_backups(db_path);
+        renameOver(copy, db_path + QStringLiteral(".old"));
+    } catch (...) {
+        QFile::remove(copy);
+        throw;
+    }
+    syncFolderOf(db_path);
+}
+
 bool Back_up_database_file(const QString& db_path, const QString& password) {
     if (!Backup_due(db_path)) return false;
-    Rotate_backups(db_path);
-    // A copy through the engine: the file may be open elsewhere.
-    platform::Database::compact(db_path, db_path + QStringLiteral(".old"), password);
+    Write_backup(db_path, password, password);
     return true;
 }
 
-void Compact_database_file(const QString& db_path, const QString& password, bool keep_as_backup) {
-    const QString tmp = db_path + QStringLiteral(".tmp");
+void Compact_database_file(platform::Database& holder, const QString& db_path, bool keep_as_backup) {
+    const QString tmp = Working_file_name(db_path);
     const QString old1 = db_path + QStringLiteral(".old");
-    platform::Database::compact(db_path, tmp, password);  // checked and flushed
+    holder.writeCopy(tmp);  // checked and flushed
+    QString kept;
     QElapsedTimer backup;
     try {
         if (keep_as_backup) {
             backup.start();
-            Rotate_backups(db_path);
             // The file as it was stays as the newest backup: a second name for
             // it, given before the compacted copy takes the first one. A file
             // system without hard links gets a copy through the engine.
-            if (::link(QFile::encodeName(db_path).constData(), QFile::encodeName(old1).constData()) != 0)
-                platform::Database::compact(db_path, old1, password);
+            kept = Working_file_name(db_path);
+            if (::link(QFile::encodeName(db_path).constData(), QFile::encodeName(kept).constData()) != 0)
+                holder.writeCopy(kept);
+            Rotate_backups(db_path);
+            renameOver(kept, old1);
+            kept.clear();
             GLB_opening_timings.backup = elapsedMs(backup);
         }
         renameOver(tmp, db_path);
     } catch (...) {
         QFile::remove(tmp);
+        if (!kept.isEmpty()) QFile::remove(kept);
         throw;
     }
     if (keep_as_backup) ::utimensat(AT_FDCWD, QFile::encodeName(old1).constData(), nullptr, 0);  // written now
     syncFolderOf(db_path);
+}
+
+QString Working_file_name(const QString& db_path) {
+    for (;;) {
+        const QString name = db_path + QLatin1Char('.') +
+                             QString::number(QRandomGenerator::global()->generate64() & 0xffffffffffffull, 36) +
+                             QStringLiteral(".tmp");
+        if (!Name_exists(name)) return name;
+    }
+}
+
+namespace {
+
+// "<base>.<letters and digits>.tmp", with or without "-journal".
+bool isWorkingName(const QString& name, const QString& base) {
+    QString rest = name;
+    if (rest.endsWith(QLatin1String("-journal"))) rest.chop(8);
+    if (!rest.startsWith(base + QLatin1Char('.')) || !rest.endsWith(QLatin1String(".tmp"))) return false;
+    const QString token = rest.mid(base.size() + 1, rest.size() - base.size() - 5);
+    if (token.isEmpty()) return false;
+    for (QChar ch : token)
+        if (!((ch >= QLatin1Char('0') && ch <= QLatin1Char('9')) || (ch >= QLatin1Char('a') && ch <= QLatin1Char('z'))))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+void Remove_working_files(const QString& db_path) {
+    const QString base = File_name_of_path(db_path);
+    QStringList names;
+    for (const QString& fixed : {QStringLiteral(".tmp"), QStringLiteral(".pwtmp"), QStringLiteral(".old.pwtmp"),
+                                 QStringLiteral(".old.old.pwtmp"), QStringLiteral(".old.old.old.pwtmp")})
+        names << base + fixed << base + fixed + QStringLiteral("-journal");
+    // The folder is read entry by entry: the database's name is no pattern.
+    const QFileInfo info(db_path);
+    const QStringList entries =
+        info.absoluteDir().entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries)
+        if (isWorkingName(entry, base)) names << entry;
+    // A left-over that cannot be removed does no harm: the opening goes on.
+    const QString folder = info.absolutePath() + QLatin1Char('/');
+    for (const QString& name : names) ::unlink(QFile::encodeName(folder + name).constData());
+}
+
+void Protect_plain_backups(const QString& db_path, const QString& password) {
+    for (const QString& suffix : {QStringLiteral(".old"), QStringLiteral(".old.old"), QStringLiteral(".old.old.old")}) {
+        const QString backup = db_path + suffix;
+        if (!platform::Database::isPlainFile(backup)) continue;
+        try {
+            platform::Database::changePassword(backup, QString(), password);
+        } catch (const std::exception& e) {
+            // The backup stays as it was; the opening goes on.
+            trace(QStringLiteral("start_or_restart backup not protected: ") + File_name_of_path(backup) +
+                  QStringLiteral(" error=") + QString::number(asError(e).number()));
+        }
+    }
+}
+
+platform::Error Not_our_database(const QString& db_path) {
+    return platform::Error(platform::kErrNotADatabase, QStringLiteral("The file '") + File_name_of_path(db_path) +
+                                                           QStringLiteral("' is not a database of this program or is damaged."));
+}
+
+void Check_database_shape(platform::Database& db) {
+    struct Table {
+        const char* name;
+        QStringList fields;
+    };
+    static const Table kTables[] = {
+        {"repos",
+         {QStringLiteral("item_nr"), QStringLiteral("collection"), QStringLiteral("cat"), QStringLiteral("mark"),
+          QStringLiteral("item_id"), QStringLiteral("seq"), QStringLiteral("item_title"), QStringLiteral("item_content"),
+          QStringLiteral("date_expiry"), QStringLiteral("date_remind"), QStringLiteral("date_notified")}},
+        {"cat_seq", {QStringLiteral("collection"), QStringLiteral("cat"), QStringLiteral("seq")}},
+        {"gen_params", {QStringLiteral("param"), QStringLiteral("value")}},
+        {"map_params", {QStringLiteral("colcat"), QStringLiteral("param"), QStringLiteral("value")}},
+    };
+    for (const Table& t : kTables) {
+        const QString table = QString::fromLatin1(t.name);
+        if (!db.tableExists(table)) throw Not_our_database(db.path());
+        const QStringList have = db.fieldNames(table);
+        for (const QString& field : t.fields)
+            if (!have.contains(field, Qt::CaseInsensitive)) throw Not_our_database(db.path());
+    }
+}
+
+bool Name_exists(const QString& path) {
+    if (path.trimmed().isEmpty()) return false;
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
 Opening_result Open_database_and_main_window(bool use_command_line) {
@@ -367,7 +532,7 @@ Opening_result Open_database_and_main_window(bool use_command_line) {
         } else {
             c.command_path = command;
         }
-        if (!Path_exist(c.command_path)) c.command_path.clear();
+        if (!Name_exists(c.command_path)) c.command_path.clear();
     }
 
     for (;;) {
@@ -376,7 +541,7 @@ Opening_result Open_database_and_main_window(bool use_command_line) {
             case Step::Choose:
                 if (c.command_path.isEmpty()) {
                     c.chosen = Parametro_da_registro(QStringLiteral("last_db_file"));
-                    if (!Path_exist(c.chosen)) {
+                    if (!Name_exists(c.chosen)) {
                         c.chosen.clear();
                         startup_hooks::current().show_help_finder();
                     }
@@ -462,7 +627,7 @@ Opening_result Open_database_and_main_window(bool use_command_line) {
                     step = Step::Password;
                 }
             } else {
-                message(errorText(e));
+                message(errorText(shownError(e)));
                 c.command_path.clear();
                 c.chosen = GLB_db_path;
                 step = Step::Dialog;

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include "platform/db.h"
+
 // first_time (use the command line): the program is starting, or the image
 // viewer opens the information manager; False for a database switch.
 // Returns with the database open and the main window shown, or without a
@@ -41,16 +43,39 @@ bool Backup_due(const QString& db_path);
 // ".old.old.old" is deleted, ".old.old" becomes ".old.old.old", ".old"
 // becomes ".old.old" (each when it exists).
 void Rotate_backups(const QString& db_path);
+// Writes a new "<db>.old" through the engine, protected by backup_password:
+// the copy is written beside it under a working name and checked first; only
+// then do the backups rotate and the copy takes the name ".old". A file that
+// cannot be read leaves every backup as it was.
+void Write_backup(const QString& db_path, const QString& password, const QString& backup_password);
 // The backups of a database file that is not compacted (it is open
-// elsewhere): when due, the copies rotate and a new ".old" is written through
-// the engine. Returns whether a copy was made.
+// elsewhere): when due, a new ".old" as Write_backup makes it. Returns
+// whether a copy was made.
 bool Back_up_database_file(const QString& db_path, const QString& password);
 
-// Compacts the database file through the engine into "<db>.tmp", which is
-// checked and flushed, then takes the database's place; the folder is
-// flushed. With keep_as_backup the backups rotate and the file as it was
-// becomes "<db>.old". On failure the database file is as it was.
-void Compact_database_file(const QString& db_path, const QString& password, bool keep_as_backup);
+// Compacts the database held by the exclusive connection holder into a
+// working copy, which is checked and flushed, then takes the database's
+// place while the lock is still held; the folder is flushed. With
+// keep_as_backup the file as it was becomes "<db>.old" (the backups rotate
+// once it has its new name ready). On failure the database file is as it was.
+void Compact_database_file(platform::Database& holder, const QString& db_path, bool keep_as_backup);
+
+// A new name for a working file beside the database: "<db>.<random>.tmp".
+QString Working_file_name(const QString& db_path);
+// Removes what a broken compaction, backup or password change left beside
+// the database ("<db>.tmp", "<db>.<random>.tmp", "<db>.pwtmp", their
+// journals). Only the holder of the database's exclusive lock calls it.
+void Remove_working_files(const QString& db_path);
+// A backup left without a password beside a protected database (a password
+// change that was cut short) is written again under the database's password.
+void Protect_plain_backups(const QString& db_path, const QString& password);
+// Raises 3343 when the file lacks a table or a field of the item store, so
+// that a database of another program is refused before anything is written.
+void Check_database_shape(platform::Database& db);
+// The message of a file that is not a database of this program or is damaged.
+platform::Error Not_our_database(const QString& db_path);
+// Whether something of that name exists; the name is a name, not a pattern.
+bool Name_exists(const QString& path);
 
 // Where the time of the last opening went, in milliseconds (for measurements).
 struct Opening_timings {

@@ -1,5 +1,9 @@
 #include "startup/password_window.h"
 
+#include "platform/module_state.h"
+
+#include "platform/guard.h"
+
 #include <QCloseEvent>
 #include <QShowEvent>
 #include <QGridLayout>
@@ -19,6 +23,7 @@
 namespace password_window_module {
 void reset() { GLB_password_answer = Password_answer::Cancelled; }
 }  // namespace password_window_module
+static const platform::ModuleReset passwordWindowReset{&password_window_module::reset};
 
 namespace {
 
@@ -87,11 +92,11 @@ f_password::f_password() {
     grid->addLayout(buttons, 2, 0, 1, 2);
     grid->setColumnStretch(1, 1);
 
-    connect(b_enter, &QPushButton::clicked, this, &f_password::b_enter_Click);
-    connect(b_change_db, &QPushButton::clicked, this, &f_password::b_change_db_Click);
-    connect(b_cancel, &QPushButton::clicked, this, &f_password::b_cancel_Click);
-    connect(Command1, &QPushButton::clicked, this, &f_password::Command1_Click);
-    connect(t_password, &QLineEdit::textChanged, this, &f_password::t_password_Change);
+    platform::connectGuarded(b_enter, &QPushButton::clicked, this, [this] { b_enter_Click(); });
+    platform::connectGuarded(b_change_db, &QPushButton::clicked, this, [this] { b_change_db_Click(); });
+    platform::connectGuarded(b_cancel, &QPushButton::clicked, this, [this] { b_cancel_Click(); });
+    platform::connectGuarded(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    platform::connectGuarded(t_password, &QLineEdit::textChanged, this, [this] { t_password_Change(); });
 
     Form_Load();
 }
@@ -109,8 +114,10 @@ void f_password::Form_Load() {
 }
 
 void f_password::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    centerOnUsableScreen(this);  // once shown, when the frame is known
+    platform::guarded([&] {
+        QDialog::showEvent(event);
+        centerOnUsableScreen(this);  // once shown, when the frame is known
+    });
 }
 
 void f_password::t_password_Change() {
@@ -139,32 +146,38 @@ void f_password::b_cancel_Click() { finish(Password_answer::Cancelled); }
 void f_password::Command1_Click() { startup_hooks::current().show_help_topic(kHelpTopicPassword); }
 
 bool f_password::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == t_password && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            b_enter_Click();
-            return true;
+    return platform::guardedValue(false, [&]() -> bool {
+        if (watched == t_password && event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                b_enter_Click();
+                return true;
+            }
+            if (key->key() == Qt::Key_Escape) {
+                b_cancel_Click();
+                return true;
+            }
         }
-        if (key->key() == Qt::Key_Escape) {
-            b_cancel_Click();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
+        return QDialog::eventFilter(watched, event);
+    });
 }
 
 void f_password::keyPressEvent(QKeyEvent* event) {
-    // Esc elsewhere in the window does not close it; Enter on a button presses it.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    platform::guarded([&] {
+        // Esc elsewhere in the window does not close it; Enter on a button presses it.
+        if (event->key() == Qt::Key_Escape) {
+            event->accept();
+            return;
+        }
+        QDialog::keyPressEvent(event);
+    });
 }
 
 void f_password::closeEvent(QCloseEvent* event) {
-    if (!leaving_) event->ignore();
-    else QDialog::closeEvent(event);
+    platform::guarded([&] {
+        if (!leaving_) event->ignore();
+        else QDialog::closeEvent(event);
+    });
 }
 
 Password_answer Ask_database_password(const std::function<void(f_password&)>& prepare) {

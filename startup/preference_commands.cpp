@@ -1,5 +1,7 @@
 #include "startup/preference_commands.h"
 
+#include "platform/module_state.h"
+
 #include <QAction>
 #include <QLocale>
 #include <QWidget>
@@ -14,6 +16,7 @@
 #include "startup/main_menu.h"
 #include "startup/main_window.h"
 #include "startup/preferences.h"
+#include "store/numbers.h"
 #include "store/session.h"
 #include "store/utilities.h"
 #include "store/view_protocol.h"
@@ -22,6 +25,7 @@
 namespace preference_commands_module {
 void reset() { GLB_calendar_start_day = 2; }
 }  // namespace preference_commands_module
+static const platform::ModuleReset preferenceCommandsReset{&preference_commands_module::reset};
 
 namespace {
 
@@ -32,15 +36,7 @@ QString numberText(double v) { return QString::number(v, 'g', 7); }
 
 }  // namespace
 
-bool Numeric_answer(const QString& answer, double& value) {
-    QString t = answer.trimmed();
-    const auto comma = t.indexOf(QLatin1Char(','));
-    if (comma >= 0) t[comma] = QLatin1Char('.');
-    if (t.isEmpty()) return false;
-    bool ok = false;
-    value = QLocale::c().toDouble(t, &ok);
-    return ok && std::isfinite(value);
-}
+bool Numeric_answer(const QString& answer, double& value) { return Number_from_text(answer, value); }
 
 QString Font_size_caption(double size) { return QStringLiteral("Font size (now = ") + numberText(size) + QLatin1Char(')'); }
 

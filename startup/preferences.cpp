@@ -1,37 +1,26 @@
 #include "startup/preferences.h"
 
+#include "platform/module_state.h"
+
 #include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QVariantList>
 #include <cmath>
+#include <limits>
 
 #include "platform/clock.h"
 #include "startup/collection_table.h"
-#include "startup/main_window.h"
 #include "store/globals.h"
+#include "store/numbers.h"
 #include "store/session.h"
 #include "store/utilities.h"
 
 namespace preferences_module {
-void reset() {
-    GLB_open_start_maps = false;
-    GLB_auto_dial_prefix.clear();
-    GLB_lock_interval = 180;
-    GLB_editor_extension = QStringLiteral("txt");
-    GLB_font_size = 10;
-    GLB_random_item_colcat_visible = 0;
-    GLB_back_color = 0;
-    GLB_random_item_color_effect = 0;
-    GLB_random_item_fading_effect = 0;
-    GLB_random_map_back_color = 0;
-    GLB_random_map_transparent = 0;
-    GLB_change_interval = 3;
-    GLB_modulation_interval = 160;
-    GLB_mind_mgt = false;
-}
+void reset() { preference_values_module::reset(); }
 }  // namespace preferences_module
+static const platform::ModuleReset preferencesReset{&preferences_module::reset};
 
 namespace {
 
@@ -44,40 +33,32 @@ const char* const kKeys[] = {
 
 // The first stored value of each preference key, in one query.
 QHash<QString, QString> readPreferenceValues() {
-    QStringList marks;
-    QVariantList params;
-    for (const char* key : kKeys) {
-        marks << QStringLiteral("?");
-        params << QString::fromLatin1(key);
-    }
-    if (!GLB_db || !GLB_db->isOpen()) throw platform::Error(3420, QStringLiteral("Object invalid or no longer set."));
-    auto rs = GLB_db->openRecordset(QStringLiteral("select param, value from gen_params where param in (") +
-                                        marks.join(QLatin1Char(',')) + QStringLiteral(") order by rowid"),
-                                    params);
-    QHash<QString, QString> values;
-    for (; !rs->eof(); rs->moveNext()) {
-        const QString key = rs->text(QStringLiteral("param")).toLower();
-        if (!values.contains(key)) values.insert(key, rs->text(QStringLiteral("value")));
-    }
-    return values;
+    QStringList keys;
+    for (const char* key : kKeys) keys << QString::fromLatin1(key);
+    return Get_general_params(keys);
 }
 
-// A stored text that reads as a number: blanks around it are allowed, a comma
-// may stand for the decimal point; anything else ("abc", "", "12abc") is no number.
-bool numericValue(const QString& text, double& out) {
-    const QString t = text.trimmed();
-    if (t.isEmpty()) return false;
-    bool ok = false;
-    out = QLocale::c().toDouble(t, &ok);
-    if (ok && std::isfinite(out)) return true;
-    QString comma = t;
-    comma.replace(QLatin1Char(','), QLatin1Char('.'));
-    out = QLocale::c().toDouble(comma, &ok);
-    return ok && std::isfinite(out);
+// A stored text that reads as a number, by the rule of typed numbers
+// (Number_from_text); anything else ("abc", "", "12abc") is no number.
+bool numericValue(const QString& text, double& out) { return Number_from_text(text, out); }
+
+// A stored whole number: to the nearest, an exact half to the even one; a value
+// beyond the Long range is no number, so its preference keeps the default.
+bool wholeNumber(const QString& text, long& out) {
+    double v = 0;
+    return numericValue(text, v) && Rounded_long(v, out);
 }
 
-// The conversion to a whole number: to the nearest, an exact half to the even one.
-long wholeNumber(double v) { return static_cast<long>(std::nearbyint(v)); }
+// A stored Single above 0: the value must stay above 0 and finite once a Single
+// ("1e-119" would become 0, "1e39" infinite); else the default stays.
+bool positiveSingle(const QString& text, float& out) {
+    double v = 0;
+    if (!numericValue(text, v) || !(v > 0) || v > std::numeric_limits<float>::max()) return false;
+    const float f = static_cast<float>(v);
+    if (!(f > 0)) return false;
+    out = f;
+    return true;
+}
 
 bool isYes(const QString& v) { return v.compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0; }
 
@@ -93,37 +74,43 @@ void Load_general_preferences() {
     GLB_auto_dial_prefix = get("auto_dial_prefix");
 
     GLB_lock_interval = 180;
-    if (numericValue(get("lock_interval"), v)) GLB_lock_interval = v == 0 ? 0 : (v < 30 ? 30 : wholeNumber(v));
+    long n = 0;
+    if (numericValue(get("lock_interval"), v)) {
+        if (v == 0) GLB_lock_interval = 0;
+        else if (v < 30) GLB_lock_interval = 30;
+        else if (Rounded_long(v, n)) GLB_lock_interval = n;  // beyond the Long range: the default
+    }
 
     GLB_editor_extension = QStringLiteral("txt");
     if (!get("editor_extension").isEmpty()) GLB_editor_extension = get("editor_extension");
 
     GLB_font_size = 10;
-    if (numericValue(get("font_size"), v) && v > 0) GLB_font_size = static_cast<float>(v);
+    positiveSingle(get("font_size"), GLB_font_size);
 
     GLB_random_item_colcat_visible = 0;
-    if (numericValue(get("random_item_colcat_visible"), v)) GLB_random_item_colcat_visible = static_cast<int>(wholeNumber(v));
+    if (wholeNumber(get("random_item_colcat_visible"), n)) GLB_random_item_colcat_visible = static_cast<int>(n);
 
     GLB_back_color = 0;
-    if (numericValue(get("back_color"), v)) GLB_back_color = v;
+    // A colour is a Long: a value beyond that range keeps the default.
+    if (numericValue(get("back_color"), v) && Rounded_long(v, n)) GLB_back_color = v;
 
     GLB_random_item_color_effect = 0;
-    if (numericValue(get("random_item_special_color_effect"), v)) GLB_random_item_color_effect = static_cast<int>(wholeNumber(v));
+    if (wholeNumber(get("random_item_special_color_effect"), n)) GLB_random_item_color_effect = static_cast<int>(n);
 
     GLB_random_item_fading_effect = 0;
-    if (numericValue(get("random_item_special_fading_effect"), v)) GLB_random_item_fading_effect = static_cast<int>(wholeNumber(v));
+    if (wholeNumber(get("random_item_special_fading_effect"), n)) GLB_random_item_fading_effect = static_cast<int>(n);
 
     GLB_random_map_back_color = 0;
-    if (numericValue(get("random_map_back_color"), v)) GLB_random_map_back_color = v;
+    if (numericValue(get("random_map_back_color"), v) && Rounded_long(v, n)) GLB_random_map_back_color = v;
 
     GLB_random_map_transparent = 0;
-    if (numericValue(get("random_map_transparent"), v)) GLB_random_map_transparent = static_cast<int>(wholeNumber(v));
+    if (wholeNumber(get("random_map_transparent"), n)) GLB_random_map_transparent = static_cast<int>(n);
 
     GLB_change_interval = 3;
-    if (numericValue(get("change_interval"), v) && v > 0) GLB_change_interval = static_cast<float>(v);
+    positiveSingle(get("change_interval"), GLB_change_interval);
 
     GLB_modulation_interval = 160;
-    if (numericValue(get("modulation_interval"), v) && v > 0) GLB_modulation_interval = static_cast<float>(v);
+    positiveSingle(get("modulation_interval"), GLB_modulation_interval);
 
     Load_collection_renames();
     Load_collection_flags();
@@ -143,6 +130,3 @@ QString Main_window_title(const QString& db_path, const QDateTime& now) {
     return GLB_product_short_name + QStringLiteral(" (") + Name_without_extension(db_path) + QStringLiteral(") ") + when;
 }
 
-void Set_main_window_title() {
-    if (MDIForm1* w = Main_window()) w->setWindowTitle(Main_window_title(GLB_db_path, platform::now()));
-}

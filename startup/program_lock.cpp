@@ -18,6 +18,7 @@
 #include "startup/password_window.h"
 #include "startup/preferences.h"
 #include "startup/shutdown.h"
+#include "store/numbers.h"
 #include "store/hot_keys.h"
 #include "store/screen_geometry.h"
 #include "store/session.h"
@@ -211,11 +212,8 @@ void Change_lock_interval() {
             QStringLiteral("Changing preferred auto-lock interval"),
             QString::number(static_cast<double>(GLB_lock_interval) / 60.0, 'f', 1));
         if (answer.isEmpty()) return;
-        const int comma = answer.indexOf(QLatin1Char(','));
-        if (comma >= 0) answer[comma] = QLatin1Char('.');
-        bool ok = false;
-        const double minutes = answer.trimmed().toDouble(&ok);
-        if (!ok || !std::isfinite(minutes)) {
+        double minutes = 0;
+        if (!Number_from_text(answer, minutes)) {
             platform::msgBox(QStringLiteral("Invalid value"));
             continue;
         }
@@ -223,7 +221,12 @@ void Change_lock_interval() {
             platform::msgBox(QStringLiteral("Value should not be less than 0.5 minutes"));
             continue;
         }
-        GLB_lock_interval = static_cast<long>(std::nearbyint(minutes * 60));  // halves to the even number
+        long seconds = 0;  // halves to the even number
+        if (!Rounded_long(minutes * 60, seconds)) {
+            platform::msgBox(QStringLiteral("Invalid value"));
+            continue;
+        }
+        GLB_lock_interval = seconds;
         GLB_idle_seconds = 0;
         Set_general_param(QStringLiteral("lock_interval"), QString::number(GLB_lock_interval));
         Show_lock_interval_caption();

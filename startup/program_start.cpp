@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QLocale>
 #include <QStyle>
+#include <QStringDecoder>
 #include <QStyleOptionTitleBar>
 
 #include "platform/db.h"
@@ -17,6 +18,7 @@
 #include "store/globals.h"
 #include "store/screen_geometry.h"
 #include "store/session.h"
+#include "store/numbers.h"
 #include "store/trace.h"
 #include "store/utilities.h"
 #include "store/viewer_services.h"
@@ -31,8 +33,9 @@ struct Edition {
 constexpr Edition kInformationManager{"Veltrano Zedozada Information Manager", "Bruvo", "trel_help.hlp"};
 constexpr Edition kOrganizer{"Veltrano Zedozada Organizer", "Zuk", "DODEDIZA_RIRO.ROD"};
 
+// A settings number, cut to a whole number and clamped to the Long range.
 long numericValue(const QString& text) {
-    return static_cast<long>(platform::jetVal(text));
+    return Clamped_long(platform::jetVal(text));
 }
 
 // Reads a registry value that must name an existing file or folder; "" otherwise.
@@ -88,7 +91,17 @@ void Load_image_viewer_settings() {
 void Empty_start_step() {}
 void Start_noop() {}
 
-void Main(const QString& command_line) {
+QString Command_line_of(const QByteArrayList& arguments, QString& unreadable_name) {
+    unreadable_name.clear();
+    const QByteArray joined = arguments.join(' ');
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(joined);
+    if (!utf8.hasError()) return text;
+    unreadable_name = text;
+    return {};
+}
+
+void Main(const QString& command_line, const QString& unreadable_name) {
     Set_edition_variant();
     const Edition& edition = GLB_organizer_edition ? kOrganizer : kInformationManager;
     GLB_product_title = QString::fromUtf8(edition.title);
@@ -135,6 +148,9 @@ void Main(const QString& command_line) {
 
     Glb_comando = command_line;
     Strip_quotes(Glb_comando);
+    if (!unreadable_name.isEmpty())
+        platform::msgBox(QStringLiteral("The file name \"") + unreadable_name +
+                         QStringLiteral("\" given on the command line is not valid UTF-8: the program cannot open it."));
     GLB_random = static_cast<int>(numericValue(Parametro_da_registro(QStringLiteral("random"))));
     GLB_autom = static_cast<int>(numericValue(Parametro_da_registro(QStringLiteral("autom"))));
 

@@ -2,10 +2,20 @@
 // The program's entry: edition texts, window frame, trace, screen check,
 // image-viewer settings and the command line.
 
+#include <QByteArrayList>
 #include <QString>
 
+// The command line from the program's arguments after its own name, taken as
+// the system gives them (bytes): one argument, and a path with blanks may come
+// in several pieces, joined by blanks. Bytes that are not UTF-8 cannot name a
+// file for this program: the command line is then empty and unreadable_name
+// shows what was given (the bytes it could not read as U+FFFD).
+QString Command_line_of(const QByteArrayList& arguments, QString& unreadable_name);
+
 // Runs the start-up; command_line is the program's argument ("" when none).
-void Main(const QString& command_line);
+// An unreadable_name (see Command_line_of) is reported before the database
+// is chosen.
+void Main(const QString& command_line, const QString& unreadable_name = {});
 void Set_edition_variant();
 void Measure_window_frame();
 void Load_image_viewer_settings();

@@ -1,5 +1,9 @@
 #include "startup/shutdown.h"
 
+#include "platform/module_state.h"
+
+#include "platform/guard.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -24,6 +28,7 @@ void reset() {
     Main_hidden_form().Timer1->setEnabled(false);
 }
 }  // namespace shutdown_module
+static const platform::ModuleReset shutdownReset{&shutdown_module::reset};
 
 namespace {
 
@@ -100,7 +105,7 @@ f_main::f_main() {
     setObjectName(QStringLiteral("f_main"));
     Timer1 = new platform::FormTimer(this);
     Timer1->setIntervalMs(1);
-    connect(Timer1, &QTimer::timeout, this, &f_main::Timer1_Timer);
+    platform::connectGuarded(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
 }
 
 void f_main::Timer1_Timer() { Switch_database(); }

@@ -1,5 +1,7 @@
 #include "startup/termination.h"
 
+#include "platform/guard.h"
+
 #include <QApplication>
 #include <QSocketNotifier>
 #include <csignal>
@@ -45,7 +47,7 @@ void Close_main_window_on_termination() {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, gSignalPipe) != 0) return;
     installed = true;
     auto* notifier = new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
-    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] { closeOnSignal(); });
+    platform::connectGuarded(notifier, &QSocketNotifier::activated, notifier, [] { closeOnSignal(); });
     struct sigaction sa {};
     sa.sa_handler = onSignal;
     sigemptyset(&sa.sa_mask);

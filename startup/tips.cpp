@@ -1,5 +1,9 @@
 #include "startup/tips.h"
 
+#include "platform/module_state.h"
+
+#include "platform/guard.h"
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -10,6 +14,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStyle>
+#include <cmath>
 
 #include "platform/db.h"
 #include "platform/forms.h"
@@ -18,6 +23,7 @@
 #include "startup/program_texts.h"
 #include "store/text_window.h"
 #include "store/globals.h"
+#include "store/numbers.h"
 #include "store/session.h"
 #include "store/view_registry.h"
 
@@ -61,6 +67,7 @@ void reset() {
     }
 }
 }  // namespace tips_module
+static const platform::ModuleReset tipsReset{&tips_module::reset};
 
 QString Tips_database_path() {
     return platform::programFolder() + QStringLiteral("/lang.db");
@@ -108,7 +115,7 @@ f_tip::f_tip() : QWidget(nullptr) {
     t_tip_content->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     t_tip_content->setUndoRedoEnabled(false);
     t_tip_content->setPalette(white);
-    connect(t_tip_content, &QPlainTextEdit::textChanged, this, &f_tip::t_tip_content_Change);
+    platform::connectGuarded(t_tip_content, &QPlainTextEdit::textChanged, this, [this] { t_tip_content_Change(); });
 
     b_help_topic = new QPushButton(QStringLiteral("&Show help topic"), this);
     b_help_topic->setObjectName(QStringLiteral("b_help_topic"));
@@ -130,10 +137,10 @@ f_tip::f_tip() : QWidget(nullptr) {
     setTabOrder(b_close, b_help_topic);
     setTabOrder(b_help_topic, c_show_on_startup);
 
-    connect(b_next, &QPushButton::clicked, this, [this] { Show_tip(1); });
-    connect(b_previous, &QPushButton::clicked, this, [this] { Show_tip(-1); });
-    connect(b_help_topic, &QPushButton::clicked, this, [this] { Show_help_topic(this, help_nr_); });
-    connect(b_close, &QPushButton::clicked, this, [this] { Unload_view(this); });
+    platform::connectGuarded(b_next, &QPushButton::clicked, this, [this] { Show_tip(1); });
+    platform::connectGuarded(b_previous, &QPushButton::clicked, this, [this] { Show_tip(-1); });
+    platform::connectGuarded(b_help_topic, &QPushButton::clicked, this, [this] { Show_help_topic(this, help_nr_); });
+    platform::connectGuarded(b_close, &QPushButton::clicked, this, [this] { Unload_view(this); });
 
     for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
     instance() = this;
@@ -168,9 +175,10 @@ void f_tip::Load() {
     }
 
     current_ = 0;
-    bool numeric = false;
-    const double last = Parametro_da_registro(QStringLiteral("last_tip_nr")).trimmed().toDouble(&numeric);
-    if (numeric) current_ = qRound(last);
+    // A number beyond what a tip number holds reads as no number.
+    double last = 0;
+    if (Number_from_text(Parametro_da_registro(QStringLiteral("last_tip_nr")), last) && std::fabs(last) < kLongMax)
+        current_ = qRound(last);
 
     c_show_on_startup->setChecked(true);
 
@@ -236,9 +244,8 @@ void f_tip::Lay_out() {
 
 void f_tip::Show_tip(int direction) {
     if (!tips_) return;
-    current_ += direction;
-    if (current_ > highest_) current_ = lowest_;
-    if (current_ < lowest_) current_ = highest_;
+    const qint64 next = static_cast<qint64>(current_) + direction;  // the numbers come from the tips file
+    current_ = next > highest_ ? lowest_ : (next < lowest_ ? highest_ : static_cast<int>(next));
 
     QString sql = QStringLiteral("select * from tips where tip_nr ") +
                   (direction == 1 ? QStringLiteral(">= ") : QStringLiteral("<= ")) + QStringLiteral("?");
@@ -307,10 +314,12 @@ void f_tip::Show() {
 }
 
 void f_tip::closeEvent(QCloseEvent* e) {
-    // The close box (of the window or of its sub-window frame).
-    Form_Unload();
-    Forget_view(this);
-    e->accept();
+    platform::guarded([&] {
+        // The close box (of the window or of its sub-window frame).
+        Form_Unload();
+        Forget_view(this);
+        e->accept();
+    });
 }
 
 bool f_tip::handleKey(QObject* target, QKeyEvent* e) {
@@ -331,12 +340,16 @@ bool f_tip::handleKey(QObject* target, QKeyEvent* e) {
 }
 
 bool f_tip::eventFilter(QObject* watched, QEvent* e) {
-    if (e->type() == QEvent::KeyPress && handleKey(watched, static_cast<QKeyEvent*>(e))) return true;
-    return QWidget::eventFilter(watched, e);
+    return platform::guardedValue(false, [&]() -> bool {
+        if (e->type() == QEvent::KeyPress && handleKey(watched, static_cast<QKeyEvent*>(e))) return true;
+        return QWidget::eventFilter(watched, e);
+    });
 }
 
 void f_tip::keyPressEvent(QKeyEvent* e) {
-    if (!handleKey(this, e)) QWidget::keyPressEvent(e);
+    platform::guarded([&] {
+        if (!handleKey(this, e)) QWidget::keyPressEvent(e);
+    });
 }
 
 void Show_tips_window() {

@@ -2,7 +2,8 @@
 // The main window's toolbar: one button per shown collection and the tool
 // buttons (calendar, global search, views of the active window, start maps,
 // pad, image viewer, lock, print, general menu, toolbar preferences, close
-// all). Its pictures are the menu form's picture array, which we draw here.
+// all). Its pictures are the menu form's picture array, made here from the
+// SVG files of resources/icons (compiled into the program).
 
 #include <QIcon>
 #include <QString>

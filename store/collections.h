@@ -3,6 +3,7 @@
 // (index 0 is unused). Slot 45 stands for all collections. Filled at every
 // database open by start-up; read by the whole program.
 
+#include "platform/module_state.h"
 #include <QString>
 #include <array>
 
@@ -31,3 +32,5 @@ inline void reset() {
     GLB_cat_open_as_map.fill(false);
 }
 }  // namespace collections_module
+// Registered wherever the variables are used, so tests always reset them.
+inline const platform::ModuleReset collections_module_registration{&collections_module::reset};

@@ -1,7 +1,7 @@
 #include "store/dialling.h"
 
-#include <QFont>
-#include <QLabel>
+#include "platform/module_state.h"
+
 #include <QRegularExpression>
 #include <QUrl>
 #include <memory>
@@ -10,8 +10,7 @@
 #include "platform/dialogs.h"
 #include "platform/serial.h"
 #include "platform/services.h"
-#include "startup/preferences.h"
-#include "store/progress_window.h"
+#include "store/preference_values.h"
 #include "store/session.h"
 #include "store/utilities.h"
 
@@ -89,15 +88,21 @@ QString portFromSetting(const QString& setting) {
     return s;
 }
 
+struct CallWindow {
+    void (*show)(const QString& dialled) = nullptr;
+    void (*hide)() = nullptr;
+};
+CallWindow& callWindow() {
+    static CallWindow w;
+    return w;
+}
+
 void showCallWindow(const QString& dialled) {
-    Unload_please_wait();
-    f_please_wait* w = Load_please_wait();
-    QFont font = w->Label1->font();
-    font.setPointSize(10);
-    w->Label1->setFont(font);
-    w->Label1->setText(QStringLiteral("Calling ") + dialled + QStringLiteral(", please wait...") + QLatin1Char('\n') +
-                       QStringLiteral("(click on this window or press ESC if you want to abort the call)"));
-    w->set_layout();
+    if (callWindow().show) callWindow().show(dialled);
+}
+
+void hideCallWindow() {
+    if (callWindow().hide) callWindow().hide();
 }
 
 void notFound(bool permission_denied) {
@@ -115,10 +120,15 @@ namespace dialling_module {
 void reset() {
     pump() = defaultPump;
 }
+void set_call_window(void (*show)(const QString& dialled), void (*hide)()) {
+    callWindow().show = show;
+    callWindow().hide = hide;
+}
 void set_pump(std::function<void()> p) {
     pump() = p ? std::move(p) : std::function<void()>(defaultPump);
 }
 }  // namespace dialling_module
+static const platform::ModuleReset diallingReset{&dialling_module::reset};
 
 QStringList Modem_ports() {
     const QString setting = Parametro_da_registro(QString::fromLatin1(kModemPortSetting));
@@ -189,7 +199,7 @@ void Dial_number(const QString& number) {
         Set_hourglass(true);
         showCallWindow(dialled);
         while (elapsedSince(call_time) < kCallWindowMs && GLB_call_in_progress) pump()();
-        Unload_please_wait();
+        hideCallWindow();
         Set_hourglass(false);
         if (GLB_call_in_progress)
             platform::msgBox(QStringLiteral("To handle the call, please pick up the phone and either press Enter or click OK.") +

@@ -9,15 +9,22 @@
 // else on /dev/ttyS0 to /dev/ttyS9, then the USB serial devices.
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 inline constexpr const char* kModemPortSetting = "modem_port";
+
+// While set, a click on the window or Esc closes it and clears the flag.
+inline bool GLB_call_in_progress = false;
 
 namespace dialling_module {
 void reset();
 // What runs in every wait of the modem dialogue (default: lets the program's
 // windows and timers run for about 10 ms). Tests move their clock here.
 void set_pump(std::function<void()> pump);
+// The window shown while a call is in progress (the progress window puts its
+// own in); without one the call goes on without a window.
+void set_call_window(void (*show)(const QString& dialled), void (*hide)());
 }  // namespace dialling_module
 
 // Dials the number with the auto-dial prefix before it.

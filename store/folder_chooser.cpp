@@ -1,5 +1,7 @@
 #include "store/folder_chooser.h"
 
+#include "platform/guard.h"
+
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -73,10 +75,10 @@ f_sel_dir::f_sel_dir() {
 
     drives_ = driveRoots();
     Drive1->addItems(drives_);
-    connect(Drive1, &QComboBox::currentIndexChanged, this, [this] { Drive1_Change(); });
-    connect(Dir1, &QListWidget::itemActivated, this, &f_sel_dir::Dir1_Open);
-    connect(b_ok, &QPushButton::clicked, this, &f_sel_dir::b_ok_Click);
-    connect(b_cancel, &QPushButton::clicked, this, &f_sel_dir::b_cancel_Click);
+    platform::connectGuarded(Drive1, &QComboBox::currentIndexChanged, this, [this] { Drive1_Change(); });
+    platform::connectGuarded(Dir1, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { Dir1_Open(item); });
+    platform::connectGuarded(b_ok, &QPushButton::clicked, this, [this] { b_ok_Click(); });
+    platform::connectGuarded(b_cancel, &QPushButton::clicked, this, [this] { b_cancel_Click(); });
 
     // The folder list starts on the current folder.
     Set_Dir1_path(QDir::currentPath());
@@ -143,11 +145,13 @@ void f_sel_dir::Drive1_Change() {
 }
 
 void f_sel_dir::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    if (!activated_) {
-        activated_ = true;
-        Form_Activate();
-    }
+    platform::guarded([&] {
+        QDialog::showEvent(e);
+        if (!activated_) {
+            activated_ = true;
+            Form_Activate();
+        }
+    });
 }
 
 void f_sel_dir::Form_Activate() {

@@ -1,6 +1,7 @@
 #pragma once
 // Program-wide variables fixed at start-up and read throughout the program.
 
+#include "platform/module_state.h"
 #include <QString>
 
 inline bool GLB_organizer_edition = false;
@@ -24,3 +25,5 @@ inline QString Glb_comando;
 namespace globals_module {
 void reset();
 }
+// Registered wherever the variables are used, so tests always reset them.
+inline const platform::ModuleReset globals_module_registration{&globals_module::reset};

@@ -1,6 +1,7 @@
 #include "store/hot_keys.h"
 
-#include <QKeyEvent>
+#include "platform/module_state.h"
+
 #include <QString>
 
 #include "store/collections.h"
@@ -33,6 +34,7 @@ void reset() {
     quitCommand() = nullptr;
 }
 }  // namespace hot_keys_module
+static const platform::ModuleReset hotKeysReset{&hot_keys_module::reset};
 
 void Install_hot_key_quit(std::function<void()> save_position_and_end) {
     quitCommand() = std::move(save_position_and_end);
@@ -156,11 +158,3 @@ void Handle_global_hot_key(int& shift, int& key_code) {
     }
 }
 
-bool Pass_key_to_global_hot_keys(const QKeyEvent* event) {
-    if (!event) return false;
-    int shift = Vb_shift_state(event->modifiers());
-    int key_code = Vb_key_code(event->key(), event->modifiers());
-    if (key_code == 0) return false;
-    Handle_global_hot_key(shift, key_code);
-    return key_code == 0;
-}

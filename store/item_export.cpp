@@ -1,9 +1,9 @@
 #include "store/item_export.h"
 
-#include <QClipboard>
+#include "platform/module_state.h"
+
 #include <QCoreApplication>
 #include <QFile>
-#include <QGuiApplication>
 #include <QHash>
 #include <QLocale>
 #include <QMimeDatabase>
@@ -18,7 +18,8 @@
 #include "platform/db_dates.h"
 #include "platform/error.h"
 #include "platform/paths.h"
-#include "startup/preferences.h"
+#include "platform/twips.h"
+#include "store/preference_values.h"
 #include "store/collections.h"
 #include "store/item_running.h"
 #include "store/map_names.h"
@@ -237,6 +238,7 @@ void reset() {
     exportFiles().clear();
 }
 }  // namespace item_export_module
+static const platform::ModuleReset itemExportReset{&item_export_module::reset};
 
 // For the tests: how many grouped title-count queries ran.
 int Title_count_queries() {
@@ -397,12 +399,7 @@ void Print_items_to_text_file(const QString& sql, const QString& name) {
 void Copy_items_to_clipboard(const QString& sql, const QString& name) {
     Q_UNUSED(name);
     const QString c = Items_clipboard_text(sql);
-    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        Q_UNUSED(app);
-        QClipboard* clipboard = QGuiApplication::clipboard();
-        clipboard->clear();
-        clipboard->setText(c);
-    }
+    platform::setClipboardText(c);
     Open_path_or_search(Write_export_file(c));
 }
 

@@ -2,7 +2,7 @@
 #include "store/item_rows.h"
 
 #include "platform/dialogs.h"
-#include "platform/forms.h"
+#include "platform/twips.h"
 #include "store/map_names.h"
 #include "store/refresh.h"
 #include "store/text_rules.h"
@@ -242,4 +242,34 @@ QString Find_references_to_map(const QString& map_name) {
                QLatin1Char('.') + rs->text(QStringLiteral("item_title")) + QStringLiteral("\r\n");
     }
     return out;
+}
+
+bool Find_item_title(qint64 item_nr, QString& title) {
+    const QVariant v = store_detail::Session_db().scalar(QStringLiteral("select item_title from repos where item_nr = ?"),
+                                                         {item_nr});
+    if (!v.isValid()) {
+        // No row; a row with a Null title still exists.
+        const QVariant n = store_detail::Session_db().scalar(QStringLiteral("select count(*) from repos where item_nr = ?"),
+                                                             {item_nr});
+        if (n.toLongLong() == 0) return false;
+    }
+    title = v.toString();
+    return true;
+}
+
+qint64 Delete_item(qint64 item_nr) {
+    return store_detail::Session_db().execute(QStringLiteral("delete from repos where item_nr = ?"), {item_nr});
+}
+
+qint64 Delete_category_items(const QString& collection, const QString& cat) {
+    return store_detail::Session_db().execute(QStringLiteral("delete from repos where collection = ? and cat = ?"),
+                                              {collection, cat});
+}
+
+qint64 Create_sticky_note_item(const QString& collection, const QString& title) {
+    return store_detail::Session_db().execute(
+               QStringLiteral("insert into repos (collection, cat, item_title, mark) values (?, ?, ?, ?)"),
+               {collection, QStringLiteral("Sticky notes"), title, QStringLiteral("Sticky_Note")}) > 0
+               ? store_detail::Session_db().lastInsertId()
+               : 0;
 }

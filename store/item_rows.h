@@ -33,6 +33,15 @@ QString Heading_text(const QString& text);
 qint64 New_item_nr(std::unique_ptr<platform::Recordset>& rs, const QString& collection = {},
                    const QString& category = {}, const QString& title = {});
 QString Get_item_title(qint64 item_nr);
+// The item's title; false when the item no longer exists.
+bool Find_item_title(qint64 item_nr, QString& title);
+// Deletes one item; the rows deleted (0 when it was gone already).
+qint64 Delete_item(qint64 item_nr);
+// Deletes every item of a category of a collection.
+qint64 Delete_category_items(const QString& collection, const QString& cat);
+// A new sticky note: an item of the collection, category "Sticky notes",
+// marked "Sticky_Note", with the title; its number.
+qint64 Create_sticky_note_item(const QString& collection, const QString& title);
 QString Get_item_content(qint64 item_nr);
 // The item that "Collection: Category.Title" names; 0 when none.
 qint64 Find_item_nr(const QString& map_name_with_title);

@@ -1,18 +1,16 @@
 #include "store/item_running.h"
 
+#include "platform/module_state.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QLocale>
-#include <QPlainTextEdit>
 #include <QRegularExpression>
-#include <QTextCursor>
-#include <QTextEdit>
 #include <QUrl>
 
 #include "platform/dialogs.h"
-#include "platform/forms.h"
+#include "platform/twips.h"
 #include "platform/paths.h"
 #include "platform/services.h"
 #include "store/dialling.h"
@@ -28,6 +26,7 @@ void reset() {
     GLB_sound_playing = false;
 }
 }  // namespace item_running_module
+static const platform::ModuleReset itemRunningReset{&item_running_module::reset};
 
 namespace {
 
@@ -200,14 +199,17 @@ double Wave_file_seconds(const QString& path) {
         const QByteArray chunk = f.read(8);
         if (chunk.size() < 8) return 0;
         const quint32 size = le32(chunk, 4);
+        // A chunk's claimed size is only believed as far as the file reaches.
+        const qint64 next = f.pos() + size + (size % 2);
         if (chunk.startsWith("fmt ")) {
-            const QByteArray fmt = f.read(size);
+            if (size < 12) return 0;
+            const QByteArray fmt = f.read(12);  // the byte rate is all the header needs
             if (fmt.size() < 12) return 0;
             byte_rate = le32(fmt, 8);
-            if (size % 2) f.read(1);
+            if (next > f.size() || !f.seek(next)) return 0;
         } else if (chunk.startsWith("data")) {
             return byte_rate ? static_cast<double>(size) / byte_rate : 0;
-        } else if (!f.seek(f.pos() + size + (size % 2))) {
+        } else if (next > f.size() || !f.seek(next)) {
             return 0;
         }
     }
@@ -241,23 +243,3 @@ QString General_date_text(const QDateTime& date) {
     return text;
 }
 
-void Insert_date_time(QWidget* text_box, int& KeyCode, int& Shift) {
-    if (KeyCode != 84 || Shift != 3 || !text_box) return;
-    const QString stamp = General_date_text(platform::now()) + QLatin1Char(' ');
-    if (auto* line = qobject_cast<QLineEdit*>(text_box)) {
-        const int pos = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
-        const QString text = line->text();
-        line->setText(text.left(pos) + stamp + text.mid(pos));
-        line->setCursorPosition(pos + stamp.size());
-        return;
-    }
-    auto insertAt = [&](QTextCursor cursor, auto* box) {
-        const int pos = qMin(cursor.anchor(), cursor.position());
-        cursor.clearSelection();
-        cursor.setPosition(pos);
-        cursor.insertText(stamp);
-        box->setTextCursor(cursor);
-    };
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(text_box)) insertAt(plain->textCursor(), plain);
-    else if (auto* rich = qobject_cast<QTextEdit*>(text_box)) insertAt(rich->textCursor(), rich);
-}

@@ -1,5 +1,14 @@
 #include "store/progress_window.h"
 
+#include <QFont>
+#include <QLabel>
+
+#include "store/dialling.h"
+
+#include "platform/module_state.h"
+
+#include "platform/guard.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -36,6 +45,7 @@ void reset() {
     GLB_call_in_progress = false;
 }
 }  // namespace progress_window_module
+static const platform::ModuleReset progressWindowReset{&progress_window_module::reset};
 
 f_please_wait::f_please_wait() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("f_please_wait"));
@@ -52,7 +62,7 @@ f_please_wait::f_please_wait() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindow
     b_cancel->setObjectName(QStringLiteral("b_cancel"));
     b_cancel->adjustSize();
     b_cancel->setVisible(false);
-    connect(b_cancel, &QPushButton::clicked, this, &f_please_wait::b_cancel_Click);
+    platform::connectGuarded(b_cancel, &QPushButton::clicked, this, [this] { b_cancel_Click(); });
     // Load.
     Label1->setText(Copy_string(QStringLiteral("Please wait...")));
     set_layout();
@@ -104,25 +114,31 @@ void f_please_wait::unloadMe() {
 }
 
 void f_please_wait::mousePressEvent(QMouseEvent* e) {
-    clickedOrEscape();
-    e->accept();
+    platform::guarded([&] {
+        clickedOrEscape();
+        e->accept();
+    });
 }
 
 void f_please_wait::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Escape) {
-        clickedOrEscape();
-        e->accept();
-        return;
-    }
-    QWidget::keyPressEvent(e);
+    platform::guarded([&] {
+        if (e->key() == Qt::Key_Escape) {
+            clickedOrEscape();
+            e->accept();
+            return;
+        }
+        QWidget::keyPressEvent(e);
+    });
 }
 
 bool f_please_wait::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == Label1 && e->type() == QEvent::MouseButtonPress) {
-        clickedOrEscape();
-        return true;
-    }
-    return QWidget::eventFilter(watched, e);
+    return platform::guardedValue(false, [&]() -> bool {
+        if (watched == Label1 && e->type() == QEvent::MouseButtonPress) {
+            clickedOrEscape();
+            return true;
+        }
+        return QWidget::eventFilter(watched, e);
+    });
 }
 
 f_please_wait* Please_wait_window() { return instance().data(); }
@@ -149,3 +165,18 @@ void Unload_please_wait() {
         delete w;
     }
 }
+
+namespace {
+// The call window of the modem dialling: the progress window with its text.
+void showCallWindow(const QString& dialled) {
+    Unload_please_wait();
+    f_please_wait* w = Load_please_wait();
+    QFont font = w->Label1->font();
+    font.setPointSize(10);
+    w->Label1->setFont(font);
+    w->Label1->setText(QStringLiteral("Calling ") + dialled + QStringLiteral(", please wait...") + QLatin1Char('\n') +
+                       QStringLiteral("(click on this window or press ESC if you want to abort the call)"));
+    w->set_layout();
+}
+const bool callWindowInstalled = (dialling_module::set_call_window(&showCallWindow, &Unload_please_wait), true);
+}  // namespace

@@ -12,14 +12,14 @@
 #include <QString>
 #include <QWidget>
 
+#include "store/dialling.h"
+
 class QLabel;
 class QPushButton;
 
 // Command and answer channel: "Show cancel" (exact) asks for the Cancel
 // button; the button answers "Cancel pressed".
 inline QString GLB_please_wait_state;
-// While set, a click on the window or Esc closes it and clears the flag.
-inline bool GLB_call_in_progress = false;
 
 namespace progress_window_module {
 void reset();  // unloads the window, clears the variables

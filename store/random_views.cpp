@@ -1,10 +1,13 @@
 #include "store/view_protocol.h"
+
+#include "platform/module_state.h"
 #include "store/random_views.h"
+#include "store/commands.h"
 
 #include <cmath>
 
 #include "platform/dialogs.h"
-#include "platform/forms.h"
+#include "platform/twips.h"
 #include "store/collections.h"
 #include "store/item_rows.h"
 #include "store/map_names.h"
@@ -77,6 +80,7 @@ void set_pause(std::function<void(double)> p) {
     g_pause = std::move(p);
 }
 }  // namespace random_views_module
+static const platform::ModuleReset randomViewsReset{&random_views_module::reset};
 
 int Free_random_item_slot() {
     for (int i = 1; i <= kMaxRandomItems; ++i)
@@ -93,7 +97,10 @@ int Free_random_map_slot() {
 }
 
 void Open_random_items() {
-    if (!Has_view_factory(ViewKind::RandomItem)) return;
+    if (!Has_view_factory(ViewKind::RandomItem)) {
+        Say_view_not_available(ViewKind::RandomItem);
+        return;
+    }
     const QString sql_copy = GLB_sql;
     const int count = askHowMany();
     if (count == 0) return;
@@ -137,7 +144,10 @@ void Open_random_items_for_collection(int slot) {
 }
 
 void Open_random_map() {
-    if (!Has_view_factory(ViewKind::RandomMap)) return;
+    if (!Has_view_factory(ViewKind::RandomMap)) {
+        Say_view_not_available(ViewKind::RandomMap);
+        return;
+    }
     const int slot = Free_random_map_slot();
     if (slot == 0) return;
     GLB_random_map_new_slot = slot;

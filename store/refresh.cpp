@@ -100,6 +100,7 @@ void refreshAll(const QString* except_map) {
     RefreshWalk walk;
     if (GLB_calendar_open) walk.ask(Single_view(ViewKind::Calendar), rinfresca);
     if (GLB_tree_open) walk.ask(Single_view(ViewKind::Tree), rinfresca);
+    if (GLB_map_list_open) walk.ask(Single_view(ViewKind::MapList), rinfresca);
     refreshTables(walk);
     refreshMapsAndEditors(walk, except_map);
 }

@@ -1,5 +1,7 @@
 #include "store/session.h"
 
+#include "platform/module_state.h"
+
 #include "platform/services.h"
 
 namespace session_module {
@@ -9,6 +11,7 @@ void reset() {
     GLB_password.clear();
 }
 }  // namespace session_module
+static const platform::ModuleReset sessionReset{&session_module::reset};
 
 namespace {
 
@@ -51,8 +54,12 @@ void storeValue(platform::Database& db, const QString& table, const QString& whe
 
 QString Sql_escape(const QString& text, bool in_like_pattern) {
     if (text.isEmpty()) return QString();
-    if (in_like_pattern && (isPattern(text, QLatin1Char('?')) || isPattern(text, QLatin1Char('*'))))
-        return QLatin1Char('[') + text + QLatin1Char(']');
+    if (in_like_pattern && (isPattern(text, QLatin1Char('?')) || isPattern(text, QLatin1Char('*')))) {
+        // One bracket per character: "[???]" would be a list matching a single "?".
+        QString out;
+        for (QChar c : text) out += QLatin1Char('[') + c + QLatin1Char(']');
+        return out;
+    }
     QString out = text;
     out.replace(QLatin1Char('\''), QLatin1String("''"));
     return out;
@@ -133,4 +140,24 @@ void Close_session() {
     if (GLB_db) GLB_db->close();
     GLB_db.reset();
     GLB_db_open = 0;
+}
+
+QHash<QString, QString> Get_general_params(const QStringList& keys) {
+    QHash<QString, QString> values;
+    if (keys.isEmpty()) return values;
+    if (!GLB_db || !GLB_db->isOpen()) throw platform::Error(3420, QStringLiteral("Object invalid or no longer set."));
+    QStringList marks;
+    QVariantList params;
+    for (const QString& key : keys) {
+        marks << QStringLiteral("?");
+        params << key;
+    }
+    auto rs = GLB_db->openRecordset(QStringLiteral("select param, value from gen_params where param in (") +
+                                        marks.join(QLatin1Char(',')) + QStringLiteral(") order by rowid"),
+                                    params);
+    for (; !rs->eof(); rs->moveNext()) {
+        const QString key = rs->text(QStringLiteral("param")).toLower();
+        if (!values.contains(key)) values.insert(key, rs->text(QStringLiteral("value")));
+    }
+    return values;
 }

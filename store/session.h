@@ -3,7 +3,9 @@
 // SQL text, and the three key-value stores: general parameters (gen_params),
 // map parameters (map_params) and the per-user registry settings.
 
+#include <QHash>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 #include "platform/db.h"
@@ -26,7 +28,7 @@ void reset();  // closes the session and clears the variables
 
 // Quotes a text for a single-quoted SQL literal: single quotes are doubled.
 // With in_like_pattern, a text made only of "?" or only of "*" is put in
-// brackets instead ("???" -> "[???]") so that it matches itself.
+// brackets, one pair per character ("???" -> "[?][?][?]"), so that it matches itself.
 QString Sql_escape(const QString& text, bool in_like_pattern = false);
 // A text made literal inside a LIKE pattern: each pattern character
 // ("*", "?", "#", "[") in brackets, quotes doubled.
@@ -34,6 +36,9 @@ QString Like_literal(const QString& text);
 
 // First value stored under the key, "" when none. Engine errors pass to the caller.
 QString Get_general_param(const QString& key);
+// The first stored value of each of the keys, in one query, by key in lower
+// case (keys without a row are missing). Engine errors pass to the caller.
+QHash<QString, QString> Get_general_params(const QStringList& keys);
 // Stores the value unless the session is closed. A value equal to the stored
 // one ignoring case is not written; a file path ("/..." or "~/...") is
 // compared exactly.

@@ -1,5 +1,9 @@
 #include "store/text_window.h"
 
+#include "platform/module_state.h"
+
+#include "platform/guard.h"
+
 #include <QCloseEvent>
 #include <QFontDatabase>
 #include <QKeyEvent>
@@ -71,6 +75,7 @@ void reset() {
     GLB_msgbox_text.clear();
 }
 }  // namespace text_window_module
+static const platform::ModuleReset textWindowReset{&text_window_module::reset};
 
 void Save_window_position(QWidget* form, const QString& prefix, bool position_only) {
     if (!form || platform::windowState(form) == platform::WindowState::Minimized) return;
@@ -113,7 +118,7 @@ f_msgbox::f_msgbox()
     b_ok->setObjectName(QStringLiteral("b_ok"));
     b_ok->setDefault(true);
     b_ok->setAutoDefault(true);
-    connect(b_ok, &QPushButton::clicked, this, &QWidget::close);
+    platform::connectGuarded(b_ok, &QPushButton::clicked, this, [this] { close(); });
 
     Text1 = new QPlainTextEdit(this);
     Text1->setObjectName(QStringLiteral("Text1"));
@@ -130,7 +135,7 @@ f_msgbox::f_msgbox()
     }
     Text1->setFont(font);
     Text1->setTabStopDistance(8 * QFontMetricsF(font).horizontalAdvance(QLatin1Char(' ')));
-    connect(Text1, &QPlainTextEdit::textChanged, this, &f_msgbox::Text1_Change);
+    platform::connectGuarded(Text1, &QPlainTextEdit::textChanged, this, [this] { Text1_Change(); });
     setTabOrder(b_ok, Text1);
 
     pic_adjust = new QLabel(this);
@@ -197,20 +202,26 @@ void f_msgbox::set_layout() {
 }
 
 void f_msgbox::resizeEvent(QResizeEvent* e) {
-    QWidget::resizeEvent(e);
-    set_layout();
+    platform::guarded([&] {
+        QWidget::resizeEvent(e);
+        set_layout();
+    });
 }
 
 void f_msgbox::changeEvent(QEvent* e) {
-    QWidget::changeEvent(e);
-    if (e->type() == QEvent::ActivationChange && isActiveWindow()) Text1->setFocus();
-    if (e->type() == QEvent::WindowStateChange) set_layout();
+    platform::guarded([&] {
+        QWidget::changeEvent(e);
+        if (e->type() == QEvent::ActivationChange && isActiveWindow()) Text1->setFocus();
+        if (e->type() == QEvent::WindowStateChange) set_layout();
+    });
 }
 
 void f_msgbox::closeEvent(QCloseEvent* e) {
-    Save_window_position(this, kPrefix, false);
-    if (instance().data() == this) instance() = nullptr;
-    e->accept();
+    platform::guarded([&] {
+        Save_window_position(this, kPrefix, false);
+        if (instance().data() == this) instance() = nullptr;
+        e->accept();
+    });
 }
 
 bool f_msgbox::handleKey(QKeyEvent* e) {
@@ -228,12 +239,16 @@ bool f_msgbox::handleKey(QKeyEvent* e) {
 }
 
 bool f_msgbox::eventFilter(QObject* watched, QEvent* e) {
-    if (e->type() == QEvent::KeyPress && handleKey(static_cast<QKeyEvent*>(e))) return true;
-    return QWidget::eventFilter(watched, e);
+    return platform::guardedValue(false, [&]() -> bool {
+        if (e->type() == QEvent::KeyPress && handleKey(static_cast<QKeyEvent*>(e))) return true;
+        return QWidget::eventFilter(watched, e);
+    });
 }
 
 void f_msgbox::keyPressEvent(QKeyEvent* e) {
-    if (!handleKey(e)) QWidget::keyPressEvent(e);
+    platform::guarded([&] {
+        if (!handleKey(e)) QWidget::keyPressEvent(e);
+    });
 }
 
 f_msgbox* Text_window() {

@@ -1,5 +1,7 @@
 #include "store/trace.h"
 
+#include "platform/module_state.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QLocale>
@@ -13,6 +15,7 @@ void reset() {
     GLB_trace = false;
 }
 }  // namespace trace_module
+static const platform::ModuleReset traceReset{&trace_module::reset};
 
 namespace {
 constexpr qint64 kTraceLimit = 100000;

@@ -1,6 +1,6 @@
 #include "store/utilities.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,20 +9,17 @@
 #include <QSaveFile>
 #include <QEventLoop>
 #include <QTimer>
-#include <QWidget>
 
 #include "platform/dialogs.h"
 #include "platform/error.h"
-#include "platform/forms.h"
+#include "platform/twips.h"
+#include "platform/guard.h"
 #include "platform/paths.h"
 #include "platform/services.h"
+#include "store/session.h"
 #include "store/trace.h"
 
-void Set_hourglass(bool on) {
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
-    while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
-    if (on) QApplication::setOverrideCursor(Qt::WaitCursor);
-}
+void Set_hourglass(bool on) { platform::setBusyCursor(on); }
 
 void Wait_seconds(double seconds) {
     // Qt's timers run on the monotonic clock; the event loop keeps the
@@ -197,18 +194,6 @@ bool Same_file_time(const QString& source, const QString& destination) {
     return qAbs(a.secsTo(b)) <= 4;
 }
 
-bool Find_window_by_title(const QString& prefix, QWidget*& window) {
-    window = nullptr;
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->windowTitle().startsWith(prefix, Qt::CaseInsensitive)) {
-            window = w;
-            return true;
-        }
-    }
-    return false;
-}
-
 QString Copy_string(const QString& text) {
     return QString(text);
 }
@@ -221,6 +206,29 @@ void Show_error(const std::exception& e) {
     if (auto* pe = dynamic_cast<const platform::Error*>(&e)) Show_error(pe->number(), pe->description());
     else Show_error(platform::kErrGeneral, QString::fromLocal8Bit(e.what()));
 }
+
+namespace {
+// What the guard does with a command's error: what the command left open on
+// the session is rolled back, the hourglass goes, the message shows.
+void reportCommandError(const std::exception& e) {
+    if (GLB_db && GLB_db->isOpen()) {
+        for (int i = 0; i < 64 && GLB_db->inTransaction(); ++i) {
+            try {
+                GLB_db->rollbackTrans();
+            } catch (...) {
+                break;
+            }
+        }
+    }
+    Set_hourglass(false);
+    try {
+        Write_trace(QStringLiteral("Error: ") + QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+    }
+    Show_error(e);
+}
+const bool guardReporterInstalled = (platform::setGuardReporter(&reportCommandError), true);
+}  // namespace
 
 void Empty_procedure(const QVariant&) {}
 void Tag_map_empty_method() {}

@@ -53,8 +53,6 @@ void Color_to_rgb(int& red, int& green, int& blue, long color);
 bool Copy_file(const QString& source, const QString& destination);
 // True when the destination exists and both modification times are within 4 seconds.
 bool Same_file_time(const QString& source, const QString& destination);
-// The program's top-level window whose title starts with the prefix (ignoring case).
-bool Find_window_by_title(const QString& prefix, QWidget*& window);
 QString Copy_string(const QString& text);
 
 // "Error <number> - <description>", OK only.

@@ -1,5 +1,9 @@
 #include "store/view_placement.h"
 
+#include <QApplication>
+
+#include "platform/module_state.h"
+
 #include <QWidget>
 #include <cmath>
 
@@ -43,6 +47,7 @@ const MainWindowPlacement& Main_window_placement() { return entryPoints(); }
 namespace view_placement_module {
 void reset() { entryPoints() = MainWindowPlacement{}; }
 }  // namespace view_placement_module
+static const platform::ModuleReset viewPlacementReset{&view_placement_module::reset};
 
 void Tile_windows() {
     QWidget* main = mainWindow();
@@ -220,4 +225,16 @@ void Set_collection_icon(int slot, QWidget* window) {
         platform::msgBox(QStringLiteral("Icon for collection ") + name + QStringLiteral(" has probably a bad format. "));
     }
     Write_trace(QStringLiteral("f_tagmap form_load loaded me.icon"));
+}
+
+bool Find_window_by_title(const QString& prefix, QWidget*& window) {
+    window = nullptr;
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->windowTitle().startsWith(prefix, Qt::CaseInsensitive)) {
+            window = w;
+            return true;
+        }
+    }
+    return false;
 }

@@ -77,3 +77,6 @@ int Scale_font_to_width(int characters, QWidget* window, int preferred);
 int Scale_font_to_width_twips(int characters, double window_width, int preferred);
 // Sets the window's icon to the icon of a collection slot.
 void Set_collection_icon(int slot, QWidget* window);
+
+// The program's top-level window whose title starts with the prefix (ignoring case).
+bool Find_window_by_title(const QString& prefix, QWidget*& window);

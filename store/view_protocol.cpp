@@ -1,5 +1,7 @@
 #include "store/view_protocol.h"
 
+#include "platform/module_state.h"
+
 #include "platform/dialogs.h"
 #include "platform/error.h"
 #include "store/view_registry.h"
@@ -69,6 +71,7 @@ void View::m_export_filtered_items_to_notepad_Click() { notAnswered(); }
 void View::Export_text_to_notepad() { notAnswered(); }
 void View::Get_position_of_nearest_item() { notAnswered(); }
 void View::Set_previous_center() { notAnswered(); }
+void View::t_testo_DragDrop() { notAnswered(); }
 
 namespace view_protocol_module {
 void reset() {
@@ -82,8 +85,13 @@ void reset() {
     GLB_target_item_nr = 0;
     GLB_scheduled_only = false;
     GLB_new_item_pending = false;
+    GLB_table_mode.clear();
+    GLB_find_pending = false;
+    GLB_link_insert_pending = false;
     GLB_edit_item_nr = 0;
     GLB_edit_as_sticky = false;
+    GLB_edit_preset_title.clear();
+    GLB_edit_preset_content.clear();
     GLB_sql.clear();
     GLB_view_title.clear();
     GLB_selected_folder.clear();
@@ -112,3 +120,4 @@ void reset() {
     GLB_random_drag_dy = 0;
 }
 }  // namespace view_protocol_module
+static const platform::ModuleReset viewProtocolReset{&view_protocol_module::reset};

@@ -122,6 +122,7 @@ public:
     virtual void Export_text_to_notepad();                    // pad: text export of its text
     virtual void Get_position_of_nearest_item();              // calendar: keep the neighbour selected
     virtual void Set_previous_center();                       // random item: after being moved
+    virtual void t_testo_DragDrop();                          // editor: the calendar's item dropped on its text
     // Image viewer main panel: number of entries in its result list (List1).
     virtual int Result_list_count() { return 0; }
 };
@@ -140,8 +141,13 @@ inline QString GLB_title_filter;       // title filter preset of the next table
 inline qint64 GLB_target_item_nr = 0;  // item to position on in the next table or calendar
 inline bool GLB_scheduled_only = false;   // next table: only items with an expiry date
 inline bool GLB_new_item_pending = false; // next activated table starts a new item
+inline QString GLB_table_mode;         // next table: "global_find" when the presets come from the global search
+inline bool GLB_find_pending = false;  // next activated table starts its search
+inline bool GLB_link_insert_pending = false;  // next table will receive a link: no search at its first activation
 inline qint64 GLB_edit_item_nr = 0;    // item of the next editor
 inline bool GLB_edit_as_sticky = false;   // the next editor is a sticky note
+inline QString GLB_edit_preset_title;  // next editor: texts to show in place of the stored ones
+inline QString GLB_edit_preset_content;
 inline QString GLB_sql;                // items of the next random item or random map window
 inline QString GLB_view_title;         // title of the next random map
 inline QString GLB_selected_folder;    // picture folder ("§from_f_start_list§": viewer results)

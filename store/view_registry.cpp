@@ -1,8 +1,12 @@
 #include "store/view_registry.h"
 
+#include "platform/module_state.h"
+
+#include "store/commands.h"
+
 #include "platform/db.h"
 #include "platform/dialogs.h"
-#include "platform/forms.h"
+#include "platform/twips.h"
 #include "store/item_rows.h"
 #include "store/map_names.h"
 #include "store/text_rules.h"
@@ -102,6 +106,7 @@ void reset() {
     GLB_file_search_open = GLB_global_find_open = GLB_pad_open = GLB_sheet_open = false;
 }
 }  // namespace view_registry_module
+static const platform::ModuleReset viewRegistryReset{&view_registry_module::reset};
 
 // ---- Factories and instances ------------------------------------------------
 
@@ -126,7 +131,10 @@ View* Load_single_view(ViewKind kind) {
     if (Is_multi_instance(kind)) return nullptr;
     if (View* open = g_single[index(kind)]) return open;
     View* view = Create_view(kind);
-    if (!view) return nullptr;
+    if (!view) {
+        Say_view_not_available(kind);
+        return nullptr;
+    }
     g_single[index(kind)] = view;
     try {
         view->Load();
@@ -153,6 +161,26 @@ void Unload_single_view(ViewKind kind) {
     if (View* view = Single_view(kind)) Unload_view(view);
 }
 
+namespace {
+// The window still holds its slot or open flag: its unload was cancelled (its
+// user chose to go on working), so it stays open and registered.
+bool stillOpen(View* view) {
+    auto held = [view](const auto& forms, const auto& flags) {
+        for (std::size_t i = 1; i < forms.size(); ++i)
+            if (forms[i] == view && flags[i]) return true;
+        return false;
+    };
+    if (held(GLB_map_forms, GLB_map_in_use) || held(GLB_table_forms, GLB_table_loaded) ||
+        held(GLB_edit_forms, GLB_edit_in_use) || held(GLB_random_item_forms, GLB_random_item_in_use) ||
+        held(GLB_random_map_forms, GLB_random_map_in_use))
+        return true;
+    for (int k = 0; k < kViewKindCount; ++k)
+        if (g_single[k] == view)
+            if (bool* flag = singleFlag(static_cast<ViewKind>(k)); flag && *flag) return true;
+    return false;
+}
+}  // namespace
+
 void Unload_view(View* view) {
     if (!view) return;
     try {
@@ -161,6 +189,7 @@ void Unload_view(View* view) {
         Forget_view(view);
         throw;
     }
+    if (stillOpen(view)) return;
     Forget_view(view);
 }
 
@@ -211,6 +240,17 @@ void Install_main_window_entry_points(MainWindowEntryPoints entry_points) {
     g_main_window = std::move(entry_points);
 }
 
+namespace {
+std::function<bool(const QPoint&)>& calendarDrop() {
+    static std::function<bool(const QPoint&)> drop;
+    return drop;
+}
+}  // namespace
+
+void Install_calendar_drop(std::function<bool(const QPoint& global_pos)> drop) { calendarDrop() = std::move(drop); }
+
+bool Drop_on_calendar_window(const QPoint& global_pos) { return calendarDrop() && calendarDrop()(global_pos); }
+
 void Install_picture_windows_closer(std::function<void()> closer) {
     g_close_picture_windows = std::move(closer);
 }
@@ -235,7 +275,10 @@ bool Show_map_chooser() {
 
 void Open_tag_map(const QString& map_name) {
     if (map_name.isEmpty()) return;
-    if (!Has_view_factory(ViewKind::TagMap)) return;
+    if (!Has_view_factory(ViewKind::TagMap)) {
+        Say_view_not_available(ViewKind::TagMap);
+        return;
+    }
     QString title;
     const QString normalized = Normalize_map_name(map_name, title);
     for (int i = 1; i <= GLB_map_count; ++i) {
@@ -325,7 +368,10 @@ void Open_table_view(int slot) {
     const int k = slot == 0 ? kAllCollectionsSlot : slot;
     if (k < 1 || k > kCollectionSlots) return;
     if (GLB_table_loaded[k]) Unload_view(GLB_table_forms[k]);
-    if (!Has_view_factory(ViewKind::Table)) return;
+    if (!Has_view_factory(ViewKind::Table)) {
+        Say_view_not_available(ViewKind::Table);
+        return;
+    }
     GLB_collection_idx = k;
     View* view = Create_view(ViewKind::Table);
     if (!view) return;
@@ -415,7 +461,10 @@ namespace {
 // Creates an editor in the first free slot and shows it; false when no
 // editor could be opened (no free slot, no editor registered).
 bool openEditorInFreeSlot() {
-    if (!Has_view_factory(ViewKind::Editor)) return false;
+    if (!Has_view_factory(ViewKind::Editor)) {
+        Say_view_not_available(ViewKind::Editor);
+        return false;
+    }
     const int slot = Free_edit_form_slot();
     if (slot == 0) return false;
     View* view = Create_view(ViewKind::Editor);

@@ -13,6 +13,7 @@
 // (GLB_map_count grows) and, once all 500 were used, the slots of closed maps
 // are taken again.
 
+#include <QPoint>
 #include <QString>
 #include <array>
 #include <functional>
@@ -98,6 +99,10 @@ struct MainWindowEntryPoints {
 void Install_main_window_entry_points(MainWindowEntryPoints entry_points);
 // The picture windows' own registry closes them all (installed by the viewer).
 void Install_picture_windows_closer(std::function<void()> closer);
+// A drag of another window released over the calendar: the calendar installs
+// what takes it; true when it took the drop.
+void Install_calendar_drop(std::function<bool(const QPoint& global_pos)> drop);
+bool Drop_on_calendar_window(const QPoint& global_pos);
 
 // Shows the map chooser modally after clearing GLB_chooser_cancelled (the
 // caller sets GLB_colcat and GLB_chooser_mode first). False when it was left

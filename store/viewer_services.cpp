@@ -1,5 +1,7 @@
 #include "store/viewer_services.h"
 
+#include "platform/module_state.h"
+
 #include "platform/dialogs.h"
 #include "store/utilities.h"
 
@@ -36,6 +38,7 @@ bool installed() {
     return static_cast<bool>(entryPoints().open_picture);
 }
 }  // namespace viewer_module
+static const platform::ModuleReset viewerReset{&viewer_module::reset};
 
 void Init_viewer_sizes() {
     GLB_win_margin_height = 405;

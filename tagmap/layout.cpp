@@ -5,7 +5,6 @@
 
 namespace tagmap_layout {
 
-using platform::WindowState;
 
 double Snap(double value) {
     return std::floor(value / 15.0) * 15.0;

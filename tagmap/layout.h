@@ -12,9 +12,12 @@
 #include <QString>
 #include <vector>
 
-#include "platform/forms.h"
+#include <QtGlobal>
 
 namespace tagmap_layout {
+
+// The state of a window as the layout sees it.
+enum class WindowState { Normal = 0, Minimized = 1, Maximized = 2 };
 
 // Fixed numbers of the layout, in twips.
 inline constexpr double kPreviewHeight = 990;    // the preview box (1000 snapped to whole pixels)
@@ -42,7 +45,7 @@ struct Rect {
 struct Input {
     // The map window (outer frame, in the main window's client area).
     Rect window;
-    platform::WindowState window_state = platform::WindowState::Normal;
+    WindowState window_state = WindowState::Normal;
     // The smallest width the platform gives the window (read when it is not
     // maximised; a maximised window counts 0).
     double min_window_width = 0;
@@ -54,7 +57,7 @@ struct Input {
     double main_width = 0;
     double main_height = 0;
     double toolbar_height = 0;
-    platform::WindowState main_state = platform::WindowState::Normal;
+    WindowState main_state = WindowState::Normal;
 
     // The usable screen (less the taskbar) and the frame measures of start-up:
     // H, the frame height beyond 405 twips, and W, the smallest frame width.
@@ -91,7 +94,7 @@ struct Result {
     // The main window after the layout grew or restored it.
     double main_width = 0;
     double main_height = 0;
-    platform::WindowState main_state = platform::WindowState::Normal;
+    WindowState main_state = WindowState::Normal;
     // The tags did not fit into the main window: auto size is given up
     // ("#auto_size" becomes "0"); force is the caller's flag afterwards.
     bool auto_size_given_up = false;

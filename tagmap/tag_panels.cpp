@@ -21,6 +21,7 @@
 #include "store/refresh.h"
 #include "store/screen_geometry.h"
 #include "store/session.h"
+#include "store/tagmap_rows.h"
 #include "store/utilities.h"
 #include "store/view_placement.h"
 #include "tagmap/current_tag.h"
@@ -84,8 +85,7 @@ void f_tagmap::Build_panels(bool& force) {
         return;
     }
     if (VL_nr_items == 0 && !VL_is_top_map) {
-        GLB_db->execute(QStringLiteral("insert into repos (collection, cat, item_title) values (?, ?, ?)"),
-                        {VL_collection, VL_cat, kPlaceholderTitle});
+        Insert_map_placeholder(VL_collection, VL_cat);
         platform::doEvents();
         if (VL_closing) return;
         Load_items(VL_colcat);
@@ -104,7 +104,7 @@ void f_tagmap::Build_panels(bool& force) {
 
         tagmap_layout::Input in;
         in.window = toRect(platform::windowTwips(Frame()));
-        in.window_state = platform::windowState(Frame());
+        in.window_state = static_cast<tagmap_layout::WindowState>(platform::windowState(Frame()));
         in.min_window_width = platform::pixelsToTwips(Frame()->minimumSizeHint().width());
         in.preview_visible = fra_edit->isVisibleTo(this);
         in.preview_on = VL_preview_on;
@@ -115,7 +115,7 @@ void f_tagmap::Build_panels(bool& force) {
             in.main_width = m.width;
             in.main_height = m.height;
             in.toolbar_height = Main_toolbar_height();
-            in.main_state = platform::windowState(main);
+            in.main_state = static_cast<tagmap_layout::WindowState>(platform::windowState(main));
         } else {
             in.main_width = Usable_screen_width();
             in.main_height = Usable_screen_height();
@@ -153,7 +153,7 @@ void f_tagmap::Build_panels(bool& force) {
         if (!r.laid_out) return;
 
         if (main) {
-            if (r.main_state != in.main_state) platform::setWindowState(main, r.main_state);
+            if (r.main_state != in.main_state) platform::setWindowState(main, static_cast<platform::WindowState>(r.main_state));
             if (r.main_width != in.main_width || r.main_height != in.main_height) {
                 platform::TwipsRect m = platform::windowTwips(main);
                 m.width = r.main_width;
@@ -208,7 +208,7 @@ void f_tagmap::Build_panels(bool& force) {
 
         pan_pan->setGeometry(toPixels(r.tag_area));
         pan_pan->show();
-        if (in.window_state == platform::WindowState::Normal) platform::setWindowTwips(Frame(), toTwips(r.window));
+        if (in.window_state == tagmap_layout::WindowState::Normal) platform::setWindowTwips(Frame(), toTwips(r.window));
         Evidenzia(true);
         if (VL_preview_on) {
             const int cur = idx();

@@ -21,6 +21,7 @@
 #include "platform/dialogs.h"
 #include "platform/error.h"
 #include "platform/forms.h"
+#include "platform/guard.h"
 #include "startup/hooks.h"
 #include "startup/main_window.h"
 #include "startup/preferences.h"
@@ -39,8 +40,9 @@ namespace {
 // Shift states of the key handler.
 constexpr int kNone = 0, kShift = 1, kCtrl = 2;
 // Key codes the window handles itself.
-constexpr int kVkTab = 9, kVkControl = 17, kVkEnd = 35, kVkHome = 36, kVkLeft = 37, kVkUp = 38, kVkRight = 39,
-              kVkDown = 40, kVkF5 = 116, kVkF10 = 121;
+constexpr int kVkTab = 9, kVkControl = 17, kVkSpace = 32, kVkEnd = 35, kVkHome = 36, kVkLeft = 37, kVkUp = 38,
+              kVkRight = 39, kVkDown = 40, kVkInsert = 45, kVkDelete = 46, kVkI = 'I', kVkR = 'R', kVkF2 = 113,
+              kVkF5 = 116, kVkF7 = 118, kVkF8 = 119, kVkF9 = 120, kVkF10 = 121;
 
 int buttonCode(Qt::MouseButton b) {
     switch (b) {
@@ -84,6 +86,10 @@ void TagButton::paintEvent(QPaintEvent*) {
 }
 
 void TagButton::mousePressEvent(QMouseEvent* event) {
+    platform::guarded([&] { Press(event); });
+}
+
+void TagButton::Press(QMouseEvent* event) {
     const int button = buttonCode(event->button());
     const int shift = Vb_shift_state(event->modifiers());
     const QPointer<f_tagmap> form(form_);
@@ -103,14 +109,30 @@ void TagButton::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void TagButton::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
+    // The button that took the press gets the release wherever the mouse is:
+    // a drag it started ends there.
+    if (!GLB_tag_drag_active || !form_->VL_drag_idx) return;
+    const QPoint at = event->globalPosition().toPoint();
+    const QPointer<f_tagmap> form(form_);
+    platform::guarded([&] { form_->Drag_release(at); });
+    if (GLB_tag_drag_active) f_tagmap::End_drag();
 }
 
 void TagButton::mouseMoveEvent(QMouseEvent* event) {
-    form_->Pan_MouseMove(Index);
     event->accept();
+    platform::guarded([&] {
+        form_->Pan_MouseMove(Index);
+        if (GLB_tag_drag_active && (event->buttons() & Qt::LeftButton) && form_->VL_drag_idx)
+            form_->Drag_move(event->globalPosition().toPoint());
+    });
 }
 
 void TagButton::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && GLB_tag_drag_active) {
+        event->accept();
+        f_tagmap::End_drag();
+        return;
+    }
     // Enter on a tag is the window's to handle.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         event->accept();
@@ -126,7 +148,7 @@ TagArea::TagArea(f_tagmap* form, QWidget* parent) : QWidget(parent), form_(form)
 
 bool TagArea::event(QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
-        form_->Key_event(static_cast<QKeyEvent*>(event));
+        platform::guarded([&] { form_->Key_event(static_cast<QKeyEvent*>(event)); });
         return true;
     }
     return QWidget::event(event);
@@ -162,17 +184,21 @@ f_tagmap::f_tagmap() {
     fra_edit->hide();
     Edit_box = new QPlainTextEdit(fra_edit);
     Edit_box->setObjectName(QStringLiteral("Edit_box"));
+    Edit_box->installEventFilter(this);
+    Edit_box->viewport()->installEventFilter(this);
+    fra_edit->installEventFilter(this);
+    platform::connectGuarded(Edit_box, &QPlainTextEdit::textChanged, this, [this] { Edit_box_Change(); });
     pic_drag = new QLabel(pan_pan);
     pic_drag->setObjectName(QStringLiteral("pic_drag"));
     pic_drag->hide();
 
     Timer1 = new platform::FormTimer(this);
     Timer1->setIntervalMs(100);
-    connect(Timer1, &QTimer::timeout, this, &f_tagmap::Timer1_Timer);
+    platform::connectGuarded(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
     Timer1->setEnabled(true);
     timer_autom = new platform::FormTimer(this);
     timer_autom->setIntervalMs(500);
-    connect(timer_autom, &QTimer::timeout, this, &f_tagmap::timer_autom_Timer);
+    platform::connectGuarded(timer_autom, &QTimer::timeout, this, [this] { timer_autom_Timer(); });
     timer_autom->setEnabled(true);
 
     Build_menus();
@@ -203,27 +229,30 @@ void f_tagmap::Build_menus() {
     p->addSeparator();
     m_exit = entry(p, "m_exit", QStringLiteral("Close map (ESC)"));
     m_change_topic_name = entry(p, "m_change_topic_name", QStringLiteral("Rename map (CTRL+F2)"));
-    m_popup_add_item = entry(p, "m_popup_add_item", QStringLiteral("Insert item into map  (INS)   "));
+    m_popup_add_item = entry(p, "m_popup_add_item", QStringLiteral("Insert item into map  (INS)").leftJustified(58));
     m_copy_items_from_another_map =
         entry(p, "m_copy_items_from_another_map", QStringLiteral("Copy items from another map"));
-    entry(p, "m_copy_items_to_clipboard", QStringLiteral("Copy items to clipboard (separated by comma)"));
+    m_copy_items_to_clipboard =
+        entry(p, "m_copy_items_to_clipboard", QStringLiteral("Copy items to clipboard (separated by comma)"));
     m_delete_topic = entry(p, "m_delete_topic", QStringLiteral("Delete map (CTRL+DEL)"));
     p->addSeparator();
     m_insert_reference_to_another_map =
         entry(p, "m_insert_reference_to_another_map", QStringLiteral("Insert reference to another map (F8)"));
-    entry(p, "m_build_reference_to_this_map_and_copy_it_to_clipboard",
-          QStringLiteral("Build reference to this map and copy it to clipboard"));
+    m_build_reference_to_this_map_and_copy_it_to_clipboard =
+        entry(p, "m_build_reference_to_this_map_and_copy_it_to_clipboard",
+              QStringLiteral("Build reference to this map and copy it to clipboard"));
     p->addSeparator();
-    entry(p, "m_sort", QStringLiteral("Sort tags alphabetically (F7)"));
-    entry(p, "m_sort_by_date", QStringLiteral("Sort tags by expiration date"));
+    m_sort = entry(p, "m_sort", QStringLiteral("Sort tags alphabetically (F7)"));
+    m_sort_by_date = entry(p, "m_sort_by_date", QStringLiteral("Sort tags by expiration date"));
     p->addSeparator();
     m_set_map_as_default_map = checkable(p, "m_set_map_as_default_map", QStringLiteral("Set/unset this map as start map"));
     p->addSeparator();
-    entry(p, "m_export_map_to_wordpad", QStringLiteral("Print map (export to Wordpad)"));
+    m_export_map_to_wordpad =
+        entry(p, "m_export_map_to_wordpad", QStringLiteral("Print map (export to text editor)"));
     m_set_black_and_white = entry(p, "m_set_black_and_white", QStringLiteral("Set white back color for all items"));
     p->addSeparator();
-    entry(p, "m_open_all_child_maps", QStringLiteral("Open all child maps"));
-    entry(p, "m_close_all_child_maps", QStringLiteral("Close all child maps"));
+    m_open_all_child_maps = entry(p, "m_open_all_child_maps", QStringLiteral("Open all child maps"));
+    m_close_all_child_maps = entry(p, "m_close_all_child_maps", QStringLiteral("Close all child maps"));
     m_open_parent_map = entry(p, "m_open_parent_map", QStringLiteral("Open parent map (CTL+UP)"));
     m_open_referring_maps = entry(p, "m_open_referring_maps", QStringLiteral("Open referring maps"));
     p->addSeparator();
@@ -237,14 +266,20 @@ void f_tagmap::Build_menus() {
     m_map_preferences = p->addMenu(QStringLiteral("Preferences"));
     m_map_preferences->setObjectName(QStringLiteral("m_map_preferences"));
     p->addSeparator();
-    entry(p, "m_search_in_this_collection", QStringLiteral("Search in this collection and open table (F3) "));
+    m_search_in_this_collection =
+        entry(p, "m_search_in_this_collection", QStringLiteral("Search in this collection and open table (F3) "));
     p->addSeparator();
     m_operations_on_selected_item = p->addMenu(QStringLiteral("Operations on selected tag"));
     m_operations_on_selected_item->setObjectName(QStringLiteral("m_operations_on_selected_item"));
     m_operations_on_selected_item_entry = m_operations_on_selected_item->menuAction();
+    // The F9 key's entry: never shown, its check mark follows the preview box.
+    M_popup_view_edit_item_content2 = checkable(p, "M_popup_view_edit_item_content2",
+                                                QStringLiteral("Content preview box visible on/off (F9)"));
+    M_popup_view_edit_item_content2->setVisible(false);
 
     QMenu* pref = m_map_preferences;
-    checkable(pref, "M_popup_view_edit_item_content", QStringLiteral("Content preview box visible on/off (F9)"));
+    M_popup_view_edit_item_content = checkable(pref, "M_popup_view_edit_item_content",
+                                               QStringLiteral("Content preview box visible on/off (F9)"));
     pref->addSeparator();
     M_change_nr_columns = entry(pref, "M_change_nr_columns", QStringLiteral("Number of columns (now ...)"));
     pref->addSeparator();
@@ -256,40 +291,93 @@ void f_tagmap::Build_menus() {
     m_random = checkable(pref, "m_random", QStringLiteral("Random auto selection on/off"));
     m_double_random_selection =
         checkable(pref, "m_double_random_selection", QStringLiteral("Double random selection on/off"));
-    entry(pref, "m_change_frequency", QStringLiteral("Frequency of auto selection..."));
+    m_change_frequency = entry(pref, "m_change_frequency", QStringLiteral("Frequency of auto selection..."));
 
     QMenu* ops = m_operations_on_selected_item;
-    entry(ops, "m_table_view_of_tag", QStringLiteral("Table view of tag (SPACE)"));
+    m_table_view_of_tag = entry(ops, "m_table_view_of_tag", QStringLiteral("Table view of tag (SPACE)"));
     m_random_map_of_cat = entry(ops, "m_random_map_of_cat", QStringLiteral("Random map of selected category (R)"));
     m_Randomitemviewofselecteditem =
         entry(ops, "m_Randomitemviewofselecteditem", QStringLiteral("Random item view of selected item"));
-    entry(ops, "m_popup_remove_item", QStringLiteral("Delete tag (DEL or drop over background)   "));
-    entry(ops, "m_popup_change_item_title", QStringLiteral("Rename tag (F2)   "));
-    QAction* edit_content_entry = entry(ops, "m_edit_content", QStringLiteral("Edit content (F10)"));
+    m_popup_remove_item = entry(ops, "m_popup_remove_item",
+                                QStringLiteral("Delete tag (DEL or drop over background)").leftJustified(56));
+    m_popup_change_item_title =
+        entry(ops, "m_popup_change_item_title", QStringLiteral("Rename tag (F2)").leftJustified(30));
+    m_edit_content = entry(ops, "m_edit_content", QStringLiteral("Edit content (F10)"));
     ops->addSeparator();
-    entry(ops, "m_insert_link_to_a_file", QStringLiteral("Insert/change link to file"));
-    entry(ops, "m_insert_link_to_directory", QStringLiteral("Insert/change link to directory"));
-    entry(ops, "m_show_other_topics_with_similar_item", QStringLiteral("Show other maps with similar tag"));
+    m_insert_link_to_a_file = entry(ops, "m_insert_link_to_a_file", QStringLiteral("Insert/change link to file"));
+    m_insert_link_to_directory =
+        entry(ops, "m_insert_link_to_directory", QStringLiteral("Insert/change link to directory"));
+    m_show_other_topics_with_similar_item =
+        entry(ops, "m_show_other_topics_with_similar_item", QStringLiteral("Show other maps with similar tag"));
     ops->addSeparator();
-    entry(ops, "m_Create_items_from_content",
-          QStringLiteral("Create referenced map with items from content of selected tag"));
-    entry(ops, "m_build_reference_to_this_item_and_copy_it_to_clipboard",
-          QStringLiteral("Build reference to this item and copy it to clipboard"));
+    m_Create_items_from_content = entry(ops, "m_Create_items_from_content",
+                                        QStringLiteral("Create referenced map with items from content of selected tag"));
+    m_build_reference_to_this_item_and_copy_it_to_clipboard =
+        entry(ops, "m_build_reference_to_this_item_and_copy_it_to_clipboard",
+              QStringLiteral("Build reference to this item and copy it to clipboard"));
 
     m_edit_popup = new QMenu(QStringLiteral("Edit popup"), this);
     m_edit_popup->setObjectName(QStringLiteral("m_edit_popup"));
-    entry(m_edit_popup, "m_close_edit_window", QStringLiteral("Close edit window"));
-    QAction* edit_contentx = entry(m_edit_popup, "m_edit_contentx", QStringLiteral("Edit content"));
+    m_close_edit_window = entry(m_edit_popup, "m_close_edit_window", QStringLiteral("Close edit window"));
+    m_edit_contentx = entry(m_edit_popup, "m_edit_contentx", QStringLiteral("Edit content"));
 
-    connect(m_open_item, &QAction::triggered, this, [this] { m_open_item_Click(); });
-    connect(m_exit, &QAction::triggered, this, [this] { m_exit_Click(); });
-    connect(m_refresh_topic, &QAction::triggered, this, [this] { M_refresh_topic_Click(); });
-    connect(m_set_map_as_default_map, &QAction::triggered, this, [this] { m_set_map_as_default_map_Click(); });
-    connect(m_set_black_and_white, &QAction::triggered, this, [this] { m_set_black_and_white_Click(); });
-    connect(M_change_nr_columns, &QAction::triggered, this, [this] { M_change_nr_columns_Click(); });
-    connect(m_auto_size, &QAction::triggered, this, [this] { m_auto_size_Click(); });
-    for (QAction* a : {m_edit_tag_content, edit_content_entry, edit_contentx})
-        connect(a, &QAction::triggered, this, [this] { edit_content(); });
+    // Every entry runs its command through the guard.
+    const std::vector<std::pair<QAction*, void (f_tagmap::*)()>> commands = {
+        {m_open_item, &f_tagmap::m_open_item_Click},
+        {m_edit_tag_content, &f_tagmap::edit_content},
+        {m_sticky_note, &f_tagmap::m_sticky_note_Click},
+        {m_table_view_of_this_map, &f_tagmap::m_table_view_of_this_map_Click},
+        {m_exit, &f_tagmap::m_exit_Click},
+        {m_change_topic_name, &f_tagmap::Rename_map},
+        {m_popup_add_item, &f_tagmap::Insert_tag},
+        {m_copy_items_from_another_map, &f_tagmap::m_copy_items_from_another_map_Click},
+        {m_copy_items_to_clipboard, &f_tagmap::m_copy_items_to_clipboard_Click},
+        {m_delete_topic, &f_tagmap::Delete_map_rows},
+        {m_insert_reference_to_another_map, &f_tagmap::m_insert_reference_to_another_map_Click},
+        {m_build_reference_to_this_map_and_copy_it_to_clipboard,
+         &f_tagmap::m_build_reference_to_this_map_and_copy_it_to_clipboard_Click},
+        {m_sort, &f_tagmap::Sort_tags_alphabetically},
+        {m_sort_by_date, &f_tagmap::Sort_tags_by_date},
+        {m_set_map_as_default_map, &f_tagmap::m_set_map_as_default_map_Click},
+        {m_export_map_to_wordpad, &f_tagmap::m_export_map_to_wordpad_Click},
+        {m_set_black_and_white, &f_tagmap::m_set_black_and_white_Click},
+        {m_open_all_child_maps, &f_tagmap::Open_all_child_maps},
+        {m_close_all_child_maps, &f_tagmap::Close_child_maps},
+        {m_open_parent_map, &f_tagmap::Open_parent_map},
+        {m_open_referring_maps, &f_tagmap::Open_referring_maps},
+        {m_random_view_of_his_map, &f_tagmap::m_random_view_of_his_map_Click},
+        {m_random_item_of_this_map, &f_tagmap::m_random_item_of_this_map_Click},
+        {m_random_item_view_of_selected_item, &f_tagmap::Random_items_of_selected_tag},
+        {m_refresh_topic, &f_tagmap::M_refresh_topic_Click},
+        {m_search_in_this_collection, &f_tagmap::Search_in_this_collection},
+        {M_popup_view_edit_item_content2, &f_tagmap::M_popup_view_edit_item_content2_Click},
+        {M_popup_view_edit_item_content, &f_tagmap::M_popup_view_edit_item_content2_Click},
+        {M_change_nr_columns, &f_tagmap::M_change_nr_columns_Click},
+        {m_auto_size, &f_tagmap::m_auto_size_Click},
+        {m_auto_open_child_topics, &f_tagmap::m_auto_open_child_topics_Click},
+        {m_auto, &f_tagmap::m_auto_Click},
+        {m_random, &f_tagmap::m_random_Click},
+        {m_double_random_selection, &f_tagmap::m_double_random_selection_Click},
+        {m_change_frequency, &f_tagmap::m_change_frequency_Click},
+        {m_table_view_of_tag, &f_tagmap::m_table_view_of_this_map_Click},
+        {m_random_map_of_cat, &f_tagmap::Random_map_of_selected_category},
+        {m_Randomitemviewofselecteditem, &f_tagmap::Random_items_of_selected_tag},
+        {m_popup_remove_item, &f_tagmap::Remove_tag},
+        {m_popup_change_item_title, &f_tagmap::Cambia_item_title},
+        {m_edit_content, &f_tagmap::edit_content},
+        {m_insert_link_to_a_file, &f_tagmap::m_insert_link_to_a_file_Click},
+        {m_insert_link_to_directory, &f_tagmap::m_insert_link_to_directory_Click},
+        {m_show_other_topics_with_similar_item, &f_tagmap::m_show_other_topics_with_similar_item_Click},
+        {m_Create_items_from_content, &f_tagmap::m_Create_items_from_content_Click},
+        {m_build_reference_to_this_item_and_copy_it_to_clipboard,
+         &f_tagmap::m_build_reference_to_this_item_and_copy_it_to_clipboard_Click},
+        {m_close_edit_window, &f_tagmap::M_popup_view_edit_item_content2_Click},
+        {m_edit_contentx, &f_tagmap::edit_content},
+    };
+    for (const auto& [action, command] : commands)
+        platform::connectGuarded(action, &QAction::triggered, this, [this, command = command] { (this->*command)(); });
+    platform::connectGuarded(m_operations_on_selected_item, &QMenu::aboutToShow, this,
+                             [this] { m_operations_on_selected_item_Open(); });
 }
 
 QWidget* f_tagmap::Frame() const {
@@ -336,7 +424,7 @@ void f_tagmap::Form_Load() {
         if (MDIForm1* main = Main_window()) {
             frame_ = main->client->addSubWindow(this);
             frame_->setAttribute(Qt::WA_DeleteOnClose);
-            connect(main->client, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
+            platform::connectGuarded(main->client, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
                 if (w && w == frame_ && !VL_closing) Form_Activate();
             });
         }
@@ -500,7 +588,7 @@ void f_tagmap::Form_Unload() {
 
 void f_tagmap::closeEvent(QCloseEvent* event) {
     // The close box, the main window closing its views, or Unload.
-    if (!unloaded_) Form_Unload();
+    if (!unloaded_) platform::guarded([&] { Form_Unload(); });
     Timer1->setEnabled(false);
     timer_autom->setEnabled(false);
     event->accept();
@@ -515,21 +603,20 @@ void f_tagmap::Form_Activate() {
     if (VL_slot == 0) return;
     View_activated(ViewKind::TagMap, VL_slot);
     GLB_active_colcat = VL_colcat;
-    Complete_pending_reference(VL_colcat);
-    Complete_pending_copy(VL_colcat);
+    // A press on a tag that activated the window completes a pending
+    // reference with that tag first; the window itself completes it after.
+    if (GLB_pending_reference_slot > 0 || GLB_pending_copy_slot > 0)
+        platform::runLater(
+            [this] {
+                if (VL_closing || VL_slot == 0) return;
+                Complete_pending_reference(VL_colcat);
+                Complete_pending_copy(VL_colcat);
+            },
+            this);
 }
 
 void f_tagmap::Form_GotFocus() {
     Complete_pending_reference(VL_colcat);
-}
-
-bool f_tagmap::Complete_pending_copy(const QString& /*map_name*/) {
-    // No map has armed a copy: nothing to complete.
-    return false;
-}
-
-void f_tagmap::timer_autom_Timer() {
-    // The automatic selection; it selects nothing until a map turns it on.
 }
 
 void f_tagmap::Activate_next_map_window(bool backwards) {
@@ -569,7 +656,7 @@ void f_tagmap::form_attributes(qint64& item_nr_out, QString& sql, int& collectio
 
 bool f_tagmap::event(QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
-        Key_event(static_cast<QKeyEvent*>(event));
+        platform::guarded([&] { Key_event(static_cast<QKeyEvent*>(event)); });
         return true;
     }
     return QWidget::event(event);
@@ -584,17 +671,36 @@ void f_tagmap::Key_event(QKeyEvent* event) {
 }
 
 void f_tagmap::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::RightButton) m_popup->popup(event->globalPosition().toPoint());
+    platform::guarded([&] {
+        if (event->button() == Qt::RightButton) m_popup->popup(event->globalPosition().toPoint());
+    });
 }
 
 void f_tagmap::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    Form_Resize();
+    platform::guarded([&] { Form_Resize(); });
 }
 
 void f_tagmap::Form_KeyDown(int& KeyCode, int& Shift) {
+    // While a map inserts an item, every map swallows the keys.
+    if (GLB_tag_insert_busy) {
+        KeyCode = 0;
+        return;
+    }
     const QPointer<f_tagmap> self(this);
     const bool tags_shown = pan_pan->isVisible();
+    const bool category_map = !VL_is_top_map && !VL_is_collection_map;
+    // A command of the key table: the key is used up, the command runs.
+    auto run = [&](void (f_tagmap::*command)()) {
+        KeyCode = 0;
+        (this->*command)();
+    };
+    if (KeyCode == kVkEscape && GLB_tag_drag_active) {
+        // Esc ends a drag first.
+        KeyCode = 0;
+        End_drag();
+        return;
+    }
     // Keys of the window first; the others go to the global hot keys.
     if (KeyCode == kVkApps && Shift == kNone) {
         m_popup->popup(pan_pan->mapToGlobal(QPoint(0, 0)));
@@ -607,11 +713,13 @@ void f_tagmap::Form_KeyDown(int& KeyCode, int& Shift) {
         Set_number_of_columns(columns);
         return;
     }
-    if (KeyCode == kVkF10) {
-        KeyCode = 0;
-        edit_content();
-        return;
-    }
+    if (KeyCode == kVkI && Shift == kNone && category_map) return run(&f_tagmap::Random_items_of_selected_tag);
+    if (KeyCode == kVkR && Shift == kNone) return run(&f_tagmap::Random_map_of_selected_category);
+    if (KeyCode == kVkSpace && Shift == kNone) return run(&f_tagmap::m_table_view_of_this_map_Click);
+    if (KeyCode == kVkUp && Shift == kCtrl) return run(&f_tagmap::Open_parent_map);
+    if (KeyCode == kVkF8) return run(&f_tagmap::m_insert_reference_to_another_map_Click);
+    if (KeyCode == kVkF9) return run(&f_tagmap::M_popup_view_edit_item_content2_Click);
+    if (KeyCode == kVkF10) return run(&f_tagmap::edit_content);
     if (KeyCode == kVkReturn && tags_shown) {
         KeyCode = 0;
         VL_focus_idx = idx();
@@ -639,16 +747,19 @@ void f_tagmap::Form_KeyDown(int& KeyCode, int& Shift) {
         return;
     }
     if (KeyCode == kVkControl && Shift == kCtrl) return;
-    if (KeyCode == kVkF5 && Shift == kNone) {
-        KeyCode = 0;
-        m_auto_size_Click();
-        return;
-    }
+    if (KeyCode == kVkF2 && Shift == kCtrl) return run(&f_tagmap::Rename_map);
+    if (KeyCode == kVkF2 && Shift == kNone) return run(&f_tagmap::Cambia_item_title);
+    if (KeyCode == kVkF5 && Shift == kNone) return run(&f_tagmap::m_auto_size_Click);
     if (KeyCode == kVkF1 && Shift == kNone) {
         KeyCode = 0;
         startup_hooks::current().show_help_topic(53);
         return;
     }
+    if (KeyCode == kVkF7 && Shift == kNone) return run(&f_tagmap::Sort_tags_alphabetically);
+    if (KeyCode == kVkF3 && Shift == kNone) return run(&f_tagmap::Search_in_this_collection);
+    if (KeyCode == kVkInsert && Shift == kNone) return run(&f_tagmap::Insert_tag);
+    if (KeyCode == kVkDelete && Shift == kNone) return run(&f_tagmap::Remove_tag);
+    if (KeyCode == kVkDelete && Shift == kCtrl) return run(&f_tagmap::Delete_map_rows);
     if (KeyCode == kVkHome) {
         VL_last_activity = platform::now();
         Select_tag(1);

@@ -23,6 +23,7 @@
 
 #include "platform/forms.h"
 #include "store/view_protocol.h"
+#include "tagmap/tag_rules.h"
 
 class QAction;
 class QFrame;
@@ -45,6 +46,7 @@ class TagButton : public QPushButton {
 public:
     TagButton(f_tagmap* form, QWidget* parent);
     int Index = 0;
+    f_tagmap* Form() const { return form_; }
     long BackColor() const { return back_color_; }
     void setBackColor(long packed);
 
@@ -57,6 +59,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void Press(QMouseEvent* event);
     f_tagmap* form_;
     long back_color_ = 0xC0C0C0;
 };
@@ -154,8 +157,76 @@ public:
     bool Complete_pending_reference(const QString& reference);
     bool Complete_pending_copy(const QString& map_name);
 
-    // The automatic selection's timer tick (its rules live with the automatic selection).
+    // ---- Editing (editing.cpp) -----------------------------------------------------
+    void Insert_tag();
+    void Add_item(const QString& title);
+    // Writes the positions of the item tags (and a content the map changed).
+    void Save_items();
+    void Cambia_item_title();
+    void Remove_tag();
+
+    // ---- Drag and drop (drag_drop.cpp) ----------------------------------------------
+    void Pan_DragDrop(int Index);
+    void Move_tag_to_position(int target);
+    void Prepare_move_of_last_tag();
+    void Save_category_order();
+    // Puts the tags in the order given (order[i]: old index of the tag at i).
+    void Apply_order(const std::vector<int>& order);
+    // The drag tracking of the mouse: a move with the button held, the release.
+    void Drag_move(const QPoint& global_pos);
+    void Drag_release(const QPoint& global_pos);
+    // Ends a drag without a drop and clears its state.
+    static void End_drag();
+
+    // ---- Preview box and links (preview.cpp) -------------------------------------------
+    void M_popup_view_edit_item_content2_Click();
+    void Edit_box_Change();
+    void m_sticky_note_Click();
+    void m_insert_link_to_a_file_Click();
+    void m_insert_link_to_directory_Click();
+
+    // ---- Navigation (navigation.cpp) ------------------------------------------------------
+    void Open_parent_map();
+    void Open_all_child_maps();
+    void Close_child_maps();
+    void m_auto_open_child_topics_Click();
+    void Open_referring_maps();
+
+    // ---- References (references.cpp) --------------------------------------------------------
+    void m_build_reference_to_this_item_and_copy_it_to_clipboard_Click();
+    void m_build_reference_to_this_map_and_copy_it_to_clipboard_Click();
+    void m_insert_reference_to_another_map_Click();
+    void m_Create_items_from_content_Click();
+
+    // ---- Sorting (sorting.cpp) ------------------------------------------------------------------
+    void Sort_tags_alphabetically();
+    void Sort_tags_by_date();
+
+    // ---- Automatic selection (auto_select.cpp) ----------------------------------------------------
     void timer_autom_Timer();
+    void Auto_select_tick();
+    void m_auto_Click();
+    void m_random_Click();
+    void m_double_random_selection_Click();
+    void m_change_frequency_Click();
+    void Set_caption_sec();
+    void m_operations_on_selected_item_Open();
+
+    // ---- Map-wide commands (map_commands.cpp) ------------------------------------------------------
+    void Rename_map();
+    void Delete_map_rows();
+    void m_copy_items_from_another_map_Click();
+    void m_copy_items_to_clipboard_Click();
+    void m_export_map_to_wordpad_Click() override;
+    void m_show_other_topics_with_similar_item_Click();
+
+    // ---- Hand-over to other views (handover.cpp) -----------------------------------------------------
+    void m_random_item_of_this_map_Click();
+    void m_random_view_of_his_map_Click();
+    void Random_items_of_selected_tag();
+    void Random_map_of_selected_category();
+    void Search_in_this_collection();
+    void m_table_view_of_this_map_Click();
 
     // ---- Window state ------------------------------------------------------------
     QString VL_colcat;
@@ -211,6 +282,8 @@ public:
     std::optional<qint64> VL_last_click_time;  // monotonic milliseconds; empty before the first press
     bool VL_opening = false;
     int VL_drag_idx = 0;
+    // The item whose content a link or reference command changed (Save_items writes it).
+    qint64 VL_changed_content_nr = 0;
 
     // ---- Controls -------------------------------------------------------------------
     std::vector<TagButton*> pan;  // index 0 unused; 1..VL_nr_panels
@@ -255,12 +328,35 @@ public:
     QAction* m_random_map_of_cat = nullptr;
     QAction* m_Randomitemviewofselecteditem = nullptr;
     QAction* m_operations_on_selected_item_entry = nullptr;
+    QAction* m_copy_items_to_clipboard = nullptr;
+    QAction* m_build_reference_to_this_map_and_copy_it_to_clipboard = nullptr;
+    QAction* m_sort = nullptr;
+    QAction* m_sort_by_date = nullptr;
+    QAction* m_export_map_to_wordpad = nullptr;
+    QAction* m_open_all_child_maps = nullptr;
+    QAction* m_close_all_child_maps = nullptr;
+    QAction* m_search_in_this_collection = nullptr;
+    QAction* M_popup_view_edit_item_content = nullptr;
+    QAction* M_popup_view_edit_item_content2 = nullptr;  // hidden: the F9 key's entry
+    QAction* m_change_frequency = nullptr;
+    QAction* m_table_view_of_tag = nullptr;
+    QAction* m_popup_remove_item = nullptr;
+    QAction* m_popup_change_item_title = nullptr;
+    QAction* m_edit_content = nullptr;
+    QAction* m_insert_link_to_a_file = nullptr;
+    QAction* m_insert_link_to_directory = nullptr;
+    QAction* m_show_other_topics_with_similar_item = nullptr;
+    QAction* m_Create_items_from_content = nullptr;
+    QAction* m_build_reference_to_this_item_and_copy_it_to_clipboard = nullptr;
+    QAction* m_close_edit_window = nullptr;
+    QAction* m_edit_contentx = nullptr;
 
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Build_menus();
@@ -272,8 +368,12 @@ private:
     bool unloaded_ = false;       // Form_Unload ran
     bool told_vector_full_ = false;
     bool relayout_requested_ = false;  // a layout asked for while one ran
+    qint64 last_added_nr_ = 0;         // the item Add_item added last
 };
 
+// A drag of another kind of view (it set GLB_drag_view_item_nr) released at
+// a global position: dropped on the tag there, when there is one (true).
+bool Drop_on_tag_map(const QPoint& global_pos);
 // The open map window of a registry slot; null when the slot is not in use.
 f_tagmap* Tag_map_in_slot(int slot);
 // The height of the main window's toolbar in twips, also while it is hidden

@@ -3,10 +3,10 @@
 # only those that are missing. Sourced by run.sh and test.sh.
 zedozada_install_deps() {
   local pkgs=(g++ cmake ninja-build pkg-config ccache
-              qt6-base-dev qt6-multimedia-dev libgl1-mesa-dev
+              qt6-base-dev qt6-multimedia-dev qt6-svg-dev libgl1-mesa-dev
               libsqlcipher-dev libssl-dev libturbojpeg0-dev
               libgtest-dev libgmock-dev libbenchmark-dev
-              xvfb xauth xdg-utils)
+              xvfb xauth xdg-utils libxtst-dev)
   local missing=()
   for p in "${pkgs[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

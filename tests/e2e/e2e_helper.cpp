@@ -7,12 +7,17 @@
 //   e2e_helper wait-title <title prefix> <seconds> prints the title found; exit 1 when none came
 //   e2e_helper type <title prefix> <text>          types the text and Enter into that window
 //   e2e_helper click <title prefix> <x> <y> <button>  clicks at (x, y) of that window (button 1 left, 3 right)
-//   e2e_helper keys <title prefix|-> <key>...      presses named keys (X key names: Down, Return, Escape);
+//   e2e_helper keys <title prefix|-> <key>...      presses named keys (X key names: Down, Return, Escape;
+//                                                  "Control+F3" with Control held);
 //                                                  "-" sends them to whatever holds the keyboard (a menu)
 //   e2e_helper wait-gone <title prefix> <seconds>  exit 0 once no shown window has that title
 //   e2e_helper screenshot <title prefix|-> <file>  saves the window's picture ("-": the screen) as PNG
 //   e2e_helper set-param <path> <password|-> <key> <value>   stores a general parameter
 //   e2e_helper get-param <path> <password|-> <key> prints a general parameter
+//   e2e_helper item-expiry <path> <password|-> <title> prints the expiry date of the item of that title
+//   e2e_helper query <path> <sql>                  prints each row, fields joined by "|"
+//   e2e_helper make-picture <path> <w> <h>         writes a JPEG of four coloured quarters
+//   e2e_helper image-size <path>                   prints "<width>x<height>" of a picture file
 //
 // Typing uses the X test extension (libXtst, loaded when present), else
 // key events sent to the window.
@@ -20,6 +25,7 @@
 #include <QImage>
 #include <vector>
 #include <QString>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -58,11 +64,28 @@ int getParam(const QString& path, const QString& password, const QString& key) {
     return 0;
 }
 
+int itemExpiry(const QString& path, const QString& password, const QString& title) {
+    auto db = platform::Database::open(path, password);
+    std::printf("%s\n", qPrintable(db->scalar(QStringLiteral("select date_expiry from repos where item_title=?"), {title}).toString()));
+    return 0;
+}
+
 int integrity(const QString& path, const QString& password) {
     auto db = platform::Database::open(path, password);
     const QString result = db->integrityCheck();
     std::printf("%s\n", qPrintable(result));
     return result == QLatin1String("ok") ? 0 : 1;
+}
+
+int query(const QString& path, const QString& sql) {
+    auto db = platform::Database::open(path);
+    auto rs = db->openRecordset(sql);
+    for (; !rs->eof(); rs->moveNext()) {
+        QStringList fields;
+        for (int i = 0; i < rs->fieldCount(); ++i) fields << rs->value(i).toString();
+        std::printf("%s\n", qPrintable(fields.join(QLatin1Char('|'))));
+    }
+    return 0;
 }
 
 #ifdef ZEDOZADA_E2E_X11
@@ -234,13 +257,17 @@ int pressKeys(const std::string& prefix, const std::vector<std::string>& names) 
         return 77;
     }
     for (const std::string& name : names) {
-        const KeySym sym = XStringToKeysym(name.c_str());
+        // "Control+F3": the key with Control held.
+        const bool control = name.rfind("Control+", 0) == 0;
+        const KeySym sym = XStringToKeysym(control ? name.substr(8).c_str() : name.c_str());
         if (sym == NoSymbol) {
             std::fprintf(stderr, "no key named %s\n", name.c_str());
             XCloseDisplay(d);
             return 2;
         }
+        if (control) fake(d, XKeysymToKeycode(d, XK_Control_L), True, CurrentTime);
         sendKey(d, w, fake, sym, false);
+        if (control) fake(d, XKeysymToKeycode(d, XK_Control_L), False, CurrentTime);
         std::this_thread::sleep_for(std::chrono::milliseconds(80));
     }
     XCloseDisplay(d);
@@ -318,8 +345,110 @@ int typeInto(const std::string& prefix, const std::string& text) {
     return 0;
 }
 
+// find-color <prefix> <r> <g> <b>: prints "x y width height", the box (in
+// the window) around the pixels of that colour that belong to a filled area
+// (runs of at least 20 across and 4 down, so lines and frames do not count); fails
+// when there is none.
+int findColor(const std::string& prefix, int r, int g, int b) {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return 2;
+    std::string title;
+    const Window w = waitForWindow(d, prefix, 20, title);
+    if (!w) {
+        XCloseDisplay(d);
+        return 1;
+    }
+    XWindowAttributes a;
+    XGetWindowAttributes(d, w, &a);
+    XImage* img = XGetImage(d, w, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+    if (!img) {
+        XCloseDisplay(d);
+        return 1;
+    }
+    const unsigned long wanted = (static_cast<unsigned long>(r) << 16) | (g << 8) | b;
+    const int W = a.width, H = a.height;
+    std::vector<char> mask(static_cast<std::size_t>(W) * H, 0);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) mask[y * W + x] = (XGetPixel(img, x, y) & 0xFFFFFF) == wanted;
+    XDestroyImage(img);
+    // Keep the pixels of horizontal runs of 20 or more, then of vertical runs of 4 or more.
+    std::vector<char> wide(mask.size(), 0), area(mask.size(), 0);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W;) {
+            int e = x;
+            while (e < W && mask[y * W + e]) ++e;
+            if (e - x >= 20)
+                for (int k = x; k < e; ++k) wide[y * W + k] = 1;
+            x = e > x ? e : x + 1;
+        }
+    for (int x = 0; x < W; ++x)
+        for (int y = 0; y < H;) {
+            int e = y;
+            while (e < H && wide[e * W + x]) ++e;
+            if (e - y >= 4)
+                for (int k = y; k < e; ++k) area[k * W + x] = 1;
+            y = e > y ? e : y + 1;
+        }
+    int x0 = W, y0 = H, x1 = -1, y1 = -1;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            if (area[y * W + x]) {
+                x0 = std::min(x0, x);
+                y0 = std::min(y0, y);
+                x1 = std::max(x1, x);
+                y1 = std::max(y1, y);
+            }
+    XCloseDisplay(d);
+    if (x1 < 0) return 1;
+    std::printf("%d %d %d %d\n", x0, y0, x1 - x0 + 1, y1 - y0 + 1);
+    return 0;
+}
+
+// drag <prefix> <x1> <y1> <x2> <y2>: the left button pressed at the first
+// point of the window, moved in steps and released at the second.
+int dragIn(const std::string& prefix, int x1, int y1, int x2, int y2) {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return 2;
+    std::string title;
+    const Window w = waitForWindow(d, prefix, 20, title);
+    void* xtst = dlopen("libXtst.so.6", RTLD_NOW);
+    if (!w || !xtst) {
+        XCloseDisplay(d);
+        return w ? 77 : 1;
+    }
+    auto fake_button = reinterpret_cast<FakeButton>(dlsym(xtst, "XTestFakeButtonEvent"));
+    auto fake_motion = reinterpret_cast<FakeMotion>(dlsym(xtst, "XTestFakeMotionEvent"));
+    Window child;
+    int ax = 0, ay = 0, bx = 0, by = 0;
+    XTranslateCoordinates(d, w, DefaultRootWindow(d), x1, y1, &ax, &ay, &child);
+    XTranslateCoordinates(d, w, DefaultRootWindow(d), x2, y2, &bx, &by, &child);
+    fake_motion(d, -1, ax, ay, CurrentTime);
+    XSync(d, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    // E2E_DRAG_WITH_SHIFT: Shift is held while the button goes down.
+    auto fake_key = reinterpret_cast<FakeKey>(dlsym(xtst, "XTestFakeKeyEvent"));
+    const bool with_shift = std::getenv("E2E_DRAG_WITH_SHIFT") != nullptr;
+    if (with_shift) fake_key(d, XKeysymToKeycode(d, XK_Shift_L), True, CurrentTime);
+    fake_button(d, 1, True, CurrentTime);
+    if (with_shift) fake_key(d, XKeysymToKeycode(d, XK_Shift_L), False, CurrentTime);
+    XSync(d, False);
+    for (int step = 1; step <= 5; ++step) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        fake_motion(d, -1, ax + (bx - ax) * step / 5, ay + (by - ay) * step / 5, CurrentTime);
+        XSync(d, False);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    fake_button(d, 1, False, CurrentTime);
+    XSync(d, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    XCloseDisplay(d);
+    return 0;
+}
+
 #else
 
+int findColor(const std::string&, int, int, int) { return 77; }
+int dragIn(const std::string&, int, int, int, int) { return 77; }
 int waitTitle(const std::string&, double) { return 77; }
 int typeInto(const std::string&, const std::string&) { return 77; }
 int clickAt(const std::string&, int, int, unsigned int) { return 77; }
@@ -330,6 +459,23 @@ int screenshot(const std::string&, const QString&) { return 77; }
 #endif
 
 }  // namespace
+
+// make-picture <path> <width> <height>: a JPEG of four coloured quarters;
+// image-size <path>: prints "<width>x<height>" of a picture file.
+int pictureCommand(const std::string& command, const QString& path, int width, int height) {
+    if (command == "image-size") {
+        const QImage image(path);
+        if (image.isNull()) return 1;
+        std::printf("%dx%d\n", image.width(), image.height());
+        return 0;
+    }
+    QImage image(width, height, QImage::Format_RGB888);
+    image.fill(Qt::white);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (x < width / 2 || y < height / 2) image.setPixelColor(x, y, x < width / 2 ? (y < height / 2 ? Qt::red : Qt::blue) : Qt::green);
+    return image.save(path, "JPG", 90) ? 0 : 1;
+}
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -346,18 +492,27 @@ int main(int argc, char** argv) {
     try {
         if (command == "make-store") return makeStore(arg, extra);
         if (command == "integrity") return integrity(arg, extra);
+        if (command == "query" && argc > 3) return query(arg, extra);
         if (command == "get-param" && argc > 4)
             return getParam(arg, extra == QLatin1String("-") ? QString() : extra, QString::fromLocal8Bit(argv[4]));
         if (command == "set-param" && argc > 5)
             return setParam(arg, extra == QLatin1String("-") ? QString() : extra, QString::fromLocal8Bit(argv[4]),
                             QString::fromLocal8Bit(argv[5]));
+        if (command == "item-expiry" && argc > 4)
+            return itemExpiry(arg, extra == QLatin1String("-") ? QString() : extra, QString::fromLocal8Bit(argv[4]));
         if (command == "wait-title" && argc > 3) return waitTitle(argv[2], std::atof(argv[3]));
         if (command == "type" && argc > 3) return typeInto(argv[2], argv[3]);
         if (command == "click" && argc > 5)
             return clickAt(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), static_cast<unsigned>(std::atoi(argv[5])));
         if (command == "keys" && argc > 3) return pressKeys(argv[2], std::vector<std::string>(argv + 3, argv + argc));
         if (command == "wait-gone" && argc > 3) return waitGone(argv[2], std::atof(argv[3]));
+        if (command == "find-color" && argc > 5)
+            return findColor(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
+        if (command == "drag" && argc > 6)
+            return dragIn(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]));
         if (command == "screenshot" && argc > 3) return screenshot(argv[2], QString::fromLocal8Bit(argv[3]));
+        if (command == "image-size" || (command == "make-picture" && argc > 4))
+            return pictureCommand(command, arg, argc > 4 ? std::atoi(argv[3]) : 0, argc > 4 ? std::atoi(argv[4]) : 0);
     } catch (const platform::Error& e) {
         std::fprintf(stderr, "error %ld - %s\n", e.number(), qPrintable(e.description()));
         return 1;

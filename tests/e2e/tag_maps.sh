@@ -9,9 +9,14 @@
 #     collection, Agenda: the collection map opens with its category Work;
 #  4. Enter in the collection map opens its current tag: the category map
 #     "Agenda: Work"; a screenshot of it is kept as an artifact;
-#  5. the program ends on SIGTERM with 0, closing the maps the normal way:
-#     each stored its place under its map name, and the trace shows the three
-#     maps loaded.
+#  5. INS adds "second item" after the current tag, F2 renames it to
+#     "renamed item", a mouse drag moves "first item" (the grey tag: the
+#     current one is highlighted) onto the tag below it, END and DEL
+#     (answered Yes) delete the last tag, "first item", and CTRL+UP goes back
+#     to the parent map "Agenda";
+#  6. the program ends on SIGTERM with 0, closing the maps the normal way:
+#     each stored its place under its map name, the trace shows the maps
+#     loaded, and the category holds only "renamed item".
 # Arguments: program, helper, screenshot file.
 set -euo pipefail
 program="$1"
@@ -27,7 +32,7 @@ touch "$XDG_DATA_HOME/zedozada/trace.flg"
 db="$HOME/data/maps.zuk"
 "$helper" make-store "$db"
 # The categories of Agenda open as tag maps (cat01_open_as_table non-zero).
-for kv in "show_toolbar Y" "lock_interval 0" "mind_mgt N" "cat01_open_as_table -1"; do
+for kv in "show_toolbar Y" "lock_interval 0" "mind_mgt N" "cat01_open_as_table -1" "show_tips_on_startup N"; do
   set -- $kv
   "$helper" set-param "$db" - "$1" "$2"
 done
@@ -66,7 +71,27 @@ sleep 1
 "$helper" screenshot "$title" "$shot" || fail "no screenshot"
 echo "screenshot: $shot"
 
-# 5. The end.
+# 5. Editing the category map from the keyboard.
+"$helper" keys - Insert || fail "no keys"
+"$helper" type "Adding item to map" "second item" || fail "no insert prompt"
+sleep 1
+"$helper" keys - F2 || fail "no keys"
+"$helper" keys "Change item title" Control+a || fail "no rename prompt"
+"$helper" type "Change item title" "renamed item" || fail "no rename prompt"
+sleep 1
+box="$("$helper" find-color "$title" 192 192 192)" || fail "no grey tag to move"
+set -- $box
+x=$(( $1 + $3 / 2 )); y=$(( $2 + $4 / 2 ))
+"$helper" drag "$title" $x $y $x $(( y + $4 + 1 )) || fail "no drag"
+sleep 1
+"$helper" keys - End Delete || fail "no keys"
+# The question "Do you really want to remove item ..." has No as its default.
+"$helper" keys "Veltrano Zedozada" Tab Return || fail "no delete question"
+sleep 1
+"$helper" keys - Control+Up || fail "no keys"
+sleep 1
+
+# 6. The end.
 kill -TERM $pid
 wait $pid
 status=$?
@@ -87,5 +112,9 @@ trace="$XDG_DATA_HOME/zedozada/trace.txt"
 for map in "Top map" "Agenda" "Agenda: Work"; do
   grep -q "f_tagmap form_load vl_colcat=$map\$" <(tr -d '\r' < "$trace") || { echo "FAILED: the map \"$map\" did not load"; cat "$trace"; exit 1; }
 done
+# The collection map loaded twice: from the menu and back from its category.
+[ "$(tr -d '\r' < "$trace" | grep -c "f_tagmap form_load vl_colcat=Agenda\$")" -ge 2 ] || { echo "FAILED: no way back to the parent map"; cat "$trace"; exit 1; }
+items="$("$helper" query "$db" "select item_title from repos where collection='Agenda' and cat='Work' order by seq")"
+[ "$items" = "renamed item" ] || { echo "FAILED: the category holds: $items"; exit 1; }
 "$helper" integrity "$db" | grep -qx ok || { echo "FAILED: the database fails the integrity check"; exit 1; }
 echo "ok"

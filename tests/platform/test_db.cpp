@@ -93,9 +93,12 @@ TEST_F(DbTest, CreatesTheItemStoreAndOpensAndCloses) {
     EXPECT_EQ(db->fieldNames("map_params"), QStringList({"colcat", "param", "value"}));
     EXPECT_TRUE(db->tableExists("REPOS"));
     EXPECT_FALSE(db->tableExists("nothing"));
-    EXPECT_EQ(db->scalar("select count(*) from sqlite_master where type = 'index' and sql is not null").toLongLong(), 7);
+    EXPECT_EQ(db->scalar("select count(*) from sqlite_master where type = 'index' and sql is not null").toLongLong(), 8);
+    EXPECT_EQ(db->scalar("select count(*) from sqlite_master where name = 'repos_mark'").toLongLong(), 1);
     EXPECT_EQ(db->scalar("pragma journal_mode").toString(), "delete");
     EXPECT_EQ(db->scalar("pragma synchronous").toLongLong(), 2);
+    EXPECT_GT(db->scalar("pragma cache_size").toLongLong(), -65536);  // the large cache is the session's
+    db->useSessionCache();
     EXPECT_EQ(db->scalar("pragma cache_size").toLongLong(), -65536);
     EXPECT_EQ(db->integrityCheck(), "ok");
 
@@ -431,6 +434,42 @@ TEST_F(DbTest, CompactKeepsRowsAndKey) {
     EXPECT_FALSE(QFile::exists(path("m.db")));
 }
 
+// The copies the opening and the password change make: under another
+// password (never under the old one on the way), and from the connection
+// that holds the file's lock while nobody else may open it.
+TEST_F(DbTest, CopiesUnderANewPasswordOrFromTheHolderOfTheLock) {
+    struct Case {
+        QString from, to;
+    };
+    for (const Case& c : {Case{"", "new"}, Case{"old", "new"}, Case{"old", ""}}) {
+        SCOPED_TRACE((c.from + " -> " + c.to).toStdString());
+        const QString src = makeStore(c.from + "-" + c.to + "-src.db", c.from, kTitles);
+        const QByteArray before = readAll(src);
+        const QString dst = path(c.from + "-" + c.to + "-dst.db");
+        Database::copyWithPassword(src, dst, c.from, c.to);
+        EXPECT_EQ(readAll(src), before);
+        EXPECT_EQ(Database::isPlainFile(dst), c.to.isEmpty());
+        auto db = Database::open(dst, c.to);
+        EXPECT_EQ(titles(*db), kTitles);
+        EXPECT_EQ(db->integrityCheck(), "ok");
+    }
+
+    const QString src = makeStore("held.db", "pw", kTitles);
+    auto holder = Database::open(src, "pw", OpenMode{true, false});
+    EXPECT_EQ(errorOf([&] { Database::open(src, "pw"); }), platform::kErrFileInUse);
+    holder->writeCopy(path("held-copy.db"));
+    EXPECT_EQ(titles(*Database::open(path("held-copy.db"), "pw")), kTitles);
+    // Refused: an existing destination, a copy inside a transaction.
+    EXPECT_EQ(errorOf([&] { holder->writeCopy(path("held-copy.db")); }), platform::kErrGeneral);
+    holder->beginTrans();
+    EXPECT_EQ(errorOf([&] { holder->writeCopy(path("in-trans.db")); }), platform::kErrGeneral);
+    holder->rollbackTrans();
+    EXPECT_FALSE(QFile::exists(path("in-trans.db")));
+    // A full disk leaves no copy.
+    EXPECT_EQ(errorUnderFileSizeLimit(8192, [&] { holder->writeCopy(path("full.db")); }), platform::kErrDiskFull);
+    EXPECT_FALSE(QFile::exists(path("full.db")));
+}
+
 TEST_F(DbTest, AddFieldPutsTheFieldLast) {
     const QString p = makeStore("store.db", {}, kTitles);
     auto db = Database::open(p);
@@ -685,6 +724,30 @@ TEST_F(DbTest, AnotherConnectionReusesTheKey) {
     db->close();
     EXPECT_EQ(titles(*other).size(), kTitles.size() + 1);
     EXPECT_EQ(errorOf([&] { db->openAnother(); }), platform::kErrGeneral);
+}
+
+TEST_F(DbTest, ReopenKeepsTheKeyWithoutDerivingItAgain) {
+    const QString p = makeStore("store.db", "pw", kTitles);
+    auto holder = Database::open(p, "pw", platform::OpenMode{true, false});
+    const long derived = Database::keyDerivations();
+    // A compacted copy under the same key takes the file's place meanwhile.
+    const QString copy = path("copy.db");
+    holder->writeCopy(copy);
+    ASSERT_TRUE(QFile::remove(p));
+    ASSERT_TRUE(QFile::rename(copy, p));
+    auto session = holder->reopen();
+    EXPECT_FALSE(holder->isOpen());
+    EXPECT_FALSE(session->isExclusive());
+    EXPECT_TRUE(session->hasPassword());
+    EXPECT_EQ(titles(*session), kTitles);
+    auto other = Database::open(p, "pw");  // no longer held exclusively
+    EXPECT_EQ(Database::keyDerivations(), derived + 1);  // only the one just above
+    // A file replaced under another key is refused, not misread.
+    other->close();
+    const QString foreign = makeStore("foreign.db", "another", {"x"});
+    ASSERT_TRUE(QFile::remove(p));
+    ASSERT_TRUE(QFile::rename(foreign, p));
+    EXPECT_EQ(errorOf([&] { session->reopen(); }), platform::kErrBadPassword);
 }
 
 TEST(DbDates, StoredTextRoundTrips) {

@@ -3,6 +3,7 @@
 #include <QMdiSubWindow>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <cmath>
 
 #include "platform/forms.h"
 #include "platform/screen.h"
@@ -38,6 +39,16 @@ TEST(Forms, TwipsRoundToTheNearestPixel) {
     for (const auto& c : cases) EXPECT_EQ(twipsToPixels(c.twips), c.pixels) << c.twips;
     EXPECT_EQ(pixelsToTwips(96), 1440.0);
     for (int px : {0, 1, 17, 1023}) EXPECT_EQ(twipsToPixels(pixelsToTwips(px)), px);
+}
+
+TEST(Forms, DamagedStoredPlacesClampToWhatAWidgetHolds) {
+    // A map's "#top" of 1e11 or a remembered top of -1e19 in a damaged database.
+    const struct {
+        double twips;
+        int pixels;
+    } cases[] = {{1e11, 16777215}, {-1e19, -16777215}, {1e300, 16777215}, {std::nan(""), 0},
+                 {251658225.0, 16777215}, {-251658210.0, -16777214}};
+    for (const auto& c : cases) EXPECT_EQ(twipsToPixels(c.twips), c.pixels) << c.twips;
 }
 
 TEST(Forms, TimerIntervalZeroMeansStopped) {

@@ -129,6 +129,22 @@ TEST_F(CollectionTable, UnknownCollectionIsReportedAndReadingGoesOn) {
     EXPECT_EQ(GLB_coll_name[21], QStringLiteral("Tools"));
 }
 
+TEST_F(CollectionTable, ANameHoldingAColonIsRefusedAsAnErrorLine) {
+    // A map name ends its collection at the first ":": such a name could not be opened as a map.
+    writeText(besideDatabase(), "Books=My: Stuff\r\nx01=Spare: one\r\nx02=Garden\r\n");
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    Load_collection_renames();
+    ASSERT_EQ(world.dialogs->prompts.size(), 2u);
+    EXPECT_EQ(world.dialogs->prompts[0].text,
+              QStringLiteral("Error in file ") + besideDatabase() + QStringLiteral(": Books=My: Stuff"));
+    EXPECT_EQ(world.dialogs->prompts[1].text,
+              QStringLiteral("Error in file ") + besideDatabase() + QStringLiteral(": x01=Spare: one"));
+    EXPECT_EQ(GLB_coll_name[7], QStringLiteral("Books"));
+    EXPECT_FALSE(GLB_coll_available[19]);
+    EXPECT_EQ(GLB_coll_name[20], QStringLiteral("Garden"));
+}
+
 TEST_F(CollectionTable, ImageViewerLine) {
     struct Case {
         const char* line;

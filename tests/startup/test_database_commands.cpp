@@ -74,6 +74,12 @@ protected:
         return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
     }
     QStringList messages() const { return world.dialogs->messages(); }
+    // The general menu's "Rename database": it runs once the menu's handler
+    // has returned, as the event loop takes it up.
+    void renameFromMenu() {
+        Run_menu_entry(QStringLiteral("m_rename"));
+        QCoreApplication::processEvents();
+    }
 };
 
 // ---- Rename ----------------------------------------------------------------------
@@ -105,7 +111,7 @@ TEST_F(DatabaseCommands, RenameAsksAgainAfterARefusalAndAnEmptyAnswerChangesNoth
     world.dialogs->answerInput(QStringLiteral("Main.zuk"));
     world.dialogs->answerMessage(Answer::Ok);
     world.dialogs->answerInput(QString());
-    Run_menu_entry(QStringLiteral("m_rename"));
+    renameFromMenu();
     EXPECT_EQ(messages(), QStringList{QStringLiteral("New name is equal to the current one.")});
     const auto& first = world.dialogs->prompts.front();
     EXPECT_EQ(first.title, QStringLiteral("Renaming the current database"));
@@ -129,9 +135,16 @@ TEST_F(DatabaseCommands, RenameReopensUnderTheNewNameWithItsRenameFileAndAsksThe
     passwords.enter(QStringLiteral("pw"));
     world.dialogs->answerInput(QStringLiteral("renamed.zuk"));
     Run_menu_entry(QStringLiteral("m_rename"));
+    // The menu's handler returns before the rename asks or closes anything:
+    // the menu form it closes is not under its feet.
+    EXPECT_TRUE(world.dialogs->prompts.empty());
+    EXPECT_NE(Menu_form(), nullptr);
+    QCoreApplication::processEvents();
     EXPECT_FALSE(GLB_pad_open);
-    waitForSwitch();
     const QString renamed = world.path(QStringLiteral("data/renamed.zuk"));
+    // The new name is remembered as soon as the file has it, before the switch.
+    EXPECT_EQ(Parametro_da_registro(QStringLiteral("last_db_file")), renamed);
+    waitForSwitch();
     EXPECT_EQ(GLB_db_path, renamed);
     EXPECT_FALSE(QFileInfo::exists(world.path(QStringLiteral("data/main.zuk"))));
     EXPECT_TRUE(QFileInfo::exists(world.path(QStringLiteral("data/renamed.dat"))));
@@ -148,7 +161,7 @@ TEST_F(DatabaseCommands, RenameOfAFileHeldElsewhereReopensTheOldName) {
     auto other = platform::Database::open(path);  // another program's connection
     world.dialogs->answerInput(QStringLiteral("renamed.zuk"));
     world.dialogs->answerMessage(Answer::Ok);
-    Run_menu_entry(QStringLiteral("m_rename"));
+    renameFromMenu();
     ASSERT_EQ(messages().size(), 1);
     EXPECT_TRUE(messages().front().startsWith(QStringLiteral("Error 3045 - "))) << messages().front().toStdString();
     other.reset();
@@ -163,7 +176,7 @@ TEST_F(DatabaseCommands, RenameThatTheFileSystemRefusesReopensTheOldName) {
     const QString path = GLB_db_path;
     world.dialogs->answerInput(QString(300, QLatin1Char('n')) + QStringLiteral(".zuk"));  // too long a name
     world.dialogs->answerMessage(Answer::Ok);
-    Run_menu_entry(QStringLiteral("m_rename"));
+    renameFromMenu();
     ASSERT_EQ(messages().size(), 1);
     EXPECT_TRUE(messages().front().startsWith(QStringLiteral("Error "))) << messages().front().toStdString();
     waitForSwitch();
@@ -239,11 +252,16 @@ TEST_F(DatabaseCommands, SaveAsIntoAFolderThatCannotBeWrittenOrOntoAFullDisk) {
 
 // ---- New password ---------------------------------------------------------------------
 
-TEST_F(DatabaseCommands, NewPasswordOnADatabaseWithoutOneProtectsTheFileAfterABackup) {
+TEST_F(DatabaseCommands, NewPasswordOnADatabaseWithoutOneProtectsTheFileAndEveryBackup) {
     open(bigStore(QStringLiteral("main.zuk")));
     const QString path = GLB_db_path;
+    // An older backup under a password the file no longer has cannot be
+    // written again: it goes, and the message names it.
+    platform::Database::copyWithPassword(path, path + QStringLiteral(".old.old"), {}, QStringLiteral("Earlier"));
+    ASSERT_TRUE(platform::Database::isPlainFile(path + QStringLiteral(".old")));
     PasswordScript passwords;
     passwords.enter(QStringLiteral("Secret")).enter(QStringLiteral("Secret"));
+    world.dialogs->answerMessage(Answer::Ok);
     Run_menu_entry(QStringLiteral("m_change_password"));
     ASSERT_EQ(passwords.seen.size(), 2u);  // no question for the current password
     EXPECT_EQ(passwords.seen[0].caption, QStringLiteral("Enter new password"));
@@ -255,11 +273,22 @@ TEST_F(DatabaseCommands, NewPasswordOnADatabaseWithoutOneProtectsTheFileAfterABa
     GLB_db.reset();
     Close_session();
     EXPECT_EQ(itemsIn(path, QStringLiteral("Secret")), 300);
-    // The copy taken before the change opens as the file was; the opening's
-    // backup moved one step down.
-    EXPECT_EQ(itemsIn(path + QStringLiteral(".old")), 300);
-    EXPECT_TRUE(QFileInfo::exists(path + QStringLiteral(".old.old")));
-    EXPECT_TRUE(messages().isEmpty());
+    // The copy taken before the change holds the file as it was, under the
+    // new password; the opening's plain backup moved one step down and was
+    // written again under it; the one under another password is gone.
+    for (const QString& backup : {path + QStringLiteral(".old"), path + QStringLiteral(".old.old")}) {
+        SCOPED_TRACE(backup.toStdString());
+        EXPECT_FALSE(platform::Database::isPlainFile(backup));
+        EXPECT_EQ(itemsIn(backup, QStringLiteral("Secret")), 300);
+    }
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".old.old.old")));
+    EXPECT_EQ(messages(), QStringList{QStringLiteral(
+                              "The database password has been changed. The backup copies of the database were "
+                              "written again with the new password.\nThese backup copies could not be opened with "
+                              "the old password and were removed: main.zuk.old.old.old")});
+    // Nothing but the database and its backups is left in the folder.
+    EXPECT_EQ(filesIn(world.path(QStringLiteral("data"))),
+              (QStringList{QStringLiteral("main.zuk"), QStringLiteral("main.zuk.old"), QStringLiteral("main.zuk.old.old")}));
 }
 
 TEST_F(DatabaseCommands, NewPasswordAsksTheCurrentOneExactlyAndTheRepeatExactly) {
@@ -272,10 +301,10 @@ TEST_F(DatabaseCommands, NewPasswordAsksTheCurrentOneExactlyAndTheRepeatExactly)
         .enter(QStringLiteral("new"))  // differs only in case
         .enter(QStringLiteral("New"))
         .enter(QStringLiteral("New"));
-    for (int i = 0; i < 2; ++i) world.dialogs->answerMessage(Answer::Ok);
+    for (int i = 0; i < 3; ++i) world.dialogs->answerMessage(Answer::Ok);
     Change_database_password();
-    EXPECT_EQ(messages(), (QStringList{QStringLiteral("wrong password"),
-                                       QStringLiteral("The repated password is different than the previous one.")}));
+    EXPECT_EQ(messages().mid(0, 2), (QStringList{QStringLiteral("wrong password"),
+                                                 QStringLiteral("The repated password is different than the previous one.")}));
     ASSERT_EQ(passwords.seen.size(), 6u);
     EXPECT_EQ(passwords.seen[0].caption, QStringLiteral("Enter current password"));
     EXPECT_EQ(passwords.seen[4].caption, QStringLiteral("Enter new password"));
@@ -283,7 +312,8 @@ TEST_F(DatabaseCommands, NewPasswordAsksTheCurrentOneExactlyAndTheRepeatExactly)
     EXPECT_EQ(items(), 300);
     Close_session();
     EXPECT_EQ(itemsIn(path, QStringLiteral("New")), 300);
-    EXPECT_EQ(itemsIn(path + QStringLiteral(".old"), QStringLiteral("Old")), 300);
+    EXPECT_EQ(itemsIn(path + QStringLiteral(".old"), QStringLiteral("New")), 300);
+    EXPECT_EQ(itemsIn(path + QStringLiteral(".old.old"), QStringLiteral("New")), 300);
 }
 
 TEST_F(DatabaseCommands, CancelAtAnyQuestionChangesNothing) {
@@ -332,6 +362,8 @@ TEST_F(DatabaseCommands, NewPasswordOnAFileHeldElsewhereReopensWithTheOldKeyAndS
     other.reset();
     Close_session();
     EXPECT_EQ(itemsIn(path, QStringLiteral("pw")), 300);
+    // The backup taken for the change keeps the password the file kept.
+    EXPECT_EQ(itemsIn(path + QStringLiteral(".old"), QStringLiteral("pw")), 300);
 }
 
 TEST_F(DatabaseCommands, NewPasswordIsNotSetWhenTheBackupCannotBeWritten) {

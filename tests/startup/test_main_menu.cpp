@@ -238,11 +238,14 @@ TEST_F(MainMenu, EntriesOfOtherPartsRunTheCommandsInstalledForThem) {
     Install_menu_hooks(h);
     for (const char* name : {"m_change_password", "m_rename", "m_about_this_program", "m_font_size"})
         Install_menu_command(QString::fromLatin1(name), [&ran, name] { ran << QString::fromLatin1(name); });
+    world.dialogs->answerMessage(platform::Answer::Ok);
     for (const char* name : {"m_change_password", "m_rename", "m_about_this_program", "m_font_size", "m_readme",
                              "m_web_site", "m_save_as"})
         Run_menu_entry(QString::fromLatin1(name));
     EXPECT_EQ(ran, (QStringList{"m_change_password", "m_rename", "m_about_this_program", "m_font_size",
                                 "open " + platform::programFolder() + "/trel_readme.txt", "run https://example.org 1"}));
+    // An entry whose command nobody installed says so.
+    EXPECT_EQ(world.dialogs->messages(), QStringList{"This command is not available in this version yet."});
 }
 
 TEST_F(MainMenu, ViewEntriesOpenTheirViews) {

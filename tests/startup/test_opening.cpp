@@ -339,6 +339,29 @@ TEST_F(Opening, AnOldDatabaseGetsDateRefAsItsTwelfthFieldAndItsBackupIsTheFileBe
     auto backup = platform::Database::open(db + QStringLiteral(".old"));
     EXPECT_EQ(backup->fieldNames(QStringLiteral("repos")).size(), 11);
     EXPECT_EQ(backup->scalar(QStringLiteral("select item_title from repos")).toString(), QStringLiteral("old item"));
+    // The sticky notes of every start are found through the index made now.
+    QString plan;
+    auto rs = GLB_db->openRecordset(
+        QStringLiteral("explain query plan select item_nr from repos where mark=? order by item_nr"),
+        {QStringLiteral("Sticky_Note")});
+    for (; !rs->eof(); rs->moveNext()) plan += rs->text(QStringLiteral("detail")) + QLatin1Char('\n');
+    EXPECT_TRUE(plan.contains(QLatin1String("INDEX repos_mark"))) << plan.toStdString();
+}
+
+TEST_F(Opening, AProtectedStartDerivesTheKeyOnceAndOnlyTheSessionHasTheLargeCache) {
+    const QString db = store(QStringLiteral("secret.zuk"), {}, QStringLiteral("pw"));
+    Glb_comando = db;
+    GLB_password = QStringLiteral("pw");
+    for (const bool backup_due : {true, false}) {
+        SCOPED_TRACE(backup_due ? "backup due" : "backup fresh");
+        Close_session();
+        const long before = platform::Database::keyDerivations();
+        ASSERT_EQ(open(), Opening_result::Opened);
+        EXPECT_EQ(platform::Database::keyDerivations(), before + 1);
+        EXPECT_TRUE(GLB_db->hasPassword());
+        EXPECT_EQ(GLB_db->scalar(QStringLiteral("pragma cache_size")).toLongLong(), -65536);
+        EXPECT_TRUE(QFileInfo::exists(db + QStringLiteral(".old")));
+    }
 }
 
 TEST_F(Opening, DatabaseInUseElsewhereOffersToContinueWithoutCompactionOrToQuit) {
@@ -434,20 +457,18 @@ TEST_F(Opening, ProtectedBackupsKeepThePassword) {
 
 // ---- Errors ------------------------------------------------------------------
 
-TEST_F(Opening, ADamagedFileIsReportedAndTheDialogOffersItAgain) {
+TEST_F(Opening, ADamagedFileIsReportedAtOnceAndTheDialogOffersItAgain) {
     const QString junk = world.path(QStringLiteral("junk.zuk"));
     writeFile(junk, QByteArray(1000, 'j'), world.clock->current);
     Glb_comando = junk;
-    world.dialogs->answerMessage(platform::Answer::Ok);  // the compaction message: continue
     world.dialogs->answerMessage(platform::Answer::Ok);  // the error
     world.dialogs->answerOpenFile(QString());
     EXPECT_EQ(open(), Opening_result::Program_ended);
-    const QStringList messages = world.dialogs->messages();
-    ASSERT_EQ(messages.size(), 2);
-    EXPECT_EQ(messages[0], QStringLiteral("Database 'junk.zuk") + kInUseMessageEnd);
-    EXPECT_TRUE(messages[1].startsWith(QStringLiteral("error 3343 - "))) << messages[1].toStdString();
+    EXPECT_EQ(world.dialogs->messages(),
+              QStringList{QStringLiteral("error 3343 - The file 'junk.zuk' is not a database of this program or is damaged.")});
     EXPECT_EQ(opens(), QStringList{junk});
     EXPECT_EQ(readFile(junk), QByteArray(1000, 'j'));
+    EXPECT_FALSE(QFileInfo::exists(junk + QStringLiteral(".old")));
 }
 
 TEST_F(Opening, AnyOtherErrorClosesTheConnectionBeforeTheDialogOffersTheFileAgain) {

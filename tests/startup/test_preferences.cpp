@@ -57,7 +57,11 @@ TEST_F(Preferences, LockIntervalRule) {
     };
     const Case cases[] = {{"0", 0},      {"10", 30},  {"-5", 30},   {"45.6", 46}, {"abc", 180},
                           {"", 180},     {"29.9", 30}, {"30", 30},  {"60.5", 60}, {"61.5", 62},
-                          {" 120 ", 120}, {"45,6", 46}, {"12abc", 180}};
+                          {" 120 ", 120}, {"45,6", 46}, {"12abc", 180},
+                          // Beyond what the interval holds: the default, as for no number.
+                          {"1e19", 180}, {"2147483648", 180}, {"2147483647", 2147483647}, {"-1e19", 30},
+                          // A comma is the decimal mark, never a thousands separator.
+                          {"1,000", 30}, {"1,000.5", 180}};
     for (const Case& c : cases) {
         set(QStringLiteral("lock_interval"), QString::fromLatin1(c.stored));
         GLB_lock_interval = -1;
@@ -76,6 +80,10 @@ TEST_F(Preferences, ValuesAndTheirRules) {
         {"font_size", "0", [] { return GLB_font_size == 10.0f; }},
         {"font_size", "-2", [] { return GLB_font_size == 10.0f; }},
         {"font_size", "12", [] { return GLB_font_size == 12.0f; }},
+        // Numbers that are no Single above 0: 0 once a Single, or infinite.
+        {"font_size", "1e-119", [] { return GLB_font_size == 10.0f; }},
+        {"change_interval", "1e39", [] { return GLB_change_interval == 3.0f; }},
+        {"modulation_interval", "1e-50", [] { return GLB_modulation_interval == 160.0f; }},
         {"sounds", "n", [] { return !GLB_sounds_on; }},
         {"sounds", "no", [] { return GLB_sounds_on; }},
         {"global_search_auto_start", "y", [] { return GLB_open_start_maps; }},
@@ -88,6 +96,11 @@ TEST_F(Preferences, ValuesAndTheirRules) {
         {"random_item_colcat_visible", "2.5", [] { return GLB_random_item_colcat_visible == 2; }},
         {"random_item_special_color_effect", "3.5", [] { return GLB_random_item_color_effect == 4; }},
         {"random_item_special_fading_effect", "x", [] { return GLB_random_item_fading_effect == 0; }},
+        {"random_item_colcat_visible", "1e19", [] { return GLB_random_item_colcat_visible == 0; }},
+        {"random_item_special_color_effect", "-1e19", [] { return GLB_random_item_color_effect == 0; }},
+        {"random_map_transparent", "1e300", [] { return GLB_random_map_transparent == 0; }},
+        {"back_color", "1e19", [] { return GLB_back_color == 0.0; }},
+        {"random_map_back_color", "-1e19", [] { return GLB_random_map_back_color == 0.0; }},
         {"random_map_transparent", "1", [] { return GLB_random_map_transparent == 1; }},
         {"back_color", "16711680", [] { return GLB_back_color == 16711680.0; }},
         {"random_map_back_color", "255", [] { return GLB_random_map_back_color == 255.0; }},

@@ -258,6 +258,10 @@ TEST_F(ProgramLock, TheIntervalPrompt) {
         {{"1,5"}, {}, 90},
         {{"0,25", ""}, {"Value should not be less than 0.5 minutes"}, 90},
         {{"-1", "abc", "0.5"}, {"Value should not be less than 0.5 minutes", "Invalid value"}, 30},
+        // Seconds beyond what the interval holds are no valid value.
+        {{"1e19", "35791395", "1"}, {"Invalid value", "Invalid value"}, 60},
+        {{"35791394"}, {}, 2147483640},
+        {{"1,000"}, {}, 60},  // the comma is the decimal mark
         {{"0"}, {}, 0},
         {{""}, {}, 0},
         {{"2.25"}, {}, 135},

@@ -161,6 +161,18 @@ TEST(ProgramStart, ViewerSettingsDropPathsThatNoLongerExist) {
     EXPECT_EQ(GLB_autom, 0);
 }
 
+TEST(ProgramStart, SettingsNumbersBeyondALongAreClamped) {
+    World world;
+    Scrivi_parametro_in_registro("interval", "1e19");
+    Scrivi_parametro_in_registro("random", "-1e19");
+    Scrivi_parametro_in_registro("autom", "99999999999");
+    world.dialogs->answerOpenFile(QString());
+    Main(QString());
+    EXPECT_EQ(GLB_interval, 2147483647);
+    EXPECT_EQ(GLB_random, -2147483647 - 1);
+    EXPECT_EQ(GLB_autom, 2147483647);
+}
+
 TEST(ProgramTexts, VersionStringAndHistory) {
     World world;
     EXPECT_EQ(Program_version(), QStringLiteral("4.0.35 (19/Jan/2009)"));

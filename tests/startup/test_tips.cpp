@@ -105,6 +105,22 @@ TEST_F(Tips, NumbersWithGapsAndAFirstStartAboveOne) {
     EXPECT_EQ(w->lab_tip_title->text(), QStringLiteral("Title 3"));
 }
 
+TEST_F(Tips, ALastTipNumberOrATipNumberAtTheEdgeOfTheRange) {
+    // A damaged setting beyond any tip number reads as no number: the first start.
+    makeTips(plainTips({1, 2}));
+    Scrivi_parametro_in_registro(QStringLiteral("last_tip_nr"), QStringLiteral("1e19"));
+    EXPECT_EQ(open()->lab_tip_title->text(), QStringLiteral("Title 1"));
+    Unload_single_view(ViewKind::Tip);
+
+    // The highest number a tip can have: the next step wraps instead of overflowing.
+    makeTips(plainTips({1, 2147483647}));
+    Scrivi_parametro_in_registro(QStringLiteral("last_tip_nr"), QStringLiteral("2147483646"));
+    f_tip* w = open();
+    EXPECT_EQ(w->lab_tip_title->text(), QStringLiteral("Title 2147483647"));
+    QTest::mouseClick(w->b_next, Qt::LeftButton);
+    EXPECT_EQ(w->lab_tip_title->text(), QStringLiteral("Title 1"));
+}
+
 TEST_F(Tips, TheInformationManagerSkipsSomeTipsAndNamesItself) {
     const std::vector<Tip> tips = {
         {1, "ZUK maps", "Use ZUK, not Zuk or zuk.", {}},

@@ -109,8 +109,20 @@ TEST_F(Toolbar, LargePicturesWhereTheyExist) {
 }
 
 TEST_F(Toolbar, TheDesignPicturesAreAllThere) {
-    for (int e : {0, 1, 18, 43, 45, 50, 64, 69, 70, 71, 73, 101, 118, 143, 145, 150, 164, 169, 170, 999})
+    // A picture whose file failed to load would be an empty square: each shows something.
+    auto drawn = [](const QIcon& icon) {
+        const QImage image = icon.pixmap(16).toImage();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) != 0) return true;
+        return false;
+    };
+    for (int e : {0, 1, 18, 43, 45, 50, 64, 69, 70, 71, 73, 101, 118, 143, 145, 150, 164, 169, 170, 999}) {
         EXPECT_FALSE(Design_picture(e).isNull()) << e;
+        EXPECT_TRUE(drawn(Design_picture(e))) << e;
+    }
+    for (int slot : {8, 12, 13, 14, 16, 17, 43}) EXPECT_TRUE(drawn(Form_icon(slot))) << slot;
+    EXPECT_TRUE(drawn(Program_icon()));
     for (int e : {19, 42, 65, 68, 74, 119, 142, 171, 173, 998}) EXPECT_TRUE(Design_picture(e).isNull()) << e;
     // The icon-only forms differ from the picture of their slot.
     EXPECT_NE(Form_icon(8).pixmap(16).toImage(), Design_picture(8).pixmap(16).toImage());

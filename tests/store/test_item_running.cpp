@@ -274,6 +274,39 @@ TEST_F(ItemRunning, WaitingForASoundTakesItsLength) {
     EXPECT_EQ(world.sound->played, QStringList{path});
 }
 
+TEST_F(ItemRunning, AWaveHeaderIsBelievedOnlyAsFarAsTheFileReaches) {
+    auto le = [](quint32 v, int n) {
+        QByteArray b;
+        for (int i = 0; i < n; ++i) b.append(static_cast<char>((v >> (8 * i)) & 0xFF));
+        return b;
+    };
+    const QByteArray riff = "RIFF" + le(0, 4) + "WAVE";
+    const QByteArray fmt16 = le(1, 2) + le(1, 2) + le(8000, 4) + le(4000, 4) + le(1, 2) + le(8, 2);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        double seconds;
+    } cases[] = {
+        // 24 bytes whose "fmt " chunk claims 0xfffffff0 bytes: nothing is read past the file.
+        {"huge fmt", riff + "fmt " + le(0xfffffff0u, 4), 0},
+        {"huge fmt then data", riff + "fmt " + le(0xfffffff0u, 4) + fmt16 + "data" + le(800, 4), 0},
+        {"huge list", riff + "LIST" + le(0xfffffff0u, 4) + "fmt " + le(16, 4) + fmt16 + "data" + le(800, 4), 0},
+        {"short fmt", riff + "fmt " + le(8, 4) + fmt16.left(8) + "data" + le(800, 4), 0},
+        // A longer fmt chunk and an odd chunk with its pad byte are stepped over.
+        {"fmt 18", riff + "fmt " + le(18, 4) + fmt16 + le(0, 2) + "data" + le(800, 4), 0.2},
+        {"odd chunk", riff + "fmt " + le(16, 4) + fmt16 + "note" + le(3, 4) + "abc" + '\0' + "data" + le(2000, 4), 0.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = files + QStringLiteral("/case.wav");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.bytes);
+        f.close();
+        EXPECT_DOUBLE_EQ(Wave_file_seconds(path), c.seconds);
+    }
+}
+
 TEST_F(ItemRunning, CtrlShiftTInsertsTheDateAndTimeAtTheCaret) {
     world.clock->current = QDateTime(QDate(2026, 3, 1), QTime(9, 5, 7));
     const QString stamp = QStringLiteral("01/03/2026 09:05:07 ");

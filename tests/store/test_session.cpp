@@ -18,7 +18,7 @@ struct Escape {
 TEST(SqlEscape, QuotesAndLikeBrackets) {
     const Escape cases[] = {
         {"", false, ""},          {"O'Brien", false, "O''Brien"}, {"''", false, "''''"},
-        {"???", true, "[???]"},   {"*", true, "[*]"},             {"?*", true, "?*"},
+        {"???", true, "[?][?][?]"}, {"*", true, "[*]"},           {"?*", true, "?*"},
         {"???", false, "???"},    {"***", false, "***"},          {"it's ?", true, "it''s ?"},
     };
     for (const auto& c : cases)
@@ -47,7 +47,10 @@ TEST_F(SessionTest, QuotedValuesAreStoredAndMatchedAsTyped) {
     GLB_db->execute(QStringLiteral("insert into repos (collection, item_title) values ('Misc', '") +
                     Sql_escape(QStringLiteral("?")) + QStringLiteral("')"));
     EXPECT_EQ(rows(QStringLiteral("select count(*) from repos where item_title='?'")), 1);
-    // In a LIKE pattern the bracket form makes "???" find only itself.
+    // In a LIKE pattern the bracket form makes "???" find only itself, not "?" nor "abc".
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from repos where item_title like '") +
+                   Sql_escape(QStringLiteral("???"), true) + QStringLiteral("' and item_title='???'")),
+              1);
     EXPECT_EQ(rows(QStringLiteral("select count(*) from repos where item_title like '") +
                    Sql_escape(QStringLiteral("???"), true) + QStringLiteral("'")),
               1);

@@ -11,6 +11,7 @@
 #include "platform/error.h"
 
 #include "store/utilities.h"
+#include "store/view_placement.h"
 #include "tests/support/world.h"
 
 using testsupport::World;

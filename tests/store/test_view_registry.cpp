@@ -31,7 +31,8 @@ protected:
     Views views;
 };
 
-TEST_F(Registry, OpenersWithoutAViewOpenNothing) {
+TEST_F(Registry, OpenersWithoutAViewOpenNothingAndSaySo) {
+    for (int i = 0; i < 6; ++i) world.dialogs->answerMessage(platform::Answer::Ok);
     Open_tag_map(QStringLiteral("Agenda: Work"));
     Open_table_view(3);
     Open_edit_form(10);
@@ -47,7 +48,10 @@ TEST_F(Registry, OpenersWithoutAViewOpenNothing) {
     EXPECT_FALSE(Show_map_chooser());
     EXPECT_TRUE(GLB_chooser_cancelled);
     Close_all_windows();
-    EXPECT_TRUE(world.dialogs->prompts.empty());
+    // Each opener that was asked for a window says that it is not available.
+    const QStringList said = world.dialogs->messages();
+    EXPECT_EQ(said.size(), 6) << said.join(QLatin1Char('|')).toStdString();
+    for (const QString& text : said) EXPECT_EQ(text, "This command is not available in this version yet.");
 }
 
 TEST_F(Registry, OpenTagMapHandsOverAndReplacesTheSameMap) {

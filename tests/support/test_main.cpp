@@ -1,11 +1,11 @@
 // Entry point of every test program: a Qt application on the platform the
 // environment names (offscreen in the test runs), then the tests.
-#include <QApplication>
+#include "platform/application.h"
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    platform::Application app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

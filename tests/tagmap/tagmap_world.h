@@ -117,6 +117,19 @@ protected:
         QTest::mousePress(w->pan[i], button, modifiers, w->pan[i]->rect().center());
         QTest::mouseRelease(w->pan[i], button, modifiers, w->pan[i]->rect().center());
     }
+    // The press alone: a drag it starts lasts until the release.
+    static void Press_down(f_tagmap* w, int i, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::mousePress(w->pan[i], Qt::LeftButton, modifiers, w->pan[i]->rect().center());
+    }
+    // A drag from tag i of one map, released over tag j of another (or the same)
+    // map: the button that took the press gets the moves and the release.
+    static void Drag(f_tagmap* from, int i, f_tagmap* to, int j, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* source = from->pan[i];
+        QTest::mousePress(source, Qt::LeftButton, modifiers, source->rect().center());
+        const QPoint target = source->mapFromGlobal(to->pan[j]->mapToGlobal(to->pan[j]->rect().center()));
+        QTest::mouseMove(source, target);
+        QTest::mouseRelease(source, Qt::LeftButton, modifiers, target);
+    }
     static platform::TwipsRect Place(const f_tagmap* w) { return platform::windowTwips(w->Frame()); }
 
     testsupport::World world;

@@ -63,17 +63,18 @@ TEST_F(TagMapItems, JournalIsNewestFirstUnlessATitleIsNoDate) {
     EXPECT_EQ(Titles(w), (QStringList{"01/01/2026", "12/02/2026", "a thought"}));
 }
 
-TEST_F(TagMapItems, ChronologiesOrderByTheNumberOfTheirTitles) {
-    for (const char* collection : {"World chrono", "Zedozada chrono"}) {
-        Open_store({{.collection = collection, .cat = "Years", .title = "1900 a", .seq = "001"},
-                    {.collection = collection, .cat = "Years", .title = "-50 b", .seq = "002"},
-                    {.collection = collection, .cat = "Years", .title = "800 c", .seq = "003"}});
-        f_tagmap* w = Open(QString::fromLatin1(collection) + QStringLiteral(": Years"));
-        ASSERT_NE(w, nullptr);
-        EXPECT_EQ(Titles(w), (QStringList{"-50 b", "800 c", "1900 a"})) << collection;
-        TearDown();
-    }
+class TagMapChronology : public TagMapItems, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(TagMapChronology, OrdersByTheNumberOfItsTitles) {
+    const char* collection = GetParam();
+    Open_store({{.collection = collection, .cat = "Years", .title = "1900 a", .seq = "001"},
+                {.collection = collection, .cat = "Years", .title = "-50 b", .seq = "002"},
+                {.collection = collection, .cat = "Years", .title = "800 c", .seq = "003"}});
+    f_tagmap* w = Open(QString::fromLatin1(collection) + QStringLiteral(": Years"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(Titles(w), (QStringList{"-50 b", "800 c", "1900 a"}));
 }
+INSTANTIATE_TEST_SUITE_P(Chronologies, TagMapChronology, ::testing::Values("World chrono", "Zedozada chrono"));
 
 TEST_F(TagMapItems, CollectionMapShowsCategoriesInTheirStoredOrder) {
     Open_store({{.collection = "Agenda", .cat = "Zeta", .title = "z"},

@@ -5,7 +5,7 @@
 #include "tagmap/layout.h"
 
 using namespace tagmap_layout;
-using platform::WindowState;
+using tagmap_layout::WindowState;
 
 namespace {
 

@@ -121,23 +121,28 @@ TEST_F(TagMapMouse, PressStartsADragExceptOnTheTopMap) {
 
     f_tagmap* collection = Open(QStringLiteral("Agenda"));
     world.clock->advanceMs(1000);
-    Press(collection, 1);
+    Press_down(collection, 1);
     EXPECT_EQ(GLB_drag_colcat, QStringLiteral("Agenda"));
     EXPECT_EQ(GLB_drag_title, QStringLiteral("Work"));
     EXPECT_EQ(GLB_drag_item_nr, 0);
     EXPECT_EQ(GLB_drag_map_slot, collection->VL_slot);
+    // The release ends the drag and clears its state.
+    QTest::mouseRelease(collection->pan[1], Qt::LeftButton);
+    EXPECT_TRUE(GLB_drag_colcat.isEmpty());
+    EXPECT_EQ(GLB_drag_map_slot, 0);
 
     f_tagmap* items = Open(QStringLiteral("Agenda: Work"));
     struct Case { Qt::KeyboardModifiers modifiers; bool copy; };
     for (const Case& c : {Case{Qt::ShiftModifier, true}, Case{Qt::ShiftModifier | Qt::ControlModifier, false},
                           Case{Qt::NoModifier, false}}) {
         world.clock->advanceMs(1000);
-        Press(items, 2, Qt::LeftButton, c.modifiers);
+        Press_down(items, 2, c.modifiers);
         EXPECT_EQ(GLB_drag_copy, c.copy) << c.modifiers;
         EXPECT_EQ(GLB_drag_item_nr, Item_nr_of(QStringLiteral("mail")));
         EXPECT_EQ(GLB_drag_title, QStringLiteral("mail"));
         EXPECT_EQ(GLB_drag_colcat, QStringLiteral("Agenda: Work"));
         EXPECT_EQ(items->VL_drag_idx, 2);
+        QTest::mouseRelease(items->pan[2], Qt::LeftButton, c.modifiers);
     }
     // The drag image is the middle half of the tag.
     const QRect tag = items->pan[2]->geometry();

@@ -54,19 +54,25 @@ TEST_F(TagMapWindow, CollectionNameWithOrWithoutColonIsACollectionMap) {
     }
 }
 
-TEST_F(TagMapWindow, CategoryCaptionTellsHowManyItemsReferToIt) {
-    struct Case { int referring; QString caption; bool referring_enabled; };
-    for (const Case& c : {Case{0, QStringLiteral("Work"), false}, Case{1, QStringLiteral("Work<"), true},
-                          Case{3, QStringLiteral("Work<<"), true}}) {
-        Open_store(referring(c.referring));
-        f_tagmap* w = Open(QStringLiteral("Agenda: Work"));
-        ASSERT_NE(w, nullptr);
-        EXPECT_EQ(w->windowTitle(), c.caption);
-        EXPECT_EQ(w->m_open_referring_maps->isEnabled(), c.referring_enabled);
-        EXPECT_TRUE(w->m_edit_tag_content->isEnabled());
-        TearDown();
-    }
+struct CaptionCase {
+    int referring;
+    const char* caption;
+    bool referring_enabled;
+};
+class TagMapCaption : public TagMapTest, public ::testing::WithParamInterface<CaptionCase> {};
+
+TEST_P(TagMapCaption, CategoryCaptionTellsHowManyItemsReferToIt) {
+    const CaptionCase& c = GetParam();
+    Open_store(referring(c.referring));
+    f_tagmap* w = Open(QStringLiteral("Agenda: Work"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), QString::fromLatin1(c.caption));
+    EXPECT_EQ(w->m_open_referring_maps->isEnabled(), c.referring_enabled);
+    EXPECT_TRUE(w->m_edit_tag_content->isEnabled());
 }
+INSTANTIATE_TEST_SUITE_P(Referring, TagMapCaption,
+                         ::testing::Values(CaptionCase{0, "Work", false}, CaptionCase{1, "Work<", true},
+                                           CaptionCase{3, "Work<<", true}));
 
 TEST_F(TagMapWindow, UnknownCollectionOpensAsCategoryMapOfSlotZero) {
     Open_store({{.collection = "Nowhere", .cat = "Stuff", .title = "thing"}});

@@ -1,0 +1,730 @@
+#pragma once
+// What a user waits for at the start and at the first use of a large
+// database, each cold (the first time after a start) and warm (later times):
+//  - BM_ProgramStart: the built program started as a user starts it, in its
+//    own process on an Xvfb server the bench starts, from the launch to its
+//    main window on the screen; cold is the first start of the day (a backup
+//    due), warm a later start. A protected start counts the waits before the
+//    password window and after the password's Enter, not the typing.
+//    engine_ms is the engine alone doing the same compaction and reopening
+//    on the same file in the same run (one key derivation when protected).
+//  - BM_StickyNotes: the look-up of the sticky notes every start makes.
+//  - BM_Search: the title search of the all-collections table (item numbers
+//    in the grid's order); cold is the first one on a new session connection.
+//  - BM_CategoryMap: the category map of 200 tags opened and painted.
+//  - BM_RefreshTwentyMaps: the refresh of 20 open maps after a saved item,
+//    with the similar-title marker on.
+// The databases hold realistic items: a mix of empty, short and long
+// contents, titles of a few words, categories of many sizes (a few large,
+// most small), some dated and some sticky notes. They are generated once
+// into ZEDOZADA_BENCH_DATA (default: bench-data beside the bench program)
+// and reused by later runs. Included by one bench program each
+// (bench_start: 10,000 and 100,000 items; bench_start_million: 1,000,000).
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+#include <openssl/evp.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/db.h"
+#include "platform/jet_sql.h"
+#include "platform/services.h"
+#include "startup/collection_table.h"
+#include "startup/main_window.h"
+#include "store/collections.h"
+#include "store/globals.h"
+#include "store/item_export.h"
+#include "store/refresh.h"
+#include "store/session.h"
+#include "store/table_rows.h"
+#include "store/view_registry.h"
+#include "table/grid_query.h"
+#include "tagmap/registration.h"
+#include "tagmap/tagmap_window.h"
+
+// Last: the X header defines short macro names.
+#include <X11/Xlib.h>
+
+namespace start_bench {
+
+const QString kPassword = QStringLiteral("bench password");
+const QString kPasswordWindow = QStringLiteral("Bruvo - Enter the database password");
+
+// No dialog may wait for an answer in the bench's own process: each is
+// written out and answered OK.
+class PrintedDialogs : public platform::Dialogs {
+public:
+    platform::Answer message(const platform::MessageBox& box) override {
+        std::fprintf(stderr, "message: %s\n", qPrintable(box.text));
+        return platform::Answer::Ok;
+    }
+    QString input(const QString& prompt, const QString&, const QString&) override {
+        std::fprintf(stderr, "input: %s\n", qPrintable(prompt));
+        return {};
+    }
+    QString openFile(const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
+    QString chooseFolder(const QString&, const QString&) override { return {}; }
+    std::optional<QColor> chooseColor(const QColor&) override { return std::nullopt; }
+};
+
+class SilentSound : public platform::Sound {
+public:
+    bool play(const QString&) override { return true; }
+    void stop() override {}
+};
+
+// ---------------------------------------------------------------------------
+// The generated databases.
+
+QString dataFolder() {
+    const QString given = qEnvironmentVariable("ZEDOZADA_BENCH_DATA");
+    const QString folder = given.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/bench-data") : given;
+    QDir().mkpath(folder);
+    return folder;
+}
+
+// Words of two to four syllables: a vocabulary of a few thousand words in
+// which short filters ("ka", "mi") find many items, long ones few.
+class Words {
+public:
+    explicit Words(QRandomGenerator& g) : g_(g) {
+        static const char* const syllables[] = {"ka", "lo", "mi", "ne", "ru", "sa", "to", "va", "de", "fi",
+                                                "go", "hu", "ji", "ba", "ce", "po", "qui", "ter", "sto", "tri",
+                                                "an", "el", "or", "un", "is", "mar", "ven", "sol", "dor", "pal"};
+        for (int i = 0; i < 4000; ++i) {
+            QString w;
+            const int n = 2 + static_cast<int>(g_.bounded(3));
+            for (int k = 0; k < n; ++k) w += QLatin1String(syllables[g_.bounded(30)]);
+            words_ << w;
+        }
+    }
+    // A few words, the frequent ones more often.
+    QString text(int count) {
+        QString t;
+        for (int i = 0; i < count; ++i) {
+            if (i) t += (i % 12 == 0) ? QStringLiteral(".\r\n") : QStringLiteral(" ");
+            const double u = g_.generateDouble();
+            t += words_[static_cast<int>(u * u * words_.size())];
+        }
+        return t;
+    }
+
+private:
+    QRandomGenerator& g_;
+    QStringList words_;
+};
+
+// count items: the category "Agenda: Big" of 200 and twenty categories
+// "Agenda: Map n" of 50 (the maps the benches open), the rest over 18
+// collections whose categories follow a steep curve (a few of thousands of
+// items, most of a few). Contents: a third empty, a third a line, a quarter
+// a paragraph, the rest long notes of several hundred words. A tenth have a
+// due date in the future, three are sticky notes.
+void generate(const QString& path, int count) {
+    platform::Database::createItemStore(path);
+    auto db = platform::Database::open(path);
+    sqlite3* h = db->handle();
+    sqlite3_exec(h, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
+    QRandomGenerator g(4242);
+    Words words(g);
+    platform::Transaction t(*db);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(h,
+                       "insert into repos (collection, cat, mark, item_id, seq, item_title, item_content, "
+                       "date_expiry, date_ref) values (?,?,?,?,?,?,?,?,?)",
+                       -1, &s, nullptr);
+    const char* const collections[] = {"Agenda",    "Contacts", "File links",  "Internet URLs", "Money",  "Journal",
+                                       "Books",     "Media",    "Glossary",    "Encyclopedia",  "Myself", "Persons",
+                                       "Favorites", "Wisdom",   "Improvement", "Profession",    "Misc",   "Apx"};
+    std::map<QString, int> positions;
+    auto bindText = [&](int i, const QString& v) {
+        if (v.isNull()) sqlite3_bind_null(s, i);
+        else {
+            const QByteArray b = v.toUtf8();
+            sqlite3_bind_text(s, i, b.constData(), b.size(), SQLITE_TRANSIENT);
+        }
+    };
+    auto add = [&](const QString& collection, const QString& cat, const QString& title, const QString& mark,
+                   int i) {
+        const int seq = ++positions[collection + QLatin1Char('\x1f') + cat];
+        const int p = static_cast<int>(g.bounded(100));
+        QString content;
+        if (p < 33) content = QString();
+        else if (p < 66) content = words.text(3 + static_cast<int>(g.bounded(8)));
+        else if (p < 92) content = words.text(20 + static_cast<int>(g.bounded(50)));
+        else content = words.text(200 + static_cast<int>(g.bounded(600)));
+        bindText(1, collection);
+        bindText(2, cat);
+        bindText(3, mark);
+        bindText(4, QString::number(i % 997));
+        bindText(5, QStringLiteral("%1").arg(seq, 3, 10, QLatin1Char('0')));
+        bindText(6, title);
+        bindText(7, content);
+        bindText(8, g.bounded(10) == 0 ? platform::dateTimeToStored(QDateTime(QDate(2030, 1, 1), QTime(9, 0))
+                                                                      .addDays(g.bounded(3000)))
+                                       : QString());
+        bindText(9, g.bounded(2) == 0 ? QStringLiteral("2026-03-01 09:00:00") : QString());
+        sqlite3_step(s);
+        sqlite3_reset(s);
+    };
+    int n = 0;
+    for (int i = 1; i <= 200; ++i, ++n)
+        add(QStringLiteral("Agenda"), QStringLiteral("Big"), words.text(2 + i % 5), QString(), n);
+    for (int m = 1; m <= 20; ++m)
+        for (int i = 1; i <= 50; ++i, ++n)
+            add(QStringLiteral("Agenda"), QStringLiteral("Map %1").arg(m),
+                i == 5 && m == 7 ? QStringLiteral("Map 7 item 5") : words.text(2 + i % 5), QString(), n);
+    for (int i = 1; i <= 3; ++i, ++n)
+        add(QStringLiteral("Agenda"), QStringLiteral("Notes"), QStringLiteral("note %1").arg(i),
+            QStringLiteral("Sticky_Note"), n);
+    const int categories = std::max(50, count / 100);
+    for (; n < count; ++n) {
+        const double u = g.generateDouble();
+        const int cat = static_cast<int>(u * u * u * categories);
+        add(QString::fromLatin1(collections[cat % 18]), QStringLiteral("Cat %1").arg(cat),
+            words.text(2 + static_cast<int>(g.bounded(7))), QString(), n);
+    }
+    sqlite3_finalize(s);
+    for (auto& [key, seq] : positions) {
+        const int sep = key.indexOf(QLatin1Char('\x1f'));
+        db->execute(QStringLiteral("insert into cat_seq (collection, cat, seq) values (?, ?, ?)"),
+                    {key.left(sep), key.mid(sep + 1), seq});
+    }
+    // No clean-up and no start sound in the measured starts.
+    db->execute(QStringLiteral("insert into gen_params (param, value) values ('date_last_cleanup', '2999/01/01')"));
+    db->execute(QStringLiteral("insert into gen_params (param, value) values ('sound_path_startup', 'none')"));
+    t.commit();
+}
+
+// The plain and the protected database of count items, generated when missing.
+struct Databases {
+    QString plain, encrypted;
+};
+
+Databases databasesOf(int count) {
+    static std::map<int, Databases> made;
+    auto it = made.find(count);
+    if (it != made.end()) return it->second;
+    const QString base = dataFolder() + QStringLiteral("/items-%1").arg(count);
+    Databases d{base + QStringLiteral(".zuk"), base + QStringLiteral("-protected.zuk")};
+    // The master copies are kept; the program works on copies of them.
+    const QString master = base + QStringLiteral(".master");
+    const QString masterProtected = base + QStringLiteral("-protected.master");
+    if (!QFile::exists(master)) {
+        std::fprintf(stderr, "generating %d items...\n", count);
+        const QString tmp = master + QStringLiteral(".part");
+        QFile::remove(tmp);
+        generate(tmp, count);
+        QFile::rename(tmp, master);
+    }
+    if (!QFile::exists(masterProtected)) {
+        const QString tmp = masterProtected + QStringLiteral(".part");
+        QFile::remove(tmp);
+        platform::Database::copyWithPassword(master, tmp, QString(), kPassword);
+        QFile::rename(tmp, masterProtected);
+    }
+    for (const auto& [from, to] : {std::pair{master, d.plain}, std::pair{masterProtected, d.encrypted}}) {
+        for (const QString& suffix : {QString(), QStringLiteral(".old"), QStringLiteral(".old.old"),
+                                      QStringLiteral(".old.old.old")})
+            QFile::remove(to + suffix);
+        QFile::copy(from, to);
+    }
+    made[count] = d;
+    return d;
+}
+
+// ---------------------------------------------------------------------------
+// The real program, started in its own process.
+
+QString builtFile(const char* variable, const QString& relative) {
+    const QString given = qEnvironmentVariable(variable);
+    return given.isEmpty() ? QDir::cleanPath(QCoreApplication::applicationDirPath() + relative) : given;
+}
+
+// An X server for the started programs; none when the machine has no Xvfb
+// (the programs then use the offscreen platform and no password is typed).
+// The X library, loaded when there is an X server: the bench polls the
+// server's windows for the program's titles (a user sees the window when it
+// is mapped with its title).
+struct XLib {
+    void* lib = dlopen("libX11.so.6", RTLD_NOW);
+    template <typename F>
+    F fn(const char* name) const {
+        return lib ? reinterpret_cast<F>(dlsym(lib, name)) : nullptr;
+    }
+    decltype(&XOpenDisplay) open = fn<decltype(&XOpenDisplay)>("XOpenDisplay");
+    decltype(&XCloseDisplay) close = fn<decltype(&XCloseDisplay)>("XCloseDisplay");
+    decltype(&XDefaultRootWindow) root = fn<decltype(&XDefaultRootWindow)>("XDefaultRootWindow");
+    decltype(&XQueryTree) tree = fn<decltype(&XQueryTree)>("XQueryTree");
+    decltype(&XGetWindowAttributes) attributes = fn<decltype(&XGetWindowAttributes)>("XGetWindowAttributes");
+    decltype(&XFetchName) name = fn<decltype(&XFetchName)>("XFetchName");
+    decltype(&XFree) free = fn<decltype(&XFree)>("XFree");
+    decltype(&XSetErrorHandler) errors = fn<decltype(&XSetErrorHandler)>("XSetErrorHandler");
+    bool usable() const { return open && close && root && tree && attributes && name && free && errors; }
+};
+
+XLib& xlib() {
+    static XLib x;
+    return x;
+}
+
+int ignoreXErrors(::Display*, XErrorEvent*) { return 0; }
+
+// Whether a viewable window whose title starts with prefix is on the screen.
+bool windowShown(::Display* d, Window w, const QByteArray& prefix) {
+    const XLib& x = xlib();
+    Window root, parent, *children = nullptr;
+    unsigned int n = 0;
+    if (!x.tree(d, w, &root, &parent, &children, &n)) return false;
+    bool found = false;
+    for (unsigned int i = 0; i < n && !found; ++i) {
+        XWindowAttributes a;
+        if (!x.attributes(d, children[i], &a) || a.map_state != IsViewable) continue;
+        char* title = nullptr;
+        if (x.name(d, children[i], &title) && title) {
+            found = QByteArray(title).startsWith(prefix);
+            x.free(title);
+        }
+        if (!found) found = windowShown(d, children[i], prefix);
+    }
+    if (children) x.free(children);
+    return found;
+}
+
+class Display {
+public:
+    Display() {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty() || !xlib().usable()) return;
+        xlib().errors(&ignoreXErrors);
+        for (int n = 70 + getpid() % 100; n < 300; ++n) {
+            if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) ||
+                QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
+                continue;
+            server_ = std::make_unique<QProcess>();
+            server_->start(xvfb, {QStringLiteral(":%1").arg(n), QStringLiteral("-screen"), QStringLiteral("0"),
+                                  QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+            const QByteArray name = QStringLiteral(":%1").arg(n).toLatin1();
+            QElapsedTimer t;
+            t.start();
+            while (t.elapsed() < 30000 && server_->state() != QProcess::NotRunning) {
+                if ((connection_ = xlib().open(name.constData()))) {
+                    name_ = QString::fromLatin1(name);
+                    return;
+                }
+                QThread::msleep(20);
+            }
+            server_->kill();
+            server_->waitForFinished(5000);
+        }
+        server_.reset();
+    }
+    ~Display() {
+        if (connection_) xlib().close(connection_);
+        if (server_) {
+            server_->terminate();
+            server_->waitForFinished(5000);
+        }
+    }
+    QString name() const { return name_; }
+    bool shown(const QByteArray& prefix) const {
+        return connection_ && windowShown(connection_, xlib().root(connection_), prefix);
+    }
+
+private:
+    std::unique_ptr<QProcess> server_;
+    ::Display* connection_ = nullptr;
+    QString name_;
+};
+
+Display& display() {
+    static Display d;
+    return d;
+}
+
+struct StartTimes {
+    double to_window = 0;  // ms the user waits until the main window shows
+    QString error;
+};
+
+// One start of the program on path: launch, (password typed), main window
+// shown; then the program is ended.
+StartTimes startProgram(const QString& path, bool encrypted, const QString& home) {
+    StartTimes r;
+    const QString programFolder = home + QStringLiteral("/prog");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home + QStringLiteral("/home"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+    env.insert(QStringLiteral("ZEDOZADA_HOME"), programFolder);
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.insert(QStringLiteral("DISPLAY"), display().name());
+    QDir().mkpath(home + QStringLiteral("/home"));
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.setStandardOutputFile(QProcess::nullDevice());
+    QProcess typist;
+    typist.setProcessEnvironment(env);
+    const QByteArray mainTitle = "Bruvo (" + QFileInfo(path).completeBaseName().toUtf8() + ")";
+    QElapsedTimer clock;
+    clock.start();
+    program.start(builtFile("ZEDOZADA_BENCH_PROGRAM", QStringLiteral("/../app/zedozada")), {path});
+    double asked = -1, answered = -1, typed = 0;
+    bool typing = false;
+    while (clock.elapsed() < 300000) {
+        if (program.waitForFinished(0)) {
+            r.error = QStringLiteral("the program ended during its start");
+            break;
+        }
+        if (encrypted && asked < 0 && display().shown(kPasswordWindow.toUtf8())) asked = clock.nsecsElapsed() / 1e6;
+        // The typing starts once the window has settled (keys sent to a
+        // window still taking the focus are lost on a busy machine).
+        if (asked >= 0 && !typing && clock.nsecsElapsed() / 1e6 > asked + 500) {
+            typing = true;
+            typist.start(builtFile("ZEDOZADA_BENCH_HELPER", QStringLiteral("/../tests/e2e/e2e_helper")),
+                         {QStringLiteral("type"), kPasswordWindow, kPassword});
+        }
+        if (answered < 0 && asked >= 0 && typist.waitForFinished(0)) {
+            answered = clock.nsecsElapsed() / 1e6;  // the password's Enter was sent
+            typed += answered - asked;
+        }
+        // A password typed before its window had the focus comes back wrong:
+        // the window asks again and is answered again.
+        if (encrypted && answered >= 0 && clock.nsecsElapsed() / 1e6 > answered + 1000 &&
+            display().shown(kPasswordWindow.toUtf8()))
+        {
+            asked = answered = -1;
+            typing = false;
+        }
+        if (display().shown(mainTitle)) {
+            // The typing of the password is the user's time, not the program's.
+            r.to_window = clock.nsecsElapsed() / 1e6 - typed;
+            break;
+        }
+        QThread::usleep(1000);
+    }
+    if (r.to_window <= 0 && r.error.isEmpty()) r.error = QStringLiteral("no main window within 300 s");
+    if (!r.error.isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(r.error));
+    ::kill(static_cast<pid_t>(program.processId()), SIGKILL);
+    program.waitForFinished(10000);
+    typist.waitForFinished(10000);
+    return r;
+}
+
+// ---------------------------------------------------------------------------
+// The engine alone: the compaction (copy, flush, replace) and the reopening
+// of the same file, with one key derivation when protected.
+
+std::string rawKey(sqlite3* none, const QString& path) {
+    (void)none;
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    const QByteArray salt = f.read(16);
+    const QByteArray pw = kPassword.toUtf8();
+    unsigned char key[32];
+    PKCS5_PBKDF2_HMAC_SHA1(pw.constData(), pw.size(), reinterpret_cast<const unsigned char*>(salt.constData()), 16,
+                           256000, 32, key);
+    static const char hex[] = "0123456789abcdef";
+    std::string k = "x'";
+    for (unsigned char c : key) k += hex[c >> 4], k += hex[c & 15];
+    for (char c : salt) k += hex[static_cast<unsigned char>(c) >> 4], k += hex[c & 15];
+    k += "'";
+    return k;
+}
+
+sqlite3* engineOpen(const QString& path, const std::string& key) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    platform::registerJetSql(db);  // the collations of the item tables
+    if (!key.empty()) {
+        sqlite3_key(db, key.data(), static_cast<int>(key.size()));
+        sqlite3_exec(db, "PRAGMA cipher_page_size = 4096", nullptr, nullptr, nullptr);
+    }
+    sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    return db;
+}
+
+double engineCompactAndReopen(const QString& path, bool encrypted) {
+    QElapsedTimer t;
+    t.start();
+    const std::string key = encrypted ? rawKey(nullptr, path) : std::string();
+    sqlite3* db = engineOpen(path, key);
+    const QString copy = path + QStringLiteral(".engine");
+    QFile::remove(copy);
+    {
+        // The key as text in SQLCipher's raw form, as the program binds it.
+        sqlite3_stmt* attach = nullptr;
+        sqlite3_prepare_v2(db, "ATTACH DATABASE ? AS c KEY ?", -1, &attach, nullptr);
+        const QByteArray name = QFile::encodeName(copy);
+        sqlite3_bind_text(attach, 1, name.constData(), name.size(), SQLITE_TRANSIENT);
+        sqlite3_bind_text(attach, 2, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        sqlite3_step(attach);
+        sqlite3_finalize(attach);
+    }
+    if (encrypted) sqlite3_exec(db, "PRAGMA c.cipher_page_size = 4096", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA c.synchronous = FULL", nullptr, nullptr, nullptr);
+    int rc = sqlite3_exec(db, "BEGIN; SELECT sqlcipher_export('c'); COMMIT; DETACH DATABASE c", nullptr, nullptr,
+                          nullptr);
+    if (rc != SQLITE_OK) std::fprintf(stderr, "engine: %s\n", sqlite3_errmsg(db));
+    sqlite3_close(db);
+    if (rc != SQLITE_OK) return -1;
+    {
+        QFile f(copy);
+        f.open(QIODevice::ReadWrite);
+        ::fsync(f.handle());
+    }
+    QFile::remove(path);
+    QFile::rename(copy, path);
+    sqlite3* again = engineOpen(path, key);
+    sqlite3_close(again);
+    return t.nsecsElapsed() / 1e6;
+}
+
+void BM_ProgramStart(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    const bool encrypted = state.range(1) != 0;
+    const bool cold = state.range(2) != 0;
+    if (display().name().isEmpty()) {
+        state.SkipWithError("no Xvfb: the program's windows cannot be seen");
+        return;
+    }
+    const Databases d = databasesOf(count);
+    const QString path = encrypted ? d.encrypted : d.plain;
+    QTemporaryDir home;
+    // The first start sets the program folder up; it is not measured.
+    startProgram(path, encrypted, home.path());
+    std::vector<double> engine;
+    for (auto _ : state) {
+        if (cold)
+            for (const QString& suffix : {QStringLiteral(".old"), QStringLiteral(".old.old"),
+                                          QStringLiteral(".old.old.old")})
+                QFile::remove(path + suffix);
+        const StartTimes r = startProgram(path, encrypted, home.path());
+        if (!r.error.isEmpty()) {
+            state.SkipWithError(qPrintable(r.error));
+            break;
+        }
+        state.SetIterationTime(r.to_window / 1000.0);
+        engine.push_back(engineCompactAndReopen(path, encrypted));
+    }
+    if (engine.empty()) return;
+    std::sort(engine.begin(), engine.end());
+    state.counters["engine_ms"] = engine[engine.size() / 2];
+    state.counters["file_MB"] = static_cast<double>(QFileInfo(path).size()) / 1e6;
+}
+
+// ---------------------------------------------------------------------------
+// First use in the bench's own process.
+
+QString g_open_path;
+
+void closeViews() {
+    Unload_all_tag_maps();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A new session connection on the database, as the opening leaves it.
+void openSession(const QString& path, const QString& password) {
+    closeViews();
+    Close_session();
+    GLB_db = platform::Database::open(path, password);
+    GLB_db->useSessionCache();
+    GLB_db_open = -1;
+    GLB_db_path = path;
+    GLB_password = password;
+}
+
+void startInProcess(const QString& path, const QString& password) {
+    openSession(path, password);
+    Set_default_collections();
+    for (int k = 1; k <= kCollectionSlots; ++k) {
+        GLB_coll_visible[k] = true;
+        GLB_coll_open_as_map[k] = true;
+        GLB_cat_open_as_map[k] = true;
+    }
+    Install_main_window_services();
+    Register_tag_map_view();
+    if (!Main_window()) Show_main_window();
+    Load_menu_form();
+    Main_window()->resize(1200, 900);
+    QApplication::processEvents();
+}
+
+void BM_StickyNotes(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    const bool encrypted = state.range(1) != 0;
+    const bool cold = state.range(2) != 0;
+    const Databases d = databasesOf(count);
+    const QString path = encrypted ? d.encrypted : d.plain;
+    const QString password = encrypted ? kPassword : QString();
+    openSession(path, password);
+    for (auto _ : state) {
+        if (cold) {
+            state.PauseTiming();
+            openSession(path, password);
+            state.ResumeTiming();
+        }
+        if (Sticky_note_items().size() != 3) state.SkipWithError("the sticky notes were not found");
+    }
+}
+
+const char* const kFilters[] = {"ka", "lo and mi", "(sto or va) and de", "tri", "mar"};
+
+void BM_Search(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    const bool encrypted = state.range(1) != 0;
+    const bool cold = state.range(2) != 0;
+    const Databases d = databasesOf(count);
+    const QString path = encrypted ? d.encrypted : d.plain;
+    const QString password = encrypted ? kPassword : QString();
+    startInProcess(path, password);
+    int i = 0;
+    qint64 found = 0;
+    for (auto _ : state) {
+        if (cold) {
+            state.PauseTiming();
+            openSession(path, password);
+            state.ResumeTiming();
+        }
+        GridFilters f;
+        f.title = QString::fromLatin1(kFilters[cold ? 0 : i++ % 5]);
+        const GridQuery q = Build_grid_query(kAllCollectionsSlot, GLB_coll_name[kAllCollectionsSlot], f, GridSort{1, {}});
+        found += Table_item_numbers(q.numbers_sql, q.params).size();
+    }
+    state.counters["found"] = static_cast<double>(found) / static_cast<double>(state.iterations());
+}
+
+void BM_CategoryMap(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    const bool encrypted = state.range(1) != 0;
+    const bool cold = state.range(2) != 0;
+    const Databases d = databasesOf(count);
+    const QString path = encrypted ? d.encrypted : d.plain;
+    const QString password = encrypted ? kPassword : QString();
+    startInProcess(path, password);
+    for (auto _ : state) {
+        if (cold) {
+            state.PauseTiming();
+            openSession(path, password);
+            state.ResumeTiming();
+        }
+        Open_tag_map(QStringLiteral("Agenda: Big"));
+        QApplication::processEvents();  // shown and painted
+        state.PauseTiming();
+        if (!Tag_map_in_slot(GLB_map_count) || Tag_map_in_slot(GLB_map_count)->VL_nr_items < 200)
+            state.SkipWithError("the map did not open with its 200 tags");
+        closeViews();
+        state.ResumeTiming();
+    }
+}
+
+void BM_RefreshTwentyMaps(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    const bool encrypted = state.range(1) != 0;
+    const bool cold = state.range(2) != 0;
+    const Databases d = databasesOf(count);
+    const QString path = encrypted ? d.encrypted : d.plain;
+    const QString password = encrypted ? kPassword : QString();
+    startInProcess(path, password);
+    GLB_similar_item_indicator = true;
+    auto openMaps = [&] {
+        for (int m = 1; m <= 20; ++m) Open_tag_map(QStringLiteral("Agenda: Map %1").arg(m));
+        QApplication::processEvents();
+    };
+    openMaps();
+    int i = 0;
+    for (auto _ : state) {
+        if (cold) {
+            state.PauseTiming();
+            openSession(path, password);
+            openMaps();
+            state.ResumeTiming();
+        }
+        if (Count_open_tag_maps() != 20) {
+            state.SkipWithError("the maps did not open");
+            break;
+        }
+        GLB_db->execute(QStringLiteral("update repos set item_content=? where cat='Map 7' and item_title='Map 7 item 5'"),
+                        {QStringLiteral("saved %1").arg(++i)});
+        Refresh_all_views();
+        QApplication::processEvents();
+    }
+    GLB_similar_item_indicator = false;
+    closeViews();
+}
+
+}  // namespace start_bench
+
+// Registers every bench for each number of items.
+inline void Register_start_and_first_use_benches(const std::vector<int>& sizes) {
+    using namespace start_bench;
+    for (int count : sizes) {
+        // The starts: a handful each (every one is a whole program start).
+        benchmark::RegisterBenchmark("BM_ProgramStart", BM_ProgramStart)
+            ->ArgsProduct({{count}, {0, 1}, {1, 0}})
+            ->ArgNames({"items", "encrypted", "cold"})
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(5);
+        struct Use {
+            const char* name;
+            void (*fn)(benchmark::State&);
+        };
+        for (const Use& use : {Use{"BM_StickyNotes", &BM_StickyNotes}, Use{"BM_Search", &BM_Search}, Use{"BM_CategoryMap", &BM_CategoryMap},
+                               Use{"BM_RefreshTwentyMaps", &BM_RefreshTwentyMaps}}) {
+            const char* name = use.name;
+            auto fn = use.fn;
+            benchmark::RegisterBenchmark(name, fn)
+                ->ArgsProduct({{count}, {0, 1}, {1}})
+                ->ArgNames({"items", "encrypted", "cold"})
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(5);
+            benchmark::RegisterBenchmark(name, fn)
+                ->ArgsProduct({{count}, {0, 1}, {0}})
+                ->ArgNames({"items", "encrypted", "cold"})
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+}
+
+// The main of a bench program of these benches.
+inline int Run_start_and_first_use_benches(int argc, char** argv, const std::vector<int>& sizes) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir world;
+    qputenv("HOME", QFile::encodeName(world.filePath(QStringLiteral("home"))));
+    qputenv("ZEDOZADA_HOME", QFile::encodeName(world.filePath(QStringLiteral("prog"))));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(world.filePath(QStringLiteral("config"))));
+    QApplication app(argc, argv);
+    platform::Services s = platform::realServices();
+    s.settings = std::make_shared<platform::Settings>(world.filePath(QStringLiteral("zedozada.conf")));
+    s.sound = std::make_shared<start_bench::SilentSound>();
+    s.dialogs = std::make_shared<start_bench::PrintedDialogs>();
+    platform::install(s);
+    GLB_product_short_name = QStringLiteral("Bruvo");
+    Register_start_and_first_use_benches(sizes);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    start_bench::closeViews();
+    Close_session();
+    return 0;
+}

@@ -1,0 +1,340 @@
+#pragma once
+// The calendar window f_calendar: the dated items (an expiry date, a reminder
+// date or both) in three lists (expired or reminded, today, the chosen day),
+// a month view with the busy days in bold, a strip of the next 40 days with
+// the number of item dates per day, and an edit frame to add, edit and
+// delete dated items. At most one calendar window is open (GLB_calendar_open);
+// Open_calendar opens it through the view registry.
+//
+// The window's capabilities live in separate files: its life cycle, place,
+// keys and view answers (calendar_window.cpp), the lists and their selection
+// (lists.cpp), the edit frame (edit_frame.cpp), the save (save.cpp), the
+// month view, day strip and busy days (month_view.cpp). Geometry comes from
+// the twips computation of layout.h.
+
+#include <QCalendarWidget>
+#include <QDateTime>
+#include <QLabel>
+#include <QListWidget>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <array>
+#include <memory>
+
+#include "platform/db.h"
+#include "platform/forms.h"
+#include "store/view_protocol.h"
+
+class QAction;
+class QFrame;
+class QLineEdit;
+class QMdiSubWindow;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QTableView;
+class CalendarDateField;
+class f_calendar;
+struct CalendarLayout;
+
+// Set while the save places a new item among the dated items: a save asked
+// for meanwhile returns at once with success.
+inline bool GLB_calendar_saving = false;
+
+namespace calendar_module {
+void reset();
+}
+
+// A label of the day strip: a click chooses its day.
+class CalendarStripLabel : public QLabel {
+    Q_OBJECT
+public:
+    CalendarStripLabel(QWidget* parent, int index) : QLabel(parent), Index(index) {}
+    int Index = 0;
+    long BackColor = 0xFFFFC0;
+    long ForeColor = 0;
+    void setBackColor(long packed);
+    void setForeColor(long packed);
+
+signals:
+    void clicked(int index);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+};
+
+// The month view: QCalendarWidget with the calendar's 42 cells, bold busy
+// days, the day area's colour and the focus taken only from a click.
+class CalendarMonthView : public QCalendarWidget {
+    Q_OBJECT
+public:
+    explicit CalendarMonthView(QWidget* parent);
+    // The table of days inside the widget.
+    QTableView* dayArea() const { return day_area_; }
+    // Date of the grid cell 1 .. 42 for the month shown.
+    QDate cell(int j) const;
+    void setBold(const QDate& day, bool bold);
+    bool isBold(const QDate& day) const;
+    void clearBold();
+    // The background of the day area (packed colour).
+    void setDayAreaColor(long packed);
+    long dayAreaColor() const { return day_area_color_; }
+    int firstWeekday() const;  // 1 = Sunday ... 7 = Saturday
+    void setFirstWeekday(int day);
+
+private:
+    QTableView* day_area_ = nullptr;
+    long day_area_color_ = 0xC0FFC0;
+};
+
+// A list of the calendar: each line keeps its 263-character text (the item
+// number in its last 8 characters); the widget shows the visible part.
+class CalendarListBox : public QListWidget {
+    Q_OBJECT
+public:
+    explicit CalendarListBox(QWidget* parent) : QListWidget(parent) {}
+    int ListCount() const { return count(); }
+    int ListIndex() const { return currentRow(); }  // -1: no selected line
+    void setListIndex(int row) { setCurrentRow(row); }
+    QString List(int row) const;
+    void AddItem(const QString& line);
+    void setBackColor(long packed);
+    long BackColor = 0xFFFFFF;
+
+protected:
+    // Gaining the focus selects nothing by itself: the window's focus handler decides.
+    void focusInEvent(QFocusEvent* event) override;
+};
+
+class f_calendar : public QWidget, public View {
+    Q_OBJECT
+public:
+    f_calendar();
+    ~f_calendar() override;
+
+    // ---- View protocol (calendar_window.cpp) --------------------------------------
+    ViewKind kind() const override { return ViewKind::Calendar; }
+    void Load() override;
+    void Unload() override;
+    void Show() override;
+    QWidget* window() override { return this; }
+    void Rinfresca() override;
+    void Get_item_nr(qint64& item_nr) override;
+    void Salva_posizione_non_tagmap_window();
+    // Opens the recordset into VL_rs; the number of rows (0 when none).
+    int Brs(std::unique_ptr<platform::Recordset> rs);
+
+    // ---- Window (calendar_window.cpp) ------------------------------------------------
+    void Form_Load();
+    // False when the user cancelled the closing.
+    bool Form_Unload(bool may_cancel);
+    void Form_Activate();
+    void Form_Resize();
+    void Form_KeyDown(int& KeyCode, int& Shift);
+    void Refresh_calendar_views();
+    void Restore_calendar_focus();
+    bool Is_input_field_focused() const;
+    void Restore_calendar_position();
+    // Applies the layout computation to the widgets, then marks the busy days.
+    void Layout_calendar_form();
+    QWidget* Frame() const;
+
+    // ---- Lists (lists.cpp) ------------------------------------------------------------
+    void Build_calendar_list(const QDateTime& day, const QString& list_name);
+    QString Get_items_listed(const QString& list_name) const;
+    void Show_expired_caption();
+    void m_hide_expired_today_Click();
+    void Select_calendar_list_line(const QString& list_name);
+    void Reselect_calendar_item(const QString& list_name);
+    void Focus_first_filled_list();
+    void List_DblClick(const QString& list_name);
+    void List_GotFocus(const QString& list_name);
+    CalendarListBox* List_by_name(const QString& list_name) const;
+    // Gives the list the focus when it can take it; its focus handler runs.
+    void Focus_list(CalendarListBox* list);
+
+    // ---- Save (save.cpp) ----------------------------------------------------------------
+    void Check_save(bool ask, bool& result);
+    bool Check_save(bool ask);
+
+    // ---- Edit frame (edit_frame.cpp) -------------------------------------------------------
+    void New_calendar_item();
+    void b_edit_Click();
+    void b_save_Click();
+    void Show_calendar_item();
+    void Clear_calendar_edit_frame();
+    void Cancel_calendar_edit();
+    void Reset_calendar_edit_buttons();
+    void Delete_calendar_item();
+    void Start_calendar_edit_on_change();
+    void Lock_calendar_frames();
+    void Unlock_calendar_frames();
+    void Field_changed(QWidget* field);
+
+    // ---- Month view, strip, busy days (month_view.cpp) -----------------------------------------
+    void Fill_day_strip();
+    void Mark_busy_days();
+    void Color_selected_day();
+    void Highlight_day_strip();
+    void Show_next_free_day();
+    void Show_previous_free_day();
+    void Show_next_occupied_day();
+    void Show_previous_occupied_day();
+    void m_select_today_Click();
+    void Strip_click(int index);
+    void monthview_DateClick(const QDate& date);
+    void monthview_SelChange(const QDate& start);
+    void monthview_GotFocus(bool from_click);
+    void monthview_LostFocus();
+    void Timer1_Timer();
+    QDate Selected_day() const;
+    void Set_selected_day(const QDate& day);
+
+    // ---- Item commands (commands.cpp) ------------------------------------------------------
+    void Set_calendar_item_done();
+    void b_done_Click();
+    void Set_item_expiry_today();
+    void Set_list_expiry_today(const QString& list_name);
+    void Set_expired_items_expiry_today();  // F9
+    void Find_calendar_item();
+    void Zoom_calendar_item();
+    void m_sticky_note_Click();
+    void m_run_Click();
+    void m_print_calendar_Click();
+    void Random_views_of_expired_items(bool as_map);
+    void Open_table_with_item(qint64 item_nr);
+    // Recurrence entries of the popup menu.
+    void Set_item_recurrence(const QString& code);
+    void m_recurrnce_n_days_Click();
+    void m_remove_recurrence_Click();
+
+    // ---- Lookup lists (lookup.cpp) ---------------------------------------------------------
+    void Build_lookup_list(const QString& mode);
+    void List1_Click();
+
+    // ---- Drag and drop (dragdrop.cpp) -------------------------------------------------------
+    // A press of a mouse button on a list line at y (pixels in the list's viewport).
+    void List_MouseDown(const QString& list_name, Qt::MouseButton button, int y);
+    // A drag from the calendar (lab_drag with its Tag) dropped on a list at y.
+    void List_DragDrop(const QString& list_name, int y);
+    void Lab_day_DragDrop(int index);
+    void Drop_item_on_day(const QString& target, const QString& source_tag);
+    void Drop_item_on_item(qint64 target, bool before);
+    void Get_position_of_nearest_item() override;
+    // Starts the drag of the selected line of a list (the mouse moved with the button held).
+    void Start_list_drag(const QString& list_name);
+    // The drag ends over the widget: a calendar list or strip label, or an editor.
+    void End_list_drag(QWidget* target, const QPoint& global_pos);
+    bool Drag_event(QObject* watched, QEvent* event);
+    // The Tag of the drag label: the list a drag came from.
+    QString lab_drag_Tag;
+    bool VL_dragging = false;
+    QPoint VL_drag_start;
+
+    // ---- Instance state ------------------------------------------------------------------------
+    qint64 VL_current_item_nr = 0;
+    QString VL_edit_mode;
+    qint64 VL_item_before_new = 0;
+    QDateTime VL_new_item_date;
+    QString VL_item_seq, VL_item_collection, VL_item_cat, VL_item_recurrence;
+    QString VL_item_colcat;
+    std::unique_ptr<platform::Recordset> VL_rs;
+    QString VL_current_list;
+    QString VL_focused_list;
+    QDate VL_shown_day;
+    int VL_list_line_height = 242;
+    bool VL_full_layout = true;
+    QString VL_lookup_target;
+    QString VL_find_text;
+    QDateTime VL_last_found_expiry;
+    qint64 VL_last_found_item_nr = 0;
+    qint64 VL_monthview_press_time = 0;  // monotonic milliseconds of the last press; 0 none
+    bool VL_title_focused = false, VL_content_focused = false, VL_date_exp_focused = false,
+         VL_date_rem_focused = false, VL_cat_focused = false, VL_mark_focused = false,
+         VL_cat_filter_focused = false, VL_mark_filter_focused = false;
+    bool VL_loading = false;
+    bool VL_filling_edit_frame = false;
+    bool VL_resizing = false;
+    bool VL_selecting_line = false;
+    bool VL_building_lookup = false;
+    bool VL_list_mouse_down = false;
+    bool VL_closing = false;
+    bool VL_closing_requested = false;
+
+    // ---- Controls -----------------------------------------------------------------------------------
+    QWidget* fra_exp_and_today = nullptr;
+    QWidget* fra_calendar = nullptr;
+    QWidget* fra_histo = nullptr;
+    QWidget* fra_edit = nullptr;
+    CalendarMonthView* monthview = nullptr;
+    std::array<CalendarStripLabel*, 41> Lab_day{};
+    std::array<CalendarStripLabel*, 41> Lab_histo{};
+    CalendarStripLabel* Lab_day_expired = nullptr;
+    CalendarStripLabel* Lab_histo_expired = nullptr;
+    CalendarStripLabel* lab_day_more = nullptr;
+    CalendarStripLabel* lab_histo_more = nullptr;
+    CalendarListBox* List_calendar = nullptr;
+    CalendarListBox* list_today = nullptr;
+    CalendarListBox* list_expired = nullptr;
+    QLabel* Lab_today = nullptr;
+    QLabel* Lab_exp = nullptr;
+    QLineEdit* t_item_title = nullptr;
+    QPlainTextEdit* t_item_content = nullptr;
+    QLineEdit* t_cat = nullptr;
+    QLineEdit* t_mark = nullptr;
+    QLineEdit* t_cat_filter = nullptr;
+    QLineEdit* t_mark_filter = nullptr;
+    CalendarDateField* t_date_exp = nullptr;
+    CalendarDateField* t_date_rem = nullptr;
+    QLabel *lab_title = nullptr, *lab_content = nullptr, *lab_cat = nullptr, *lab_mark = nullptr,
+           *lab_cat_filter = nullptr, *lab_mark_filter = nullptr, *lab_date_exp = nullptr, *lab_date_rem = nullptr;
+    QPushButton *look_cat = nullptr, *look_mark = nullptr, *look_cat_filter = nullptr, *look_mark_filter = nullptr;
+    QListWidget* List1 = nullptr;
+    QPushButton *b_add = nullptr, *b_edit = nullptr, *b_delete = nullptr, *b_save = nullptr, *b_cancel = nullptr,
+                *b_done = nullptr, *b_find = nullptr, *b_zoom = nullptr;
+    QLabel* lab_drag = nullptr;
+    QLabel* pic_adjust = nullptr;
+    platform::FormTimer* Timer1 = nullptr;
+
+    QMenu* m_popup = nullptr;
+    QAction *m_run = nullptr, *m_delete_item = nullptr, *m_sticky_note = nullptr,
+            *m_random_map_of_expired_items = nullptr, *m_random_item_of_expired_items = nullptr,
+            *set_expired_items_exp_date_today = nullptr, *m_set_today_selected_item = nullptr,
+            *m_set_all_today = nullptr, *m_zoom = nullptr, *m_bar_before_set_recurrence = nullptr,
+            *m_hide_expired_today = nullptr, *m_next_occ = nullptr, *m_prev_occ = nullptr, *m_next_free = nullptr,
+            *m_prev_free = nullptr, *m_calendar_start_day = nullptr, *m_print_calendar = nullptr,
+            *m_select_today = nullptr;
+    QMenu* m_set_recurrence = nullptr;
+
+    // Highlight of a button (&HFFFFC0) or its normal colour.
+    static void Set_button_highlight(QPushButton* button, bool on);
+    static bool Button_highlighted(const QPushButton* button);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void Build_controls();
+    void Build_menus();
+    void Apply_layout(const CalendarLayout& layout);
+    void Close_frame();
+    void Focus_changed(QObject* watched, bool in);
+    QPointer<QMdiSubWindow> frame_;
+    bool unloaded_ = false;
+    int picker_width_ = 1900;
+    bool from_click_ = false;
+    const QEvent* last_key_event_ = nullptr;
+    QPointer<QWidget> last_key_target_;
+};
+
+// The open calendar window, or null.
+f_calendar* Calendar_window();
+// For another view's drag (a tag map's item tag, GLB_drag_item_nr) released at
+// the global position: a calendar list or day of the strip there takes it.
+// False when the position is not on one.
+bool Drop_on_calendar(const QPoint& global_pos);

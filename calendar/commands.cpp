@@ -1,0 +1,306 @@
+// The commands on the calendar's current item or on a list: set done, move
+// expiry dates to today, find, zoom, sticky note, run, print, random views of
+// the expired items, the table of an item, and the recurrence entries.
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "calendar/calendar_rules.h"
+#include "calendar/calendar_window.h"
+#include "calendar/date_field.h"
+#include "calendar/reminders.h"
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/twips.h"
+#include "store/calendar_rows.h"
+#include "store/collections.h"
+#include "store/commands.h"
+#include "store/session.h"
+#include "store/item_rows.h"
+#include "store/map_names.h"
+#include "store/random_views.h"
+#include "store/refresh.h"
+#include "store/utilities.h"
+#include "store/view_registry.h"
+
+namespace {
+QDateTime now() { return platform::now(); }
+}  // namespace
+
+// ---- Set done ----------------------------------------------------------------------------
+
+void f_calendar::b_done_Click() {
+    b_done->setEnabled(false);
+    Set_calendar_item_done();
+    for (int i = 0; i < 3; ++i) platform::doEvents();
+    b_done->setEnabled(true);
+}
+
+void f_calendar::Set_calendar_item_done() {
+    if (VL_current_item_nr == 0 || Brs(Calendar_item_row(VL_current_item_nr)) == 0) {
+        platform::msgBox(QStringLiteral("Item not found"));
+        return;
+    }
+    const QString title = VL_rs->text(QStringLiteral("item_title"));
+    const platform::Answer a = platform::msgBox(
+        QStringLiteral("This will move the selected item to the Journal. Do you want to proceed?\r\n\r\n   \"") +
+            title + QStringLiteral("\""),
+        platform::Buttons::YesNo, platform::Icon::None, QStringLiteral("Deleting item"));
+    if (a != platform::Answer::Yes) return;
+    const qint64 n = VL_current_item_nr;
+    // The journal day: the expiry's, else the reminder's, else today.
+    QDate day = VL_rs->dateTime(QStringLiteral("date_expiry")).date();
+    if (!day.isValid()) day = VL_rs->dateTime(QStringLiteral("date_remind")).date();
+    if (!day.isValid()) day = now().date();
+    Calendar_set_done(n, GLB_coll_name[6], day);
+    Refresh_all_views();
+    GLB_target_item_nr = n;
+    Open_table_view(6);
+}
+
+// ---- Expiry to today ----------------------------------------------------------------------
+
+namespace {
+// The expiry the item moves from: its expiry, else its reminder, else today's midnight.
+QDateTime expiryToMove(platform::Recordset& rs) {
+    QDateTime e = rs.dateTime(QStringLiteral("date_expiry"));
+    if (!e.isValid()) e = rs.dateTime(QStringLiteral("date_remind"));
+    if (!e.isValid()) e = QDateTime(platform::now().date(), QTime(0, 0));
+    return e;
+}
+}  // namespace
+
+void f_calendar::Set_item_expiry_today() {
+    if (VL_current_item_nr == 0 || Brs(Calendar_item_row(VL_current_item_nr)) == 0) {
+        platform::msgBox(QStringLiteral("Item not found"));
+        return;
+    }
+    const QDateTime moved = Expiry_moved_to_today(expiryToMove(*VL_rs), now().date());
+    Calendar_set_dates(VL_current_item_nr, moved, moved, false);
+    platform::doEvents();
+    Refresh_all_views();
+}
+
+void f_calendar::Set_list_expiry_today(const QString& list_name) {
+    const QString listed = Get_items_listed(list_name).trimmed();
+    if (listed.isEmpty()) {
+        platform::msgBox(QStringLiteral("No items in list."));
+        return;
+    }
+    const QDateTime n = now();
+    {
+        platform::Transaction t(*GLB_db);
+        for (const QString& part : listed.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const qint64 nr = part.toLongLong();
+            auto rs = Calendar_item_row(nr);
+            if (rs->eof()) continue;
+            // Items whose mark begins with "+" keep their dates.
+            if (rs->text(QStringLiteral("mark")).startsWith(QLatin1Char('+'))) continue;
+            const QDateTime moved = Expiry_moved_to_today(expiryToMove(*rs), n.date());
+            Calendar_set_dates(nr, moved, moved, moved > n);
+        }
+        t.commit();
+    }
+    platform::doEvents();
+    Refresh_all_views();
+}
+
+void f_calendar::Set_expired_items_expiry_today() {
+    Focus_list(list_expired);
+    platform::doEvents();
+    Set_list_expiry_today(QStringLiteral("expired"));
+    Focus_first_filled_list();
+}
+
+// ---- Find ---------------------------------------------------------------------------------------
+
+void f_calendar::Find_calendar_item() {
+    const QString text = Input_box(QStringLiteral("String?"), QStringLiteral("Find calendar item"), VL_find_text).trimmed();
+    if (text.isEmpty()) return;
+    VL_find_text = text;
+    CalendarFound found = Calendar_find_next(text, VL_last_found_expiry, VL_last_found_item_nr);
+    if (found.item_nr == 0) {
+        // From the start again.
+        VL_last_found_expiry = QDateTime();
+        VL_last_found_item_nr = 0;
+        found = Calendar_find_next(text, QDateTime(), 0);
+        if (found.item_nr == 0) {
+            platform::msgBox(QStringLiteral("String not found"));
+            return;
+        }
+    }
+    Set_selected_day(found.expiry.date());
+    Color_selected_day();
+    platform::doEvents();
+    Build_calendar_list(QDateTime(found.expiry.date(), QTime(0, 0)), QStringLiteral("calendar"));
+    Focus_list(List_calendar);
+    platform::doEvents();
+    int row = -1;
+    for (int i = 0; i < List_calendar->ListCount(); ++i)
+        if (Calendar_line_item_nr(List_calendar->List(i)) == found.item_nr) row = i;
+    if (row >= 0) {
+        if (List_calendar->ListIndex() == row) Select_calendar_list_line(QStringLiteral("calendar"));
+        else List_calendar->setListIndex(row);
+    } else {
+        // Kept out of the day list by the filters.
+        platform::msgBox(QStringLiteral("item not found"));
+    }
+    VL_last_found_expiry = found.expiry;
+    VL_last_found_item_nr = found.item_nr;
+    Mark_busy_days();
+}
+
+// ---- Zoom, sticky note, run ----------------------------------------------------------------------
+
+void f_calendar::Zoom_calendar_item() {
+    if (b_save->isEnabled()) b_save_Click();
+    if (t_item_title->text().isEmpty() || VL_current_item_nr == 0) {
+        GLB_edit_as_sticky = false;
+        return;
+    }
+    if (!Has_view_factory(ViewKind::Editor)) {
+        GLB_edit_as_sticky = false;
+        Say_view_not_available(ViewKind::Editor);
+        return;
+    }
+    GLB_collection_idx = Collection_index(VL_item_collection);
+    GLB_edit_item_nr = VL_current_item_nr;
+    const int s = Free_edit_form_slot();
+    if (s == 0) {
+        GLB_edit_as_sticky = false;
+        return;
+    }
+    View* editor = Create_view(ViewKind::Editor);
+    if (!editor) return;
+    GLB_edit_forms[s] = editor;
+    GLB_edit_in_use[s] = true;
+    editor->Load();
+    if (GLB_edit_forms[s] == editor && GLB_edit_in_use[s]) editor->Show();
+}
+
+void f_calendar::m_sticky_note_Click() {
+    if (VL_current_item_nr == 0) {
+        platform::msgBox(QStringLiteral("No item selected"));
+        return;
+    }
+    GLB_edit_as_sticky = true;
+    Zoom_calendar_item();
+}
+
+void f_calendar::m_run_Click() {
+    if (VL_focused_list.compare(QLatin1String("list_today"), Qt::CaseInsensitive) == 0)
+        List_DblClick(QStringLiteral("today"));
+    else if (VL_focused_list.compare(QLatin1String("list_expired"), Qt::CaseInsensitive) == 0)
+        List_DblClick(QStringLiteral("expired"));
+    else if (VL_focused_list.compare(QLatin1String("list_calendar"), Qt::CaseInsensitive) == 0)
+        List_DblClick(QStringLiteral("calendar"));
+}
+
+// ---- Print and random views -------------------------------------------------------------------
+
+void f_calendar::m_print_calendar_Click() {
+    Show_single_view(ViewKind::PrintCalendar);
+}
+
+void f_calendar::Random_views_of_expired_items(bool as_map) {
+    GLB_collection_idx = 1;
+    GLB_view_title.clear();
+    const QString n = Date_time_text(now());
+    GLB_sql = QStringLiteral("select * from repos where (date_expiry<=cvdate('") + n +
+              QStringLiteral("') or date_remind<=cvdate('") + n + QStringLiteral("')) ");
+    if (as_map) Open_random_map();
+    else Open_random_items();
+}
+
+// ---- The table of an item -----------------------------------------------------------------------
+
+void f_calendar::Open_table_with_item(qint64 item_nr) {
+    GLB_request_text.clear();
+    GLB_cat_filter.clear();
+    GLB_title_filter.clear();
+    GLB_target_item_nr = item_nr;
+    if (Brs(Calendar_item_row(item_nr)) == 0) return;
+    const QString title = VL_rs->text(QStringLiteral("item_title"));
+    if (title.left(2).compare(QLatin1String("> "), Qt::CaseInsensitive) == 0) {
+        const QString map = title.mid(2);
+        if (Map_has_items(map, true)) Open_tag_map(map);
+        return;
+    }
+    Open_table_by_collection_name(GLB_coll_name[1]);
+}
+
+// ---- Recurrence ------------------------------------------------------------------------------------
+
+namespace {
+bool expiryPassed(const CalendarDateField* field) {
+    const QDateTime v = field->value();
+    return v.isValid() && v < platform::now();
+}
+}  // namespace
+
+void f_calendar::Set_item_recurrence(const QString& code) {
+    if (expiryPassed(t_date_exp)) {
+        platform::msgBox(QStringLiteral("Recurrence cannot be set on expired items."));
+        return;
+    }
+    if (VL_current_item_nr == 0 || Brs(Calendar_item_row(VL_current_item_nr)) == 0) {
+        platform::msgBox(QStringLiteral("Item not found"));
+        return;
+    }
+    const QString id = VL_rs->text(QStringLiteral("item_id"));
+    if (code.compare(id, Qt::CaseInsensitive) == 0) {
+        platform::msgBox(QStringLiteral("No change"));
+        return;
+    }
+    if (!id.isEmpty() && !id.startsWith(QLatin1Char('+'))) {
+        const platform::Answer a =
+            platform::msgBox(QStringLiteral("You will lose the previous value of the 'item_id' field. Continue?"),
+                             platform::Buttons::OkCancel, platform::Icon::Question,
+                             QStringLiteral("Setting item recurrence"));
+        if (a != platform::Answer::Ok) return;
+    }
+    Store_recurrence_code(VL_rs->value(QStringLiteral("item_nr")).toLongLong(), code);
+    platform::doEvents();
+    Refresh_all_views();
+}
+
+void f_calendar::m_recurrnce_n_days_Click() {
+    for (;;) {
+        if (expiryPassed(t_date_exp)) {
+            platform::msgBox(QStringLiteral("Recurrence cannot be set on expired items."));
+            return;
+        }
+        const QString answer =
+            Input_box(QStringLiteral("Number of days?"), QStringLiteral("setting item recurrence"), QStringLiteral("1"));
+        bool ok = false;
+        const double n = answer.trimmed().toDouble(&ok);
+        if (ok) {
+            if (n >= 1) {
+                Set_item_recurrence(QStringLiteral("+") + answer.trimmed());
+                return;
+            }
+            continue;
+        }
+        if (answer.trimmed().isEmpty()) return;
+    }
+}
+
+void f_calendar::m_remove_recurrence_Click() {
+    if (VL_current_item_nr == 0) {
+        platform::msgBox(QStringLiteral("No item selected"));
+        return;
+    }
+    if (Brs(Calendar_item_row(VL_current_item_nr)) == 0) {
+        platform::msgBox(QStringLiteral("Item not found"));
+        return;
+    }
+    const bool null_id = VL_rs->isNull(QStringLiteral("item_id"));
+    if (!null_id && !VL_rs->text(QStringLiteral("item_id")).startsWith(QLatin1Char('+'))) {
+        platform::msgBox(QStringLiteral("No recurrence is set for this item."));
+        return;
+    }
+    Calendar_set_item_id(VL_current_item_nr, QString(QLatin1String("")));
+    platform::doEvents();
+    Refresh_all_views();
+}

@@ -1,0 +1,95 @@
+// The due-item check: announces newly due items once with a sound and a
+// notice, advances the recurring items whose expiry has come, and brings up
+// the calendar. The opening of a database runs it with the open-calendar flag
+// set, the minute refresh with the flag clear.
+#include <QFileInfo>
+
+#include "calendar/due_check.h"
+#include "calendar/reminders.h"
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/paths.h"
+#include "startup/hooks.h"
+#include "startup/main_window.h"
+#include "store/calendar_rows.h"
+#include "store/collections.h"
+#include "store/item_running.h"
+#include "store/random_views.h"
+#include "store/session.h"
+#include "store/text_rules.h"
+#include "store/trace.h"
+#include "store/utilities.h"
+
+namespace {
+// A check asked for while one runs (the notice is modal; the timer goes on)
+// returns at once.
+bool g_checking = false;
+}  // namespace
+
+void Calendar_check_expired_items(bool& open_calendar) {
+    if (g_checking) return;
+    if (!GLB_coll_available[1]) return;
+    g_checking = true;
+    struct Leave {
+        ~Leave() { g_checking = false; }
+    } leave;
+
+    QString notice;
+    bool any_due = false;
+    try {
+        const QDateTime now = platform::now();
+        any_due = Calendar_any_due(now);
+        if (!any_due) return;
+        // Collect first, build the notice, then mark and advance in one go.
+        const std::vector<CalendarDueRow> rows = Calendar_due_rows(now);
+        std::vector<qint64> untold;
+        for (const CalendarDueRow& r : rows) {
+            if (r.told) continue;
+            Add_notice_title(notice, r.title);
+            untold.push_back(r.item_nr);
+        }
+        {
+            platform::Transaction t(store_detail::Session_db());
+            Calendar_mark_notified(untold, now);
+            for (const CalendarDueRow& r : rows)
+                if (r.item_id.startsWith(QLatin1Char('+')) && r.expiry.isValid() && r.expiry <= now)
+                    Create_next_occurrence(r.item_nr);
+            t.commit();
+        }
+        if (!notice.isEmpty()) {
+            QString sound = Get_general_param(QStringLiteral("sound_path_expirations"));
+            const QString fallback = platform::programFolder() + QStringLiteral("/expired.wav");
+            if (sound.isEmpty() && QFileInfo::exists(fallback)) {
+                sound = fallback;
+                Set_general_param(QStringLiteral("sound_path_expirations"), sound);
+            }
+            if (!sound.isEmpty() && sound.compare(QLatin1String("none"), Qt::CaseInsensitive) != 0)
+                Play_sound_file(sound, true);
+        }
+    } catch (const std::exception& e) {
+        Show_error(e);
+        return;
+    }
+    bool shown = false;
+    if (!notice.isEmpty()) {
+        try {
+            if (MDIForm1* w = Main_window()) {
+                w->raise();
+                w->activateWindow();
+            }
+        } catch (...) {
+        }
+        platform::msgBox(Notice_text(notice));
+        shown = true;
+    }
+    if (any_due && (open_calendar || shown)) {
+        Write_trace(QStringLiteral("Check_expired_items calling Open_calendar"));
+        Open_calendar();
+    }
+}
+
+void Install_due_check() {
+    StartupHooks hooks;
+    hooks.check_expired_items = [](bool& open_calendar) { Calendar_check_expired_items(open_calendar); };
+    startup_hooks::install(hooks);
+}

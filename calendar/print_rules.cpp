@@ -1,0 +1,113 @@
+#include "calendar/print_rules.h"
+
+#include <QLocale>
+#include <algorithm>
+
+#include "platform/clock.h"
+#include "store/item_export.h"
+#include "store/item_running.h"
+
+QString Format_print_calendar_date(const QDateTime& d, const QDateTime& now) {
+    const QLocale locale;
+    if (d.date().year() == now.date().year()) return locale.toString(d, QStringLiteral("MMM-dd HH:mm"));
+    return locale.toString(d, QStringLiteral("yyyy-MMM-dd HH:mm"));
+}
+
+QString Wrap_text_lines(const QString& text, int width, int indentation) {
+    QString result;
+    QString rest = text;
+    const QString indent(indentation, QLatin1Char(' '));
+    while (!rest.isEmpty()) {
+        QString piece;
+        const int p = static_cast<int>(rest.indexOf(QStringLiteral("\r\n")));
+        if (p >= 0 && p < width) {
+            piece = rest.left(p);
+            rest = rest.mid(p + 2);
+        } else {
+            piece = rest.left(width);
+            if (piece.size() == rest.size()) {
+                rest.clear();
+            } else {
+                const QChar last = piece.back();
+                const QChar next = rest.at(width);
+                bool cut = false;
+                if (last != QLatin1Char(' ') && next != QLatin1Char(' ')) {
+                    for (int i = static_cast<int>(piece.size()); i >= 1; --i) {
+                        const QChar c = piece.at(i - 1);
+                        if (c == QLatin1Char(' ') || c == QLatin1Char('.')) {
+                            rest = rest.mid(i).trimmed();
+                            piece = piece.left(i).trimmed();
+                            cut = true;
+                            break;
+                        }
+                    }
+                }
+                if (!cut) rest = rest.mid(width);
+            }
+        }
+        if (!result.isEmpty()) result += QStringLiteral("\r\n");
+        result += indent + piece;
+    }
+    return result;
+}
+
+namespace {
+
+struct ReportLine {
+    QString head;  // date to the minute, label, category and title: the sort key
+    QDateTime date;
+    QString label;
+    QString content;
+};
+
+QString categoryPrefix(const QString& cat) {
+    if (cat.compare(QLatin1String("Misc"), Qt::CaseInsensitive) == 0) return {};
+    if (cat.isEmpty()) return {};  // no category: printed without one
+    return cat + QStringLiteral(": ");
+}
+
+ReportLine line(const QDateTime& date, const QString& label) {
+    const QDateTime minute(date.date(), QTime(date.time().hour(), date.time().minute()));
+    return {minute.toString(QStringLiteral("yyyyMMddHHmm")) + label, minute, label, {}};
+}
+
+}  // namespace
+
+QString Print_calendar_text(const QDate& first, const QDate& last, const QDateTime& now,
+                            const std::vector<CalendarPrintRow>& expiries,
+                            const std::vector<CalendarPrintRow>& reminders) {
+    QString text = QString(15, QLatin1Char(' ')) + Journal_date_text(now) + QLatin1Char(' ') +
+                   now.toString(QStringLiteral("HH:mm")) + QStringLiteral(" - Calendar from ") +
+                   Journal_date_text(QDateTime(first, QTime(0, 0))) + QStringLiteral(" to ") +
+                   Journal_date_text(QDateTime(last, QTime(0, 0))) + QStringLiteral("\r\n\r\n");
+    std::vector<ReportLine> lines;
+    for (const CalendarPrintRow& r : expiries) {
+        ReportLine l = line(r.expiry, QStringLiteral(" (E) ") + categoryPrefix(r.cat) + r.title);
+        l.content = r.content;
+        lines.push_back(l);
+    }
+    for (const CalendarPrintRow& r : reminders) {
+        QString label = QStringLiteral(" (R) ") + categoryPrefix(r.cat) + r.title;
+        if (r.expiry.isValid()) label += QStringLiteral(" (expires ") + General_date_text(r.expiry) + QLatin1Char(')');
+        ReportLine l = line(r.remind, label);
+        l.content = r.content;
+        lines.push_back(l);
+    }
+    std::stable_sort(lines.begin(), lines.end(), [](const ReportLine& a, const ReportLine& b) {
+        return a.head.compare(b.head, Qt::CaseInsensitive) < 0;
+    });
+    for (const ReportLine& l : lines) {
+        text += Format_print_calendar_date(l.date, now) + l.label + QStringLiteral("\r\n");
+        if (!l.content.trimmed().isEmpty()) text += Wrap_text_lines(l.content, 70, 7) + QStringLiteral("\r\n");
+    }
+    return text;
+}
+
+QString Print_calendar_range(const QDate& first, const QDate& last) {
+    const QDateTime from(first, QTime(0, 0)), to(last.addDays(1), QTime(0, 0));
+    const QString text = Print_calendar_text(first, last, platform::now(), Calendar_print_expiry_rows(from, to),
+                                             Calendar_print_reminder_rows(from, to));
+    const QString path = Write_export_file(text);
+    Open_path_or_search(path);
+    return path;
+}

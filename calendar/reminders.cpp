@@ -1,0 +1,137 @@
+#include "calendar/reminders.h"
+
+#include <cmath>
+
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "store/calendar_rows.h"
+
+Recurrence Parse_recurrence(const QString& code) {
+    if (!code.startsWith(QLatin1Char('+'))) return {};
+    const QString rest = code.mid(1).trimmed();
+    if (rest.compare(QLatin1String("M"), Qt::CaseInsensitive) == 0) return {RecurrenceStep::Monthly, 0};
+    if (rest.compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0) return {RecurrenceStep::Yearly, 0};
+    bool ok = false;
+    const double n = rest.toDouble(&ok);  // "." as the decimal point, whatever the locale
+    if (!ok || !std::isfinite(n) || n <= 0 || n > 1e6) return {};
+    return {RecurrenceStep::Days, n};
+}
+
+namespace {
+
+QDateTime addDays(const QDateTime& d, double days) {
+    const double whole = std::floor(days);
+    QDateTime r = d.addDays(static_cast<qint64>(whole));
+    const qint64 ms = std::llround((days - whole) * 86400000.0);
+    return ms ? r.addMSecs(ms) : r;
+}
+
+// The k-th later month that has the day of d.
+QDateTime addMonths(const QDateTime& d, qint64 k) {
+    const QDate day = d.date();
+    if (day.day() <= 28) return QDateTime(day.addMonths(static_cast<int>(k)), d.time());
+    int y = day.year(), m = day.month();
+    for (qint64 found = 0; found < k;) {
+        if (++m > 12) m = 1, ++y;
+        if (QDate(y, m, 1).daysInMonth() >= day.day()) ++found;
+    }
+    return QDateTime(QDate(y, m, day.day()), d.time());
+}
+
+QDateTime addYears(const QDateTime& d, qint64 k) {
+    const QDate day = d.date();
+    const int y = day.year() + static_cast<int>(k);
+    if (day.month() == 2 && day.day() == 29) return QDateTime(QDate(y, 2, 28), d.time());
+    return QDateTime(QDate(y, day.month(), day.day()), d.time());
+}
+
+}  // namespace
+
+QDateTime Recurrence_advance(const Recurrence& r, const QDateTime& d, qint64 k) {
+    if (!d.isValid() || k < 1) return d;
+    switch (r.step) {
+    case RecurrenceStep::Days: return addDays(d, r.days * static_cast<double>(k));
+    case RecurrenceStep::Monthly: return addMonths(d, k);
+    case RecurrenceStep::Yearly: return addYears(d, k);
+    case RecurrenceStep::None: break;
+    }
+    return {};
+}
+
+std::optional<Occurrence> Next_occurrence(const QString& code, const QDateTime& expiry, const QDateTime& remind,
+                                          const QDateTime& now) {
+    const Recurrence r = Parse_recurrence(code);
+    if (r.step == RecurrenceStep::None || !expiry.isValid()) return std::nullopt;
+    // The number of periods: the first k >= 1 whose expiry is not before now,
+    // estimated from the distance and then corrected by a step or two.
+    qint64 k = 1;
+    const qint64 secs = expiry.secsTo(now);
+    if (secs > 0) {
+        double periods = 0;
+        switch (r.step) {
+        case RecurrenceStep::Days: periods = static_cast<double>(secs) / (r.days * 86400.0); break;
+        case RecurrenceStep::Monthly: periods = static_cast<double>(secs) / (31.0 * 86400.0); break;
+        case RecurrenceStep::Yearly: periods = static_cast<double>(secs) / (366.0 * 86400.0); break;
+        case RecurrenceStep::None: break;
+        }
+        k = std::max<qint64>(1, static_cast<qint64>(std::floor(periods)) - 1);
+    }
+    while (k > 1 && Recurrence_advance(r, expiry, k - 1) >= now) --k;
+    while (Recurrence_advance(r, expiry, k) < now) ++k;
+    Occurrence o;
+    o.expiry = Recurrence_advance(r, expiry, k);
+    if (remind.isValid()) o.remind = Recurrence_advance(r, remind, k);
+    return o;
+}
+
+bool Add_notice_title(QString& notice, const QString& title) {
+    const QStringList lines = notice.split(QStringLiteral("\r\n"));
+    const QString line = QStringLiteral("- ") + title;
+    for (const QString& l : lines)
+        if (l.compare(line, Qt::CaseInsensitive) == 0) return false;
+    notice += QStringLiteral("\r\n") + line;
+    return true;
+}
+
+QString Notice_text(const QString& notice) {
+    return QStringLiteral("Events expired or to be reminded: \r\n") + notice;
+}
+
+QDateTime Expiry_moved_to_today(const QDateTime& expiry, const QDate& today) {
+    return QDateTime(today, expiry.time());
+}
+
+void Create_next_occurrence(qint64 item_nr) {
+    const std::optional<CalendarOccurrenceRow> row = Calendar_occurrence_row(item_nr);
+    if (!row) {
+        platform::msgBox(QStringLiteral("Item not found"));
+        return;
+    }
+    const QString code = row->item_id;
+    if (!code.isEmpty() && !code.startsWith(QLatin1Char('+'))) {
+        platform::msgBox(QStringLiteral("Recurrence parameter not found or invalid."));
+        return;
+    }
+    const std::optional<Occurrence> next = Next_occurrence(code, row->expiry, row->remind, platform::now());
+    if (!next) return;
+    Calendar_insert_occurrence(*row, code, next->expiry, next->remind);
+    if (Calendar_retired_occurrence_exists(*row, code)) {
+        Calendar_delete_item(item_nr);
+    } else {
+        Calendar_set_item_id(item_nr, QStringLiteral("^") + code);
+    }
+}
+
+void Store_recurrence_code(qint64 item_nr, const QString& code) {
+    const std::optional<CalendarItemDates> dates = Calendar_item_dates(item_nr);
+    if (!dates) {
+        platform::msgBox(QStringLiteral("Item not found"));
+        return;
+    }
+    if (!code.isEmpty() && !code.startsWith(QLatin1Char('+'))) {
+        platform::msgBox(QStringLiteral("Recurrence parameter not found or invalid."));
+        return;
+    }
+    if (dates->expiry.isValid() && Parse_recurrence(code).step != RecurrenceStep::None)
+        Calendar_set_item_id(item_nr, code);
+}

@@ -1,0 +1,57 @@
+#pragma once
+// Reminders without a window: the recurrence codes of recurring items and the
+// dates of their next occurrence, the notice of newly due items, the move of
+// an expiry to today, and the two procedures that write recurrence codes
+// (Create_next_occurrence, Store_recurrence_code).
+//
+// A recurrence code lives in item_id: "+" and a number of days (a fraction
+// allowed, "." as the decimal point), "+M" monthly, "+Y" yearly; "+W..." is
+// shown as one week but never advances; "^" before a code marks a past
+// occurrence that a later one replaced. Letters ignore case.
+
+#include <QDateTime>
+#include <QString>
+#include <QtGlobal>
+#include <optional>
+
+// The kind of step of a code; None for a code without a next date.
+enum class RecurrenceStep { None, Days, Monthly, Yearly };
+struct Recurrence {
+    RecurrenceStep step = RecurrenceStep::None;
+    double days = 0;  // Days: the step in days (always > 0)
+};
+// A step of 0 or less, or anything after "+" that is neither a number nor
+// "M" or "Y", gives None.
+Recurrence Parse_recurrence(const QString& code);
+
+// The date k periods after d (k >= 1). Monthly: the same day of the k-th
+// later month that has it (31 January, then 31 March); yearly: the same date
+// k years later, 29 February giving 28 February. The time of day stays.
+QDateTime Recurrence_advance(const Recurrence& r, const QDateTime& d, qint64 k);
+
+// The next occurrence of a row due now: the first expiry of the series that
+// is not before now, with the reminder advanced by as many periods (a Null
+// reminder stays Null). nullopt without an expiry or a next date.
+struct Occurrence {
+    QDateTime expiry;
+    QDateTime remind;
+};
+std::optional<Occurrence> Next_occurrence(const QString& code, const QDateTime& expiry, const QDateTime& remind,
+                                          const QDateTime& now);
+
+// Adds "\r\n- " + title to the notice unless that whole line is there
+// already (lines compared whole, ignoring case). True when it was added.
+bool Add_notice_title(QString& notice, const QString& title);
+// The text of the notice shown for the collected lines.
+QString Notice_text(const QString& notice);
+
+// The expiry moved to today's date with its own time of day.
+QDateTime Expiry_moved_to_today(const QDateTime& expiry, const QDate& today);
+
+// Inserts the next occurrence of a due recurring row and retires the row (or
+// deletes it when its first retired occurrence exists already). Messages for
+// a missing item or an invalid code; nothing happens without a next date.
+void Create_next_occurrence(qint64 item_nr);
+// Stores the code in the item's item_id when the item has an expiry and the
+// code a next date; otherwise stores nothing and says nothing.
+void Store_recurrence_code(qint64 item_nr, const QString& code);

@@ -1,0 +1,132 @@
+#include "exchange/commands.h"
+
+#include <QFile>
+#include <QFont>
+#include <QLabel>
+
+#include "exchange/clean_up.h"
+#include "exchange/csv_format.h"
+#include "exchange/csv_transfer.h"
+#include "exchange/sync_window.h"
+#include "platform/dialogs.h"
+#include "platform/forms.h"
+#include "platform/services.h"
+#include "store/progress_window.h"
+#include "store/session.h"
+#include "store/utilities.h"
+
+namespace {
+
+const QString kCsvFilter = QStringLiteral("CSV file (*.csv)");
+const QString kCrLf = QStringLiteral("\r\n");
+
+// The progress window with a plain 10-point text.
+void Show_progress(const QString& text) {
+    f_please_wait* w = Load_please_wait();
+    QFont font = w->Label1->font();
+    font.setPointSize(10);
+    font.setBold(false);
+    w->Label1->setFont(font);
+    w->Label1->setText(text);
+    w->set_layout();
+    platform::doEvents();
+}
+
+// Ends a long run: normal pointer, no progress window.
+struct Run_end {
+    ~Run_end() {
+        Set_hourglass(false);
+        Unload_please_wait();
+    }
+};
+
+}  // namespace
+
+void Export_csv() {
+    if (!GLB_db) return;
+    const QString start = Parent_dir_of_path(GLB_db_path) + QLatin1Char('/') + Name_without_extension(GLB_db_path);
+    const QString path = platform::dialogs().saveFile(QString(), start, kCsvFilter);
+    if (path.isEmpty()) return;
+    // Renaming the export over the open database would lose it.
+    if (Same_database_file(path, GLB_db_path)) {
+        platform::msgBox(QStringLiteral("Error: ") + path + QStringLiteral(" is the open database.") + kCrLf +
+                         QStringLiteral("Nothing was exported."));
+        return;
+    }
+    qint64 n = 0;
+    {
+        Run_end end;
+        Show_progress(QStringLiteral("Exporting data to ") + path + QStringLiteral(".") + kCrLf +
+                      QStringLiteral("This make take a few minutes..."));
+        Set_hourglass(true);
+        try {
+            n = Write_recordset_csv(*GLB_db, path, [](qint64) { platform::doEvents(); });
+        } catch (const platform::Error& e) {
+            Set_hourglass(false);
+            Unload_please_wait();
+            platform::msgBox(QStringLiteral("Error: ") + e.description() + kCrLf +
+                             QStringLiteral("Nothing was exported."));
+            return;
+        }
+    }
+    platform::msgBox(QStringLiteral("End of export.") + QString::number(n) + QStringLiteral(" records exported."));
+}
+
+void Import_csv() {
+    if (!GLB_db) return;
+    const QString path = platform::dialogs().openFile(QString(), Parent_dir_of_path(GLB_db_path), kCsvFilter);
+    if (path.isEmpty()) return;
+    platform::doEvents();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        platform::msgBox(QStringLiteral("Error: ") + file.errorString() + kCrLf + QStringLiteral("Nothing was imported."));
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        platform::msgBox(QStringLiteral("Error: ") + file.errorString() + kCrLf + QStringLiteral("Nothing was imported."));
+        return;
+    }
+    file.close();
+    Csv_import_result r;
+    {
+        Run_end end;
+        Show_progress(QStringLiteral("Importing data from ") + path + QStringLiteral(".") + kCrLf +
+                      QStringLiteral("This make take a few minutes..."));
+        Set_hourglass(true);
+        const auto question = [](const QString& last_item_id) {
+            Set_hourglass(false);
+            const platform::Answer a = platform::msgBox(QStringLiteral("Format error in or after item id ") + last_item_id +
+                                                            QStringLiteral(". Click OK to continue or Cancel to exit."),
+                                                        platform::Buttons::OkCancel, platform::Icon::Question);
+            Set_hourglass(true);
+            return a == platform::Answer::Ok;
+        };
+        try {
+            r = Import_csv_text(*GLB_db, Decode_csv_bytes(bytes), question, [](qint64) { platform::doEvents(); });
+        } catch (const std::exception& e) {
+            Set_hourglass(false);
+            Unload_please_wait();
+            Show_error(e);
+            platform::msgBox(QStringLiteral("The import was undone: no record was imported."));
+            return;
+        }
+    }
+    if (r.incomplete) platform::msgBox(QStringLiteral("Last record incomplete."));
+    QString text = QStringLiteral("End of import. ") + QString::number(r.imported) + QStringLiteral(" records imported.");
+    if (r.duplicates >= 1) text += kCrLf + QString::number(r.duplicates) + QStringLiteral(" duplicate records.");
+    if (r.dropped >= 1) text += kCrLf + QString::number(r.dropped) + QStringLiteral(" records dropped (format errors).");
+    platform::msgBox(text);
+}
+
+void Clean_up_database_now() {
+    if (!GLB_db) return;
+    Set_hourglass(true);
+    Run_end end;
+    Show_progress(QStringLiteral("Cleaning up the database.") + kCrLf + QStringLiteral("This make take a few minutes..."));
+    try {
+        Clean_up_database_rows(*GLB_db, [] { platform::doEvents(); });
+    } catch (const std::exception&) {
+        // Silent: nothing was removed, and the next clean-up tries again.
+    }
+}

@@ -1,0 +1,57 @@
+#pragma once
+// The CSV file of all items, in both directions.
+//
+// Written: a header line with the field names, then one line per item; every
+// value (header names too) is written as a double quote, the value, a double
+// quote and a comma, and every line ends with CR LF. A double quote inside a
+// value is doubled; text is UTF-8; dates are "yyyy-MM-dd HH:mm:ss"; Null is
+// the empty value.
+//
+// Read: the reader takes these files and the files of earlier versions of the
+// program, which wrote quotes inside values as they stood, dates in the
+// regional format and text in the Windows code page:
+//  - blanks before a value are skipped;
+//  - a value that begins with a double quote runs to the double quote that is
+//    followed (after blanks) by a comma, a line end or the end of the file; a
+//    doubled double quote inside it is one double quote, a lone one is kept;
+//    commas and line breaks inside it belong to it;
+//  - any other value runs to the next comma or line end, without trailing
+//    blanks;
+//  - after the comma that closes a line the line end gives one empty value.
+// The reader works on bytes or text only, so it can be fed anything.
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// One value as the export writes it: quote, text (quotes doubled), quote, comma.
+void Append_csv_value(QByteArray& out, const char* utf8, qsizetype size);
+inline void Append_csv_value(QByteArray& out, const QByteArray& utf8) { Append_csv_value(out, utf8.constData(), utf8.size()); }
+
+// The text of a CSV file: UTF-8 (a byte-order mark is dropped) when the bytes
+// are valid UTF-8, else the Windows code page 1252.
+QString Decode_csv_bytes(const QByteArray& bytes);
+
+struct Csv_value {
+    QString text;
+    bool quoted = false;  // began with a double quote
+};
+// One physical record: the values up to a line end outside quotes.
+using Csv_line = QList<Csv_value>;
+// The file as lines of values. Empty lines are left out.
+QList<Csv_line> Read_csv_lines(const QString& text);
+
+// Every pair of adjacent double quotes inside a quoted stretch of the text
+// becomes "&quot;"; every other character stays.
+QString Replace_doubled_quotes(const QString& text);
+
+// The reader's tests, as the import applies them.
+// A number: optional blanks and sign, digits with at most one decimal point
+// (point or the locale's separator), an optional exponent.
+bool Is_csv_number(const QString& text);
+// A date the export writes ("yyyy-MM-dd HH:mm:ss", also without the time) or
+// a date in the regional short format, with or without a time. Invalid
+// otherwise.
+QDateTime Csv_date(const QString& text);

@@ -1,0 +1,16 @@
+#include "exchange/registration.h"
+
+#include "exchange/commands.h"
+#include "exchange/sync_window.h"
+#include "startup/hooks.h"
+#include "startup/main_menu.h"
+#include "store/view_registry.h"
+
+void Register_exchange() {
+    Register_view_factory(ViewKind::Sync, [] { return static_cast<View*>(new f_sync()); });
+    Install_menu_command(QStringLiteral("m_export_csv"), [] { Export_csv(); });
+    Install_menu_command(QStringLiteral("m_import_csv"), [] { Import_csv(); });
+    StartupHooks hooks;
+    hooks.clean_up_database = [] { Clean_up_database_now(); };
+    startup_hooks::install(hooks);
+}

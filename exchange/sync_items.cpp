@@ -1,0 +1,82 @@
+#include "exchange/sync_items.h"
+
+#include <QLocale>
+
+#include "platform/db.h"
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+bool isDateField(const QString& field) { return field.startsWith(QLatin1String("date_")); }
+
+// The general date text: the regional short date, and the time unless it is midnight.
+QString generalDateText(const QDateTime& date) {
+    QString text = QLocale().toString(date.date(), QLocale::ShortFormat);
+    if (date.time() != QTime(0, 0)) text += QLatin1Char(' ') + date.time().toString(QStringLiteral("HH:mm:ss"));
+    return text;
+}
+
+}  // namespace
+
+QString Sync_value_text(const QString& field, const QVariant& value) {
+    if (value.isNull()) return {};
+    if (isDateField(field)) {
+        const QDateTime d = value.metaType().id() == QMetaType::QDateTime ? value.toDateTime()
+                                                                          : platform::storedToDateTime(value.toString());
+        if (d.isValid()) return generalDateText(d);
+    }
+    return value.toString();
+}
+
+QString Cut_sync_value(const QString& text) {
+    if (text.size() <= kSyncValueLimit) return text;
+    return text.left(kSyncValueLimit) + QStringLiteral("...");
+}
+
+void Compare_sync_field(const QString& field, const platform::Recordset& local, const platform::Recordset& foreign,
+                        QString& difference) {
+    const QVariant l = local.value(field);
+    const QVariant f = foreign.value(field);
+    if (l.isNull() && f.isNull()) return;
+    const QString lt = Sync_value_text(field, l);
+    const QString ft = Sync_value_text(field, f);
+    const QLocale locale;
+    if (locale.toLower(lt.trimmed()) == locale.toLower(ft.trimmed())) return;
+    if (difference.isEmpty()) {
+        difference = QStringLiteral("Item found with different values in local and foreign databases") + kCrLf + kCrLf +
+                     QStringLiteral("Collection: ") + local.text(QStringLiteral("collection")) + kCrLf +
+                     QStringLiteral("Cat: ") + local.text(QStringLiteral("cat")) + kCrLf +
+                     QStringLiteral("Item title: ") + local.text(QStringLiteral("item_title")) + kCrLf;
+    }
+    difference += kCrLf + QStringLiteral("Field: ") + field + kCrLf + kCrLf +
+                  QStringLiteral("--------- Value in local database:    ") + kCrLf + Cut_sync_value(lt) + kCrLf + kCrLf +
+                  QStringLiteral("--------- Value in foreign database: ") + kCrLf + Cut_sync_value(ft) + kCrLf;
+}
+
+bool Sync_rows_differ(const platform::Recordset& local, const platform::Recordset& foreign, QString& difference) {
+    difference.clear();
+    for (const QString& field : kSyncComparedFields) Compare_sync_field(field, local, foreign, difference);
+    return !difference.isEmpty();
+}
+
+QString Describe_sync_item(const QString& collection, const platform::Recordset& row) {
+    QString text = QStringLiteral("Collection: ") + collection + kCrLf + QStringLiteral("Cat: ") +
+                   row.text(QStringLiteral("cat")) + kCrLf;
+    const QVariant date = row.value(QStringLiteral("date_ref"));
+    if (!date.isNull()) text += QStringLiteral("Date: ") + Sync_value_text(QStringLiteral("date_ref"), date) + kCrLf;
+    text += QStringLiteral("Item title: ") + row.text(QStringLiteral("item_title"));
+    return text;
+}
+
+void Copy_sync_item(const platform::Recordset& source, platform::Recordset& target, bool new_row) {
+    if (new_row) target.addNew();
+    else target.edit();
+    try {
+        for (const QString& field : kSyncCopiedFields) target.setValue(field, source.value(field));
+        target.update();
+    } catch (...) {
+        target.cancelUpdate();
+        throw;
+    }
+}

@@ -1,0 +1,56 @@
+#include "library/bulk_renames.h"
+
+#include "library/file_renames.h"
+#include "platform/dialogs.h"
+#include "platform/twips.h"
+#include "store/folder_chooser.h"
+#include "store/session.h"
+#include "store/utilities.h"
+#include "store/view_protocol.h"
+
+namespace {
+
+void renameFiles(BulkRename kind, const QString& prompt, const QString& title) {
+    GLB_selected_folder = Parent_dir_of_path(Parametro_da_registro(QStringLiteral("last_picture_file")));
+    Show_folder_chooser();
+    platform::doEvents();
+    const QString folder = GLB_selected_folder;
+    if (folder.isEmpty()) return;
+    const QString text = Input_box(prompt, title, QString());
+    if (text.isEmpty()) return;
+    Set_hourglass(true);
+    const std::vector<PlannedRename> plan = Plan_bulk_rename(kind, Folder_file_names(folder), text);
+    const BulkRenameResult result = Do_bulk_rename(folder, plan);
+    // The folder's first name after the renames (the last new name after a
+    // removal): where the next folder dialog starts.
+    QString last;
+    if (kind == BulkRename::RemoveString) {
+        last = folder + QLatin1Char('/') + result.last_new_name;
+    } else {
+        const QStringList names = Folder_file_names(folder);
+        last = folder + QLatin1Char('/') + (names.isEmpty() ? QString() : names.first());
+    }
+    Scrivi_parametro_in_registro(QStringLiteral("last_picture_file"), last);
+    Set_hourglass(false);
+    platform::msgBox(QString::number(result.renamed) + QStringLiteral(" files renamed."));
+    if (!result.refused.isEmpty())
+        platform::msgBox(QString::number(result.refused.size()) + QStringLiteral(" files were not renamed:\n") +
+                         result.refused.join(QLatin1Char('\n')));
+}
+
+}  // namespace
+
+void Add_string_to_file_names() {
+    renameFiles(BulkRename::AddString, QStringLiteral("String to be added?"),
+                QStringLiteral("Adding string to names of files in a given directory"));
+}
+
+void Remove_string_from_file_names() {
+    renameFiles(BulkRename::RemoveString, QStringLiteral("String to removed?"),
+                QStringLiteral("Removing string from names of files in a given directory"));
+}
+
+void Rename_files_to_sequence() {
+    renameFiles(BulkRename::Sequence, QStringLiteral("String to be added?"),
+                QStringLiteral("Renaming files to sequence numbers"));
+}

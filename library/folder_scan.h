@@ -1,0 +1,40 @@
+#pragma once
+// The pictures of a folder, or of a folder and all its subfolders, and their
+// order in a folder slide show. A picture is a file whose name ends in
+// ".jpg", ".gif" or ".bmp" (any case).
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+struct FolderPicture {
+    QString path;
+    QDateTime date;  // the file's modification time, read once when listed
+};
+
+// The folder without trailing "/" (the root stays "/").
+QString Folder_without_slash(const QString& folder);
+
+// The pictures of one folder (normal files, hidden ones left out), full
+// paths with the names as the file system gives them, in the listing's order
+// (by name). At most max_count; *more is set when the folder held more.
+std::vector<FolderPicture> List_folder_pictures(const QString& folder, int max_count, bool* more = nullptr);
+
+// Walks the folder and every subfolder breadth first (the folder's own
+// pictures, then those of its subfolders level by level); hands found() every
+// picture whose full path contains the filter (ignoring case; an empty
+// filter takes every picture). Links to folders are not followed, so a link
+// back up the tree cannot make the walk endless. go_on() is asked before
+// every entry; false ends the walk at once.
+void Walk_folder_tree(const QString& folder, const QString& filter, const std::function<void(const QString&)>& found,
+                      const std::function<bool()>& go_on);
+
+// True when the folder holds a subfolder whose name has no "." (hidden and
+// dotted folders do not count).
+bool Has_subfolders(const QString& folder);
+
+// Sorts in place: by path (ignoring case) or by date, ascending or
+// descending; pictures that compare equal keep their order.
+void Sort_folder_pictures(std::vector<FolderPicture>& pictures, bool by_date, bool descending);

@@ -1,0 +1,11 @@
+#include "library/registration.h"
+
+#include "library/slide_shows.h"
+#include "viewer/viewer_state.h"
+
+void Register_library() {
+    GLB_run_slide_show_file = [] { Read_slide_show_file_and_run(); };
+    GLB_build_slide_show_from_folder = [](const QString& folder, bool list_only) {
+        Build_slide_show_from_folder(folder, list_only);
+    };
+}

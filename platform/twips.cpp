@@ -1,0 +1,56 @@
+#include "platform/twips.h"
+
+#include <QCoreApplication>
+
+namespace platform {
+
+namespace {
+void (*g_busyHandler)(bool) = nullptr;
+}  // namespace
+
+void setBusyCursor(bool on) {
+    if (g_busyHandler) g_busyHandler(on);
+}
+
+void setBusyCursorHandler(void (*handler)(bool on)) { g_busyHandler = handler; }
+
+namespace {
+void (*g_setClipboard)(const QString&) = nullptr;
+QString (*g_getClipboard)() = nullptr;
+QString& keptClipboard() {
+    static QString text;
+    return text;
+}
+}  // namespace
+
+void setClipboardText(const QString& text) {
+    if (g_setClipboard) g_setClipboard(text);
+    else keptClipboard() = text;
+}
+
+QString clipboardText() { return g_getClipboard ? g_getClipboard() : keptClipboard(); }
+
+void setClipboardHandlers(void (*set)(const QString&), QString (*get)()) {
+    g_setClipboard = set;
+    g_getClipboard = get;
+}
+
+void doEvents() { QCoreApplication::processEvents(); }
+
+void FormTimer::setIntervalMs(int ms) {
+    if (ms < 0) ms = 0;
+    setInterval(ms);
+    if (ms == 0) {
+        stop();
+    } else if (enabled_) {
+        start();  // a new interval restarts a running timer
+    }
+}
+
+void FormTimer::setEnabled(bool on) {
+    enabled_ = on;
+    if (on && interval() > 0) start();
+    else stop();
+}
+
+}  // namespace platform

@@ -1,0 +1,350 @@
+#include "store/calendar_rows.h"
+
+#include <QVariantList>
+
+#include "store/text_rules.h"
+
+namespace {
+
+QString stored(const QDateTime& dt) {
+    return platform::dateTimeToStored(dt);
+}
+
+QString midnight(const QDate& day) {
+    return stored(QDateTime(day, QTime(0, 0, 0)));
+}
+
+QVariant dateOrNull(const QDateTime& dt) {
+    return dt.isValid() ? QVariant(stored(dt)) : QVariant();
+}
+
+// The filter's condition with its bound patterns; empty when nothing filters.
+QString filterCondition(const CalendarFilter& filter, QVariantList& params) {
+    QStringList parts;
+    if (!filter.mark.trimmed().isEmpty()) {
+        if (filter.mark.left(4).compare(QLatin1String("not "), Qt::CaseInsensitive) == 0) {
+            parts << QStringLiteral(" (mark not like ?) ");
+            params << QStringLiteral("*") + filter.mark.mid(4) + QStringLiteral("*");
+        } else {
+            parts << QStringLiteral(" (mark like ?) ");
+            params << QStringLiteral("*") + filter.mark + QStringLiteral("*");
+        }
+    }
+    if (!filter.cat.trimmed().isEmpty()) {
+        parts << QStringLiteral(" (cat like ?) ");
+        params << QStringLiteral("*") + filter.cat + QStringLiteral("*");
+    }
+    return parts.join(QStringLiteral(" AND "));
+}
+
+const QString kOrder = QStringLiteral(" order by date_expiry,mark,seq asc");
+
+std::vector<QDate> expiryDays(QString sql, const QString& bound, int limit) {
+    std::vector<QDate> days;
+    if (limit == 1) sql += QStringLiteral(" limit 1");
+    auto rs = store_detail::Session_db().openRecordset(sql, {bound});
+    for (; !rs->eof(); rs->moveNext()) {
+        const QDate d = rs->dateTime(QStringLiteral("date_expiry")).date();
+        if (!d.isValid() || (!days.empty() && days.back() == d)) continue;
+        days.push_back(d);
+        if (limit > 0 && static_cast<int>(days.size()) >= limit) break;
+    }
+    return days;
+}
+
+}  // namespace
+
+std::unique_ptr<platform::Recordset> Calendar_day_rows(const QDate& day, const CalendarFilter& filter) {
+    QVariantList params;
+    const QString condition = filterCondition(filter, params);
+    QString sql = QStringLiteral("select * from repos where ");
+    if (!condition.isEmpty()) sql += condition + QStringLiteral(" AND ");
+    sql += QStringLiteral(" ((date_expiry>=? and date_expiry<?) or (date_remind>=? and date_remind<?)) ") + kOrder;
+    const QString from = midnight(day), to = midnight(day.addDays(1));
+    params << from << to << from << to;
+    return store_detail::Session_db().openRecordset(sql, params);
+}
+
+std::unique_ptr<platform::Recordset> Calendar_expired_rows(const QDateTime& now, bool hide_today,
+                                                           const CalendarFilter& filter) {
+    QVariantList params;
+    QString sql;
+    if (hide_today) {
+        sql = QStringLiteral("select * from repos where (date_expiry<? or date_remind<?) ");
+        const QString today = midnight(now.date());
+        params << today << today;
+    } else {
+        sql = QStringLiteral("select * from repos where (date_expiry<=? or date_remind<=?) ");
+        const QString n = stored(now);
+        params << n << n;
+    }
+    const QString condition = filterCondition(filter, params);
+    if (!condition.isEmpty()) sql += QStringLiteral(" AND ") + condition;
+    sql += kOrder;
+    return store_detail::Session_db().openRecordset(sql, params);
+}
+
+std::unique_ptr<platform::Recordset> Calendar_item_row(qint64 item_nr) {
+    return store_detail::Session_db().openRecordset(QStringLiteral("select * from repos where item_nr=?"), {item_nr});
+}
+
+std::unique_ptr<platform::Recordset> Calendar_item_with_reminder(qint64 item_nr) {
+    return store_detail::Session_db().openRecordset(
+        QStringLiteral("select * from repos where item_nr=? and date_remind is not null"), {item_nr});
+}
+
+qint64 Calendar_duplicate_item(const QString& collection, const QString& cat, const QString& title,
+                               const std::optional<QDateTime>& expiry) {
+    QString sql = QStringLiteral("select item_nr from repos where collection=? and cat=? and item_title=?");
+    QVariantList params{collection, cat, title};
+    if (expiry) {
+        sql += QStringLiteral(" and date_expiry=?");
+        params << midnight(expiry->date());
+    }
+    sql += QStringLiteral(" order by item_nr limit 1");
+    const QVariant v = store_detail::Session_db().scalar(sql, params);
+    return v.isNull() ? 0 : v.toLongLong();
+}
+
+qint64 Calendar_insert_item(const CalendarItemFields& f) {
+    auto& db = store_detail::Session_db();
+    db.execute(QStringLiteral("insert into repos (collection, cat, item_title, item_content, mark, date_remind, "
+                              "date_expiry, date_notified) values (?, ?, ?, ?, ?, ?, ?, ?)"),
+               {f.collection, f.cat, f.title, f.content, f.mark, dateOrNull(f.remind), dateOrNull(f.expiry),
+                dateOrNull(f.notified)});
+    return db.lastInsertId();
+}
+
+bool Calendar_update_item(qint64 item_nr, const CalendarItemFields& f) {
+    return store_detail::Session_db().execute(
+               QStringLiteral("update repos set cat=?, item_title=?, item_content=?, mark=?, date_remind=?, "
+                              "date_expiry=?, date_notified=? where item_nr=?"),
+               {f.cat, f.title, f.content, f.mark, dateOrNull(f.remind), dateOrNull(f.expiry), dateOrNull(f.notified),
+                item_nr}) > 0;
+}
+
+bool Calendar_delete_item(qint64 item_nr) {
+    return store_detail::Session_db().execute(QStringLiteral("delete from repos where item_nr=?"), {item_nr}) > 0;
+}
+
+std::optional<CalendarItemDates> Calendar_item_dates(qint64 item_nr) {
+    auto rs = store_detail::Session_db().openRecordset(
+        QStringLiteral("select date_expiry, date_remind, date_notified from repos where item_nr=?"), {item_nr});
+    if (rs->eof()) return std::nullopt;
+    return CalendarItemDates{rs->dateTime(QStringLiteral("date_expiry")), rs->dateTime(QStringLiteral("date_remind")),
+                             rs->dateTime(QStringLiteral("date_notified"))};
+}
+
+std::vector<CalendarBusyRow> Calendar_busy_rows() {
+    std::vector<CalendarBusyRow> rows;
+    auto rs = store_detail::Session_db().openRecordset(QStringLiteral(
+        "select date_expiry, date_remind from repos where date_expiry is not null or date_remind is not null"));
+    rows.reserve(static_cast<size_t>(rs->recordCount()));
+    for (; !rs->eof(); rs->moveNext()) {
+        // The stored text begins "YYYY-MM-DD": the day alone is read.
+        auto day = [&](int field) {
+            const QVariant v = rs->value(field);
+            if (v.isNull()) return QDate();
+            const QString t = v.toString();
+            QDate d = QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd"));
+            if (!d.isValid()) d = platform::storedToDateTime(t).date();
+            return d;
+        };
+        rows.push_back({day(0), day(1)});
+    }
+    return rows;
+}
+
+std::vector<QDate> Calendar_expiry_days_from(const QDate& day, int limit) {
+    return expiryDays(
+        QStringLiteral("select date_expiry from repos where date_expiry>=? order by date_expiry asc"), midnight(day),
+        limit);
+}
+
+std::vector<QDate> Calendar_expiry_days_before(const QDate& day, int limit) {
+    return expiryDays(
+        QStringLiteral("select date_expiry from repos where date_expiry<? order by date_expiry desc"), midnight(day),
+        limit);
+}
+
+// ---- Due items and recurrence ------------------------------------------------------
+
+bool Calendar_any_due(const QDateTime& now) {
+    const QString n = stored(now);
+    return !store_detail::Session_db()
+                .scalar(QStringLiteral("select 1 where exists (select 1 from repos where date_expiry<=?) "
+                                       "or exists (select 1 from repos where date_remind<=?)"),
+                        {n, n})
+                .isNull();
+}
+
+std::vector<CalendarDueRow> Calendar_due_rows(const QDateTime& now) {
+    const QString n = stored(now);
+    // Two indexed ranges; the rows already told and not recurring are left out.
+    auto rs = store_detail::Session_db().openRecordset(
+        QStringLiteral("select item_nr, item_title, item_id, date_notified, date_expiry from repos "
+                       "where item_nr in (select item_nr from repos where date_expiry<=? "
+                       "union select item_nr from repos where date_remind<=?) "
+                       "and (date_notified is null or (substr(item_id,1,1)='+' and date_expiry<=?)) "
+                       "order by item_nr"),
+        {n, n, n});
+    std::vector<CalendarDueRow> rows;
+    for (; !rs->eof(); rs->moveNext())
+        rows.push_back({rs->value(0).toLongLong(), rs->text(QStringLiteral("item_title")),
+                        rs->text(QStringLiteral("item_id")), !rs->isNull(QStringLiteral("date_notified")),
+                        rs->dateTime(QStringLiteral("date_expiry"))});
+    return rows;
+}
+
+void Calendar_mark_notified(const std::vector<qint64>& item_nrs, const QDateTime& now) {
+    auto& db = store_detail::Session_db();
+    const QString n = stored(now);
+    for (qint64 nr : item_nrs)
+        db.execute(QStringLiteral("update repos set date_notified=? where item_nr=?"), {n, nr});
+}
+
+std::optional<CalendarOccurrenceRow> Calendar_occurrence_row(qint64 item_nr) {
+    auto rs = Calendar_item_row(item_nr);
+    if (rs->eof()) return std::nullopt;
+    CalendarOccurrenceRow r;
+    r.item_nr = item_nr;
+    r.collection = rs->text(QStringLiteral("collection"));
+    r.cat = rs->text(QStringLiteral("cat"));
+    r.title = rs->text(QStringLiteral("item_title"));
+    r.content = rs->text(QStringLiteral("item_content"));
+    r.mark = rs->text(QStringLiteral("mark"));
+    r.item_id = rs->text(QStringLiteral("item_id"));
+    r.seq = rs->text(QStringLiteral("seq"));
+    r.date_ref = rs->dateTime(QStringLiteral("date_ref"));
+    r.expiry = rs->dateTime(QStringLiteral("date_expiry"));
+    r.remind = rs->dateTime(QStringLiteral("date_remind"));
+    return r;
+}
+
+qint64 Calendar_insert_occurrence(const CalendarOccurrenceRow& r, const QString& code, const QDateTime& expiry,
+                                  const QDateTime& remind) {
+    auto& db = store_detail::Session_db();
+    db.execute(QStringLiteral("insert into repos (collection, cat, item_title, item_content, mark, item_id, seq, "
+                              "date_ref, date_expiry, date_remind, date_notified) "
+                              "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, null)"),
+               {r.collection, r.cat, r.title, r.content, r.mark, code, r.seq, dateOrNull(r.date_ref),
+                dateOrNull(expiry), dateOrNull(remind)});
+    return db.lastInsertId();
+}
+
+bool Calendar_retired_occurrence_exists(const CalendarOccurrenceRow& r, const QString& code) {
+    return !store_detail::Session_db()
+                .scalar(QStringLiteral("select 1 from repos where item_title=? and collection=? and cat=? "
+                                       "and item_id=? and item_nr<>? limit 1"),
+                        {r.title, r.collection, r.cat, QStringLiteral("^") + code, r.item_nr})
+                .isNull();
+}
+
+void Calendar_set_item_id(qint64 item_nr, const QString& item_id) {
+    store_detail::Session_db().execute(QStringLiteral("update repos set item_id=? where item_nr=?"),
+                                       {item_id, item_nr});
+}
+
+// ---- Commands ---------------------------------------------------------------------------
+
+bool Calendar_set_done(qint64 item_nr, const QString& collection, const QDate& date_ref) {
+    return store_detail::Session_db().execute(
+               QStringLiteral("update repos set collection=?, cat='Done', date_ref=?, date_remind=null, "
+                              "date_expiry=null where item_nr=?"),
+               {collection, date_ref.isValid() ? QVariant(midnight(date_ref)) : QVariant(), item_nr}) > 0;
+}
+
+bool Calendar_set_dates(qint64 item_nr, const QDateTime& expiry, const QDateTime& remind, bool clear_notified) {
+    const QString sql = clear_notified
+                            ? QStringLiteral("update repos set date_expiry=?, date_remind=?, date_notified=null "
+                                             "where item_nr=?")
+                            : QStringLiteral("update repos set date_expiry=?, date_remind=? where item_nr=?");
+    return store_detail::Session_db().execute(sql, {dateOrNull(expiry), dateOrNull(remind), item_nr}) > 0;
+}
+
+CalendarFound Calendar_find_next(const QString& text, const QDateTime& after, qint64 after_nr) {
+    QString sql = QStringLiteral(
+        "select item_nr, date_expiry from repos where instr(lower(item_title), lower(?))>0 "
+        "and date_expiry is not null");
+    QVariantList params{text};
+    if (after.isValid()) {
+        sql += QStringLiteral(" and (date_expiry>? or (date_expiry=? and item_nr>?))");
+        params << stored(after) << stored(after) << after_nr;
+    }
+    sql += QStringLiteral(" order by date_expiry, item_nr limit 1");
+    auto rs = store_detail::Session_db().openRecordset(sql, params);
+    if (rs->eof()) return {};
+    return {rs->value(0).toLongLong(), rs->dateTime(QStringLiteral("date_expiry"))};
+}
+
+namespace {
+QStringList distinctValues(const QString& sql) {
+    QStringList out;
+    auto rs = store_detail::Session_db().openRecordset(sql);
+    for (; !rs->eof(); rs->moveNext()) {
+        const QString v = rs->value(0).toString();
+        if (!v.trimmed().isEmpty()) out << v;
+    }
+    return out;
+}
+}  // namespace
+
+QStringList Calendar_lookup_marks() {
+    return distinctValues(
+        QStringLiteral("select distinct mark from repos where date_expiry is not null and mark <>'1' and "
+                       "mark <> '2' and mark <> '3' order by mark"));
+}
+
+QStringList Calendar_lookup_cats() {
+    return distinctValues(QStringLiteral("select distinct cat from repos where date_expiry is not null order by cat"));
+}
+
+// ---- Positions ------------------------------------------------------------------------
+
+std::vector<CalendarSeqRow> Calendar_rows_of_day_and_mark(const QDate& day, const QString& mark) {
+    auto rs = store_detail::Session_db().openRecordset(
+        QStringLiteral("select item_nr, seq, mark, date_expiry from repos where date_expiry>=? and date_expiry<? "
+                       "and coalesce(mark,'')=? order by date_expiry,mark,seq asc"),
+        {midnight(day), midnight(day.addDays(1)), mark});
+    std::vector<CalendarSeqRow> rows;
+    for (; !rs->eof(); rs->moveNext())
+        rows.push_back({rs->value(0).toLongLong(), rs->text(QStringLiteral("seq")), rs->text(QStringLiteral("mark")),
+                        rs->dateTime(QStringLiteral("date_expiry"))});
+    return rows;
+}
+
+void Calendar_set_seq(qint64 item_nr, const QString& seq) {
+    store_detail::Session_db().execute(QStringLiteral("update repos set seq=? where item_nr=?"), {seq, item_nr});
+}
+
+void Calendar_set_mark_and_expiry(qint64 item_nr, const QString& mark, const QDateTime& expiry) {
+    store_detail::Session_db().execute(QStringLiteral("update repos set mark=?, date_expiry=? where item_nr=?"),
+                                       {mark, dateOrNull(expiry), item_nr});
+}
+
+// ---- Print ----------------------------------------------------------------------------
+
+namespace {
+std::vector<CalendarPrintRow> printRows(const QString& sql, const QVariantList& params) {
+    auto rs = store_detail::Session_db().openRecordset(sql, params);
+    std::vector<CalendarPrintRow> rows;
+    for (; !rs->eof(); rs->moveNext())
+        rows.push_back({rs->text(QStringLiteral("cat")), rs->text(QStringLiteral("item_title")),
+                        rs->text(QStringLiteral("item_content")), rs->dateTime(QStringLiteral("date_expiry")),
+                        rs->dateTime(QStringLiteral("date_remind"))});
+    return rows;
+}
+}  // namespace
+
+std::vector<CalendarPrintRow> Calendar_print_expiry_rows(const QDateTime& from, const QDateTime& to) {
+    return printRows(QStringLiteral("select cat, item_title, item_content, date_expiry, date_remind from repos "
+                                    "where date_expiry>=? and date_expiry<? order by date_expiry"),
+                     {stored(from), stored(to)});
+}
+
+std::vector<CalendarPrintRow> Calendar_print_reminder_rows(const QDateTime& from, const QDateTime& to) {
+    return printRows(QStringLiteral("select cat, item_title, item_content, date_expiry, date_remind from repos "
+                                    "where date_remind>=? and date_remind<? "
+                                    "and (date_expiry is null or date_remind<>date_expiry) order by date_remind"),
+                     {stored(from), stored(to)});
+}

@@ -1,0 +1,164 @@
+#pragma once
+// The calendar's statements on the item table: the rows of its three lists,
+// the rows it shows and saves, the dates that make days busy, and the
+// expiry dates that the free and occupied day searches walk.
+//
+// Every value is bound. Dates are compared as stored ("YYYY-MM-DD HH:MM:SS"
+// local text), so the day and date conditions use the date indexes.
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/db.h"
+
+// The mark and category filter fields of the calendar, as typed. A field
+// whose text is blank filters nothing; a mark filter beginning "not " (any
+// case) lists the marks that do not contain the rest. The user's LIKE
+// wildcards ("*", "?") keep their meaning.
+struct CalendarFilter {
+    QString mark;
+    QString cat;
+};
+
+// Rows whose expiry or reminder falls in the 24 hours of the day, ordered by
+// expiry (Null first), mark and position.
+std::unique_ptr<platform::Recordset> Calendar_day_rows(const QDate& day, const CalendarFilter& filter);
+// Rows whose expiry or reminder moment has come by now; with hide_today only
+// those before today's midnight. Same order.
+std::unique_ptr<platform::Recordset> Calendar_expired_rows(const QDateTime& now, bool hide_today,
+                                                           const CalendarFilter& filter);
+// The row of an item (none when it is gone).
+std::unique_ptr<platform::Recordset> Calendar_item_row(qint64 item_nr);
+// The row of an item that has a reminder date (none otherwise).
+std::unique_ptr<platform::Recordset> Calendar_item_with_reminder(qint64 item_nr);
+
+// The item with this collection, category and title (compared as the item
+// table compares texts, ignoring case) that expires at exactly the given
+// moment, or whatever its expiry when none is given; 0 when there is none.
+qint64 Calendar_duplicate_item(const QString& collection, const QString& cat, const QString& title,
+                               const std::optional<QDateTime>& expiry);
+
+// The fields the calendar writes. Invalid dates are Null.
+struct CalendarItemFields {
+    QString collection;  // written on insert only
+    QString cat;
+    QString title;
+    QString content;
+    QString mark;
+    QDateTime expiry;
+    QDateTime remind;
+    QDateTime notified;
+};
+// A new row; returns its item number. seq, item_id and date_ref stay Null.
+qint64 Calendar_insert_item(const CalendarItemFields& fields);
+// Writes cat, title, content, mark and the three dates of an existing row;
+// false when the row no longer exists (nothing is written).
+bool Calendar_update_item(qint64 item_nr, const CalendarItemFields& fields);
+// Deletes the row; false when it was gone already.
+bool Calendar_delete_item(qint64 item_nr);
+
+// The expiry and reminder dates of one row (invalid: Null).
+struct CalendarItemDates {
+    QDateTime expiry;
+    QDateTime remind;
+    QDateTime notified;
+};
+// The stored dates of a row; nullopt when it is gone.
+std::optional<CalendarItemDates> Calendar_item_dates(qint64 item_nr);
+
+// The days of every non-Null expiry and reminder: one entry per row, with an
+// invalid date for a Null.
+struct CalendarBusyRow {
+    QDate expiry;
+    QDate remind;
+};
+std::vector<CalendarBusyRow> Calendar_busy_rows();
+
+// Expiry days from the day on (ascending), or before the day (descending),
+// in order, repeated days once. At most limit days (0: all).
+std::vector<QDate> Calendar_expiry_days_from(const QDate& day, int limit = 0);
+std::vector<QDate> Calendar_expiry_days_before(const QDate& day, int limit = 0);
+
+// ---- Due items and recurrence ------------------------------------------------------
+
+// True when any row's expiry or reminder has come by now.
+bool Calendar_any_due(const QDateTime& now);
+// The due rows the check has work for: those not yet told, and the recurring
+// ones ("+" codes) whose expiry has come. Ordered by item number.
+struct CalendarDueRow {
+    qint64 item_nr = 0;
+    QString title;
+    QString item_id;
+    bool told = false;
+    QDateTime expiry;
+};
+std::vector<CalendarDueRow> Calendar_due_rows(const QDateTime& now);
+// Sets date_notified of the rows.
+void Calendar_mark_notified(const std::vector<qint64>& item_nrs, const QDateTime& now);
+
+// The fields a new occurrence copies from the occurring row.
+struct CalendarOccurrenceRow {
+    qint64 item_nr = 0;
+    QString collection, cat, title, content, mark, item_id, seq;
+    QDateTime date_ref, expiry, remind;
+};
+std::optional<CalendarOccurrenceRow> Calendar_occurrence_row(qint64 item_nr);
+// Inserts the occurrence with its own code, the new dates and no notification.
+qint64 Calendar_insert_occurrence(const CalendarOccurrenceRow& row, const QString& code, const QDateTime& expiry,
+                                  const QDateTime& remind);
+// A retired occurrence ("^" + code) of the same title, collection and category exists.
+bool Calendar_retired_occurrence_exists(const CalendarOccurrenceRow& row, const QString& code);
+// Writes item_id of the row.
+void Calendar_set_item_id(qint64 item_nr, const QString& item_id);
+
+// ---- Commands ---------------------------------------------------------------------------
+
+// Moves the item to the collection with category "Done", date_ref = the day
+// given, and no expiry and no reminder.
+bool Calendar_set_done(qint64 item_nr, const QString& collection, const QDate& date_ref);
+// Writes expiry and reminder; with clear_notified also date_notified = Null.
+bool Calendar_set_dates(qint64 item_nr, const QDateTime& expiry, const QDateTime& remind, bool clear_notified);
+// The first item whose title contains the text (ignoring case) and whose
+// expiry comes after (after, after_nr) in the order expiry, item number;
+// with an invalid after, the first of all. 0 when none.
+struct CalendarFound {
+    qint64 item_nr = 0;
+    QDateTime expiry;
+};
+CalendarFound Calendar_find_next(const QString& text, const QDateTime& after, qint64 after_nr);
+// The marks (other than "1", "2", "3") and the categories of items with an
+// expiry, each once, in order; blank ones left out.
+QStringList Calendar_lookup_marks();
+QStringList Calendar_lookup_cats();
+
+// ---- Positions ------------------------------------------------------------------------
+
+// The items of the same expiry day and mark (ignoring case) as the target,
+// in the order of the lists (expiry, mark, position): item number and seq.
+struct CalendarSeqRow {
+    qint64 item_nr = 0;
+    QString seq;
+    QString mark;
+    QDateTime expiry;
+};
+std::vector<CalendarSeqRow> Calendar_rows_of_day_and_mark(const QDate& day, const QString& mark);
+void Calendar_set_seq(qint64 item_nr, const QString& seq);
+// Writes mark and expiry of a dragged item (and its seq).
+void Calendar_set_mark_and_expiry(qint64 item_nr, const QString& mark, const QDateTime& expiry);
+
+// ---- Print ----------------------------------------------------------------------------
+
+// The rows of the print report: items whose expiry, or whose reminder (other
+// than the expiry), falls in [from, to).
+struct CalendarPrintRow {
+    QString cat, title, content;
+    QDateTime expiry, remind;
+};
+std::vector<CalendarPrintRow> Calendar_print_expiry_rows(const QDateTime& from, const QDateTime& to);
+std::vector<CalendarPrintRow> Calendar_print_reminder_rows(const QDateTime& from, const QDateTime& to);

@@ -1,0 +1,161 @@
+#include "store/exchange_rows.h"
+
+#include <sqlite3.h>
+
+#include <vector>
+
+#include "store/text_rules.h"
+
+namespace {
+
+constexpr int kPrefixTitleLength = 255;
+
+bool anyRow(platform::Database& db, const QString& sql, const QVariantList& params) {
+    return !db.scalar(sql, params).isNull();
+}
+
+}  // namespace
+
+std::unique_ptr<platform::Recordset> Open_collection_rows(platform::Database& db, const QString& collection) {
+    return db.openRecordset(QStringLiteral("select * from repos where collection=?"), {collection});
+}
+
+std::unique_ptr<platform::Recordset> Open_sync_key_rows(platform::Database& db, const QString& collection,
+                                                        const QString& category, const QString& title) {
+    QString sql = QStringLiteral("select * from repos where collection=?");
+    QVariantList params{collection};
+    if (category.isEmpty()) {
+        sql += QStringLiteral(" and (cat is null or cat='')");
+    } else {
+        sql += QStringLiteral(" and cat=?");
+        params << category;
+    }
+    if (title.isEmpty()) {
+        sql += QStringLiteral(" and (item_title is null or item_title='')");
+    } else if (title.size() == kPrefixTitleLength) {
+        sql += QStringLiteral(" and item_title like ?");
+        params << store_detail::Like_pattern_literal(title) + QLatin1Char('*');
+    } else {
+        sql += QStringLiteral(" and item_title=?");
+        params << title;
+    }
+    return db.openRecordset(sql, params);
+}
+
+void Walk_all_item_rows(platform::Database& db, const std::function<void(const QList<QByteArray>& names)>& header,
+                        const std::function<bool(const char* const* values, const int* sizes)>& row) {
+    sqlite3* h = db.handle();
+    sqlite3_stmt* s = nullptr;
+    int rc = sqlite3_prepare_v2(h, "select * from repos", -1, &s, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(s);
+        throw platform::Error(platform::kErrSql, QString::fromUtf8(sqlite3_errmsg(h)));
+    }
+    struct Finalize {
+        sqlite3_stmt* s;
+        ~Finalize() { sqlite3_finalize(s); }
+    } finalize{s};
+    const int n = sqlite3_column_count(s);
+    QList<QByteArray> names;
+    for (int i = 0; i < n; ++i) names << QByteArray(sqlite3_column_name(s, i));
+    header(names);
+    std::vector<const char*> values(n);
+    std::vector<int> sizes(n);
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        for (int i = 0; i < n; ++i) {
+            if (sqlite3_column_type(s, i) == SQLITE_NULL) {
+                values[i] = nullptr;
+                sizes[i] = 0;
+            } else {
+                values[i] = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+                sizes[i] = sqlite3_column_bytes(s, i);
+            }
+        }
+        if (!row(values.data(), sizes.data())) return;
+    }
+    if (rc != SQLITE_DONE) throw platform::Error(platform::kErrGeneral, QString::fromUtf8(sqlite3_errmsg(h)));
+}
+
+Item_inserter::Item_inserter(platform::Database& db) : db_(db) {
+    sqlite3* h = db.handle();
+    const int rc = sqlite3_prepare_v2(h,
+                                      "insert or ignore into repos (item_nr, collection, cat, mark, item_id, seq, "
+                                      "item_title, item_content, date_expiry, date_remind, date_notified, date_ref) "
+                                      "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                                      -1, &stmt_, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(stmt_);
+        stmt_ = nullptr;
+        throw platform::Error(platform::kErrSql, QString::fromUtf8(sqlite3_errmsg(h)));
+    }
+}
+
+Item_inserter::~Item_inserter() { sqlite3_finalize(stmt_); }
+
+bool Item_inserter::insert(qint64 item_nr, const QStringView (&fields)[11]) {
+    sqlite3_reset(stmt_);
+    sqlite3_bind_int64(stmt_, 1, item_nr);
+    for (int i = 0; i < 11; ++i) {
+        if (fields[i].isEmpty())
+            sqlite3_bind_null(stmt_, i + 2);
+        else
+            sqlite3_bind_text16(stmt_, i + 2, fields[i].utf16(), static_cast<int>(fields[i].size() * 2),
+                                SQLITE_TRANSIENT);
+    }
+    const int rc = sqlite3_step(stmt_);
+    if (rc != SQLITE_DONE) {
+        const QString message = QString::fromUtf8(sqlite3_errmsg(db_.handle()));
+        sqlite3_reset(stmt_);
+        const int primary = rc & 0xFF;
+        throw platform::Error(primary == SQLITE_FULL || primary == SQLITE_IOERR ? platform::kErrDiskFull
+                                                                                 : platform::kErrGeneral,
+                              message);
+    }
+    return sqlite3_changes(db_.handle()) > 0;
+}
+
+QStringList Map_param_colcats(platform::Database& db) {
+    QStringList out;
+    auto rs = db.openRecordset(QStringLiteral("select colcat from map_params"));
+    for (; !rs->eof(); rs->moveNext()) out << rs->text(QStringLiteral("colcat"));
+    return out;
+}
+
+QList<QPair<QString, QString>> Category_order_rows(platform::Database& db) {
+    QList<QPair<QString, QString>> out;
+    auto rs = db.openRecordset(QStringLiteral("select collection, cat from cat_seq"));
+    for (; !rs->eof(); rs->moveNext())
+        out.append({rs->text(QStringLiteral("collection")), rs->text(QStringLiteral("cat"))});
+    return out;
+}
+
+bool Item_nr_exists(platform::Database& db, qint64 item_nr) {
+    return anyRow(db, QStringLiteral("select 1 from repos where item_nr=?"), {item_nr});
+}
+
+bool Collection_has_items(platform::Database& db, const QString& collection) {
+    return anyRow(db, QStringLiteral("select 1 from repos where collection=? limit 1"), {collection});
+}
+
+bool Category_has_items(platform::Database& db, const QString& collection, const QString& category) {
+    if (anyRow(db, QStringLiteral("select 1 from repos where collection=? and cat=? limit 1"), {collection, category}))
+        return true;
+    if (category.isEmpty()) return false;
+    auto rs = db.openRecordset(QStringLiteral("select distinct cat from repos where collection=? and cat like ?"),
+                               {collection, QStringLiteral("*") + store_detail::Like_pattern_literal(category) +
+                                                QStringLiteral("*")});
+    for (; !rs->eof(); rs->moveNext())
+        if (store_detail::Has_category_element(rs->text(QStringLiteral("cat")), category)) return true;
+    return false;
+}
+
+void Delete_map_params_of(platform::Database& db, const QString& colcat) {
+    db.execute(QStringLiteral("delete from map_params where colcat=?"), {colcat});
+}
+
+void Delete_category_order(platform::Database& db, const QString& collection, const QString& category) {
+    if (category.isEmpty())
+        db.execute(QStringLiteral("delete from cat_seq where collection=? and (cat is null or cat='')"), {collection});
+    else
+        db.execute(QStringLiteral("delete from cat_seq where collection=? and cat=?"), {collection, category});
+}

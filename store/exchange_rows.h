@@ -1,0 +1,82 @@
+#pragma once
+// Item SQL of the data exchange: the rows a synchronisation walks and the
+// twins it looks up, the item stream of the CSV export and the rows the CSV
+// import adds, and the look-ups and removals of the database clean-up. Every
+// function works on the connection it is given (the session or the foreign
+// database of a synchronisation), with bound values.
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QStringList>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <functional>
+#include <memory>
+
+#include "platform/db.h"
+
+struct sqlite3_stmt;
+
+// The fields of repos in table order.
+inline const QStringList kItemFieldNames = {
+    QStringLiteral("item_nr"),      QStringLiteral("collection"),   QStringLiteral("cat"),
+    QStringLiteral("mark"),         QStringLiteral("item_id"),      QStringLiteral("seq"),
+    QStringLiteral("item_title"),   QStringLiteral("item_content"), QStringLiteral("date_expiry"),
+    QStringLiteral("date_remind"),  QStringLiteral("date_notified"), QStringLiteral("date_ref")};
+
+// ---- Synchronisation --------------------------------------------------------
+
+// Every row of the collection (updatable), in the engine's order.
+std::unique_ptr<platform::Recordset> Open_collection_rows(platform::Database& db, const QString& collection);
+// The rows of the collection that are the twins of an item with this
+// category and title (updatable): category and title compared as the views
+// compare them (ignoring case; a Null category or title reads as empty). A
+// title of exactly 255 characters matches every title that begins with it,
+// pattern characters taken literally.
+std::unique_ptr<platform::Recordset> Open_sync_key_rows(platform::Database& db, const QString& collection,
+                                                        const QString& category, const QString& title);
+
+// ---- CSV export and import ----------------------------------------------------
+
+// Walks every item row (all fields, table order). header gets the field
+// names once; row gets each row's values as stored, UTF-8 (a null pointer for
+// Null; dates as their stored text) and returns false to stop.
+void Walk_all_item_rows(platform::Database& db, const std::function<void(const QList<QByteArray>& names)>& header,
+                        const std::function<bool(const char* const* values, const int* sizes)>& row);
+
+// Adds items with their own item numbers through one prepared statement
+// (for long imports). Values in table order after item_nr (collection ..
+// date_ref); an empty value is written as Null. insert() is false when an
+// item with that number exists already (nothing is written).
+class Item_inserter {
+public:
+    explicit Item_inserter(platform::Database& db);
+    ~Item_inserter();
+    Item_inserter(const Item_inserter&) = delete;
+    Item_inserter& operator=(const Item_inserter&) = delete;
+    bool insert(qint64 item_nr, const QStringView (&fields)[11]);
+
+private:
+    platform::Database& db_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+// ---- Clean-up ------------------------------------------------------------------
+
+// The map name of every map_params row, one per row, in table order.
+QStringList Map_param_colcats(platform::Database& db);
+// The (collection, cat) of every cat_seq row, in table order (Null as empty).
+QList<QPair<QString, QString>> Category_order_rows(platform::Database& db);
+bool Item_nr_exists(platform::Database& db, qint64 item_nr);
+bool Collection_has_items(platform::Database& db, const QString& collection);
+// An item of the collection lists the category: its cat equals it or one of
+// its comma-separated categories does (ignoring case), as the category map
+// lists its items.
+bool Category_has_items(platform::Database& db, const QString& collection, const QString& category);
+// Removes every map_params row of the map name.
+void Delete_map_params_of(platform::Database& db, const QString& colcat);
+// Removes the cat_seq rows of the collection and category (an empty category
+// also removes the rows whose category is Null).
+void Delete_category_order(platform::Database& db, const QString& collection, const QString& category);

@@ -1,0 +1,112 @@
+#pragma once
+// The item statements of the table view: the item numbers of a grid query,
+// rows read by page, the record written from the edit frame, deletion, the
+// next free identifier, category counts, duplicates, the renumbering of
+// positions inside a category and the conversion of old Journal rows. All on
+// the session connection, with bound values.
+
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+// One row as the table's grid shows it.
+struct TableRow {
+    qint64 item_nr = 0;
+    QString collection, cat, mark, item_id, seq, title, content;
+    QDateTime date_ref, date_expiry, date_remind;  // invalid: Null
+};
+
+// The record of the edit frame. Dates: a QDateTime, or a null QVariant for
+// "no date"; write_* false leaves the field as it is (Null for a new row).
+struct TableRecord {
+    QString collection, cat, mark, item_id, title, content;
+    QVariant date_ref, date_expiry, date_remind;
+    bool write_date_ref = true;
+    bool write_expiry_and_reminder = true;
+};
+
+// The item numbers a bound query (its first column) yields, in its order.
+QVector<qint64> Table_item_numbers(const QString& sql, const QVariantList& params);
+// The first value of a bound query (a count), 0 when it yields none.
+qint64 Table_count(const QString& sql, const QVariantList& params);
+// The rows of these items, by number (items that no longer exist are missing).
+QHash<qint64, TableRow> Table_rows_by_numbers(const QVector<qint64>& numbers);
+// One row; false when it does not exist.
+bool Table_row(qint64 item_nr, TableRow& row);
+
+// The identifiers of a collection's items (distinct, Null left out).
+QStringList Item_ids_of_collection(const QString& collection);
+// Items of the collection and category.
+qint64 Count_items_in_category(const QString& collection, const QString& cat);
+// The first item with these four values (compared ignoring case); 0 when none.
+qint64 Find_duplicate_item(const QString& collection, const QString& cat, const QString& title,
+                           const QString& item_id);
+
+// Adds a new row (date_notified Null) and returns its number.
+qint64 Insert_table_item(const TableRecord& record);
+// Writes the record over an existing row. replace: a new record put over a
+// duplicate (date_notified Null, date_ref kept when the record has none).
+// An edit keeps date_notified unless it moves the expiry or reminder date to
+// a time after now, when the item must be announced again. False when the
+// row does not exist.
+bool Update_table_item(qint64 item_nr, const TableRecord& record, bool replace, const QDateTime& now);
+// Deletes the row; false when it did not exist.
+bool Delete_table_item(qint64 item_nr);
+
+// Renumbers the positions of a category ("000" texts, in the order of their
+// numbers, ties by title) so that moved_item follows after_item directly;
+// rows that already hold their number are not written. One transaction.
+void Renumber_category(const QString& collection, const QString& cat, qint64 after_item, qint64 moved_item);
+
+// Old Journal rows: the item's number, title, content and whether it has a
+// reference date.
+struct JournalRow {
+    qint64 item_nr = 0;
+    QString title, content;
+    bool has_date_ref = false;
+};
+QVector<JournalRow> Journal_rows(const QString& collection);
+// Moves the date out of the title: date_ref, the new title and content.
+void Convert_journal_row(qint64 item_nr, const QDateTime& date_ref, const QString& title, const QString& content);
+
+// ---- Positions, replacements, deletion and lookups ------------------------
+
+// The three-digit position text of n ("001" .. "999", then "1000" ...).
+QString Position_text(qint64 n);
+// Moves the dragged item just before the target in the target's collection
+// and category: the rows of that category are renumbered in their order
+// (collection, cat, seq, title), the target and the items after it moving
+// one place down; the dragged item takes the target's old place and the
+// target's collection and category. Rows that already hold their number are
+// not written. False (nothing changed) when the category has no row, the
+// target is not in it or the dragged item no longer exists. One transaction.
+bool Drop_item_before(const QString& collection, const QString& cat, qint64 target_item, qint64 dragged_item);
+// Renumbers the items of a category in title (then content) order; returns
+// the rows written. One transaction.
+qint64 Sort_category_items(const QString& collection, const QString& cat);
+// Renumbers every item of a collection in the order category, title,
+// content, with one counter across all categories; returns the rows written.
+// One transaction.
+qint64 Sort_all_category_items(const QString& collection);
+
+// Bulk renames of repos only (cat_seq and map_params keep the old names);
+// each returns the rows changed. Names compare ignoring case.
+qint64 Replace_collection_everywhere(const QString& old_collection, const QString& new_collection);
+qint64 Replace_category_in_collection(const QString& collection, const QString& old_cat, const QString& new_cat);
+qint64 Replace_collection_of_category(const QString& old_collection, const QString& cat,
+                                      const QString& new_collection);
+// Deletes exactly these items, in one transaction; returns the rows deleted.
+qint64 Delete_table_items(const QVector<qint64>& numbers);
+
+// The values of a lookup list: distinct categories of a collection (all
+// collections when `all`), or distinct collections, in the order of the
+// values; Null values are left out, the others are given as stored.
+QStringList Categories_for_lookup(const QString& collection, bool all);
+QStringList Collections_for_lookup();
+
+// Writes one cell of the grid (an editable column: collection, cat, mark,
+// item_id, seq, item_title, item_content); false when the row is gone.
+bool Update_table_cell(qint64 item_nr, int column, const QString& value);

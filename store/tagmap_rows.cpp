@@ -1,0 +1,319 @@
+#include "store/tagmap_rows.h"
+
+#include "platform/db.h"
+#include "platform/module_state.h"
+#include "store/item_rows.h"
+#include "store/text_rules.h"
+
+using store_detail::Session_db;
+
+namespace tagmap_rows_module {
+void reset() {
+    GLB_map_list.clear();
+    GLB_map_list_count = 0;
+}
+}  // namespace tagmap_rows_module
+
+static const platform::ModuleReset tagmapRowsReset{&tagmap_rows_module::reset};
+
+namespace {
+
+QVariant dateOrNull(const QDateTime& d) {
+    return d.isValid() ? QVariant(d) : QVariant();
+}
+
+QString seqText(int position) {
+    return QStringLiteral("%1").arg(position, 3, 10, QLatin1Char('0'));
+}
+
+}  // namespace
+
+// ---- Placeholders ------------------------------------------------------------
+
+void Insert_map_placeholder(const QString& collection, const QString& category) {
+    Session_db().execute(QStringLiteral("insert into repos (collection, cat, item_title) values (?, ?, ?)"),
+                         {collection, category, kPlaceholderTitle});
+}
+
+void Insert_first_collection_rows(const QString& collection) {
+    Session_db().execute(QStringLiteral("insert into repos (collection, cat, item_title) values (?, ?, ?)"),
+                         {collection, QStringLiteral("category xyz"), QStringLiteral("item xyz")});
+}
+
+void Delete_empty_map_placeholders(const QString& collection, const QString& category) {
+    Session_db().execute(QStringLiteral("delete from repos where collection=? and cat=? and item_title=? and "
+                                        "item_content=''"),
+                         {collection, category, kPlaceholderTitle});
+}
+
+// ---- Map parameters ------------------------------------------------------------
+
+QHash<QString, QString> Read_map_params(const QString& colcat) {
+    QHash<QString, QString> out;
+    auto rs = Session_db().openRecordset(
+        QStringLiteral("select param, value from map_params where colcat=? order by rowid"), {colcat});
+    for (; !rs->eof(); rs->moveNext()) {
+        const QString key = rs->text(QStringLiteral("param")).toLower();
+        if (!out.contains(key)) out.insert(key, rs->text(QStringLiteral("value")));
+    }
+    return out;
+}
+
+void Write_map_params(const QString& colcat, const QList<QPair<QString, QString>>& values) {
+    if (colcat.isEmpty()) return;
+    auto& db = Session_db();
+    const QHash<QString, QString> stored = Read_map_params(colcat);
+    QList<QPair<QString, QString>> changed;
+    for (const auto& kv : values) {
+        const auto it = stored.constFind(kv.first.toLower());
+        if (it == stored.constEnd() || *it != kv.second) changed << kv;
+    }
+    if (changed.isEmpty()) return;
+    platform::Transaction transaction(db);
+    for (const auto& kv : changed) {
+        const qint64 n = db.execute(
+            QStringLiteral("update map_params set value=? where rowid=(select rowid from map_params "
+                           "where colcat=? and param=? order by rowid limit 1)"),
+            {kv.second, colcat, kv.first});
+        if (n == 0)
+            db.execute(QStringLiteral("insert into map_params (colcat, param, value) values (?, ?, ?)"),
+                       {colcat, kv.first, kv.second});
+    }
+    transaction.commit();
+}
+
+// ---- Items of a map --------------------------------------------------------------
+
+std::optional<MapItemRow> Read_map_item(qint64 item_nr) {
+    auto rs = Session_db().openRecordset(QStringLiteral("select * from repos where item_nr=?"), {item_nr});
+    if (rs->eof()) return std::nullopt;
+    MapItemRow r;
+    r.item_nr = item_nr;
+    r.collection = rs->text(QStringLiteral("collection"));
+    r.cat = rs->text(QStringLiteral("cat"));
+    r.title = rs->text(QStringLiteral("item_title"));
+    r.content = rs->text(QStringLiteral("item_content"));
+    r.item_id = rs->text(QStringLiteral("item_id"));
+    r.mark = rs->text(QStringLiteral("mark"));
+    r.seq = rs->text(QStringLiteral("seq"));
+    r.date_expiry = rs->dateTime(QStringLiteral("date_expiry"));
+    r.date_remind = rs->dateTime(QStringLiteral("date_remind"));
+    r.date_notified = rs->dateTime(QStringLiteral("date_notified"));
+    r.date_ref = rs->dateTime(QStringLiteral("date_ref"));
+    return r;
+}
+
+qint64 Add_map_item(const QString& collection, const QString& category, const QString& title, const QString& content) {
+    auto& db = Session_db();
+    db.execute(QStringLiteral("insert into repos (collection, cat, item_title, item_content) values (?, ?, ?, ?)"),
+               {collection, category, title.isEmpty() ? kPlaceholderTitle : title, content});
+    return db.lastInsertId();
+}
+
+bool Save_tag_rows(const std::vector<TagToSave>& tags, qint64* missing_nr) {
+    auto& db = Session_db();
+    platform::Transaction transaction(db);
+    for (const TagToSave& t : tags) {
+        auto rs = db.openRecordset(QStringLiteral("select item_title, item_content, seq from repos where item_nr=?"),
+                                   {t.item_nr});
+        if (rs->eof()) {
+            if (missing_nr) *missing_nr = t.item_nr;
+            return false;  // the transaction rolls back
+        }
+        const QString seq = seqText(t.position);
+        if (rs->isNull(QStringLiteral("seq")) ||
+            rs->text(QStringLiteral("seq")).compare(seq, Qt::CaseInsensitive) != 0)
+            db.execute(QStringLiteral("update repos set seq=? where item_nr=?"), {seq, t.item_nr});
+        if (t.write_title && rs->text(QStringLiteral("item_title")) != t.title)
+            db.execute(QStringLiteral("update repos set item_title=? where item_nr=?"),
+                       {t.title.isEmpty() ? kPlaceholderTitle : t.title, t.item_nr});
+        if (t.write_content && rs->text(QStringLiteral("item_content")) != t.content)
+            db.execute(QStringLiteral("update repos set item_content=? where item_nr=?"), {t.content, t.item_nr});
+    }
+    transaction.commit();
+    return true;
+}
+
+bool Rename_map_item(qint64 item_nr, const QString& old_title, const QString& new_title) {
+    auto& db = Session_db();
+    const QVariant stored = db.scalar(QStringLiteral("select item_title from repos where item_nr=?"), {item_nr});
+    if (stored.isNull() && db.scalar(QStringLiteral("select 1 from repos where item_nr=?"), {item_nr}).isNull())
+        return false;
+    if (stored.toString().compare(old_title, Qt::CaseInsensitive) != 0) return false;
+    db.execute(QStringLiteral("update repos set item_title=? where item_nr=?"), {new_title, item_nr});
+    return true;
+}
+
+void Delete_map_item(qint64 item_nr) {
+    Session_db().execute(QStringLiteral("delete from repos where item_nr=?"), {item_nr});
+}
+
+void Set_item_content(qint64 item_nr, const QString& content) {
+    Session_db().execute(QStringLiteral("update repos set item_content=? where item_nr=?"), {content, item_nr});
+}
+
+// ---- Categories of a collection ----------------------------------------------------
+
+void Rename_category_rows(const QString& collection, const QString& old_name, const QString& new_name) {
+    auto& db = Session_db();
+    platform::Transaction transaction(db);
+    db.execute(QStringLiteral("update repos set cat=? where collection=? and cat=?"), {new_name, collection, old_name});
+    db.execute(QStringLiteral("update cat_seq set cat=? where collection=? and cat=?"), {new_name, collection, old_name});
+    transaction.commit();
+}
+
+void Delete_category_rows(const QString& collection, const QString& category) {
+    Session_db().execute(QStringLiteral("delete from repos where collection=? and cat=?"), {collection, category});
+}
+
+void Save_category_positions(const QString& collection, const QStringList& categories) {
+    auto& db = Session_db();
+    platform::Transaction transaction(db);
+    for (int i = 0; i < categories.size(); ++i) {
+        const int position = i + 1;
+        if (categories[i].isEmpty()) continue;
+        auto rs = db.openRecordset(QStringLiteral("select rowid, seq from cat_seq where collection=? and cat=? "
+                                                  "order by rowid limit 1"),
+                                   {collection, categories[i]});
+        if (rs->eof()) {
+            db.execute(QStringLiteral("insert into cat_seq (collection, cat, seq) values (?, ?, ?)"),
+                       {collection, categories[i], position});
+        } else if (rs->value(1).toString() != QString::number(position)) {
+            db.execute(QStringLiteral("update cat_seq set seq=? where rowid=?"), {position, rs->value(0)});
+        }
+    }
+    transaction.commit();
+}
+
+int Category_position(const QString& collection, const QString& category) {
+    return Session_db()
+        .scalar(QStringLiteral("select seq from cat_seq where collection=? and cat=? order by rowid limit 1"),
+                {collection, category})
+        .toInt();
+}
+
+void Move_category_rows(const QString& from_collection, const QString& category, const QString& to_collection) {
+    Session_db().execute(QStringLiteral("update repos set collection=? where collection=? and cat=?"),
+                         {to_collection, from_collection, category});
+}
+
+// ---- Moves and copies between maps -----------------------------------------------------
+
+qint64 Copy_item_to_map(qint64 item_nr, const QString& collection, const QString& category) {
+    auto& db = Session_db();
+    const auto row = Read_map_item(item_nr);
+    if (!row) return 0;
+    db.execute(QStringLiteral("insert into repos (collection, cat, item_title, item_content, date_expiry, date_remind, "
+                              "date_ref, date_notified, seq, mark) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+               {collection, category, row->title, row->content, dateOrNull(row->date_expiry),
+                dateOrNull(row->date_remind), dateOrNull(row->date_ref), dateOrNull(row->date_notified),
+                row->seq.isEmpty() ? QVariant() : QVariant(row->seq), row->mark});
+    return db.lastInsertId();
+}
+
+void Move_item_to_map(qint64 item_nr, const QString& collection, const QString& category, qint64 after_item_nr) {
+    auto& db = Session_db();
+    platform::Transaction transaction(db);
+    db.execute(QStringLiteral("delete from repos where item_title=? and collection=? and cat=?"),
+               {kPlaceholderTitle, collection, category});
+    QVariant seq;
+    if (after_item_nr != 0) {
+        auto rs = db.openRecordset(QStringLiteral("select seq from repos where item_nr=?"), {after_item_nr});
+        if (!rs->eof()) seq = rs->text(QStringLiteral("seq")) + QStringLiteral(".1");
+    }
+    if (seq.isValid())
+        db.execute(QStringLiteral("update repos set seq=?, collection=?, cat=? where item_nr=?"),
+                   {seq, collection, category, item_nr});
+    else
+        db.execute(QStringLiteral("update repos set collection=?, cat=? where item_nr=?"), {collection, category, item_nr});
+    transaction.commit();
+}
+
+void Rename_map_rows(const QString& old_collection, const QString& old_category, const QString& new_collection,
+                     const QString& new_category) {
+    auto& db = Session_db();
+    platform::Transaction transaction(db);
+    db.execute(QStringLiteral("update repos set collection=?, cat=? where collection=? and cat=?"),
+               {new_collection, new_category, old_collection, old_category});
+    transaction.commit();
+}
+
+bool Map_rows_exist(const QString& collection, const QString& category) {
+    return !Session_db()
+                .scalar(QStringLiteral("select 1 from repos where collection=? and cat=? limit 1"), {collection, category})
+                .isNull();
+}
+
+int Copy_missing_items(const QString& from_collection, const QString& from_category, const QString& to_collection,
+                       const QString& to_category) {
+    auto& db = Session_db();
+    platform::Transaction transaction(db);
+    auto rs = db.openRecordset(QStringLiteral("select * from repos where collection=? and cat=? order by item_nr"),
+                               {from_collection, from_category});
+    int copied = 0;
+    for (; !rs->eof(); rs->moveNext()) {
+        const QString title = rs->text(QStringLiteral("item_title"));
+        if (!db.scalar(QStringLiteral("select 1 from repos where collection=? and cat=? and item_title=? limit 1"),
+                       {to_collection, to_category, title})
+                 .isNull())
+            continue;
+        db.execute(QStringLiteral("insert into repos (collection, cat, item_title, seq, date_expiry, date_remind, "
+                                  "date_notified, mark, item_id, item_content) values (?, ?, ?, ?, ?, ?, ?, ?, ?, '')"),
+                   {to_collection, to_category, title, rs->value(QStringLiteral("seq")),
+                    rs->value(QStringLiteral("date_expiry")), rs->value(QStringLiteral("date_remind")),
+                    rs->value(QStringLiteral("date_notified")), rs->value(QStringLiteral("mark")),
+                    rs->value(QStringLiteral("item_id"))});
+        ++copied;
+    }
+    transaction.commit();
+    return copied;
+}
+
+QStringList Other_maps_with_title(const QString& title, const QString& collection, const QString& category) {
+    QStringList out;
+    auto rs = Session_db().openRecordset(
+        QStringLiteral("select collection, cat, item_title from repos where item_title=? order by item_nr"), {title});
+    for (; !rs->eof(); rs->moveNext()) {
+        const QString c = rs->text(QStringLiteral("collection")), k = rs->text(QStringLiteral("cat"));
+        if (c.compare(collection, Qt::CaseInsensitive) == 0 && k.compare(category, Qt::CaseInsensitive) == 0) continue;
+        out << c + QStringLiteral(": ") + k + QLatin1Char('.') + rs->text(QStringLiteral("item_title"));
+    }
+    return out;
+}
+
+// ---- References -------------------------------------------------------------------
+
+bool Reference_row_exists(const QString& collection, const QString& category, const QString& title) {
+    return !Session_db()
+                .scalar(QStringLiteral("select 1 from repos where collection=? and cat=? and item_title=? limit 1"),
+                        {collection, category, title})
+                .isNull();
+}
+
+void Insert_reference_row(const QString& collection, const QString& category, const QString& title) {
+    Session_db().execute(
+        QStringLiteral("insert into repos (collection, cat, item_title, item_content) values (?, ?, ?, ?)"),
+        {collection, category, title, title});
+}
+
+// ---- Lists the preview box shows -------------------------------------------------------
+
+QStringList Categories_in_order(const QString& collection) {
+    QStringList out;
+    auto rs = Session_db().openRecordset(
+        QStringLiteral("select distinct repos.cat,cat_seq.seq from repos left join cat_seq on "
+                       "repos.collection=cat_seq.collection and repos.cat=cat_seq.cat where repos.collection = ? "
+                       "order by cat_seq.seq,repos.cat"),
+        {collection});
+    for (; !rs->eof(); rs->moveNext()) out << rs->value(0).toString();
+    return out;
+}
+
+QList<QPair<QString, QString>> Titles_of_category_like(const QString& collection, const QString& category) {
+    QList<QPair<QString, QString>> out;
+    auto rs = Session_db().openRecordset(
+        QStringLiteral("select item_title, cat from repos where collection = ? and cat like ? order by seq,item_title"),
+        {collection, QStringLiteral("*") + store_detail::Like_pattern_literal(category) + QStringLiteral("*")});
+    for (; !rs->eof(); rs->moveNext()) out << qMakePair(rs->value(0).toString(), rs->value(1).toString());
+    return out;
+}

@@ -1,0 +1,127 @@
+#pragma once
+// The rows a tag map reads and writes: placeholders, the items of a map, the
+// order of the categories of a collection, the map parameters, references,
+// and the map-wide moves, renames and copies. Every value is bound; every
+// command of more than one statement runs in one transaction of the session,
+// so it happens whole or not at all.
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+// The map list hand-over: the entries the next map list window shows.
+inline QStringList GLB_map_list;
+inline int GLB_map_list_count = 0;
+inline constexpr int kMaxMapListEntries = 1000;
+
+namespace tagmap_rows_module {
+void reset();
+}
+
+// ---- Placeholders ------------------------------------------------------------
+
+// The placeholder row "-" that keeps an empty category map alive.
+void Insert_map_placeholder(const QString& collection, const QString& category);
+// The first rows of a collection without rows ("category xyz", "item xyz").
+void Insert_first_collection_rows(const QString& collection);
+// Deletes the map's placeholder rows whose content is empty (not Null).
+void Delete_empty_map_placeholders(const QString& collection, const QString& category);
+
+// ---- Map parameters ------------------------------------------------------------
+
+// The stored parameters of a map: the first value of each key (keys in lower case).
+QHash<QString, QString> Read_map_params(const QString& colcat);
+// Writes the values that differ from the stored ones, in one transaction.
+void Write_map_params(const QString& colcat, const QList<QPair<QString, QString>>& values);
+
+// ---- Items of a map --------------------------------------------------------------
+
+// A row of repos as a map holds it.
+struct MapItemRow {
+    qint64 item_nr = 0;
+    QString collection;
+    QString cat;
+    QString title;
+    QString content;
+    QString item_id;
+    QString mark;
+    QString seq;
+    QDateTime date_expiry, date_remind, date_notified, date_ref;
+};
+std::optional<MapItemRow> Read_map_item(qint64 item_nr);
+
+// Adds an item row to a map; its number comes from the engine.
+qint64 Add_map_item(const QString& collection, const QString& category, const QString& title,
+                    const QString& content = {});
+
+// What Save_items hands over per tag: the position goes to seq when it
+// differs; title and content only when the map changed them.
+struct TagToSave {
+    qint64 item_nr = 0;
+    int position = 0;
+    QString title;
+    QString content;
+    bool write_title = false;
+    bool write_content = false;
+};
+// Writes the positions (and changed titles and contents) in one transaction.
+// False, with nothing written, when the row of a tag is missing (missing_nr
+// names it).
+bool Save_tag_rows(const std::vector<TagToSave>& tags, qint64* missing_nr = nullptr);
+
+// Renames one item when its stored title is still old_title (ignoring case);
+// false when the row is missing or was renamed elsewhere.
+bool Rename_map_item(qint64 item_nr, const QString& old_title, const QString& new_title);
+void Delete_map_item(qint64 item_nr);
+void Set_item_content(qint64 item_nr, const QString& content);
+
+// ---- Categories of a collection ----------------------------------------------------
+
+// Renames a category in repos and cat_seq, in one transaction.
+void Rename_category_rows(const QString& collection, const QString& old_name, const QString& new_name);
+// Deletes the rows of a map (a category of a collection).
+void Delete_category_rows(const QString& collection, const QString& category);
+// Stores each category's position (1-based) in cat_seq; unchanged ones are
+// not written, empty names (fillers) are passed over.
+void Save_category_positions(const QString& collection, const QStringList& categories);
+// The stored position of a category; 0 when none.
+int Category_position(const QString& collection, const QString& category);
+// Moves every row of a category to another collection.
+void Move_category_rows(const QString& from_collection, const QString& category, const QString& to_collection);
+
+// ---- Moves and copies between maps -----------------------------------------------------
+
+// Copies an item into a map (item_id left empty); the new item's number.
+qint64 Copy_item_to_map(qint64 item_nr, const QString& collection, const QString& category);
+// Moves an item into a map: the map's placeholders go, the item gets seq
+// after the one of after_item_nr (when that row exists).
+void Move_item_to_map(qint64 item_nr, const QString& collection, const QString& category, qint64 after_item_nr);
+// Moves the rows of one map to another name.
+void Rename_map_rows(const QString& old_collection, const QString& old_category, const QString& new_collection,
+                     const QString& new_category);
+// A row of the map exists.
+bool Map_rows_exist(const QString& collection, const QString& category);
+// Copies the items of the source map that the destination lacks (by title),
+// without content; the number copied.
+int Copy_missing_items(const QString& from_collection, const QString& from_category, const QString& to_collection,
+                       const QString& to_category);
+// "Collection: Category.Title" of every item with this title outside the map.
+QStringList Other_maps_with_title(const QString& title, const QString& collection, const QString& category);
+
+// ---- References -------------------------------------------------------------------
+
+bool Reference_row_exists(const QString& collection, const QString& category, const QString& title);
+// A reference row: title and content are the reference text.
+void Insert_reference_row(const QString& collection, const QString& category, const QString& title);
+
+// ---- Lists the preview box shows -------------------------------------------------------
+
+// The categories of a collection in their stored order.
+QStringList Categories_in_order(const QString& collection);
+// Titles and categories of the rows of a collection whose category contains the text.
+QList<QPair<QString, QString>> Titles_of_category_like(const QString& collection, const QString& category);

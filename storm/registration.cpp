@@ -1,0 +1,8 @@
+#include "storm/registration.h"
+
+#include "store/view_registry.h"
+#include "storm/storm_window.h"
+
+void Register_storm_view() {
+    Register_view_factory(ViewKind::RandomMap, [] { return static_cast<View*>(new f_storm()); });
+}

@@ -1,0 +1,241 @@
+#pragma once
+// The storm window f_storm ("random map"): up to 100 items, categories or
+// collections, or up to 24 pictures, shown as coloured tags scattered over a
+// child window of the main window. The tags drift, change colour and take
+// the focus in turn; the user drags them, arranges them in a grid, opens
+// their items in other views, renames, deletes and inserts items.
+//
+// One instance per open storm, in a slot of GLB_random_map_forms, created by
+// Open_random_map through the view registry. Places and sizes are twips (15
+// per pixel); colours are packed red + 256 * green + 65536 * blue.
+
+#include <QLabel>
+#include <QPixmap>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <array>
+#include <optional>
+#include <vector>
+
+#include "platform/twips.h"
+#include "store/view_protocol.h"
+
+class QAction;
+class QFrame;
+class QMdiSubWindow;
+class QMenu;
+class f_storm;
+
+// A sound chosen with a storm window's Sound command is playing.
+inline bool GLB_storm_sound = false;
+// The grid hint was shown in this run of the program.
+inline bool GLB_arrange_hint_shown = false;
+
+namespace storm_module {
+void reset();
+}
+
+// A tag label lab(k) or a tag picture picx(k).
+class StormTag : public QLabel {
+    Q_OBJECT
+public:
+    StormTag(f_storm* form, int index, bool picture, QWidget* parent);
+    const int Index;
+    const bool Picture;
+    QString Tag;  // item number as text, or a picture path; "" for a picture box without picture
+    long ForeColor = 0;
+    long BackColor = 0xFFFFFF;
+    bool Bold = false;
+    double FontSize = 10;
+    // Place in the window, twips.
+    double Left() const { return left_; }
+    double Top() const { return top_; }
+    double Width() const { return platform::pixelsToTwips(width()); }
+    double Height() const { return platform::pixelsToTwips(height()); }
+    void setLeft(double left);
+    void setTop(double top);
+    void setCaption(const QString& caption);
+    QString Caption() const { return text(); }
+    void applyLook(bool transparent, long window_back_color);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    f_storm* form_;
+    QPixmap cache_;
+    double left_ = 0, top_ = 0;
+};
+
+class f_storm : public QWidget, public View {
+    Q_OBJECT
+public:
+    f_storm();
+    ~f_storm() override;
+
+    ViewKind kind() const override { return ViewKind::RandomMap; }
+    void Load() override;
+    void Unload() override;
+    void Show() override;
+    QWidget* window() override { return Frame(); }
+    void Get_item_nr(qint64& item_nr) override;
+    void form_attributes(qint64& item_nr, QString& sql, int& collection_slot, QString& map_text) override;
+
+    // Public operations.
+    void Find_tag();
+    void RANDOM_TAG(int& result);
+    void Set_lab_position(int index);
+    void ins_item();
+    // A random-item window dragged onto this window lands here (x, y twips).
+    void Drop_dragged_random_item(double x, double y);
+
+    // The window's outer frame (the MDI sub-window, or the widget itself).
+    QWidget* Frame() const;
+    double Window_width() const;
+    double Window_height() const;
+
+    // Tags 1..Storm_tag_count (index 0 unused).
+    StormTag* lab(int k) const { return k >= 1 && k <= storm_max() ? lab_[k] : nullptr; }
+    StormTag* picx(int k) const { return k >= 1 && k <= storm_max() ? picx_[k] : nullptr; }
+    bool Is_picture_tag(int k) const { return picx(k) && !picx(k)->Tag.isEmpty(); }
+    QLabel* Template() const { return lab0_; }
+    QFrame* sfondo = nullptr;
+    QFrame* drag_frame = nullptr;
+    platform::FormTimer* Timer1 = nullptr;
+    platform::FormTimer* Timer_focus = nullptr;
+
+    // Menus.
+    QMenu* m_popup = nullptr;
+    QAction *m_insert_item, *m_arrange_sorted, *m_arrange_unsorted, *m_auto_mode, *m_position_change, *m_color_change,
+        *m_focus_mode, *m_sound, *m_use_pictures, *m_change_picture_size, *m_change_back_color, *m_transparent_tags,
+        *m_find_item, *m_show_content, *m_exit;
+    QMenu* m_popup_tag = nullptr;
+    QAction *m_insert_map, *m_rename_tag, *m_del_tag, *m_table_view_of_tag, *m_map_view_of_tag, *m_sticky_note_of_tag,
+        *m_show_image;
+
+    // Window state.
+    QString Storm_picture_size_text;
+    int Storm_picture_size = 150;
+    bool Storm_sound_on = false;
+    bool Storm_content_on = false;
+    bool Storm_picture_mode = false;
+    bool Storm_popup_open = false;
+    int Storm_slot = 0;
+    QString Storm_collection;
+    int Storm_collection_idx = 0;
+    QString Storm_title;
+    QString Storm_sql;
+    qint64 Storm_item_nr = 0;
+    qint64 Storm_last_item_nr = 0;
+    bool Storm_loading = false;
+    bool Storm_picture_down = false;
+    qint64 Storm_popup_item_nr = 0;
+    bool Storm_closing = false;
+    bool Storm_busy = false;
+    int Storm_drag_index = 0;
+    double Storm_drag_left = 0, Storm_drag_top = 0;
+    double Storm_last_input_time = 0;
+    double Storm_focus_old_left = 0, Storm_focus_old_top = 0;
+    bool Storm_focus_mode = true;
+    int Storm_focused_index = 0;
+    int Storm_tag_count = 0;
+    double Storm_down_x = 0, Storm_down_y = 0;
+    bool Storm_position_change = true;
+    bool Storm_color_change = true;
+    std::vector<bool> Storm_tag_active, Storm_tag_focused, Storm_tag_chosen, Storm_tag_fixed;
+    std::vector<int> Storm_tag_dx, Storm_tag_dy;
+    int Storm_drag_tag = 0;
+    bool Storm_paused = false;
+    int Storm_current_index = 0;
+    int Storm_find_last_index = 0;
+    std::optional<double> Storm_arrange_time;
+    long Back_color = 0;
+
+    // Handlers (also reached by the keys and the tests' users).
+    void Timer1_Timer();
+    void Timer_focus_Timer();
+    void Storm_focus_tag(int index);
+    void Storm_unfocus_tag();
+    void m_arrange_sorted_Click();
+    void m_arrange_unsorted_Click();
+    void Form_KeyDown(int& key_code, int& shift);
+    void Form_KeyPress(int& key_ascii);
+    void Storm_show_content();
+
+    // Mouse on the tags (from StormTag).
+    void Tag_press(StormTag* tag, Qt::MouseButton button, QPointF pos);
+    void Tag_move(StormTag* tag, QPointF global_pos);
+    void Tag_release(StormTag* tag, QPointF global_pos);
+    void Tag_double_click(StormTag* tag);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    static int storm_max() { return 100; }
+    void Form_Load();
+    void Form_Activate();
+    void Form_QueryUnload();
+    void Form_Unload();
+    void Close_frame();
+    void Build_menus();
+    void Set_checks();
+    void Storm_restore_position();
+    void Storm_save_position();
+    bool Storm_load_tags();
+    void Storm_load_pictures();
+    bool Add_label_tag(int n, qint64 item_nr, const QString& title, const QString& content);
+    void Add_picture_tag(int i, const QString& path);
+    StormTag* Create_tag(int k);
+    void Set_tag_colors(StormTag* label);
+    void Storm_move_tags();
+    void Follow(int t);
+    void Recolour(int k);
+    void Storm_arrange_tags(int random);
+    void Popup_window_menu(bool set_open_flag);
+    void Popup_tag_menu(int k, bool picture);
+    void Place_dragged_tag(double px, double py);
+    void Drop_on_background(double x, double y);
+    void Drop_on_label(int k, double x, double y);
+    void Storm_drop_on_picture(int k, double x, double y);
+    void Show_picture_of_tag(int k);
+    void Storm_fit_tag_label(const QString& title);
+    void Focus_label_font(StormTag* label);
+    // Commands.
+    void m_auto_mode_Click();
+    void m_position_change_Click();
+    void m_color_change_Click();
+    void m_focus_mode_Click();
+    void m_sound_Click();
+    void m_use_pictures_Click();
+    void m_change_picture_size_Click();
+    void m_change_back_color_Click();
+    void m_transparent_tags_Click();
+    void m_show_content_Click();
+    void m_exit_Click();
+    void m_rename_tag_Click();
+    void m_del_tag_Click();
+    void m_table_view_of_tag_Click();
+    void m_map_view_of_tag_Click();
+    void m_sticky_note_of_tag_Click();
+
+    std::array<StormTag*, 101> lab_{};
+    std::array<StormTag*, 101> picx_{};
+    QLabel* lab0_ = nullptr;
+    QPointer<QMdiSubWindow> frame_;
+    bool unloaded_ = false;
+    bool dragging_ = false;
+    long dialog_color_ = 0xFFFFFF;
+    QStringList sorted_captions_;
+};

@@ -1,0 +1,158 @@
+#include "table/grid_model.h"
+
+#include <exception>
+
+TableGridModel::TableGridModel(QObject* parent) : QAbstractTableModel(parent) {
+    for (int c = 0; c < kColumns; ++c) captions_ << QString();
+}
+
+void TableGridModel::setNumbers(QVector<qint64> numbers) {
+    beginResetModel();
+    loader_ = nullptr;
+    numbers_ = std::move(numbers);
+    total_ = numbers_.size();
+    rows_.clear();
+    pages_.clear();
+    endResetModel();
+}
+
+void TableGridModel::setFirstNumbers(QVector<qint64> first, qint64 total, std::function<QVector<qint64>()> loader) {
+    beginResetModel();
+    numbers_ = std::move(first);
+    total_ = std::max<qint64>(total, numbers_.size());
+    loader_ = numbers_.size() < total_ ? std::move(loader) : nullptr;
+    rows_.clear();
+    pages_.clear();
+    endResetModel();
+}
+
+void TableGridModel::completeNumbers() const {
+    if (!loader_) return;
+    auto loader = std::move(loader_);
+    loader_ = nullptr;
+    QVector<qint64> all = loader();
+    auto* self = const_cast<TableGridModel*>(this);
+    if (all.size() != total_) {
+        // The database changed in between: the grid shows what is there now.
+        self->beginResetModel();
+        numbers_ = std::move(all);
+        self->total_ = numbers_.size();
+        rows_.clear();
+        pages_.clear();
+        self->endResetModel();
+        return;
+    }
+    numbers_ = std::move(all);
+}
+
+void TableGridModel::dropPages() {
+    rows_.clear();
+    pages_.clear();
+    if (total_ > 0) emit dataChanged(index(0, 0), index(static_cast<int>(total_) - 1, kColumns - 1));
+}
+
+qint64 TableGridModel::itemNr(int row) const {
+    if (row >= numbers_.size()) completeNumbers();
+    return row >= 0 && row < numbers_.size() ? numbers_[row] : 0;
+}
+
+int TableGridModel::rowOf(qint64 item_nr) const {
+    const int known = numbers_.indexOf(item_nr);
+    if (known >= 0 || !loader_) return known;
+    completeNumbers();
+    return numbers_.indexOf(item_nr);
+}
+
+const TableRow* TableGridModel::rowAt(int row) const {
+    if (row >= numbers_.size()) {
+        // Called while the grid paints: a failing read shows empty cells.
+        try {
+            completeNumbers();
+        } catch (const std::exception&) {
+        }
+    }
+    if (row < 0 || row >= numbers_.size()) return nullptr;
+    const int page = row / kPageRows;
+    if (!pages_.contains(page)) {
+        pages_.insert(page, true);
+        // Keep the memory bounded: a long scroll forgets the pages read before.
+        if (rows_.size() > 40 * kPageRows) {
+            rows_.clear();
+            pages_.clear();
+            pages_.insert(page, true);
+        }
+        const int first = page * kPageRows;
+        const int n = std::min<int>(kPageRows, numbers_.size() - first);
+        ++pages_read_;
+        try {
+            const QHash<qint64, TableRow> read = Table_rows_by_numbers(numbers_.mid(first, n));
+            for (auto it = read.begin(); it != read.end(); ++it) rows_.insert(it.key(), it.value());
+        } catch (const std::exception&) {
+            // A page that cannot be read shows empty cells; the next query reads it again.
+            pages_.remove(page);
+        }
+    }
+    auto it = rows_.constFind(numbers_[row]);
+    return it == rows_.constEnd() ? nullptr : &it.value();
+}
+
+bool TableGridModel::rowValues(int row, TableRow& out) const {
+    const TableRow* r = rowAt(row);
+    if (!r) return false;
+    out = *r;
+    return true;
+}
+
+void TableGridModel::setCaption(int column, const QString& caption) {
+    if (column < 0 || column >= kColumns || captions_[column] == caption) return;
+    captions_[column] = caption;
+    emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
+int TableGridModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(total_);
+}
+
+int TableGridModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : kColumns;
+}
+
+QVariant TableGridModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole && role != Qt::EditRole)) return {};
+    const TableRow* r = rowAt(index.row());
+    if (!r) return {};
+    if (role == Qt::EditRole && index.column() == 8) return r->content;
+    auto date = [this](const QDateTime& d) { return d.isValid() ? d.toString(date_pattern_) : QString(); };
+    switch (index.column()) {
+    case 0: return r->item_nr;
+    case 1: return r->collection;
+    case 2: return r->cat;
+    case 3: return r->mark;
+    case 4: return r->item_id;
+    case 5: return r->seq;
+    case 6: return date(r->date_ref);
+    case 7: return r->title;
+    case 8: {
+        if (role == Qt::ToolTipRole) return r->content.left(2000);
+        // One line of the content, as much as a cell shows.
+        QString line = r->content.left(300);
+        line.replace(QLatin1String("\r\n"), QLatin1String(" ")).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        return line;
+    }
+    case 9: return date(r->date_expiry);
+    case 10: return date(r->date_remind);
+    }
+    return {};
+}
+
+QVariant TableGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole) return {};
+    if (orientation == Qt::Horizontal) return captions_.value(section);
+    return {};
+}
+
+Qt::ItemFlags TableGridModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (index.isValid() && index.column() != 0) f |= Qt::ItemIsEditable;
+    return f;
+}

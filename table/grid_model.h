@@ -1,0 +1,70 @@
+#pragma once
+// The model behind the table window's grid: the ordered item numbers of the
+// window's query, with the rows read by page when the grid first shows them.
+// A model row is the grid's absolute position; opening a query of 100,000
+// items reads only their numbers, and scrolling reads whole pages.
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QStringList>
+#include <QVector>
+#include <functional>
+
+#include "store/table_rows.h"
+
+class TableGridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    static constexpr int kPageRows = 200;
+    static constexpr int kColumns = 11;  // 0 item_nr .. 10 date_remind
+
+    explicit TableGridModel(QObject* parent = nullptr);
+
+    // Shows a new query result (the rows are read again when shown).
+    void setNumbers(QVector<qint64> numbers);
+    // Shows a query of `total` rows of which the first numbers are known; the
+    // loader gives all of them, the first time anything past them is needed
+    // (or completeNumbers is called).
+    void setFirstNumbers(QVector<qint64> first, qint64 total, std::function<QVector<qint64>()> loader);
+    void completeNumbers() const;
+    bool numbersComplete() const { return !loader_; }
+    // Forgets the rows read so far (after a write).
+    void dropPages();
+    const QVector<qint64>& numbers() const {
+        completeNumbers();
+        return numbers_;
+    }
+
+    qint64 itemNr(int row) const;
+    // The row of an item, -1 when the query does not hold it.
+    int rowOf(qint64 item_nr) const;
+    // The row's values (read with its page); false when the item is gone.
+    bool rowValues(int row, TableRow& out) const;
+
+    void setCaption(int column, const QString& caption);
+    QString caption(int column) const { return captions_.value(column); }
+    // Date columns show the date and the time in this pattern.
+    void setDatePattern(const QString& pattern) { date_pattern_ = pattern; }
+
+    // Pages read since the model was made (for measuring).
+    int pagesRead() const { return pages_read_; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    // Every column but the item number can enter editing; the window's cell
+    // editor refuses the date columns and writes the others.
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    const TableRow* rowAt(int row) const;
+    mutable QVector<qint64> numbers_;
+    qint64 total_ = 0;
+    mutable std::function<QVector<qint64>()> loader_;
+    mutable QHash<qint64, TableRow> rows_;
+    mutable QHash<int, bool> pages_;
+    mutable int pages_read_ = 0;
+    QStringList captions_;
+    QString date_pattern_ = QStringLiteral("dd/MM/yy HH:mm");
+};

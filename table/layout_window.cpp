@@ -1,0 +1,294 @@
+// The table window's place, size and column widths (kept in the general
+// parameters), and the layout pass that places every control.
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "platform/forms.h"
+#include "platform/twips.h"
+#include "startup/main_window.h"
+#include "store/collections.h"
+#include "store/screen_geometry.h"
+#include "store/session.h"
+#include "store/utilities.h"
+#include "table/grid_model.h"
+#include "table/grid_query.h"
+#include "table/table_layout.h"
+#include "table/value_tests.h"
+#include "table/table_window.h"
+
+namespace {
+
+QString placeKey(int slot, const QString& what) {
+    return QStringLiteral("f_gentabx_") + QString::number(slot) + QLatin1Char('_') + what;
+}
+
+double labelTwips(const QLabel* l) { return platform::pixelsToTwips(l->sizeHint().width()); }
+
+void place(QWidget* w, const TwRect& r) {
+    w->setGeometry(platform::twipsToPixels(r.left), platform::twipsToPixels(r.top),
+                   std::max(0, platform::twipsToPixels(r.width)), std::max(0, platform::twipsToPixels(r.height)));
+}
+
+void placeShown(QWidget* w, const TwRect& r) {
+    place(w, r);
+    w->setVisible(r.visible);
+}
+
+// The default width of a column in a slot's table; 0: hidden.
+double defaultWidth(int slot, int column) {
+    const bool all = slot == kAllCollectionsSlot;
+    switch (column) {
+    case 1: return all ? 1300 : 0;
+    case 2: return 1500;
+    case 3: return 450;
+    case 4: return all || slot == 7 || slot == 8 ? 300 : 0;
+    case 6: return slot == 6 || slot == 44 || all ? 450 : 0;
+    case 7: return 2200;
+    case 8: return 1500;
+    case 9:
+    case 10: return 800;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+void f_gentabx::Apply_col_twips() {
+    applying_widths_ = true;
+    for (int c = 0; c < kGridColumns; ++c) {
+        if (col_twips_[c] <= 0) {
+            grid->setColumnHidden(c, true);
+        } else {
+            grid->setColumnHidden(c, false);
+            grid->setColumnWidth(c, std::max(1, platform::twipsToPixels(col_twips_[c])));
+        }
+    }
+    applying_widths_ = false;
+}
+
+void f_gentabx::Read_col_twips() {
+    for (int c = 0; c < kGridColumns; ++c)
+        if (grid->isColumnHidden(c)) col_twips_[c] = 0;
+}
+
+void f_gentabx::Table_restore_position() {
+    QWidget* f = Frame();
+    platform::TwipsRect r = platform::windowTwips(f);
+    const platform::TwipsRect design = r;
+    auto stored = [this](const char* key, bool& present) {
+        const QString s = Get_general_param(placeKey(VL_coll_idx, QString::fromLatin1(key)));
+        present = !s.trimmed().isEmpty();
+        return Numeric_value(s);
+    };
+    bool has = false;
+    double v = stored("top", has);
+    r.top = has ? (v > 45000 ? 0 : v) : (platform::pixelsToTwips(Usable_screen_height()) - design.height) / 2;
+    if (r.top < 0) r.top = 0;
+    v = stored("left", has);
+    r.left = has ? (v > 45000 ? 0 : v) : (platform::pixelsToTwips(Usable_screen_width()) - design.width) / 2;
+    if (r.left < 0) r.left = 0;
+    v = stored("height", has);
+    if (has) r.height = v;
+    else r.width = 9600, r.height = 7200;
+    v = stored("width", has);
+    if (has) r.width = v;
+    else r.width = 9600, r.height = 7200;
+    platform::setWindowTwips(f, r);
+    check_form_size_limits();
+}
+
+void f_gentabx::Save_form_position() {
+    if (VL_coll_idx < 1 || !GLB_db || !GLB_db->isOpen()) return;
+    if (platform::windowState(Frame()) == platform::WindowState::Minimized) return;
+    const platform::TwipsRect r = platform::windowTwips(Frame());
+    Set_general_param(placeKey(VL_coll_idx, QStringLiteral("top")), QString::number(qRound(r.top)));
+    Set_general_param(placeKey(VL_coll_idx, QStringLiteral("left")), QString::number(qRound(r.left)));
+    Set_general_param(placeKey(VL_coll_idx, QStringLiteral("height")), QString::number(qRound(r.height)));
+    Set_general_param(placeKey(VL_coll_idx, QStringLiteral("width")), QString::number(qRound(r.width)));
+    Table_save_col_widths();
+}
+
+void f_gentabx::check_form_size_limits() {
+    QWidget* f = Frame();
+    MDIForm1* main = Main_window();
+    if (!main || !frame_) return;
+    if (platform::windowState(f) != platform::WindowState::Normal ||
+        platform::windowState(main) != platform::WindowState::Normal)
+        return;
+    platform::TwipsRect r = platform::windowTwips(f);
+    const platform::TwipsRect m = platform::windowTwips(main);
+    double toolbar = 0;
+    if (auto* bar = main->findChild<QToolBar*>(); bar && bar->isVisible())
+        toolbar = platform::pixelsToTwips(bar->height());
+    double w = r.width, h = r.height;
+    Table_size_limits(w, h, m.width, m.height, toolbar);
+    if (w != r.width || h != r.height) {
+        r.width = w;
+        r.height = h;
+        platform::setWindowTwips(f, r);
+    }
+}
+
+void f_gentabx::set_col_widths() {
+    const int k = VL_coll_idx;
+    col_twips_[0] = 0;
+    col_twips_[5] = 0;
+    for (int n = 1; n <= VL_column_count; ++n) {
+        if (n == 5) continue;
+        if (n == 1 && k != kAllCollectionsSlot) {
+            col_twips_[1] = 0;
+            continue;
+        }
+        const QString s = Get_general_param(placeKey(k, QStringLiteral("col_%1_width").arg(n)));
+        col_twips_[n] = s.trimmed().isEmpty() ? defaultWidth(k, n) : Numeric_value(s);
+    }
+    for (int n = VL_column_count + 1; n < kGridColumns; ++n) col_twips_[n] = 0;
+    for (int n = 1; n <= VL_column_count; ++n)
+        if (col_twips_[n] <= 150) col_twips_[n] = 0;
+    Apply_col_twips();
+    if (VL_with_dates) Table_date_col_captions();
+}
+
+void f_gentabx::Table_save_col_widths() {
+    Read_col_twips();
+    for (int c = 1; c <= VL_column_count; ++c)
+        Set_general_param(placeKey(VL_coll_idx, QStringLiteral("col_%1_width").arg(c)),
+                          QString::number(qRound(col_twips_[c])));
+}
+
+void f_gentabx::Reset_col_widths() {
+    for (int n = 1; n < kGridColumns; ++n) {
+        col_twips_[n] = n <= VL_column_count && !(n == 1 && VL_coll_idx != kAllCollectionsSlot)
+                            ? defaultWidth(VL_coll_idx, n)
+                            : 0;
+    }
+    Apply_col_twips();
+    bool loading = false;
+    set_layout(loading);
+    Table_date_col_captions();
+}
+
+void f_gentabx::grid_ColResize() {
+    if (col_twips_[5] < 100) col_twips_[5] = 0;
+    col_twips_[0] = 0;
+    if (VL_coll_idx != kAllCollectionsSlot || grid->isColumnHidden(1)) col_twips_[1] = 0;
+    Apply_col_twips();
+    bool loading = false;
+    set_layout(loading);
+    Table_date_col_captions();
+}
+
+void f_gentabx::set_layout(bool& /*loading*/) {
+    QWidget* f = Frame();
+    if (platform::windowState(f) == platform::WindowState::Minimized) return;
+    check_form_size_limits();
+    // The window's outer size as a standard window frame of 120 x 405 twips
+    // around this widget's area.
+    TableLayoutInput in;
+    in.W = platform::pixelsToTwips(width()) + 120;
+    in.H = platform::pixelsToTwips(height()) + 405;
+    in.screen_width = 120;
+    in.screen_height = 405;
+    in.coll_idx = VL_coll_idx;
+    in.all_collections = VL_all_collections;
+    in.with_dates = VL_with_dates;
+    in.column_count = VL_column_count;
+    Read_col_twips();
+    for (int c = 0; c < kGridColumns; ++c) {
+        in.col_width[c] = col_twips_[c];
+        in.col_visible[c] = !grid->isColumnHidden(c);
+    }
+    in.storm_visible = !b_storm->isHidden();
+    in.lab_filters = labelTwips(lab_filters);
+    in.lab_collection = labelTwips(lab_collection);
+    in.lab_cat = labelTwips(lab_cat);
+    in.lab_mark = labelTwips(lab_mark);
+    in.lab_id = labelTwips(lab_id);
+    in.lab_date_ref = labelTwips(lab_date_ref);
+    in.lab_title = labelTwips(lab_title);
+    in.lab_date_exp = labelTwips(lab_date_exp);
+    in.lab_date_rem = labelTwips(lab_date_rem);
+    in.lab_content = labelTwips(lab_content);
+    in.t_date_exp_width = platform::pixelsToTwips(t_date_exp->minimumWidth());
+    in.t_date_rem_width = platform::pixelsToTwips(t_date_rem->minimumWidth());
+    in.t_date_ref_width = platform::pixelsToTwips(t_date_ref->minimumWidth());
+    const TableLayout L = Compute_table_layout(in);
+    if (!L.placed) return;
+    for (int c = 0; c < kGridColumns; ++c) col_twips_[c] = L.col_visible[c] ? L.col_width[c] : 0;
+    Apply_col_twips();
+    grid->setWordWrap(true);
+    if (L.failed) {
+        Show_error(380, L.error_text);
+        return;
+    }
+    place(grid, L.grid);
+    place(fra_filters, L.fra_filters);
+    placeShown(lab_filters, L.lab_filters);
+    placeShown(t_filter_collection, L.t_filter_collection);
+    placeShown(look_filter_collection, L.look_filter_collection);
+    place(t_filter_cat, L.t_filter_cat);
+    place(look_filter_cat, L.look_filter_cat);
+    placeShown(t_filter_mark, L.t_filter_mark);
+    placeShown(t_filter_id, L.t_filter_id);
+    placeShown(t_filter_date_ref, L.t_filter_date_ref);
+    place(t_filter_title, L.t_filter_title);
+    placeShown(t_filter_content, L.t_filter_content);
+    place(fra_andor, L.fra_andor);
+    place(b_clear, L.b_clear);
+    b_clear->raise();
+    fra_andor->raise();
+
+    place(fra_edit, L.fra_edit);
+    placeShown(lab_collection, L.lab_collection);
+    placeShown(t_collection, L.t_collection);
+    placeShown(look_collection, L.look_collection);
+    place(lab_cat, L.lab_cat);
+    place(t_cat, L.t_cat);
+    place(look_cat, L.look_cat);
+    placeShown(lab_mark, L.lab_mark);
+    placeShown(t_mark, L.t_mark);
+    placeShown(lab_id, L.lab_id);
+    placeShown(t_item_id, L.t_item_id);
+    const bool ref_allowed = VL_with_dates || VL_coll_idx == 6;
+    place(lab_date_ref, L.lab_date_ref);
+    place(t_date_ref, L.t_date_ref);
+    lab_date_ref->setVisible(L.lab_date_ref.visible && ref_allowed);
+    t_date_ref->setVisible(L.t_date_ref.visible && ref_allowed);
+    place(lab_title, L.lab_title);
+    place(t_item_title, L.t_item_title);
+    if (VL_with_dates) {
+        place(lab_date_exp, L.lab_date_exp);
+        place(t_date_exp, L.t_date_exp);
+        place(lab_date_rem, L.lab_date_rem);
+        place(t_date_rem, L.t_date_rem);
+    }
+    place(lab_content, L.lab_content);
+    place(t_item_content, L.t_item_content);
+    place(b_browse, L.b_browse);
+    place(b_browse_dir, L.b_browse_dir);
+    if (L.contacts_bold) {
+        for (QWidget* w : std::initializer_list<QWidget*>{t_item_title, t_item_content}) {
+            QFont font = w->font();
+            font.setPointSize(12);
+            font.setBold(true);
+            w->setFont(font);
+        }
+    }
+    for (auto [b, r] : std::initializer_list<std::pair<QPushButton*, TwRect>>{
+             {b_add, L.b_add}, {b_edit, L.b_edit}, {b_save, L.b_save}, {b_delete, L.b_delete}, {b_zoom, L.b_zoom},
+             {b_find, L.b_find}, {b_storm, L.b_storm}, {b_exit, L.b_exit}})
+        place(b, r);
+    place(pic_adjust, L.pic_adjust);
+    List1->resize(platform::twipsToPixels(2775), platform::twipsToPixels(L.list_height));
+    fra_filters->update();
+}

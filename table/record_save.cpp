@@ -1,0 +1,247 @@
+// The save of the table window's edit frame: the save question, the checks,
+// the write of a new or changed row, the positions of its category, and the
+// grid put back on the saved row.
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableView>
+
+#include "platform/clock.h"
+#include "platform/db.h"
+#include "platform/dialogs.h"
+#include "platform/error.h"
+#include "platform/forms.h"
+#include "store/hot_keys.h"
+#include "store/item_rows.h"
+#include "store/map_names.h"
+#include "store/refresh.h"
+#include "store/session.h"
+#include "store/table_rows.h"
+#include "store/text_rules.h"
+#include "store/trace.h"
+#include "store/utilities.h"
+#include "table/grid_model.h"
+#include "table/table_window.h"
+#include "table/value_tests.h"
+
+namespace {
+
+void refuse(const QString& text) { platform::msgBox(text); }
+
+QString quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
+
+QString withoutSortMark(QString caption) {
+    if (caption.endsWith(QLatin1Char('*'))) caption.chop(1);
+    return caption;
+}
+
+struct HourglassScope {
+    HourglassScope() { Set_hourglass(true); }
+    ~HourglassScope() { Set_hourglass(false); }
+};
+
+}  // namespace
+
+void f_gentabx::Check_save(bool& ask, bool& ok) {
+    GLB_idle_seconds = 0;
+    ok = true;
+    last_save_dropped_ = false;
+    const QString mode = VL_edit_mode;
+    if (!b_save->isEnabled()) return;
+
+    using store_detail::Trim_blanks;
+    {
+        const bool old = VL_filling_fields;
+        VL_filling_fields = true;
+        for (QLineEdit* f : {t_collection, t_mark, t_cat, t_item_title})
+            if (Trim_blanks(f->text()) != f->text()) f->setText(Trim_blanks(f->text()));
+        const QString content = Content_text();
+        if (Trim_blanks(content) != content) {
+            loaded_content_ = Trim_blanks(content);
+            shown_content_ = t_item_content->toPlainText();
+        }
+        VL_filling_fields = old;
+    }
+
+    if (ask) {
+        const platform::Answer a = platform::msgBox(
+            QStringLiteral("Do you want to save record ") + quoted(t_item_title->text()) + QLatin1Char('?'),
+            platform::Buttons::YesNoCancel, platform::Icon::Question, QStringLiteral("Saving last changes"), 1);
+        if (a == platform::Answer::Cancel) {
+            // The edit stays pending; the caller does not go on.
+            ask = false;
+            ok = false;
+            return;
+        }
+        if (a == platform::Answer::No) {
+            ok = false;
+            last_save_dropped_ = true;
+            if (Grid_rows() == 0) Table_clear_edit_fields();
+            else Table_show_current_record();
+            return;
+        }
+    }
+
+    // Checks, the first that fails is told.
+    const int k = VL_coll_idx;
+    const QString title = t_item_title->text();
+    auto fail = [&ok](const QString& text) {
+        refuse(text);
+        ok = false;
+    };
+    if (VL_with_dates && t_date_exp->hasDate() && t_date_rem->hasDate() &&
+        t_date_rem->value().toDateTime() > t_date_exp->value().toDateTime())
+        return fail(QStringLiteral("Reminder date is later than date expiry."));
+    if ((k == 7 || k == 8) && t_item_id->text().isEmpty())
+        return fail(quoted(QStringLiteral("Id")) + QStringLiteral(" should not be empty."));
+    if ((k == 7 || k == 8) && !Is_numeric_text(t_item_id->text()))
+        return fail(quoted(lab_id->text()) + QStringLiteral(" should be numeric."));
+    if (title.isEmpty())
+        return fail(quoted(withoutSortMark(model->caption(7))) + QStringLiteral(" should not be empty."));
+    if (t_collection->text().isEmpty()) return fail(QStringLiteral("Collection should not be empty."));
+    if (t_cat->text().isEmpty()) return fail(QStringLiteral("Category should not be empty."));
+    if ((k == 11 || k == 13) && !Is_numeric_text(title))
+        return fail(quoted(QStringLiteral("Year")) + QStringLiteral(" should be numeric."));
+    if (VL_all_collections && !Is_collection(t_collection->text())) {
+        fail(QStringLiteral("Collection is not valid."));
+        t_collection->setFocus();
+        return;
+    }
+
+    HourglassScope hourglass;
+    const int p_rec = std::max(Current_row(), 0);
+    const int p_top = Top_row();
+    const QString collection = t_collection->text(), cat = t_cat->text();
+
+    TableRecord rec;
+    rec.collection = collection;
+    rec.cat = cat;
+    rec.mark = t_mark->text();
+    rec.item_id = t_item_id->text();
+    rec.title = title;
+    rec.content = Content_text();
+    rec.date_ref = t_date_ref->value();
+    rec.date_expiry = t_date_exp->value();
+    rec.date_remind = t_date_rem->value();
+    // A collection without dates keeps its hidden dates as they are.
+    rec.write_expiry_and_reminder = VL_with_dates;
+
+    qint64 saved_nr = 0;
+    const qint64 shown_before = VL_item_nr;
+    const bool inserting = mode.compare(QLatin1String("ins"), Qt::CaseInsensitive) == 0;
+    try {
+        // The Replace question comes before anything is written.
+        qint64 duplicate = 0;
+        if (inserting) {
+            duplicate = Find_duplicate_item(collection, cat, title, rec.item_id);
+            if (duplicate != 0 &&
+                platform::msgBox(QStringLiteral("Item ") + title +
+                                     QStringLiteral(" already exists with same id. Replace it?"),
+                                 platform::Buttons::YesNo, platform::Icon::Question,
+                                 QStringLiteral("Saving last changes"), 2) != platform::Answer::Yes) {
+                ok = false;
+                return;
+            }
+        }
+        platform::Transaction t(*GLB_db);
+        if (inserting) {
+            if (duplicate != 0 && Update_table_item(duplicate, rec, true, platform::now()))
+                saved_nr = duplicate;
+            else
+                saved_nr = Insert_table_item(rec);
+        } else if (Update_table_item(VL_item_nr, rec, false, platform::now())) {
+            saved_nr = VL_item_nr;
+        }
+        if (saved_nr != 0) {
+            Renumber_category(collection, cat, shown_before, saved_nr);
+            t.commit();
+        }
+    } catch (const platform::Error& e) {
+        ok = false;
+        if (e.number() == platform::kErrDuplicateKey && (k == 7 || k == 8))
+            refuse(QStringLiteral("Id ") + t_item_id->text() + QStringLiteral(" is already used."));
+        else
+            Show_error(e);
+        return;
+    }
+    if (saved_nr == 0) {
+        // The row was deleted meanwhile: nothing is written and the edit stays.
+        refuse(QStringLiteral("error 2000 09 09 14 00"));
+        ok = false;
+        return;
+    }
+
+    Write_trace(QStringLiteral("f_gentabx saved item_nr=") + QString::number(saved_nr));
+    const QPointer<f_gentabx> self(this);
+    Table_end_edit_mode();
+    if (!self || VL_closing) return;
+    model->dropPages();
+    Refresh_all_views();
+    if (!self || VL_closing) return;
+
+    // Back to the saved row, by its number.
+    if (Grid_rows() == 0) {
+        // The filters hide the only row there was: the frame is emptied.
+        Table_clear_edit_fields();
+        ok = true;
+        return;
+    }
+    int row = model->rowOf(saved_nr);
+    if (row < 0 && (inserting || Grid_rows() > 1)) {
+        // The saved row left the filters: they are emptied to show it.
+        bool filtered = false;
+        for (QLineEdit* f : {t_filter_mark, t_filter_collection, t_filter_cat, t_filter_title, t_filter_content,
+                             t_filter_date_ref})
+            filtered = filtered || !f->text().isEmpty();
+        if (filtered) {
+            {
+                const bool old = VL_querying;
+                VL_querying = true;
+                for (QLineEdit* f : {t_filter_mark, t_filter_collection, t_filter_cat, t_filter_title,
+                                     t_filter_content, t_filter_date_ref})
+                    f->clear();
+                VL_querying = old;
+            }
+            full_numbers_wanted_ = true;
+            Filter_changed();
+            full_numbers_wanted_ = false;
+            row = model->rowOf(saved_nr);
+        }
+    }
+    if (row >= 0) {
+        Set_current_row(row);
+        Set_top_row(p_top + (row - p_rec));
+        grid->scrollTo(model->index(row, 7));
+        Table_show_current_record();
+    } else {
+        Table_show_current_record();
+    }
+    grid->setVisible(true);
+    if (grid->isEnabled()) grid->setFocus();
+    Remove_map_placeholders(collection + QStringLiteral(": ") + cat);
+    ok = true;
+}
+
+void f_gentabx::grid_RowColChange() {
+    GLB_idle_seconds = 0;
+    if (VL_row_change_busy) return;
+    VL_row_change_busy = true;
+    struct Clear {
+        bool& flag;
+        ~Clear() { flag = false; }
+    } clear{VL_row_change_busy};
+    const int row = Current_row();
+    bool ask = true, ok = true;
+    Check_save(ask, ok);
+    if (!ok && !last_save_dropped_) {
+        // The edit was kept: the grid stays on the row being edited.
+        if (last_row_ >= 0) Set_current_row(last_row_);
+        return;
+    }
+    if (Grid_rows() == 0 || row < 0) Table_clear_edit_fields();
+    else Table_show_current_record();
+    b_save->setEnabled(false);
+    last_row_ = row;
+}

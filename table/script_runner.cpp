@@ -1,0 +1,269 @@
+#include "table/script_runner.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include "platform/dialogs.h"
+#include "platform/module_state.h"
+#include "platform/services.h"
+#include "platform/shell.h"
+#include "platform/twips.h"
+#include "startup/main_window.h"
+#include "store/item_running.h"
+#include "store/utilities.h"
+
+#ifdef ZEDOZADA_HAVE_XTST
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/XKBlib.h>
+#include <X11/extensions/XTest.h>
+#endif
+
+namespace {
+
+std::shared_ptr<ScriptDesktop> g_desktop;
+
+ScriptDesktop& desktop() {
+    if (!g_desktop) g_desktop = Make_x11_script_desktop();
+    return *g_desktop;
+}
+
+#ifdef ZEDOZADA_HAVE_XTST
+class X11Desktop : public ScriptDesktop {
+public:
+    ~X11Desktop() override {
+        if (dpy_) XCloseDisplay(dpy_);
+    }
+    bool available(QString& why) override {
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+            why = QStringLiteral("this session does not run under X11");
+            return false;
+        }
+        if (!dpy_) dpy_ = XOpenDisplay(nullptr);
+        if (!dpy_) {
+            why = QStringLiteral("the X11 display cannot be opened");
+            return false;
+        }
+        int ev = 0, err = 0, major = 0, minor = 0;
+        if (!XTestQueryExtension(dpy_, &ev, &err, &major, &minor)) {
+            why = QStringLiteral("the X11 test extension is missing");
+            return false;
+        }
+        if (XInternAtom(dpy_, "_NET_CLIENT_LIST", True) == None) {
+            why = QStringLiteral("the window manager gives no window list");
+            return false;
+        }
+        return true;
+    }
+    quint64 findWindow(const QString& prefix) override {
+        if (!dpy_) return 0;
+        const Atom list = XInternAtom(dpy_, "_NET_CLIENT_LIST", False);
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(dpy_, DefaultRootWindow(dpy_), list, 0, 1 << 16, False, XA_WINDOW, &type, &format,
+                               &count, &after, &data) != Success || !data)
+            return 0;
+        const auto* windows = reinterpret_cast<Window*>(data);
+        quint64 found = 0;
+        for (unsigned long i = 0; i < count && !found; ++i)
+            if (title(windows[i]).startsWith(prefix, Qt::CaseInsensitive)) found = windows[i];
+        XFree(data);
+        return found;
+    }
+    void focusWindow(quint64 window) override {
+        if (!dpy_ || !window) return;
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = window;
+        e.xclient.message_type = XInternAtom(dpy_, "_NET_ACTIVE_WINDOW", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = 2;  // from a pager: the window manager obeys
+        e.xclient.data.l[1] = CurrentTime;
+        XSendEvent(dpy_, DefaultRootWindow(dpy_), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+        XRaiseWindow(dpy_, window);
+        XSetInputFocus(dpy_, window, RevertToParent, CurrentTime);
+        XFlush(dpy_);
+    }
+    bool sendKeys(const QVector<KeyStroke>& keys, QString& error) override {
+        if (!dpy_) {
+            error = QStringLiteral("no X11 display");
+            return false;
+        }
+        for (const KeyStroke& k : keys) {
+            KeySym sym = NoSymbol;
+            if (k.key.size() == 1) {
+                const ushort u = k.key[0].unicode();
+                sym = u < 0x100 ? KeySym(u) : KeySym(0x01000000 | u);
+            } else {
+                sym = XStringToKeysym(k.key.toLatin1().constData());
+            }
+            const KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(dpy_, sym);
+            if (!code) {
+                error = QStringLiteral("the key ") + k.key + QStringLiteral(" is not on this keyboard");
+                return false;
+            }
+            const bool needs_shift = k.shift || (k.key.size() == 1 && XkbKeycodeToKeysym(dpy_, code, 0, 0) != sym &&
+                                                 XkbKeycodeToKeysym(dpy_, code, 0, 1) == sym);
+            QVector<KeyCode> held;
+            if (needs_shift) held << XKeysymToKeycode(dpy_, XK_Shift_L);
+            if (k.control) held << XKeysymToKeycode(dpy_, XK_Control_L);
+            if (k.alt) held << XKeysymToKeycode(dpy_, XK_Alt_L);
+            for (KeyCode m : held) XTestFakeKeyEvent(dpy_, m, True, CurrentTime);
+            XTestFakeKeyEvent(dpy_, code, True, CurrentTime);
+            XTestFakeKeyEvent(dpy_, code, False, CurrentTime);
+            for (auto it = held.crbegin(); it != held.crend(); ++it) XTestFakeKeyEvent(dpy_, *it, False, CurrentTime);
+        }
+        XFlush(dpy_);
+        return true;
+    }
+
+private:
+    QString title(Window w) {
+        const Atom name = XInternAtom(dpy_, "_NET_WM_NAME", False);
+        const Atom utf8 = XInternAtom(dpy_, "UTF8_STRING", False);
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        QString out;
+        if (XGetWindowProperty(dpy_, w, name, 0, 1024, False, utf8, &type, &format, &count, &after, &data) == Success &&
+            data) {
+            out = QString::fromUtf8(reinterpret_cast<const char*>(data), int(count));
+            XFree(data);
+        }
+        if (out.isEmpty()) {
+            char* plain = nullptr;
+            if (XFetchName(dpy_, w, &plain) && plain) {
+                out = QString::fromLocal8Bit(plain);
+                XFree(plain);
+            }
+        }
+        return out;
+    }
+    Display* dpy_ = nullptr;
+};
+#endif
+
+class NoDesktop : public ScriptDesktop {
+public:
+    bool available(QString& why) override {
+        why = QStringLiteral("this program was built without the X11 test extension");
+        return false;
+    }
+    quint64 findWindow(const QString&) override { return 0; }
+    void focusWindow(quint64) override {}
+    bool sendKeys(const QVector<KeyStroke>&, QString& error) override {
+        error = QStringLiteral("no key sending");
+        return false;
+    }
+};
+
+bool desktopReady() {
+    QString why;
+    if (desktop().available(why)) return true;
+    Set_hourglass(false);
+    platform::msgBox(QStringLiteral("The script needs windows of other programs and typed keys, which this "
+                                    "session does not offer (") +
+                     why + QStringLiteral("). The script stops here."));
+    return false;
+}
+
+}  // namespace
+
+std::unique_ptr<ScriptDesktop> Make_x11_script_desktop() {
+#ifdef ZEDOZADA_HAVE_XTST
+    return std::make_unique<X11Desktop>();
+#else
+    return std::make_unique<NoDesktop>();
+#endif
+}
+
+namespace script_runner_module {
+void reset() { g_desktop.reset(); }
+void set_desktop(std::shared_ptr<ScriptDesktop> d) { g_desktop = std::move(d); }
+}  // namespace script_runner_module
+
+static const platform::ModuleReset scriptRunnerReset{&script_runner_module::reset};
+
+void Run_script_target(const QString& text) {
+    const QStringList parts = QProcess::splitCommand(text.trimmed());
+    if (!parts.isEmpty() && !Is_url(parts.first())) {
+        const QFileInfo file(parts.first());
+        QString program;
+        if (file.isFile() && file.isExecutable()) program = file.absoluteFilePath();
+        else if (!parts.first().contains(QLatin1Char('/')) && !file.exists())
+            program = QStandardPaths::findExecutable(parts.first());
+        if (!program.isEmpty()) {
+            if (!platform::shell().startProgram(program, parts.mid(1)))
+                platform::msgBox(QStringLiteral("Path not found: ") + text);
+            return;
+        }
+    }
+    Open_path_or_search(text);
+}
+
+void Run_item_script(const QString& content) {
+    QWidget* main = Main_window();
+    const bool was_visible = main && main->isVisible();
+    if (main) main->hide();
+    Set_hourglass(true);
+    struct ShowAgain {
+        QWidget* main;
+        bool was_visible;
+        ~ShowAgain() {
+            Set_hourglass(false);
+            if (main && was_visible) main->show();
+        }
+    } show_again{main, was_visible};
+
+    const QVector<ScriptLine> lines = Parse_item_script(content);
+    for (const ScriptLine& line : lines) {
+        switch (line.kind) {
+        case ScriptLine::Run:
+            Run_script_target(line.text);
+            break;
+        case ScriptLine::FormatError:
+            platform::msgBox(QStringLiteral("Format error: ") + line.text);
+            return;
+        case ScriptLine::Keys: {
+            if (!desktopReady()) return;
+            QVector<KeyStroke> keys;
+            QString error;
+            if (!Parse_key_notation(line.text, keys, error) || !desktop().sendKeys(keys, error)) {
+                platform::msgBox(QStringLiteral("Keys not sent: ") + error);
+                return;
+            }
+            break;
+        }
+        case ScriptLine::Wait: {
+            if (line.title.isEmpty()) {
+                if (line.seconds > 0) Wait_seconds(line.seconds);
+                break;
+            }
+            if (line.seconds > 0 && !desktopReady()) return;
+            QElapsedTimer timer;
+            timer.start();
+            quint64 found = 0;
+            while (line.seconds * 1000.0 > double(timer.elapsed())) {
+                found = desktop().findWindow(line.title);
+                if (found) break;
+                Wait_seconds(0.1);
+            }
+            if (!found) {
+                Set_hourglass(false);
+                platform::msgBox(QStringLiteral("Time out"));
+                return;
+            }
+            desktop().focusWindow(found);
+            platform::doEvents();
+            break;
+        }
+        }
+    }
+}

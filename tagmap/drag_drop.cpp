@@ -1,0 +1,265 @@
+// Tags dragged with the mouse: within a map they take the place of the tag
+// they are dropped on; dropped on another map they move or copy their item
+// there (a category tag of a collection map moves the whole category); on
+// the main window's background they are deleted after a question.
+//
+// The drag is the program's own mouse tracking: the tag button that took the
+// press follows the mouse and ends the drag at the release (or Esc).
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+
+#include "platform/clock.h"
+#include "platform/db.h"
+#include "platform/guard.h"
+#include "store/map_names.h"
+#include "platform/dialogs.h"
+#include "platform/error.h"
+#include "platform/forms.h"
+#include "startup/main_window_drop.h"
+#include "store/item_rows.h"
+#include "store/refresh.h"
+#include "store/session.h"
+#include "store/tagmap_rows.h"
+#include "store/utilities.h"
+#include "store/view_registry.h"
+#include "tagmap/mouse.h"
+#include "tagmap/tag_rules.h"
+#include "tagmap/tagmap_window.h"
+
+namespace {
+
+constexpr int kOtherViewSlot = 9999;
+constexpr long kErrDuplicateKey = 3022;
+
+// Disables or enables the calendar window while it is open.
+void enableCalendar(bool on) {
+    if (!GLB_calendar_open) return;
+    if (View* calendar = Single_view(ViewKind::Calendar))
+        if (QWidget* w = calendar->window()) w->setEnabled(on);
+}
+
+void refreshCalendar() {
+    if (!GLB_calendar_open) return;
+    if (View* calendar = Single_view(ViewKind::Calendar)) calendar->Rinfresca();
+}
+
+// The tag button under a global position, in any map window.
+TagButton* tagAt(const QPoint& global_pos) {
+    for (QWidget* w = QApplication::widgetAt(global_pos); w; w = w->parentWidget())
+        if (auto* b = qobject_cast<TagButton*>(w)) return b;
+    return nullptr;
+}
+
+}  // namespace
+
+void f_tagmap::Apply_order(const std::vector<int>& order) {
+    const int n = static_cast<int>(order.size()) - 1;
+    auto permute = [&](auto& v) {
+        auto old = v;
+        for (int i = 1; i <= n; ++i) v[i] = old[order[i]];
+    };
+    permute(item_nr);
+    permute(item_title);
+    permute(item_content);
+    permute(item_id);
+    permute(mark);
+    permute(date_expiry);
+    permute(date_remind);
+    permute(date_notified);
+}
+
+void f_tagmap::Move_tag_to_position(int target) {
+    const int s = VL_drag_idx;
+    if (s < 1 || s > VL_nr_items || target < 1 || target > VL_nr_items) return;
+    Apply_order(tag_rules::Move_order(VL_nr_items, s, target));
+    Save_items();
+    Save_category_order();
+    bool force = false;
+    Build_panels(force);
+    Select_tag(target);
+}
+
+void f_tagmap::Prepare_move_of_last_tag() {
+    VL_last_click_time = platform::monotonicMs();
+    VL_last_activity = platform::now();
+    GLB_drag_copy = false;
+    GLB_drag_map_slot = VL_slot;
+    GLB_drag_colcat = VL_colcat;
+    VL_drag_idx = VL_nr_items;
+    GLB_drag_item_nr = item_nr[VL_nr_items];
+    GLB_drag_title = item_title[VL_nr_items];
+}
+
+void f_tagmap::Save_category_order() {
+    if (!VL_is_collection_map) return;
+    QStringList categories;
+    for (int i = 1; i <= VL_nr_items; ++i)
+        categories << (item_title[i] == kPlaceholderTitle ? QString() : item_title[i]);
+    Save_category_positions(VL_collection, categories);
+}
+
+void f_tagmap::Pan_DragDrop(int Index) {
+    if (VL_is_top_map) return;
+    if (Index < 1 || Index > VL_nr_items) return;
+    if (GLB_drag_view_item_nr != 0) {
+        GLB_drag_item_nr = GLB_drag_view_item_nr;
+        GLB_drag_view_item_nr = 0;
+        GLB_drag_map_slot = kOtherViewSlot;
+    }
+    const QPointer<f_tagmap> self(this);
+
+    if (GLB_drag_map_slot == VL_slot) {
+        // A reorder within the map.
+        if (VL_drag_idx == 0 || VL_drag_idx == Index) return;
+        Set_hourglass(true);
+        {
+            platform::Transaction transaction(*GLB_db);
+            Move_tag_to_position(Index);
+            transaction.commit();
+        }
+        refreshCalendar();
+        VL_drag_idx = 0;
+        Refresh_all_tables();
+        if (self && !VL_closing) SetFocus();
+        Set_hourglass(false);
+        return;
+    }
+
+    if (GLB_drag_item_nr == 0) {
+        // A category of a collection map: the whole category moves, without a question.
+        if (!VL_is_collection_map) {
+            platform::msgBox(
+                QStringLiteral("Drag/drop is not allowed between a collection map and a non-collection map."));
+            return;
+        }
+        QString from = Collection_of(GLB_drag_colcat);
+        if (f_tagmap* source = Tag_map_in_slot(GLB_drag_map_slot)) from = source->VL_collection;
+        Move_category_rows(from, GLB_drag_title, VL_collection);
+        platform::doEvents();
+        Refresh_all_views();
+        if (self && !VL_closing) SetFocus();
+        return;
+    }
+
+    // An item: moved or copied into this map. A filler the grid added on a
+    // collection map names no category.
+    if (VL_is_collection_map && item_title[Index] == kPlaceholderTitle &&
+        !Map_rows_exist(VL_collection, kPlaceholderTitle))
+        return;
+    const qint64 dragged = GLB_drag_item_nr;
+    const bool copy = GLB_drag_copy;
+    const int source_slot = GLB_drag_map_slot;
+    const QString source_colcat = GLB_drag_colcat;
+    const QString category = VL_is_collection_map ? item_title[Index] : VL_cat;
+    const QString collection = VL_collection;
+    const qint64 after = VL_is_collection_map ? 0 : item_nr[Index];
+    if (VL_is_collection_map) {
+        enableCalendar(false);
+        const platform::Answer a = platform::msgBox(
+            QStringLiteral("Do you want to ") + (copy ? QStringLiteral("copy") : QStringLiteral("move")) +
+                QStringLiteral(" item \"") + Get_item_title(dragged) + QStringLiteral("\" to category '") + category +
+                QStringLiteral("' of collection '") + collection + QStringLiteral("'?"),
+            platform::Buttons::OkCancel);
+        if (a != platform::Answer::Ok) {
+            enableCalendar(true);
+            return;
+        }
+    }
+    const auto row = Read_map_item(dragged);
+    if (!row) {
+        enableCalendar(true);
+        platform::msgBox(QStringLiteral("Error 2000 09 11 1750"));
+        return;
+    }
+    const QString title = row->title;
+    try {
+        platform::Transaction transaction(*GLB_db);
+        if (copy) Copy_item_to_map(dragged, collection, category);
+        else Move_item_to_map(dragged, collection, category, after);
+        platform::doEvents();
+        if (source_slot != kOtherViewSlot)
+            if (f_tagmap* source = Tag_map_in_slot(source_slot); source && source != this) {
+                source->Save_parameters();
+                source->Load_items(source_colcat);
+                bool force = false;
+                source->Build_panels(force);
+            }
+        platform::doEvents();
+        enableCalendar(true);
+        Refresh_all_views();
+        if (!self || VL_closing) {
+            transaction.commit();
+            return;
+        }
+        for (int i = 1; i <= VL_nr_items; ++i) {
+            if (item_title[i].compare(title, Qt::CaseInsensitive) == 0) {
+                Select_tag(i);
+                break;
+            }
+        }
+        Select_tag(VL_nr_items);
+        SetFocus();
+        Save_items();
+        transaction.commit();
+    } catch (const platform::Error& e) {
+        enableCalendar(true);
+        Set_hourglass(false);
+        if (e.number() != kErrDuplicateKey) throw;
+        platform::msgBox(QStringLiteral("Duplicate item title"));
+        if (self && !VL_closing) Rinfresca();
+        return;
+    } catch (...) {
+        enableCalendar(true);
+        // The map shows the store as it is again, then the guard reports the error.
+        if (self && !VL_closing) platform::guarded([this] { Rinfresca(); });
+        throw;
+    }
+    Refresh_all_tables();
+    Set_hourglass(false);
+}
+
+bool Drop_on_tag_map(const QPoint& global_pos) {
+    TagButton* target = tagAt(global_pos);
+    if (!target || !target->Form() || target->Form()->VL_closing) return false;
+    target->Form()->Pan_DragDrop(target->Index);
+    return true;
+}
+
+void f_tagmap::Drag_move(const QPoint& global_pos) {
+    Track_drag_over_main_window(pic_drag, global_pos);
+}
+
+void f_tagmap::Drag_release(const QPoint& global_pos) {
+    const QPointer<f_tagmap> self(this);
+    if (TagButton* target = tagAt(global_pos)) {
+        f_tagmap* form = target->Form();
+        const int index = target->Index;
+        if (form == this && index == VL_drag_idx) {
+            // Released where it was pressed: no drag.
+            Drop_on_main_window(pic_drag, QPoint(-1000000, -1000000));
+            return;
+        }
+        if (form && !form->VL_closing) form->Pan_DragDrop(index);
+        if (self) Drop_on_main_window(pic_drag, QPoint(-1000000, -1000000));
+        return;
+    }
+    if (Drop_on_calendar_window(global_pos)) {
+        if (self) Drop_on_main_window(pic_drag, QPoint(-1000000, -1000000));
+        return;
+    }
+    Drop_on_main_window(pic_drag, global_pos);
+}
+
+void f_tagmap::End_drag() {
+    if (f_tagmap* source = Tag_map_in_slot(GLB_drag_map_slot)) {
+        source->VL_drag_idx = 0;
+        Track_drag_over_main_window(source->pic_drag, QPoint(-1000000, -1000000));
+    }
+    GLB_tag_drag_active = false;
+    GLB_drag_colcat.clear();
+    GLB_drag_title.clear();
+    GLB_drag_item_nr = 0;
+    GLB_drag_copy = false;
+    GLB_drag_map_slot = 0;
+}

@@ -1,0 +1,287 @@
+// Editing the tags of a map window: inserting a tag (an item, a category or a
+// journal entry), renaming and removing the current tag, and writing the
+// positions of the items back.
+#include <QPointer>
+
+#include "platform/clock.h"
+#include "platform/db.h"
+#include "platform/dialogs.h"
+#include "platform/forms.h"
+#include "store/item_rows.h"
+#include "store/map_names.h"
+#include "store/refresh.h"
+#include "store/session.h"
+#include "store/tagmap_rows.h"
+#include "store/utilities.h"
+#include "store/view_registry.h"
+#include "tagmap/tag_rules.h"
+#include "tagmap/tagmap_window.h"
+
+namespace {
+
+constexpr int kJournalSlot = 6;
+
+// Sets the insert flag and the hourglass for the whole insertion, however it ends.
+struct InsertRun {
+    InsertRun() {
+        GLB_tag_insert_busy = true;
+        Set_hourglass(true);
+    }
+    ~InsertRun() {
+        GLB_tag_insert_busy = false;
+        Set_hourglass(false);
+    }
+};
+
+bool isNumber(const QString& text) {
+    bool ok = false;
+    QString t = text.trimmed();
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    t.toDouble(&ok);
+    return ok;
+}
+
+}  // namespace
+
+// The tags the grid added to fill its last column go before a new tag is added.
+static void dropGridFillers(f_tagmap& w) {
+    while (w.VL_nr_items > 0 && w.item_nr[w.VL_nr_items] == 0 && w.item_title[w.VL_nr_items] == kPlaceholderTitle &&
+           w.item_content[w.VL_nr_items].isEmpty())
+        --w.VL_nr_items;
+}
+
+void f_tagmap::Insert_tag() {
+    if (VL_is_top_map) {
+        platform::msgBox(QStringLiteral("Top map cannot be changed."));
+        return;
+    }
+    const QPointer<f_tagmap> self(this);
+    if (VL_is_collection_map) {
+        const QString answer = Input_box(QStringLiteral("Category title?"),
+                                         QStringLiteral("Adding category to collection \"") + VL_collection +
+                                             QLatin1Char('"'))
+                                   .trimmed();
+        if (answer.isEmpty() || !self) return;
+        if (Map_has_items(VL_collection + QStringLiteral(": ") + answer, true)) {
+            platform::msgBox(QStringLiteral("Category already exists."));
+            return;
+        }
+        dropGridFillers(*this);
+        if (VL_nr_items >= kMaxTags) {
+            platform::msgBox(QStringLiteral("This map is full: it cannot hold more than 500 tags."));
+            return;
+        }
+        const int target = idx() + 1 <= VL_nr_items + 1 ? idx() + 1 : 1;
+        platform::Transaction transaction(*GLB_db);
+        Insert_map_placeholder(VL_collection, answer);
+        ++VL_nr_items;
+        clear_item_vector(VL_nr_items);
+        item_title[VL_nr_items] = answer;
+        Prepare_move_of_last_tag();
+        Move_tag_to_position(target);
+        transaction.commit();
+        return;
+    }
+    if (VL_collection_idx == kJournalSlot) {
+        const QString answer =
+            Input_box(QStringLiteral("Event description?"), QStringLiteral("Entering journal text")).trimmed();
+        if (answer.isEmpty() || !self) return;
+        const QString title = platform::now().toString(QStringLiteral("dd/MM/yy HH:mm:ss"));
+        Add_map_item(VL_collection, VL_cat, title, answer);
+        Rinfresca();
+        return;
+    }
+    const QString answer =
+        Input_box(QStringLiteral("Title?"), QStringLiteral("Adding item to map \"") + VL_colcat + QLatin1Char('"'))
+            .trimmed();
+    if (answer.isEmpty() || !self) return;
+    if ((VL_collection_idx == 11 || VL_collection_idx == 13) && !isNumber(answer)) {
+        platform::msgBox(QStringLiteral("Item title should be numeric"));
+        return;
+    }
+    if (Item_exists(VL_colcat, answer)) {
+        platform::msgBox(QStringLiteral("Item already exists."));
+        return;
+    }
+    dropGridFillers(*this);
+    if (VL_nr_items >= kMaxTags) {
+        platform::msgBox(QStringLiteral("This map is full: it cannot hold more than 500 tags."));
+        return;
+    }
+    {
+        InsertRun run;
+        const int current = idx();
+        {
+            platform::Transaction transaction(*GLB_db);
+            Add_item(answer);
+            if (!self || VL_closing) return;
+            // A refresh while the item was added may have put it elsewhere: it goes last.
+            dropGridFillers(*this);
+            for (int k = 1; k < VL_nr_items; ++k)
+                if (item_nr[k] == last_added_nr_) {
+                    Apply_order(tag_rules::Move_order(VL_nr_items, k, VL_nr_items));
+                    break;
+                }
+            const int target = current + 1 <= VL_nr_items ? current + 1 : 1;
+            Prepare_move_of_last_tag();
+            Move_tag_to_position(target);
+            transaction.commit();
+        }
+        Save_parameters();
+        platform::doEvents();
+        if (!self || VL_closing) return;
+        Load_items(VL_colcat);
+        bool force = false;
+        Build_panels(force);
+        Refresh_views_except_map(VL_colcat);
+    }
+    if (self && !VL_closing) SetFocus();
+}
+
+void f_tagmap::Add_item(const QString& title) {
+    const qint64 nr = Add_map_item(VL_collection, VL_cat, title);
+    last_added_nr_ = nr;
+    dropGridFillers(*this);
+    if (VL_nr_items >= kItemVectorSize - 1) return;
+    ++VL_nr_items;
+    clear_item_vector(VL_nr_items);
+    item_title[VL_nr_items] = title.isEmpty() ? kPlaceholderTitle : title;
+    item_nr[VL_nr_items] = nr;
+    Remove_map_placeholders(VL_colcat);
+}
+
+void f_tagmap::Save_items() {
+    std::vector<TagToSave> tags;
+    tags.reserve(static_cast<std::size_t>(std::max(VL_nr_items, 0)));
+    for (int i = 1; i <= VL_nr_items; ++i) {
+        if (item_title[i] == kPlaceholderTitle || item_nr[i] == 0) continue;
+        TagToSave t;
+        t.item_nr = item_nr[i];
+        t.position = i;
+        t.title = item_title[i];
+        t.content = item_content[i];
+        t.write_content = item_nr[i] == VL_changed_content_nr;
+        tags.push_back(std::move(t));
+    }
+    VL_changed_content_nr = 0;
+    if (tags.empty()) return;
+    if (!Save_tag_rows(tags)) {
+        // A row went meanwhile: nothing was written; the map shows the store again.
+        Set_hourglass(false);
+        platform::msgBox(QStringLiteral("Error 2000 09 12 1415"));
+        if (Load_items(VL_colcat)) {
+            bool force = false;
+            Build_panels(force);
+        }
+    }
+}
+
+void f_tagmap::Cambia_item_title() {
+    const int i = idx();
+    if (i < 1 || i > VL_nr_items) return;
+    if (item_nr[i] == 0 && !VL_is_collection_map) {
+        Insert_tag();
+        return;
+    }
+    if (VL_is_top_map) {
+        platform::msgBox(QStringLiteral("Operation not allowed in top map."));
+        return;
+    }
+    const QPointer<f_tagmap> self(this);
+    const QString old = item_title[i];
+    const QString answer = Input_box(QStringLiteral("New title?"), QStringLiteral("Change item title"), old).trimmed();
+    if (answer.isEmpty() || !self) return;
+    if (answer == old) {
+        platform::msgBox(QStringLiteral("The new title is equal to the present one."));
+        return;
+    }
+    if (VL_is_collection_map) {
+        if (answer.compare(old, Qt::CaseInsensitive) != 0 &&
+            Map_has_items(VL_collection + QStringLiteral(": ") + answer, true)) {
+            platform::msgBox(QStringLiteral("A map with this name already exists."));
+            return;
+        }
+        Rename_category_rows(VL_collection, old, answer);
+        platform::doEvents();
+        GLB_renamed_from = VL_collection + QStringLiteral(": ") + old;
+        GLB_renamed_to = VL_collection + QStringLiteral(": ") + answer;
+        try {
+            Refresh_all_views();
+        } catch (...) {
+            GLB_renamed_from.clear();
+            GLB_renamed_to.clear();
+            throw;
+        }
+        platform::doEvents();
+        GLB_renamed_from.clear();
+        GLB_renamed_to.clear();
+        if (self && !VL_closing) SetFocus();
+        return;
+    }
+    if (!Reference_exists(answer)) {
+        platform::msgBox(QStringLiteral("Invalid reference."));
+        return;
+    }
+    if (!Rename_map_item(item_nr[i], old, answer)) {
+        platform::msgBox(QStringLiteral("Error 2000 09 12 12 25"));
+        return;
+    }
+    platform::doEvents();
+    if (!self || VL_closing) return;
+    item_title[i] = answer;
+    if (i < static_cast<int>(pan.size()) && pan[i]) pan[i]->setText(Tag_caption_text(i));
+    Refresh_views_except_map(VL_colcat);
+    if (!self || VL_closing) return;
+    bool force = false;
+    Build_panels(force);
+    SetFocus();
+}
+
+void f_tagmap::Remove_tag() {
+    const int i = idx();
+    if (VL_is_top_map) {
+        platform::msgBox(QStringLiteral("Top map cannot be changed."));
+        return;
+    }
+    if (i < 1 || i > VL_nr_items) return;
+    const QPointer<f_tagmap> self(this);
+    if (VL_is_collection_map) {
+        const QString cat = item_title[i];
+        if (cat == kPlaceholderTitle && !Map_rows_exist(VL_collection, cat)) {
+            // A filler the grid added: no category to remove.
+            platform::msgBox(QStringLiteral("The item is a filler and cannot be removed in the present topic layout"));
+            return;
+        }
+        if (platform::msgBox(QStringLiteral("Do you really want to remove category \"") + cat +
+                                 QStringLiteral("\" and all its items from map \"") + VL_collection +
+                                 QStringLiteral("\"?"),
+                             platform::Buttons::YesNo, platform::Icon::None, {}, 2) != platform::Answer::Yes)
+            return;
+        Delete_category_rows(VL_collection, cat);
+        Refresh_all_views();
+        if (self && !VL_closing) SetFocus();
+        return;
+    }
+    const bool filler = item_title[i] == kPlaceholderTitle && item_content[i].isEmpty();
+    const QString filler_note =
+        QStringLiteral("The item is a filler and cannot be removed in the present topic layout");
+    if (item_nr[i] == 0) {
+        // A filler the grid added: there is no row to remove.
+        platform::msgBox(filler_note);
+        return;
+    }
+    if (!filler &&
+        platform::msgBox(QStringLiteral("Do you really want to remove item \"") + item_title[i] +
+                             QStringLiteral("\" from map \"") + VL_colcat + QStringLiteral("\"?"),
+                         platform::Buttons::YesNo, platform::Icon::None, {}, 2) != platform::Answer::Yes)
+        return;
+    const int before = VL_nr_items;
+    Set_hourglass(true);
+    Delete_map_item(item_nr[i]);
+    Refresh_all_views();
+    platform::doEvents();
+    Set_hourglass(false);
+    if (!self || VL_closing) return;
+    if (filler && VL_nr_items == before) platform::msgBox(filler_note);
+    SetFocus();
+}

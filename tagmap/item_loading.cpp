@@ -1,0 +1,259 @@
+// The map window's items: loading them into the item vector, the refresh,
+// the captions and the lists the preview box shows.
+#include "tagmap/items.h"
+#include <QWidget>
+#include <optional>
+#include "platform/db.h"
+#include "platform/dialogs.h"
+#include "platform/forms.h"
+#include "startup/preferences.h"
+#include "store/collections.h"
+#include "store/item_export.h"
+#include "store/item_rows.h"
+#include "store/map_names.h"
+#include "store/session.h"
+#include "store/tagmap_rows.h"
+#include "store/text_rules.h"
+#include "store/utilities.h"
+#include "store/view_protocol.h"
+#include "tagmap/tagmap_window.h"
+
+using namespace tagmap_items;
+
+namespace {
+
+QVariant dateOrNull(const QDateTime& d) {
+    return d.isValid() ? QVariant(d) : QVariant();
+}
+
+}  // namespace
+
+QString f_tagmap::Tag_caption_text(int i) const {
+    const bool kind = VL_is_top_map || VL_is_collection_map;
+    return Double_ampersands(
+        Format_item_line(item_title[i], item_content[i], dateOrNull(date_expiry[i]), VL_collection_idx, kind));
+}
+
+void f_tagmap::clear_item_vector(int i) {
+    item_title[i].clear();
+    item_content[i].clear();
+    item_id[i].clear();
+    mark[i].clear();
+    item_nr[i] = 0;
+    date_expiry[i] = QDateTime();
+    date_remind[i] = QDateTime();
+    date_notified[i] = QDateTime();
+}
+
+bool f_tagmap::Load_items(const QString& /*name*/) {
+    const int old = VL_nr_items;
+    const bool renamed = VL_colcat.compare(GLB_renamed_to, Qt::CaseInsensitive) == 0;
+    bool differs = false;
+    // The caption the layout gave button i, when there is one.
+    auto button_caption = [this](int i) -> std::optional<QString> {
+        if (i < static_cast<int>(pan.size()) && pan[i]) return pan[i]->text();
+        return std::nullopt;
+    };
+    try {
+        if (!VL_is_top_map && !VL_is_collection_map) {
+            VL_sql = Category_map_sql(VL_collection, VL_cat, Category_order(VL_collection_idx));
+            std::unique_ptr<platform::Recordset> rs;
+            try {
+                rs = GLB_db->openRecordset(VL_sql);
+            } catch (const platform::Error& e) {
+                if (e.number() != platform::kErrTypeMismatch || VL_collection_idx != 6 || VL_cat.isEmpty()) throw;
+                VL_sql = Category_map_sql(VL_collection, VL_cat, kJournalFallbackOrder);
+                rs = GLB_db->openRecordset(VL_sql);
+                Set_hourglass(false);
+                platform::msgBox(kJournalOrderMessage);
+            }
+            // The map's tags: rows of the category, or listing it among others.
+            std::vector<TagFields> rows;
+            if (rs->recordCount() > 0) {
+                const int f_nr = rs->fieldIndex(QStringLiteral("item_nr"));
+                const int f_cat = rs->fieldIndex(QStringLiteral("cat"));
+                const int f_title = rs->fieldIndex(QStringLiteral("item_title"));
+                const int f_content = rs->fieldIndex(QStringLiteral("item_content"));
+                const int f_id = rs->fieldIndex(QStringLiteral("item_id"));
+                const int f_mark = rs->fieldIndex(QStringLiteral("mark"));
+                rows.reserve(static_cast<std::size_t>(rs->recordCount()));
+                for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
+                    TagFields row;
+                    row.title = rs->value(f_title).toString();
+                    if (!Is_tag_of_category(rs->value(f_cat).toString(), row.title, VL_cat)) continue;
+                    row.item_nr = rs->value(f_nr).toLongLong();
+                    row.content = rs->value(f_content).toString();
+                    row.item_id = rs->value(f_id).toString();
+                    row.mark = rs->value(f_mark).toString();
+                    row.date_expiry = rs->dateTime(QStringLiteral("date_expiry"));
+                    row.date_remind = rs->dateTime(QStringLiteral("date_remind"));
+                    row.date_notified = rs->dateTime(QStringLiteral("date_notified"));
+                    rows.push_back(std::move(row));
+                }
+            }
+            rs.reset();
+            const qint64 count = static_cast<qint64>(rows.size());
+            if (count > kMaxTagsWhileLoading && VL_loading) {
+                Set_hourglass(false);
+                platform::msgBox(QStringLiteral("This map has too many tags (") + QString::number(count) +
+                                 QStringLiteral(") and will not be open. You can still open it in table view."));
+                VL_nr_items = -1;
+                return false;
+            }
+            if (count > kMaxTags) {
+                Too_many_rows_note();
+                rows.resize(kMaxTags);
+            }
+            int i = 0;
+            for (const TagFields& row : rows) {
+                ++i;
+                if (i <= old && !differs) {
+                    const TagFields before{item_nr[i],  item_title[i],  item_content[i], item_id[i],
+                                           mark[i],     date_expiry[i], date_remind[i],  date_notified[i]};
+                    differs = Tag_differs(before, row);
+                    if (!differs) {
+                        // The caption the tag would get now (the layout's rule).
+                        if (const auto caption = button_caption(i)) {
+                            const QString now = row.item_nr != 0 && row.title != kPlaceholderTitle
+                                                    ? Double_ampersands(Format_item_line(
+                                                          row.title, row.content, dateOrNull(row.date_expiry),
+                                                          VL_collection_idx, false))
+                                                    : Double_ampersands(row.title);
+                            differs = *caption != now;
+                        }
+                    }
+                }
+                item_nr[i] = row.item_nr;
+                item_title[i] = row.title;
+                item_content[i] = row.content;
+                item_id[i] = row.item_id;
+                mark[i] = row.mark;
+                date_expiry[i] = row.date_expiry;
+                date_remind[i] = row.date_remind;
+                date_notified[i] = row.date_notified;
+            }
+            VL_nr_items = i;
+        } else if (VL_is_collection_map) {
+            VL_sql = Collection_map_sql(VL_collection);
+            auto rs = GLB_db->openRecordset(VL_sql);
+            if (rs->eof()) {
+                // A collection without rows gets its first category and item.
+                Insert_first_collection_rows(VL_collection);
+                platform::doEvents();
+                rs = GLB_db->openRecordset(Collection_categories_sql(VL_collection));
+            }
+            const int f_cat = rs->fieldIndex(QStringLiteral("cat"));
+            int i = 0;
+            for (; !rs->eof(); rs->moveNext()) {
+                const QString name = rs->value(f_cat).toString().trimmed();
+                if (i >= kMaxTags) {
+                    Too_many_rows_note();
+                    break;
+                }
+                ++i;
+                if (i <= old && !differs) {
+                    differs = item_nr[i] != 0 || item_title[i].compare(name, Qt::CaseInsensitive) != 0 ||
+                              !item_content[i].isEmpty();
+                    // A category tag shows its name as it stands.
+                    if (!differs)
+                        if (const auto caption = button_caption(i)) differs = *caption != Double_ampersands(name);
+                }
+                item_nr[i] = 0;
+                item_title[i] = name;
+                item_content[i].clear();
+            }
+            VL_nr_items = i;
+        } else {
+            int i = 0;
+            for (int k = 1; k <= 44; ++k) {
+                if (!GLB_coll_available[k] || !GLB_coll_visible[k]) continue;
+                if (GLB_coll_mind_mgt[k] && !GLB_mind_mgt) continue;
+                ++i;
+                item_nr[i] = 0;
+                item_title[i] = GLB_coll_name[k];
+                item_content[i].clear();
+            }
+            VL_nr_items = i;
+        }
+    } catch (const std::exception& e) {
+        Set_hourglass(false);
+        Show_error(e);
+        return false;
+    }
+
+    std::vector<QString> vanished;
+    for (int k = std::max(VL_nr_items + 1, 1); k <= old && k < kItemVectorSize; ++k) vanished.push_back(item_title[k]);
+    return Needs_rebuild(renamed || differs, VL_nr_items, old, vanished);
+}
+
+void f_tagmap::Rinfresca() {
+    platform::doEvents();
+    if (VL_closing) return;
+    if (!GLB_renamed_from.isEmpty() && VL_colcat.compare(GLB_renamed_from, Qt::CaseInsensitive) == 0) {
+        VL_colcat = GLB_renamed_to;
+        VL_cat = Category_of(VL_colcat);
+        setWindowTitle(VL_cat);
+    }
+    Save_parameters();
+    bool rebuild = false;
+    bool filler_written = false;
+    for (;;) {
+        const bool changed = Load_items(VL_colcat);
+        // A map emptied by a category delete closes, whether or not its tags
+        // changed, and keeps no placeholder row.
+        if (VL_nr_items == 0 && GLB_close_emptied_maps && !VL_is_top_map) {
+            Unload();
+            return;
+        }
+        if (changed) {
+            rebuild = true;
+            break;
+        }
+        if (VL_nr_items != 0) break;
+        // An empty map keeps a filler row. The top map has no rows of its own,
+        // and a map still empty after its filler is shown empty.
+        if (VL_is_top_map || filler_written) break;
+        Insert_map_placeholder(VL_collection, VL_cat);
+        filler_written = true;
+        Set_hourglass(false);
+    }
+    if (!rebuild) rebuild = VL_nr_columns != VL_grid_cols;
+    if (!rebuild) return;
+    if (VL_nr_items >= 0) {
+        bool force = false;
+        Build_panels(force);
+    } else {
+        Unload();
+    }
+}
+
+void f_tagmap::M_refresh_topic_Click() {
+    Rinfresca();
+}
+
+QString f_tagmap::Get_item_list(const QString& title) {
+    QString list;
+    int n = 0;
+    const QString heading = Heading_text(title);
+    if (VL_is_top_map) {
+        for (const QString& cat : Categories_in_order(title)) {
+            if (cat.compare(heading, Qt::CaseInsensitive) == 0) continue;
+            list += QString::number(++n) + QStringLiteral(") ") + cat + QStringLiteral("\r\n");
+        }
+    } else {
+        for (const auto& [t, cat] : Titles_of_category_like(VL_collection, title)) {
+            if (!Is_tag_of_category(cat, t, title)) continue;
+            list += QString::number(++n) + QStringLiteral(") ") + t + QStringLiteral("\r\n");
+        }
+    }
+    return list.isEmpty() ? QStringLiteral("[void]") : list;
+}
+
+void f_tagmap::Too_many_rows_note() {
+    if (told_vector_full_) return;
+    told_vector_full_ = true;
+    Set_hourglass(false);
+    platform::msgBox(QStringLiteral("This map has more than ") + QString::number(kMaxTags) +
+                     QStringLiteral(" tags: only the first ") + QString::number(kMaxTags) +
+                     QStringLiteral(" are shown. You can see all of them in table view."));
+}

@@ -1,0 +1,81 @@
+// Moving along the links between maps: the parent map, the child maps (the
+// collections of the top map, the categories of a collection, the categories
+// named by a category map's items and the maps its reference tags point to),
+// and the maps whose items refer to this one.
+#include <QAction>
+#include <QPointer>
+
+#include "platform/dialogs.h"
+#include "store/item_rows.h"
+#include "store/map_names.h"
+#include "store/session.h"
+#include "store/view_registry.h"
+#include "tagmap/params.h"
+#include "tagmap/tagmap_window.h"
+
+namespace {
+
+bool isReference(const QString& title) {
+    return title.left(2).compare(QLatin1String("> "), Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+void f_tagmap::Open_parent_map() {
+    if (VL_is_top_map) {
+        platform::msgBox(QStringLiteral("Top map has no parent map."));
+        return;
+    }
+    if (VL_is_collection_map) Open_top_map();
+    else Open_tag_map(VL_collection);
+}
+
+void f_tagmap::Open_all_child_maps() {
+    // The titles as they are now: every opening may refresh this map.
+    std::vector<QString> titles(item_title.begin() + 1, item_title.begin() + 1 + std::max(VL_nr_items, 0));
+    const bool top = VL_is_top_map;
+    const QString collection = VL_collection;
+    for (const QString& t : titles) {
+        if (top) {
+            Open_tag_map(t);
+        } else if (isReference(t)) {
+            const QString r = t.mid(2);
+            if (Map_has_items(r, true)) Open_tag_map(r);
+        } else {
+            const QString r = collection + QStringLiteral(": ") + t;
+            if (Map_has_items(r, false)) Open_tag_map(r);
+        }
+    }
+}
+
+void f_tagmap::Close_child_maps() {
+    std::vector<QString> children;
+    for (int i = 1; i <= VL_nr_items; ++i) {
+        const QString& t = item_title[i];
+        if (VL_is_top_map) children.push_back(t);
+        else if (isReference(t)) children.push_back(t.mid(2));
+        else children.push_back(VL_collection + QStringLiteral(": ") + t);
+    }
+    for (const QString& child : children)
+        for (int j = 1; j <= GLB_map_count; ++j)
+            if (GLB_map_in_use[j] && GLB_map_forms[j] != this &&
+                GLB_map_colcat[j].compare(child, Qt::CaseInsensitive) == 0)
+                Unload_view(GLB_map_forms[j]);
+}
+
+void f_tagmap::m_auto_open_child_topics_Click() {
+    VL_open_child_maps = VL_open_child_maps ? 0 : -1;
+    m_auto_open_child_topics->setChecked(VL_open_child_maps != 0);
+    Set_map_param(VL_colcat, tagmap_params::kOpenChildMaps, VL_open_child_maps ? QStringLiteral("-1") : QStringLiteral("0"));
+}
+
+void f_tagmap::Open_referring_maps() {
+    QString list = Find_references_to_map(VL_colcat);
+    for (;;) {
+        const int p = list.indexOf(QStringLiteral("\r\n"));
+        if (p < 0) break;
+        const QString line = list.left(p);
+        list = list.mid(p + 2);
+        Open_tag_map(line);
+    }
+}

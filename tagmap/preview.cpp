@@ -1,0 +1,153 @@
+// The content preview box under the tags (read-only: the content is edited in
+// the item editor), its switch, and the links to a file or a folder that a
+// command puts into the current item's content.
+#include <QAction>
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPointer>
+
+#include "platform/dialogs.h"
+#include "platform/guard.h"
+#include "platform/services.h"
+#include "store/folder_chooser.h"
+#include "store/hot_keys.h"
+#include "store/item_rows.h"
+#include "store/session.h"
+#include "store/utilities.h"
+#include "tagmap/tagmap_window.h"
+
+void f_tagmap::M_popup_view_edit_item_content2_Click() {
+    const bool shown = fra_edit->isVisibleTo(this);
+    if (VL_preview_on != shown) {
+        // Only brings the flag back in line with the box.
+        VL_preview_on = shown;
+        Set_hourglass(false);
+        return;
+    }
+    VL_preview_on = !VL_preview_on;
+    M_popup_view_edit_item_content->setChecked(VL_preview_on);
+    M_popup_view_edit_item_content2->setChecked(VL_preview_on);
+    bool force = false;
+    Build_panels(force);
+}
+
+void f_tagmap::Edit_box_Change() {
+    if (VL_busy || VL_loading || VL_filling_preview) return;
+    if (Edit_box->toPlainText().compare(VL_preview_text, Qt::CaseInsensitive) == 0) return;
+    VL_filling_preview = true;
+    Edit_box->setPlainText(VL_preview_text);
+    VL_filling_preview = false;
+    platform::msgBox(!VL_is_top_map && !VL_is_collection_map ? QStringLiteral("Press F10 for editing.")
+                                                             : QStringLiteral("this item cannot be edited"));
+}
+
+bool f_tagmap::eventFilter(QObject* watched, QEvent* event) {
+    bool handled = false;
+    if (watched == Edit_box->viewport()) {
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            platform::guarded([this] { M_popup_view_edit_item_content2_Click(); });
+            handled = true;
+        } else if (event->type() == QEvent::MouseButtonPress &&
+                   static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+            const QPoint at = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+            platform::guarded([&] { m_edit_popup->popup(at); });
+            handled = true;
+        }
+    } else if (watched == Edit_box && event->type() == QEvent::KeyPress) {
+        // The window sees the keys of the box first.
+        auto* key = static_cast<QKeyEvent*>(event);
+        int code = Vb_key_code(key->key(), key->modifiers());
+        int shift = Vb_shift_state(key->modifiers());
+        if (code != 0) {
+            const int before = code;
+            platform::guarded([&] { Form_KeyDown(code, shift); });
+            handled = code == 0 || before == kVkApps;
+        }
+    } else if (watched == fra_edit && event->type() == QEvent::MouseButtonPress) {
+        platform::guarded([this] { edit_content(); });
+        handled = true;
+    }
+    return handled || QWidget::eventFilter(watched, event);
+}
+
+void f_tagmap::m_sticky_note_Click() {
+    if (VL_is_top_map || VL_is_collection_map) {
+        // edit_content refuses these maps: no later editor opens as a sticky note.
+        GLB_edit_as_sticky = false;
+        edit_content();
+        return;
+    }
+    GLB_edit_as_sticky = true;
+    edit_content();
+}
+
+namespace {
+
+// Steps shared by the two link commands: the refusal and the question. True to go on.
+bool mayLink(f_tagmap& w, int i) {
+    if (Map_has_items(w.item_title[i], true)) {
+        platform::msgBox(QStringLiteral("Funtion not available for this type of item"));
+        return false;
+    }
+    const QString& content = w.item_content[i];
+    if (!content.isEmpty() && content.compare(w.item_title[i], Qt::CaseInsensitive) != 0) {
+        if (platform::msgBox(QStringLiteral("Do you want to replace the item's current content? (\"") +
+                                 content.left(30) + QStringLiteral("...\")"),
+                             platform::Buttons::OkCancel) != platform::Answer::Ok)
+            return false;
+    }
+    return true;
+}
+
+// Steps shared by the two link commands: the content, the box, the caption, the save.
+void setLink(f_tagmap& w, int i, const QString& path) {
+    w.item_content[i] = QStringLiteral("LINK=") + path;
+    if (w.fra_edit->isVisibleTo(&w)) {
+        w.VL_filling_preview = true;
+        w.Edit_box->setPlainText(w.item_content[i]);
+        w.VL_preview_text = w.Edit_box->toPlainText();
+        w.VL_filling_preview = false;
+    }
+    if (i < static_cast<int>(w.pan.size()) && w.pan[i] && !w.pan[i]->text().endsWith(QLatin1Char('^')))
+        w.pan[i]->setText(w.pan[i]->text() + QLatin1Char('^'));
+    w.VL_changed_content_nr = w.item_nr[i];
+    w.Save_items();
+}
+
+}  // namespace
+
+void f_tagmap::m_insert_link_to_a_file_Click() {
+    const int i = idx();
+    if (i < 1 || i > VL_nr_items) return;
+    if (!mayLink(*this, i)) return;
+    const QString path = platform::services().dialogs->openFile(QStringLiteral("Select a file"),
+                                                                Get_general_param(QStringLiteral("last_link_path")), {});
+    if (path.isEmpty()) return;
+    if (!QFileInfo::exists(path)) {
+        // A new file only: one that appeared meanwhile is never truncated.
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Text)) {
+            file.write((QStringLiteral("Title of document ") + path + QLatin1Char('\n')).toUtf8());
+            file.close();
+        }
+    }
+    setLink(*this, i, path);
+    Set_general_param(QStringLiteral("last_link_path"), path);
+}
+
+void f_tagmap::m_insert_link_to_directory_Click() {
+    const int i = idx();
+    if (i < 1 || i > VL_nr_items) return;
+    if (!mayLink(*this, i)) return;
+    if (!QFileInfo(GLB_selected_folder).isDir()) GLB_selected_folder = QStringLiteral("/");
+    Show_folder_chooser();
+    const QString folder = GLB_selected_folder;
+    if (folder.isEmpty()) return;
+    setLink(*this, i, folder);
+}

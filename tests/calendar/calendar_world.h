@@ -1,0 +1,106 @@
+#pragma once
+// The world of a calendar test: an item store opened as the session, the
+// default collection table, the main window with its menu form and services,
+// the calendar registered with the view registry, and the clock standing on
+// Wednesday 4 March 2026 at 09:00.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <vector>
+
+#include "calendar/calendar_rules.h"
+#include "calendar/calendar_window.h"
+#include "calendar/date_field.h"
+#include "calendar/registration.h"
+#include "platform/db.h"
+#include "startup/collection_table.h"
+#include "startup/main_window.h"
+#include "store/globals.h"
+#include "store/hot_keys.h"
+#include "store/refresh.h"
+#include "store/random_views.h"
+#include "store/session.h"
+#include "store/view_registry.h"
+#include "tests/support/world.h"
+
+namespace calendar_test {
+
+using testsupport::ItemRow;
+
+inline QDateTime At(int day, int h = 0, int m = 0) {
+    return QDateTime(QDate(2026, 3, 1).addDays(day - 1), QTime(h, m));
+}
+
+class CalendarTest : public ::testing::Test {
+protected:
+    void SetUp() override { world.clock->current = At(4, 9, 0); }
+    void TearDown() override {
+        GLB_save_without_asking = true;
+        Unload_single_view(ViewKind::Calendar);
+        main_window_module::reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Close_session();
+    }
+
+    void Open_store(const std::vector<ItemRow>& rows = {}) {
+        db_path = world.makeItemStore(QStringLiteral("cal.zuk"), rows);
+        GLB_db = platform::Database::open(db_path);
+        GLB_db_open = -1;
+        GLB_db_path = db_path;
+        Set_default_collections();
+        Install_main_window_services();
+        Register_calendar_view();
+        Show_main_window();
+        Load_menu_form();
+        Main_window()->resize(1200, 900);
+        Main_window()->activateWindow();
+        QApplication::processEvents();
+    }
+
+    // Opens the calendar as the general menu and CTRL+F3 do.
+    f_calendar* Open() {
+        Open_calendar();
+        f_calendar* w = Calendar_window();
+        if (w) {
+            w->Frame()->activateWindow();
+            QApplication::processEvents();
+        }
+        return w;
+    }
+
+    QVariant Scalar(const QString& sql, const QVariantList& params = {}) { return GLB_db->scalar(sql, params); }
+    qint64 Item_nr_of(const QString& title) {
+        return Scalar(QStringLiteral("select item_nr from repos where item_title=?"), {title}).toLongLong();
+    }
+
+    // What a list shows, line by line.
+    static QStringList Lines(const CalendarListBox* box) {
+        QStringList out;
+        for (int i = 0; i < box->count(); ++i) out << box->item(i)->text();
+        return out;
+    }
+    static QString Selected(const CalendarListBox* box) {
+        return box->currentRow() < 0 ? QString() : box->item(box->currentRow())->text();
+    }
+    static void Click_line(CalendarListBox* box, int row) {
+        const QRect r = box->visualItemRect(box->item(row));
+        QTest::mouseClick(box->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+    }
+    static QString Date(const QDateTime& d) { return QLocale().toString(d.date(), QLocale::ShortFormat); }
+
+    testsupport::World world;
+    QString db_path;
+};
+
+}  // namespace calendar_test

@@ -1,0 +1,368 @@
+// The calendar's commands driven as a user drives them: set done, expiry to
+// today (one item, a list, F9), find, recurrence entries, lookup lists, drops
+// on lists, strip and items, and the print report.
+#include <QFile>
+#include <QListWidget>
+
+#include "calendar/print_window.h"
+#include "store/item_export.h"
+#include "tests/calendar/calendar_world.h"
+
+namespace calendar_test {
+namespace {
+
+// A table window that remembers the item it was asked to show.
+class RecordingTable : public View {
+public:
+    ViewKind kind() const override { return ViewKind::Table; }
+    void Load() override {
+        loaded_slot = GLB_collection_idx;
+        loaded_target = GLB_target_item_nr;
+    }
+    void Unload() override {}
+    static inline int loaded_slot = 0;
+    static inline qint64 loaded_target = 0;
+};
+
+// An editor window that remembers what it was opened on.
+class RecordingEditor : public View {
+public:
+    ViewKind kind() const override { return ViewKind::Editor; }
+    void Load() override { opened.push_back({GLB_edit_item_nr, GLB_edit_as_sticky}); }
+    void Unload() override {}
+    void Rinfresca() override {}
+    static inline std::vector<std::pair<qint64, bool>> opened;
+};
+
+class CommandsTest : public CalendarTest {
+protected:
+    QVariant Field(const QString& title, const QString& field) {
+        return Scalar(QStringLiteral("select ") + field + QStringLiteral(" from repos where item_title=?"), {title});
+    }
+    QAction* Action(f_calendar* w, const char* name) {
+        return w->findChild<QAction*>(QString::fromLatin1(name));
+    }
+    // Makes the item current through the day list of its day.
+    void Select(f_calendar* w, const QString& title) {
+        const QDateTime d = Field(title, QStringLiteral("date_expiry")).toDateTime();
+        w->Strip_click(static_cast<int>(At(4).date().daysTo(d.date())) + 1);
+        for (int i = 0; i < w->List_calendar->count(); ++i)
+            if (Calendar_line_item_nr(w->List_calendar->List(i)) == Item_nr_of(title)) Click_line(w->List_calendar, i);
+        ASSERT_EQ(w->VL_current_item_nr, Item_nr_of(title));
+    }
+};
+
+TEST_F(CommandsTest, SetDoneMovesTheItemToTheJournal) {
+    Open_store({{.collection = "Agenda", .cat = "Home", .title = "dentist", .itemId = "+7",
+                 .dateExpiry = At(14, 9, 30), .dateRemind = At(13, 9, 30)}});
+    Register_view_factory(ViewKind::Table, [] { return static_cast<View*>(new RecordingTable()); });
+    f_calendar* w = Open();
+    Select(w, QStringLiteral("dentist"));
+    world.dialogs->answerMessage(platform::Answer::No);
+    QTest::keyClick(w->List_calendar, Qt::Key_F8);
+    EXPECT_EQ(Field(QStringLiteral("dentist"), QStringLiteral("collection")).toString(), QStringLiteral("Agenda"));
+    world.dialogs->answerMessage(platform::Answer::Yes);
+    w->b_done->click();
+    ASSERT_EQ(world.dialogs->prompts.size(), 2u);
+    EXPECT_EQ(world.dialogs->prompts[1].title, QStringLiteral("Deleting item"));
+    EXPECT_EQ(world.dialogs->prompts[1].text,
+              QStringLiteral("This will move the selected item to the Journal. Do you want to proceed?\r\n\r\n   \"dentist\""));
+    EXPECT_EQ(Field(QStringLiteral("dentist"), QStringLiteral("collection")).toString(), GLB_coll_name[6]);
+    EXPECT_EQ(Field(QStringLiteral("dentist"), QStringLiteral("cat")).toString(), QStringLiteral("Done"));
+    EXPECT_EQ(Field(QStringLiteral("dentist"), QStringLiteral("date_ref")).toDateTime(), At(14));
+    EXPECT_TRUE(Field(QStringLiteral("dentist"), QStringLiteral("date_expiry")).isNull());
+    EXPECT_TRUE(Field(QStringLiteral("dentist"), QStringLiteral("date_remind")).isNull());
+    EXPECT_EQ(Field(QStringLiteral("dentist"), QStringLiteral("item_id")).toString(), QStringLiteral("+7"));
+    EXPECT_EQ(RecordingTable::loaded_slot, 6);
+    EXPECT_EQ(RecordingTable::loaded_target, Item_nr_of(QStringLiteral("dentist")));
+    EXPECT_EQ(w->List_calendar->count(), 0);
+}
+
+TEST_F(CommandsTest, ExpiryToTodayForOneItemAListAndTheExpired) {
+    Open_store({
+        {.collection = "Agenda", .cat = "Misc", .title = "late", .dateExpiry = At(1, 14, 30), .dateNotified = At(1)},
+        {.collection = "Agenda", .cat = "Misc", .title = "fixed", .mark = "+fixed", .dateExpiry = At(2, 10, 0)},
+        {.collection = "Agenda", .cat = "Misc", .title = "early", .dateExpiry = At(3, 8, 0), .dateNotified = At(3)},
+        {.collection = "Agenda", .cat = "Misc", .title = "evening", .dateExpiry = At(2, 18, 0),
+         .dateNotified = At(2)},
+        {.collection = "Agenda", .cat = "Misc", .title = "next week", .dateExpiry = At(11, 11, 0)},
+    });
+    f_calendar* w = Open();
+    // One item: the time stays, the reminder follows, date_notified is kept.
+    Select(w, QStringLiteral("next week"));
+    Action(w, "m_set_today_selected_item")->trigger();
+    EXPECT_EQ(Field(QStringLiteral("next week"), QStringLiteral("date_expiry")).toDateTime(), At(4, 11, 0));
+    EXPECT_EQ(Field(QStringLiteral("next week"), QStringLiteral("date_remind")).toDateTime(), At(4, 11, 0));
+    // F9: every expired item but the "+" marked one; a moved date after now is told again.
+    QTest::keyClick(w->list_expired, Qt::Key_F9);
+    EXPECT_EQ(Field(QStringLiteral("late"), QStringLiteral("date_expiry")).toDateTime(), At(4, 14, 30));
+    EXPECT_TRUE(Field(QStringLiteral("late"), QStringLiteral("date_notified")).isNull());
+    EXPECT_EQ(Field(QStringLiteral("early"), QStringLiteral("date_expiry")).toDateTime(), At(4, 8, 0));
+    EXPECT_EQ(Field(QStringLiteral("early"), QStringLiteral("date_notified")).toDateTime(), At(3));
+    EXPECT_EQ(Field(QStringLiteral("evening"), QStringLiteral("date_expiry")).toDateTime(), At(4, 18, 0));
+    EXPECT_EQ(Field(QStringLiteral("fixed"), QStringLiteral("date_expiry")).toDateTime(), At(2, 10, 0));
+    // With the expired items gone the list is empty.
+    GLB_db->execute(QStringLiteral("delete from repos where item_title in ('fixed', 'early')"));
+    Refresh_all_views();
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    QTest::keyClick(w->list_today, Qt::Key_F9);
+    EXPECT_EQ(world.dialogs->messages(), QStringList{QStringLiteral("No items in list.")});
+}
+
+TEST_F(CommandsTest, FindWalksTheMatchesInOrderAndStartsAgain) {
+    Open_store({
+        {.collection = "Agenda", .cat = "Misc", .title = "Dentist 17", .dateExpiry = At(17, 9, 0)},
+        {.collection = "Agenda", .cat = "Misc", .title = "dentist 3", .dateExpiry = At(3 + 7, 9, 0)},
+        {.collection = "Agenda", .cat = "Misc", .title = "dentist am", .dateExpiry = At(12, 9, 0)},
+        {.collection = "Agenda", .cat = "Misc", .title = "dentist pm", .dateExpiry = At(12, 9, 0)},
+        {.collection = "Agenda", .cat = "Misc", .title = "other", .dateExpiry = At(5, 9, 0)},
+    });
+    f_calendar* w = Open();
+    const QStringList expected{"dentist 3", "dentist am", "dentist pm", "Dentist 17", "dentist 3"};
+    for (const QString& title : expected) {
+        world.dialogs->answerInput(QStringLiteral("DENTIST"));
+        QTest::keyClick(w->List_calendar, Qt::Key_F3);
+        EXPECT_EQ(w->t_item_title->text(), title);
+        EXPECT_EQ(w->monthview->selectedDate(), Field(title, QStringLiteral("date_expiry")).toDateTime().date());
+    }
+    EXPECT_EQ(world.dialogs->prompts.back().title, QStringLiteral("Find calendar item"));
+    EXPECT_EQ(world.dialogs->prompts.back().defaultValue, QStringLiteral("DENTIST"));
+    world.dialogs->answerInput(QStringLiteral("nowhere"));
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    w->b_find->click();
+    EXPECT_EQ(world.dialogs->messages().back(), QStringLiteral("String not found"));
+    // An empty answer does nothing.
+    world.dialogs->answerInput(QString());
+    w->b_find->click();
+    EXPECT_EQ(w->t_item_title->text(), QStringLiteral("dentist 3"));
+}
+
+TEST_F(CommandsTest, RecurrenceEntries) {
+    Open_store({
+        {.collection = "Agenda", .cat = "Misc", .title = "gym", .dateExpiry = At(6, 18, 0)},
+        {.collection = "Agenda", .cat = "Misc", .title = "coded", .itemId = "ABC", .dateExpiry = At(7, 18, 0)},
+        {.collection = "Agenda", .cat = "Misc", .title = "past", .dateExpiry = At(2, 18, 0)},
+    });
+    f_calendar* w = Open();
+    Select(w, QStringLiteral("gym"));
+    Action(w, "m_recurrence_1_mont")->trigger();
+    EXPECT_EQ(Field(QStringLiteral("gym"), QStringLiteral("item_id")).toString(), QStringLiteral("+M"));
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    Action(w, "m_recurrence_1_mont")->trigger();
+    EXPECT_EQ(world.dialogs->messages().back(), QStringLiteral("No change"));
+    // n days: 0 and a word ask again, 2.5 is stored as typed.
+    for (const char* a : {"0", "abc", "2.5"}) world.dialogs->answerInput(QString::fromLatin1(a));
+    Action(w, "m_recurrnce_n_days")->trigger();
+    EXPECT_EQ(Field(QStringLiteral("gym"), QStringLiteral("item_id")).toString(), QStringLiteral("+2.5"));
+    Action(w, "m_remove_recurrence")->trigger();
+    EXPECT_EQ(Field(QStringLiteral("gym"), QStringLiteral("item_id")).toString(), QString());
+    // Another value of item_id is replaced only after a question.
+    Select(w, QStringLiteral("coded"));
+    world.dialogs->answerMessage(platform::Answer::Cancel);
+    Action(w, "m_recurrence_1_week")->trigger();
+    EXPECT_EQ(Field(QStringLiteral("coded"), QStringLiteral("item_id")).toString(), QStringLiteral("ABC"));
+    EXPECT_EQ(world.dialogs->prompts.back().title, QStringLiteral("Setting item recurrence"));
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    Action(w, "m_recurrence_1_week")->trigger();
+    EXPECT_EQ(Field(QStringLiteral("coded"), QStringLiteral("item_id")).toString(), QStringLiteral("+7"));
+    // An expired item gets none.
+    Select(w, QStringLiteral("past"));
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    Action(w, "m_recurrence_1_day")->trigger();
+    EXPECT_EQ(world.dialogs->messages().back(), QStringLiteral("Recurrence cannot be set on expired items."));
+    EXPECT_TRUE(Field(QStringLiteral("past"), QStringLiteral("item_id")).toString().isEmpty());
+}
+
+TEST_F(CommandsTest, LookupListsOfferMarksAndCategoriesInUse) {
+    Open_store({
+        {.collection = "Agenda", .cat = "Work", .title = "a", .mark = "urgent", .dateExpiry = At(6, 9, 0)},
+        {.collection = "Agenda", .cat = "Home", .title = "b", .mark = "2", .dateExpiry = At(7, 9, 0)},
+        {.collection = "Agenda", .cat = "----", .title = "c", .mark = "   ", .dateExpiry = At(8, 9, 0)},
+        {.collection = "Agenda", .cat = "Undated", .title = "d", .mark = "undated"},
+    });
+    f_calendar* w = Open();
+    auto entries = [&] {
+        QStringList out;
+        for (int i = 0; i < w->List1->count(); ++i) out << w->List1->item(i)->text();
+        return out;
+    };
+    w->look_mark_filter->click();
+    ASSERT_TRUE(w->List1->isVisible());
+    EXPECT_EQ(entries(), (QStringList{"   (exit)", "   (clear)", "1", "2", "3", "NOT 3", "urgentNOT urgent"}));
+    EXPECT_EQ(w->List1->currentRow(), 0);
+    // Another look button first closes the open list.
+    w->look_cat->click();
+    EXPECT_FALSE(w->List1->isVisible());
+    w->look_cat->click();
+    EXPECT_EQ(entries(), (QStringList{"   (exit)", "   (clear)", "----", "Home", "Work"}));
+    // One press of the down arrow chooses "(clear)"; "----" leaves the field.
+    Select(w, QStringLiteral("a"));
+    w->look_cat->click();
+    QTest::keyClick(w->List1, Qt::Key_Down);
+    EXPECT_FALSE(w->List1->isVisible());
+    EXPECT_EQ(w->t_cat->text(), QString());
+    EXPECT_TRUE(w->b_save->isEnabled());
+    // Choosing a mark filter filters the lists at once.
+    w->look_mark_filter->click();
+    w->List1->setCurrentRow(6);
+    EXPECT_EQ(w->t_mark_filter->text(), QStringLiteral("urgentNOT urgent"));
+}
+
+TEST_F(CommandsTest, DropsOnListsStripAndItems) {
+    Open_store({
+        {.collection = "Agenda", .cat = "Misc", .title = "moved", .dateExpiry = At(5, 14, 30), .dateRemind = At(5, 9),
+         .dateNotified = At(1)},
+        {.collection = "Agenda", .cat = "Misc", .title = "reminder only", .dateRemind = At(4, 7, 0)},
+        {.collection = "Agenda", .cat = "Misc", .title = "first", .mark = "1", .seq = "001", .dateExpiry = At(9, 10)},
+        {.collection = "Agenda", .cat = "Misc", .title = "second", .mark = "1", .seq = "002", .dateExpiry = At(9, 10)},
+        {.collection = "Agenda", .cat = "Misc", .title = "plain", .dateExpiry = At(9, 12)},
+    });
+    f_calendar* w = Open();
+    // A calendar item dropped on the today list moves to today at its own time.
+    GLB_drag_view_item_nr = Item_nr_of(QStringLiteral("moved"));
+    w->lab_drag_Tag = QStringLiteral("calendar");
+    w->List_DragDrop(QStringLiteral("today"), 0);
+    EXPECT_EQ(Field(QStringLiteral("moved"), QStringLiteral("date_expiry")).toDateTime(), At(4, 14, 30));
+    EXPECT_EQ(Field(QStringLiteral("moved"), QStringLiteral("date_remind")).toDateTime(), At(4, 14, 30));
+    EXPECT_TRUE(Field(QStringLiteral("moved"), QStringLiteral("date_notified")).isNull());
+    EXPECT_EQ(GLB_drag_view_item_nr, 0);
+    // A reminder alone dropped on strip label 3: the day after tomorrow at midnight.
+    GLB_drag_view_item_nr = Item_nr_of(QStringLiteral("reminder only"));
+    w->lab_drag_Tag = QStringLiteral("expired");
+    w->Lab_day_DragDrop(3);
+    EXPECT_EQ(Field(QStringLiteral("reminder only"), QStringLiteral("date_expiry")).toDateTime(), At(6));
+    // A tag map's item on the day list: the day chosen in the month view.
+    w->Strip_click(6);
+    GLB_drag_item_nr = Item_nr_of(QStringLiteral("reminder only"));
+    w->lab_drag_Tag.clear();
+    w->List_DragDrop(QStringLiteral("calendar"), 0);
+    EXPECT_EQ(Field(QStringLiteral("reminder only"), QStringLiteral("date_expiry")).toDateTime(), At(9));
+    EXPECT_EQ(GLB_drag_item_nr, 0);
+    // Same list: two items of the same expiry and mark swap without a question.
+    ASSERT_EQ(w->monthview->selectedDate(), At(9).date());
+    auto titles = [&] {
+        QStringList out;
+        for (int i = 0; i < w->List_calendar->count(); ++i) out << w->List_calendar->List(i).left(40).trimmed();
+        return out;
+    };
+    const int second_row = 2;  // reminder only (00:00), first, second, plain
+    ASSERT_TRUE(titles()[second_row].endsWith(QStringLiteral("second")));
+    GLB_drag_view_item_nr = Item_nr_of(QStringLiteral("second"));
+    w->lab_drag_Tag = QStringLiteral("calendar");
+    const QRect first_line = w->List_calendar->visualItemRect(w->List_calendar->item(1));
+    w->List_DragDrop(QStringLiteral("calendar"), first_line.center().y());
+    EXPECT_TRUE(world.dialogs->prompts.empty());
+    EXPECT_TRUE(titles()[1].endsWith(QStringLiteral("second")));
+    EXPECT_TRUE(titles()[2].endsWith(QStringLiteral("first")));
+    // Onto an item of another mark and time: both offers; No keeps them.
+    GLB_drag_view_item_nr = Item_nr_of(QStringLiteral("plain"));
+    w->lab_drag_Tag = QStringLiteral("calendar");
+    world.dialogs->answerMessage(platform::Answer::Yes);
+    world.dialogs->answerMessage(platform::Answer::No);
+    w->List_DragDrop(QStringLiteral("calendar"), first_line.center().y());
+    ASSERT_EQ(world.dialogs->prompts.size(), 2u);
+    EXPECT_EQ(world.dialogs->prompts[0].title, QStringLiteral("Changing the 'mark' field"));
+    EXPECT_EQ(world.dialogs->prompts[0].text, QStringLiteral("Do you want to change the 'mark' field from empty to '1'?"));
+    EXPECT_EQ(world.dialogs->prompts[1].title, QStringLiteral("Changing the expiration time"));
+    EXPECT_TRUE(world.dialogs->prompts[1].text.startsWith(QStringLiteral("Do you want to change the expiration time from '")));
+    EXPECT_EQ(Field(QStringLiteral("plain"), QStringLiteral("mark")).toString(), QStringLiteral("1"));
+    EXPECT_EQ(Field(QStringLiteral("plain"), QStringLiteral("date_expiry")).toDateTime(), At(9, 12));
+    // Positions were renumbered only among that day's items of the mark.
+    EXPECT_EQ(Field(QStringLiteral("moved"), QStringLiteral("seq")).toString(), QString());
+}
+
+TEST_F(CommandsTest, DraggingALineWithTheMouseOntoTheStrip) {
+    Open_store({{.collection = "Agenda", .cat = "Misc", .title = "call", .dateExpiry = At(4, 15, 0)}});
+    f_calendar* w = Open();
+    ASSERT_EQ(w->list_today->count(), 1);
+    GLB_active_form = QStringLiteral("f_calendar");
+    QWidget* from = w->list_today->viewport();
+    const QPoint start = w->list_today->visualItemRect(w->list_today->item(0)).center();
+    CalendarStripLabel* label = w->Lab_day[3];
+    const QPoint end = from->mapFromGlobal(label->mapToGlobal(label->rect().center()));
+    QTest::mousePress(from, Qt::LeftButton, Qt::NoModifier, start);
+    QTest::mouseMove(from, start + QPoint(0, 3));
+    QTest::mouseMove(from, (start + end) / 2);
+    QTest::mouseMove(from, end);
+    QTest::mouseRelease(from, Qt::LeftButton, Qt::NoModifier, end);
+    EXPECT_EQ(Field(QStringLiteral("call"), QStringLiteral("date_expiry")).toDateTime(), At(6, 15, 0));
+    EXPECT_EQ(GLB_drag_view_item_nr, 0);
+    // A plain click starts no drag.
+    QTest::mouseClick(from, Qt::LeftButton, Qt::NoModifier, start);
+    EXPECT_EQ(GLB_drag_view_item_nr, 0);
+}
+
+TEST_F(CommandsTest, ZoomSavesFirstAndOpensAnEditorOrAStickyNote) {
+    Open_store({{.collection = "Agenda", .cat = "Misc", .title = "call", .dateExpiry = At(6, 15, 0)},
+                {.collection = "Agenda", .cat = "Misc", .title = "next", .dateExpiry = At(6, 16, 0)}});
+    Register_view_factory(ViewKind::Editor, [] { return static_cast<View*>(new RecordingEditor()); });
+    RecordingEditor::opened.clear();
+    f_calendar* w = Open();
+    Select(w, QStringLiteral("call"));
+    QTest::keyClicks(w->t_item_title, QStringLiteral(" mum"));
+    ASSERT_TRUE(w->b_save->isEnabled());
+    QTest::keyClick(w->List_calendar, Qt::Key_F10);
+    EXPECT_EQ(Item_nr_of(QStringLiteral("call mum")), w->VL_current_item_nr);
+    ASSERT_EQ(RecordingEditor::opened.size(), 1u);
+    EXPECT_EQ(RecordingEditor::opened[0], std::make_pair(Item_nr_of(QStringLiteral("call mum")), false));
+    w->findChild<QAction*>(QStringLiteral("m_sticky_note"))->trigger();
+    ASSERT_EQ(RecordingEditor::opened.size(), 2u);
+    EXPECT_TRUE(RecordingEditor::opened[1].second);
+    // Deleting selects the next line.
+    Select(w, QStringLiteral("call mum"));
+    world.dialogs->answerMessage(platform::Answer::Yes);
+    QTest::keyClick(w->List_calendar, Qt::Key_Delete);
+    EXPECT_EQ(w->t_item_title->text(), QStringLiteral("next"));
+}
+
+TEST_F(CommandsTest, ANewItemIsPlacedBeforeTheItemThatWasCurrent) {
+    Open_store({{.collection = "Agenda", .cat = "Misc", .title = "one", .mark = "1", .seq = "001", .dateExpiry = At(6)},
+                {.collection = "Agenda", .cat = "Misc", .title = "two", .mark = "1", .seq = "002", .dateExpiry = At(6)}});
+    f_calendar* w = Open();
+    Select(w, QStringLiteral("two"));
+    w->b_add->click();
+    QTest::keyClicks(w->t_item_title, QStringLiteral("new"));
+    w->t_mark->setText(QStringLiteral("1"));
+    w->b_save->click();
+    EXPECT_TRUE(world.dialogs->prompts.empty());
+    // The new row counts a position of its own (first, with no position yet).
+    EXPECT_EQ(Field(QStringLiteral("one"), QStringLiteral("seq")).toString(), QStringLiteral("002"));
+    EXPECT_EQ(Field(QStringLiteral("new"), QStringLiteral("seq")).toString(), QStringLiteral("003"));
+    EXPECT_EQ(Field(QStringLiteral("two"), QStringLiteral("seq")).toString(), QStringLiteral("004"));
+    EXPECT_EQ(Lines(w->List_calendar),
+              (QStringList{Date(At(6)) + " [1] one", Date(At(6)) + " [1] new", Date(At(6)) + " [1] two"}));
+}
+
+TEST_F(CommandsTest, PrintReportGoesToTheTextEditor) {
+    Open_store({
+        {.collection = "Agenda", .cat = "Work", .title = "report", .content = "first draft", .dateExpiry = At(5, 18, 0),
+         .dateRemind = At(5, 9, 0)},
+        {.collection = "Agenda", .cat = "Misc", .title = "outside", .dateExpiry = At(20, 9, 0)},
+    });
+    f_calendar* w = Open();
+    Action(w, "m_print_calendar")->trigger();
+    auto* p = dynamic_cast<f_print_calendar*>(Single_view(ViewKind::PrintCalendar));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->windowTitle(), QStringLiteral("Print calendar"));
+    EXPECT_EQ(p->date_from->date(), At(4).date());
+    p->date_to->setDate(At(6).date());
+    p->b_print->click();
+    ASSERT_FALSE(world.shell->calls.empty());
+    const QString path = world.shell->calls.back().target;
+    EXPECT_EQ(path, p->last_report);
+    EXPECT_TRUE(path.endsWith(QStringLiteral(".txt")));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral(" 09:00 (R) Work: report (expires ")));
+    EXPECT_TRUE(text.contains(QStringLiteral(" 18:00 (E) Work: report\r\n       first draft\r\n")));
+    EXPECT_FALSE(text.contains(QStringLiteral("outside")));
+    // Printing again writes a new file; Escape closes the window.
+    p->b_print->click();
+    EXPECT_NE(world.shell->calls.back().target, path);
+    QTest::keyClick(p, Qt::Key_Escape);
+    QTRY_COMPARE(Single_view(ViewKind::PrintCalendar), nullptr);
+}
+
+}  // namespace
+}  // namespace calendar_test

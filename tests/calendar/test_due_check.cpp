@@ -1,0 +1,167 @@
+// The due-item check as the opening and the minute refresh run it: the notice
+// of newly due items with its sound, told items left quiet, and recurring
+// items advancing to their next occurrence.
+#include <QFile>
+
+#include "platform/paths.h"
+#include "startup/hooks.h"
+#include "store/collections.h"
+#include "store/item_running.h"
+#include "store/preference_values.h"
+#include "tests/calendar/calendar_world.h"
+
+namespace calendar_test {
+namespace {
+
+class DueCheckTest : public CalendarTest {
+protected:
+    void Check(bool open_calendar) {
+        bool flag = open_calendar;
+        Check_expired_items(flag);
+        QApplication::processEvents();
+    }
+    QVariant Field(const QString& title, const QString& field) {
+        return Scalar(QStringLiteral("select ") + field + QStringLiteral(" from repos where item_title=? "
+                                                                         "order by item_nr desc"),
+                      {title});
+    }
+    QString Wav() {
+        const QString path = platform::programFolder() + QStringLiteral("/expired.wav");
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write("RIFF");
+        return path;
+    }
+};
+
+TEST_F(DueCheckTest, NewlyDueItemsAreAnnouncedOnceWithTheirSound) {
+    Open_store({
+        {.collection = "Agenda", .cat = "Misc", .title = "Call the bank", .dateExpiry = At(4, 8, 0)},
+        {.collection = "Agenda", .cat = "Misc", .title = "call THE bank", .dateExpiry = At(9, 8, 0),
+         .dateRemind = At(3, 18, 0)},
+        {.collection = "Agenda", .cat = "Misc", .title = "Call", .dateExpiry = At(2, 8, 0)},
+        {.collection = "Agenda", .cat = "Misc", .title = "told before", .dateExpiry = At(1, 8, 0),
+         .dateNotified = At(1, 8, 1)},
+        {.collection = "Agenda", .cat = "Misc", .title = "next week", .dateExpiry = At(11, 8, 0)},
+    });
+    GLB_sounds_on = true;
+    const QString wav = Wav();
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    Check(false);
+    // One line per title, compared whole and without regard to case, in item order.
+    EXPECT_EQ(world.dialogs->messages(),
+              QStringList{QStringLiteral("Events expired or to be reminded: \r\n\r\n- Call the bank\r\n- Call")});
+    EXPECT_EQ(world.sound->played, QStringList{wav});
+    EXPECT_EQ(Get_general_param(QStringLiteral("sound_path_expirations")), wav);
+    for (const char* t : {"Call the bank", "call THE bank", "Call"})
+        EXPECT_EQ(Field(QString::fromLatin1(t), QStringLiteral("date_notified")).toDateTime(), At(4, 9, 0)) << t;
+    EXPECT_TRUE(Field(QStringLiteral("next week"), QStringLiteral("date_notified")).isNull());
+    // The notice brings up the calendar.
+    EXPECT_TRUE(GLB_calendar_open);
+    // A minute later nothing is new: no notice, no sound.
+    world.clock->current = At(4, 9, 1);
+    Check(false);
+    EXPECT_EQ(world.dialogs->prompts.size(), 1u);
+    EXPECT_EQ(world.sound->played.size(), 1u);
+}
+
+TEST_F(DueCheckTest, SoundSettings) {
+    struct Case {
+        const char* setting;
+        bool default_file;
+        bool plays;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"NONE", true, false, "NONE"},
+        {"", false, false, ""},
+    };
+    Open_store();
+    GLB_sounds_on = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        GLB_db->execute(QStringLiteral("insert into repos (collection, cat, item_title, date_expiry) "
+                                       "values ('Agenda', 'Misc', ?, ?)"),
+                        {QString::fromLatin1(c.setting) + QStringLiteral(" due"), platform::dateTimeToStored(At(4, 8))});
+        Set_general_param(QStringLiteral("sound_path_expirations"), QString::fromLatin1(c.setting));
+        if (c.default_file) Wav();
+        else QFile::remove(platform::programFolder() + QStringLiteral("/expired.wav"));
+        world.sound->played.clear();
+        world.dialogs->answerMessage(platform::Answer::Ok);
+        Check(false);
+        EXPECT_EQ(world.dialogs->messages().size(), 1);
+        EXPECT_EQ(!world.sound->played.isEmpty(), c.plays);
+        EXPECT_EQ(Get_general_param(QStringLiteral("sound_path_expirations")), QString::fromLatin1(c.stored));
+        world.dialogs->prompts.clear();
+        Unload_single_view(ViewKind::Calendar);
+    }
+}
+
+TEST_F(DueCheckTest, ToldItemsOpenTheCalendarOnlyAtStartAndNothingDueDoesNothing) {
+    Open_store({{.collection = "Agenda", .cat = "Misc", .title = "told", .dateExpiry = At(3, 8, 0),
+                 .dateNotified = At(3, 8, 0)}});
+    Check(false);
+    EXPECT_FALSE(GLB_calendar_open);
+    Check(true);
+    EXPECT_TRUE(GLB_calendar_open);
+    EXPECT_TRUE(world.dialogs->prompts.empty());
+    Unload_single_view(ViewKind::Calendar);
+    // Nothing due: not even the start opens the calendar.
+    GLB_db->execute(QStringLiteral("update repos set date_expiry=?"), {platform::dateTimeToStored(At(8))});
+    Check(true);
+    EXPECT_FALSE(GLB_calendar_open);
+}
+
+TEST_F(DueCheckTest, NoCheckWhileTheFirstCollectionIsUnavailable) {
+    Open_store({{.collection = "Agenda", .cat = "Misc", .title = "due", .dateExpiry = At(4, 8, 0)}});
+    GLB_coll_available[1] = false;
+    Check(true);
+    EXPECT_TRUE(world.dialogs->prompts.empty());
+    EXPECT_TRUE(Field(QStringLiteral("due"), QStringLiteral("date_notified")).isNull());
+}
+
+TEST_F(DueCheckTest, RecurringItemsAdvanceOnTheirExpiryAndRetireOrDelete) {
+    Open_store({
+        {.collection = "Agenda", .cat = "Work", .title = "weekly", .itemId = "+7", .seq = "004",
+         .dateExpiry = At(4, 9, 0).addDays(-20), .dateRemind = At(4, 8, 0).addDays(-20),
+         .dateNotified = At(1)},
+        // A reminder alone announces; the occurrence waits for its expiry.
+        {.collection = "Agenda", .cat = "Work", .title = "monthly", .itemId = "+M", .dateExpiry = At(9, 10, 0),
+         .dateRemind = At(4, 8, 0)},
+        {.collection = "Agenda", .cat = "Work", .title = "shown weekly", .itemId = "+W", .dateExpiry = At(3, 10, 0)},
+    });
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    Check(false);
+    EXPECT_EQ(world.dialogs->messages(),
+              QStringList{QStringLiteral("Events expired or to be reminded: \r\n\r\n- monthly\r\n- shown weekly")});
+    auto rows = [&](const QString& title) {
+        QStringList out;
+        auto rs = GLB_db->openRecordset(QStringLiteral("select item_id, date_expiry, date_remind, date_notified, seq "
+                                                       "from repos where item_title=? order by item_nr"),
+                                        {title});
+        for (; !rs->eof(); rs->moveNext())
+            out << rs->text(QStringLiteral("item_id")) + QLatin1Char(' ') +
+                       rs->dateTime(QStringLiteral("date_expiry")).toString(QStringLiteral("dd HH:mm")) +
+                       QLatin1Char(' ') + rs->dateTime(QStringLiteral("date_remind")).toString(QStringLiteral("dd HH:mm")) +
+                       (rs->isNull(QStringLiteral("date_notified")) ? QStringLiteral(" untold") : QString()) +
+                       QLatin1Char(' ') + rs->text(QStringLiteral("seq"));
+        return out;
+    };
+    // 20 days overdue: the missed weeks are skipped, the first occurrence retired.
+    EXPECT_EQ(rows(QStringLiteral("weekly")),
+              (QStringList{QStringLiteral("^+7 12 09:00 12 08:00 004"), QStringLiteral("+7 05 09:00 05 08:00 untold 004")}));
+    EXPECT_EQ(rows(QStringLiteral("monthly")), QStringList{QStringLiteral("+M 09 10:00 04 08:00 ")});
+    EXPECT_EQ(rows(QStringLiteral("shown weekly")).size(), 1);
+    // The next occurrence falls due: announced, advanced, and this time the
+    // occurring row is deleted because the first retired row exists.
+    world.clock->current = At(5, 9, 0);
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    Check(false);
+    EXPECT_EQ(world.dialogs->messages().back(),
+              QStringLiteral("Events expired or to be reminded: \r\n\r\n- weekly"));
+    EXPECT_EQ(rows(QStringLiteral("weekly")),
+              (QStringList{QStringLiteral("^+7 12 09:00 12 08:00 004"), QStringLiteral("+7 12 09:00 12 08:00 untold 004")}));
+}
+
+}  // namespace
+}  // namespace calendar_test

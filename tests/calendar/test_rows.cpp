@@ -1,0 +1,110 @@
+// The calendar's statements on the item table: filters, the expired list's
+// two forms, duplicates and the expiry days the searches walk.
+#include <gtest/gtest.h>
+
+#include "platform/db.h"
+#include "store/calendar_rows.h"
+#include "store/session.h"
+#include "tests/support/world.h"
+
+namespace {
+
+using testsupport::ItemRow;
+
+QDateTime At(int day, int h = 0, int m = 0) {
+    return QDateTime(QDate(2026, 3, 1).addDays(day - 1), QTime(h, m));
+}
+
+class CalendarRows : public ::testing::Test {
+protected:
+    void Open(const std::vector<ItemRow>& rows) {
+        GLB_db = platform::Database::open(world.makeItemStore(QStringLiteral("rows.zuk"), rows));
+        GLB_db_open = -1;
+    }
+    void TearDown() override { Close_session(); }
+    static QStringList Titles(std::unique_ptr<platform::Recordset> rs) {
+        QStringList out;
+        for (; !rs->eof(); rs->moveNext()) out << rs->text(QStringLiteral("item_title"));
+        return out;
+    }
+    testsupport::World world;
+};
+
+TEST_F(CalendarRows, DayRowsByExpiryOrReminderAndFilters) {
+    Open({{.collection = "Agenda", .cat = "Work", .title = "a", .mark = "13", .seq = "002", .dateExpiry = At(4, 10, 0)},
+          {.collection = "Agenda", .cat = "Home's", .title = "b", .mark = "2", .dateExpiry = At(9), .dateRemind = At(4, 8, 0)},
+          {.collection = "Agenda", .cat = "Work", .title = "c", .mark = "13", .seq = "001", .dateExpiry = At(4, 10, 0)},
+          {.collection = "Agenda", .cat = "Work", .title = "d", .dateExpiry = At(5)},
+          {.collection = "Agenda", .cat = "Work", .title = "e", .dateRemind = At(4, 23, 59)}});
+    // Ordered by expiry (Null first), mark and position.
+    EXPECT_EQ(Titles(Calendar_day_rows(At(4).date(), {})),
+              (QStringList{QStringLiteral("e"), QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("b")}));
+    struct Case {
+        const char* mark;
+        const char* cat;
+        QStringList titles;
+    };
+    const Case cases[] = {
+        {"3", "", {QStringLiteral("c"), QStringLiteral("a")}},
+        {"NOT 3", "", {QStringLiteral("b")}},  // a Null mark is not listed
+        {"not", "", {}},                        // "not" alone is a mark that contains it
+        {"   ", "", {QStringLiteral("e"), QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("b")}},
+        {"", "'s", {QStringLiteral("b")}},
+        {"1?", "wo", {QStringLiteral("c"), QStringLiteral("a")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 / %2").arg(QString::fromLatin1(c.mark), QString::fromLatin1(c.cat)).toStdString());
+        EXPECT_EQ(Titles(Calendar_day_rows(At(4).date(), {QString::fromLatin1(c.mark), QString::fromLatin1(c.cat)})),
+                  c.titles);
+    }
+}
+
+TEST_F(CalendarRows, ExpiredRowsWithAndWithoutToday) {
+    Open({{.collection = "Agenda", .cat = "W", .title = "yesterday", .dateExpiry = At(3, 10, 0)},
+          {.collection = "Agenda", .cat = "W", .title = "this morning", .dateExpiry = At(4, 7, 0)},
+          {.collection = "Agenda", .cat = "W", .title = "reminded", .dateExpiry = At(9), .dateRemind = At(4, 8, 0)},
+          {.collection = "Agenda", .cat = "W", .title = "later today", .dateExpiry = At(4, 18, 0)}});
+    const QDateTime now = At(4, 9, 0);
+    EXPECT_EQ(Titles(Calendar_expired_rows(now, false, {})),
+              (QStringList{QStringLiteral("yesterday"), QStringLiteral("this morning"), QStringLiteral("reminded")}));
+    EXPECT_EQ(Titles(Calendar_expired_rows(now, true, {})), QStringList{QStringLiteral("yesterday")});
+}
+
+TEST_F(CalendarRows, DuplicatesAndWrites) {
+    Open({{.collection = "Agenda", .cat = "Misc", .title = "???", .dateExpiry = At(4)},
+          {.collection = "Agenda", .cat = "Misc", .title = "call", .dateExpiry = At(4, 9, 30)}});
+    // Pattern characters and quotes are plain text here.
+    EXPECT_NE(Calendar_duplicate_item(QStringLiteral("agenda"), QStringLiteral("misc"), QStringLiteral("???"), At(4, 15, 0)), 0);
+    EXPECT_EQ(Calendar_duplicate_item(QStringLiteral("Agenda"), QStringLiteral("Misc"), QStringLiteral("a?c"), std::nullopt), 0);
+    // Only an expiry at midnight of the picked day is the same item.
+    EXPECT_EQ(Calendar_duplicate_item(QStringLiteral("Agenda"), QStringLiteral("Misc"), QStringLiteral("call"), At(4, 9, 30)), 0);
+    EXPECT_NE(Calendar_duplicate_item(QStringLiteral("Agenda"), QStringLiteral("Misc"), QStringLiteral("call"), std::nullopt), 0);
+
+    CalendarItemFields f{.collection = QStringLiteral("Agenda"), .cat = QStringLiteral("Misc"),
+                         .title = QStringLiteral("it's"), .content = QString(), .mark = QString(),
+                         .expiry = At(6, 10, 0), .remind = QDateTime(), .notified = QDateTime()};
+    const qint64 nr = Calendar_insert_item(f);
+    ASSERT_GT(nr, 0);
+    EXPECT_EQ(GLB_db->scalar(QStringLiteral("select date_expiry from repos where item_nr=?"), {nr}).toString(),
+              QStringLiteral("2026-03-06 10:00:00"));
+    EXPECT_TRUE(GLB_db->scalar(QStringLiteral("select date_remind from repos where item_nr=?"), {nr}).isNull());
+    f.title = QStringLiteral("renamed");
+    EXPECT_TRUE(Calendar_update_item(nr, f));
+    EXPECT_TRUE(Calendar_delete_item(nr));
+    EXPECT_FALSE(Calendar_update_item(nr, f));
+    EXPECT_FALSE(Calendar_item_dates(nr).has_value());
+}
+
+TEST_F(CalendarRows, ExpiryDaysAndBusyRows) {
+    Open({{.collection = "Agenda", .cat = "W", .title = "1", .dateExpiry = At(3, 10, 0)},
+          {.collection = "Agenda", .cat = "W", .title = "2", .dateExpiry = At(3, 12, 0), .dateRemind = At(2)},
+          {.collection = "Agenda", .cat = "W", .title = "3", .dateExpiry = At(7)},
+          {.collection = "Agenda", .cat = "W", .title = "4", .dateRemind = At(8)}});
+    EXPECT_EQ(Calendar_expiry_days_from(At(3).date()), (std::vector<QDate>{At(3).date(), At(7).date()}));
+    EXPECT_EQ(Calendar_expiry_days_from(At(4).date(), 1), std::vector<QDate>{At(7).date()});
+    EXPECT_EQ(Calendar_expiry_days_before(At(7).date()), std::vector<QDate>{At(3).date()});
+    EXPECT_TRUE(Calendar_expiry_days_from(At(8).date()).empty());
+    EXPECT_EQ(Calendar_busy_rows().size(), 4u);
+}
+
+}  // namespace

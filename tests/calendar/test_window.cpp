@@ -1,0 +1,491 @@
+// The calendar window driven as a user drives it: opening, the three lists,
+// selection, the edit frame and its save, the month view and the day strip.
+#include "tests/calendar/calendar_world.h"
+
+namespace calendar_test {
+namespace {
+
+std::vector<ItemRow> Rows() {
+    return {
+        {.collection = "Agenda", .cat = "Work", .title = "old report", .dateExpiry = At(2, 10, 0)},
+        {.collection = "Agenda", .cat = "Work", .title = "meeting", .mark = "1", .itemId = "+7",
+         .dateExpiry = At(4, 14, 30), .dateRemind = At(4, 14, 30)},
+        {.collection = "Agenda", .cat = "Home", .title = "dentist", .dateExpiry = At(6, 10, 0),
+         .dateRemind = At(4, 8, 0)},
+        {.collection = "Agenda", .cat = "Home", .title = "plain note"},
+    };
+}
+
+TEST_F(CalendarTest, OpensWithItsListsAndAnswersTheViewProtocol) {
+    Open_store(Rows());
+    f_calendar* w = Open();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(GLB_calendar_open);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Calendar"));
+    EXPECT_EQ(w->Lab_exp->text(), QStringLiteral("Expired / Reminded (R)"));
+    // Today (4 March, 09:00): the meeting at 14:30, and the dentist reminded at 08:00.
+    EXPECT_EQ(Lines(w->list_today),
+              (QStringList{QStringLiteral("14:30 [1 / +7] meeting"), QStringLiteral("10:00 (R) dentist")}));
+    EXPECT_EQ(Lines(w->list_expired),
+              (QStringList{Date(At(2)) + QStringLiteral(" 10:00 old report"),
+                           Date(At(6)) + QStringLiteral(" 10:00 (R ") + Date(At(4)) + QStringLiteral(" 08:00) dentist")}));
+    // The day list shows today too, and each line keeps the item number at its end.
+    EXPECT_EQ(w->List_calendar->count(), 2);
+    EXPECT_EQ(Calendar_line_item_nr(w->List_calendar->List(0)), Item_nr_of(QStringLiteral("meeting")));
+    // The first filled list (the expired list passes the focus on to today's) shows its first item.
+    EXPECT_EQ(w->t_item_title->text(), QStringLiteral("meeting"));
+    EXPECT_EQ(Selected(w->list_today), QStringLiteral("14:30 [1 / +7] meeting"));
+    EXPECT_EQ(w->list_expired->currentRow(), -1);
+    qint64 nr = 0;
+    w->Get_item_nr(nr);
+    EXPECT_EQ(nr, Item_nr_of(QStringLiteral("meeting")));
+    // Opening again only refreshes: the chosen day stays.
+    w->Strip_click(3);
+    Open_calendar();
+    EXPECT_EQ(Calendar_window(), w);
+    EXPECT_EQ(w->monthview->selectedDate(), At(6).date());
+}
+
+TEST_F(CalendarTest, OpensOnTheReminderDayOfTheActiveItem) {
+    auto rows = Rows();
+    rows.push_back({.collection = "Agenda", .cat = "Work", .title = "later", .dateExpiry = At(20, 9, 0),
+                    .dateRemind = At(19, 9, 0)});
+    Open_store(rows);
+    // Open_calendar hands over the active view's item; the calendar opens on
+    // the day of its reminder with the item selected.
+    GLB_target_item_nr = Item_nr_of(QStringLiteral("later"));
+    Show_single_view(ViewKind::Calendar);
+    f_calendar* w = Calendar_window();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->monthview->selectedDate(), At(19).date());
+    EXPECT_EQ(Selected(w->List_calendar), Date(At(19)) + QStringLiteral(" 09:00 (r) later"));
+    EXPECT_EQ(w->t_item_title->text(), QStringLiteral("later"));
+    // An item without a reminder: the calendar opens on today.
+    Unload_single_view(ViewKind::Calendar);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    GLB_target_item_nr = Item_nr_of(QStringLiteral("old report"));
+    Show_single_view(ViewKind::Calendar);
+    w = Calendar_window();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->monthview->selectedDate(), At(4).date());
+    EXPECT_EQ(w->List_calendar->currentRow(), -1);
+}
+
+TEST_F(CalendarTest, HideExpiredTodayOption) {
+    auto rows = Rows();
+    rows.push_back({.collection = "Agenda", .cat = "Work", .title = "early call", .dateExpiry = At(4, 7, 0)});
+    Open_store(rows);
+    f_calendar* w = Open();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->list_expired->count(), 3);
+    w->m_hide_expired_today->trigger();
+    EXPECT_EQ(w->Lab_exp->text(), QStringLiteral("Expired / Reminded (R) (except today)"));
+    EXPECT_EQ(Lines(w->list_expired), QStringList{Date(At(2)) + QStringLiteral(" 10:00 old report")});
+    EXPECT_EQ(Get_general_param(QStringLiteral("hide_expired_today")), QStringLiteral("-1"));
+    w->m_hide_expired_today->trigger();
+    EXPECT_EQ(w->Lab_exp->text(), QStringLiteral("Expired / Reminded (R)"));
+    EXPECT_EQ(w->list_expired->count(), 3);
+    EXPECT_EQ(Get_general_param(QStringLiteral("hide_expired_today")), QStringLiteral("0"));
+}
+
+TEST_F(CalendarTest, OneSelectionAcrossTheLists) {
+    Open_store(Rows());
+    f_calendar* w = Open();
+    ASSERT_NE(w, nullptr);
+    Click_line(w->List_calendar, 1);
+    EXPECT_EQ(w->t_item_title->text(), QStringLiteral("dentist"));
+    EXPECT_EQ(w->list_today->currentRow(), -1);
+    EXPECT_EQ(w->VL_focused_list, QStringLiteral("list_calendar"));
+    Click_line(w->list_expired, 0);
+    EXPECT_EQ(w->t_item_title->text(), QStringLiteral("old report"));
+    EXPECT_EQ(w->List_calendar->currentRow(), -1);
+    EXPECT_EQ(w->list_today->currentRow(), -1);
+    EXPECT_EQ(w->VL_current_list, QStringLiteral("expired"));
+    // Down moves through the list, showing each item.
+    QTest::keyClick(w->list_expired, Qt::Key_Down);
+    EXPECT_EQ(w->t_item_title->text(), QStringLiteral("dentist"));
+    EXPECT_TRUE(w->t_date_rem->value() == At(4, 8, 0));
+    // A line whose item another view deleted empties the frame.
+    GLB_db->execute(QStringLiteral("delete from repos where item_title='old report'"));
+    Click_line(w->list_expired, 0);
+    EXPECT_EQ(w->t_item_title->text(), QString());
+    EXPECT_TRUE(w->t_date_exp->isEmpty());
+}
+
+TEST_F(CalendarTest, NewItemIsSavedOnTheChosenDayAndTheDayTurnsBold) {
+    Open_store(Rows());
+    f_calendar* w = Open();
+    ASSERT_NE(w, nullptr);
+    const QDate day = At(11).date();
+    EXPECT_FALSE(w->monthview->isBold(day));
+    w->Strip_click(8);  // 4 March + 7 days
+    EXPECT_EQ(w->monthview->selectedDate(), day);
+    w->b_add->click();
+    EXPECT_EQ(w->VL_edit_mode, QStringLiteral("ins"));
+    EXPECT_EQ(w->t_cat->text(), QStringLiteral("Misc"));
+    EXPECT_TRUE(w->t_date_exp->value() == QDateTime(day, QTime(0, 0)));
+    EXPECT_TRUE(w->t_date_rem->value() == QDateTime(day, QTime(0, 0)));
+    EXPECT_FALSE(w->fra_calendar->isEnabled());
+    // New again does nothing while a new item is entered.
+    w->b_add->click();
+    QTest::keyClicks(w->t_item_title, QStringLiteral("  garden  "));
+    QTest::keyClick(w->t_item_title, Qt::Key_Return);
+    const qint64 nr = Item_nr_of(QStringLiteral("garden"));
+    ASSERT_NE(nr, 0);
+    auto rs = GLB_db->openRecordset(QStringLiteral("select * from repos where item_nr=?"), {nr});
+    EXPECT_EQ(rs->text(QStringLiteral("collection")), QStringLiteral("Agenda"));
+    EXPECT_EQ(rs->text(QStringLiteral("cat")), QStringLiteral("Misc"));
+    EXPECT_TRUE(rs->dateTime(QStringLiteral("date_expiry")) == QDateTime(day, QTime(0, 0)));
+    EXPECT_TRUE(rs->isNull(QStringLiteral("date_notified")));  // a future expiry: to be told
+    EXPECT_TRUE(rs->isNull(QStringLiteral("seq")));
+    EXPECT_TRUE(w->monthview->isBold(day));
+    EXPECT_EQ(w->Lab_histo[8]->text(), QStringLiteral("1"));
+    EXPECT_EQ(w->VL_edit_mode, QString());
+    EXPECT_FALSE(w->b_save->isEnabled());
+    EXPECT_TRUE(w->fra_calendar->isEnabled());
+    EXPECT_EQ(Selected(w->List_calendar), Date(At(11)) + QStringLiteral(" garden"));
+}
+
+TEST_F(CalendarTest, SaveRulesAndMessages) {
+    Open_store(Rows());
+    f_calendar* w = Open();
+    ASSERT_NE(w, nullptr);
+    w->b_add->click();
+    // A reminder one minute after the expiry.
+    w->t_date_exp->setValue(At(10, 9, 0));
+    w->t_date_rem->setValue(At(10, 9, 1));
+    QTest::keyClicks(w->t_item_title, QStringLiteral("call"));
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    w->b_save->click();
+    EXPECT_EQ(world.dialogs->messages().last(), QStringLiteral("Reminder date is later than date expiry."));
+    EXPECT_EQ(Item_nr_of(QStringLiteral("call")), 0);
+    EXPECT_TRUE(w->b_save->isEnabled());  // the edit stays
+    // A title of blanks.
+    w->t_date_rem->setValue(At(10, 9, 0));
+    w->t_item_title->setText(QStringLiteral("   "));
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    w->b_save->click();
+    EXPECT_EQ(world.dialogs->messages().last(), QStringLiteral(" Item title should not be empty."));
+    // A duplicate at midnight of the day: the replace question; No keeps the edit.
+    w->t_item_title->setText(QStringLiteral("old report"));
+    w->t_cat->setText(QStringLiteral("Work"));
+    GLB_db->execute(QStringLiteral("update repos set date_expiry='2026-03-10 00:00:00' where item_title='old report'"));
+    w->t_date_exp->setValue(At(10, 15, 0));
+    world.dialogs->answerMessage(platform::Answer::No);
+    w->b_save->click();
+    EXPECT_EQ(world.dialogs->prompts.back().title, QStringLiteral("Saving last changes"));
+    EXPECT_EQ(world.dialogs->prompts.back().text, QStringLiteral("Item old report already exists. Replace it?"));
+    EXPECT_TRUE(w->b_save->isEnabled());
+    // Yes overwrites it: one row, the new expiry, told at once? No: a future expiry.
+    world.dialogs->answerMessage(platform::Answer::Yes);
+    w->b_save->click();
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from repos where item_title='old report'")).toInt(), 1);
+    EXPECT_EQ(Scalar(QStringLiteral("select date_expiry from repos where item_title='old report'")).toString(),
+              QStringLiteral("2026-03-10 15:00:00"));
+    EXPECT_TRUE(world.dialogs->allAnswered());
+}
+
+TEST_F(CalendarTest, EditingTheCurrentItem) {
+    Open_store(Rows());
+    GLB_db->execute(QStringLiteral("update repos set date_notified='2026-03-02 10:00:00' where item_title='old report'"));
+    f_calendar* w = Open();
+    ASSERT_NE(w, nullptr);
+    Click_line(w->list_expired, 0);
+    ASSERT_EQ(w->t_item_title->text(), QStringLiteral("old report"));
+    // Typing starts the edit of the shown item.
+    w->t_item_title->setFocus();
+    QTest::keyClicks(w->t_item_title, QStringLiteral(" v2"));
+    EXPECT_EQ(w->VL_edit_mode, QStringLiteral("edit"));
+    EXPECT_TRUE(w->b_save->isEnabled());
+    // The expiry drags the reminder with it.
+    w->t_date_exp->setValue(At(12, 11, 0));
+    EXPECT_TRUE(w->t_date_rem->value() == At(12, 11, 0));
+    QTest::keyClick(w->t_item_title, Qt::Key_F12);
+    const qint64 nr = Item_nr_of(QStringLiteral("old report v2"));
+    ASSERT_NE(nr, 0);
+    EXPECT_EQ(Scalar(QStringLiteral("select date_expiry from repos where item_nr=?"), {nr}).toString(),
+              QStringLiteral("2026-03-12 11:00:00"));
+    // Moved after now: it will be told again.
+    EXPECT_TRUE(Scalar(QStringLiteral("select date_notified from repos where item_nr=?"), {nr}).isNull());
+    EXPECT_EQ(Scalar(QStringLiteral("select collection from repos where item_nr=?"), {nr}).toString(),
+              QStringLiteral("Agenda"));
+    // Clearing the expiry warns and clears the reminder too.
+    Click_line(w->list_today, 0);
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    w->t_date_exp->check->click();
+    EXPECT_EQ(world.dialogs->messages().last(),
+              QStringLiteral("Unchecking the expiration date will remove the current item from the calendar."));
+    EXPECT_TRUE(w->t_date_rem->isEmpty());
+    // Esc with a pending change asks; No drops it.
+    world.dialogs->answerMessage(platform::Answer::No);
+    QTest::keyClick(w->t_item_title, Qt::Key_Escape);
+    EXPECT_EQ(world.dialogs->prompts.back().title, QStringLiteral("Saving changes"));
+    EXPECT_FALSE(w->b_save->isEnabled());
+    EXPECT_FALSE(Scalar(QStringLiteral("select date_expiry from repos where item_title='dentist'")).isNull());
+    EXPECT_TRUE(world.dialogs->allAnswered());
+}
+
+TEST_F(CalendarTest, UpdateOfAnItemDeletedMeanwhileKeepsTheEdit) {
+    Open_store(Rows());
+    f_calendar* w = Open();
+    ASSERT_NE(w, nullptr);
+    Click_line(w->list_expired, 0);
+    w->b_edit->click();
+    w->t_item_title->setText(QStringLiteral("renamed"));
+    GLB_db->execute(QStringLiteral("delete from repos where item_title='old report'"));
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    w->b_save->click();
+    EXPECT_EQ(world.dialogs->messages().last(), QStringLiteral("Item not found"));
+    EXPECT_TRUE(w->b_save->isEnabled());
+    EXPECT_EQ(w->t_item_title->text(), QStringLiteral("renamed"));
+    EXPECT_EQ(Item_nr_of(QStringLiteral("renamed")), 0);
+    // Cancel drops it: the item is gone, so the frame empties.
+    world.dialogs->answerMessage(platform::Answer::No);
+    w->b_cancel->click();
+    EXPECT_FALSE(w->b_save->isEnabled());
+    EXPECT_EQ(w->t_item_title->text(), QString());
+}
+
+TEST_F(CalendarTest, DeleteAsksFirst) {
+    Open_store(Rows());
+    f_calendar* w = Open();
+    ASSERT_NE(w, nullptr);
+    Click_line(w->list_expired, 0);
+    world.dialogs->answerMessage(platform::Answer::No);
+    w->b_delete->click();
+    EXPECT_NE(Item_nr_of(QStringLiteral("old report")), 0);
+    EXPECT_EQ(world.dialogs->prompts.back().text,
+              QStringLiteral("Do you really want to delete this item?\n\n   \"old report\""));
+    world.dialogs->answerMessage(platform::Answer::Yes);
+    w->b_delete->click();
+    EXPECT_EQ(Item_nr_of(QStringLiteral("old report")), 0);
+    EXPECT_EQ(Lines(w->list_expired).size(), 1);
+}
+
+TEST_F(CalendarTest, StripHistogramAndDaySearches) {
+    Open_store(Rows());
+    f_calendar* w = Open();
+    ASSERT_NE(w, nullptr);
+    // Wednesday 4 March: label 1 today, 4 and 5 the weekend.
+    EXPECT_EQ(w->Lab_day[1]->BackColor, 0xC0FFC0);
+    EXPECT_EQ(w->Lab_day[4]->BackColor, 0xE0E0E0);
+    EXPECT_EQ(w->Lab_day[5]->BackColor, 0xE0E0E0);
+    EXPECT_EQ(w->Lab_day[2]->BackColor, 0xFFFFC0);
+    EXPECT_EQ(w->Lab_day[1]->text(), QStringLiteral("4"));
+    // Today: the meeting once, the dentist's reminder once; the dentist's expiry on the 6th.
+    EXPECT_EQ(w->Lab_histo[1]->text(), QStringLiteral("2"));
+    EXPECT_EQ(w->Lab_histo[3]->text(), QStringLiteral("1"));
+    EXPECT_EQ(w->Lab_histo[2]->text(), QString());
+    EXPECT_EQ(w->Lab_histo_expired->text(), QStringLiteral("1"));
+    EXPECT_TRUE(w->monthview->isBold(At(2).date()));
+    EXPECT_FALSE(w->monthview->isBold(At(3).date()));
+    // Today's label is bold italic dark orange; a day far ahead marks ">".
+    EXPECT_TRUE(w->Lab_day[1]->font().bold() && w->Lab_day[1]->font().italic());
+    EXPECT_EQ(w->Lab_day[1]->ForeColor, 0x0040C0);
+    // The histogram label of the 6th chooses that day, as its strip label does.
+    QTest::mouseClick(w->Lab_histo[3], Qt::LeftButton);
+    EXPECT_EQ(w->monthview->selectedDate(), At(6).date());
+    EXPECT_EQ(Lines(w->List_calendar), QStringList{Date(At(6)) + QStringLiteral(" 10:00 (R) dentist")});
+    EXPECT_EQ(w->List_calendar->BackColor, 0xFFFFC0);
+    EXPECT_TRUE(w->Lab_day[3]->font().bold());
+    // Free and occupied days.
+    w->m_next_free->trigger();
+    EXPECT_EQ(w->monthview->selectedDate(), At(7).date());
+    w->m_prev_occ->trigger();
+    EXPECT_EQ(w->monthview->selectedDate(), At(6).date());
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    w->m_next_occ->trigger();
+    EXPECT_EQ(world.dialogs->prompts.back().title, QStringLiteral("Show next day occupied"));
+    EXPECT_EQ(world.dialogs->prompts.back().text, QStringLiteral("No day found."));
+    EXPECT_EQ(w->monthview->selectedDate(), At(6).date());
+    // F5 comes back to today.
+    QTest::keyClick(w->List_calendar, Qt::Key_F5);
+    EXPECT_EQ(w->monthview->selectedDate(), At(4).date());
+    EXPECT_EQ(w->List_calendar->BackColor, 0xC0FFC0);
+}
+
+TEST_F(CalendarTest, EscapeClosesAndThePlaceIsKept) {
+    Open_store(Rows());
+    f_calendar* w = Open();
+    ASSERT_NE(w, nullptr);
+    QTest::keyClick(w->List_calendar, Qt::Key_Escape);
+    QTRY_VERIFY(!GLB_calendar_open);
+    EXPECT_FALSE(Get_general_param(QStringLiteral("f_calendar_width")).isEmpty());
+    EXPECT_EQ(Single_view(ViewKind::Calendar), nullptr);
+}
+
+TEST_F(CalendarTest, RefreshWithAPendingEditAsksFirst) {
+    Open_store(Rows());
+    f_calendar* w = Open();
+    ASSERT_NE(w, nullptr);
+    Click_line(w->list_expired, 0);
+    w->b_edit->click();
+    w->t_item_title->setText(QStringLiteral("old report edited"));
+    world.dialogs->answerMessage(platform::Answer::Yes);
+    w->Rinfresca();
+    EXPECT_EQ(world.dialogs->prompts.back().text, QStringLiteral("Do you want to save record \"old report edited\"?"));
+    EXPECT_NE(Item_nr_of(QStringLiteral("old report edited")), 0);
+    EXPECT_FALSE(w->b_save->isEnabled());
+}
+
+
+TEST_F(CalendarTest, KeysGoToTheWindowFirst) {
+    Open_store(Rows());
+    f_calendar* w = Open();
+    ASSERT_NE(w, nullptr);
+    Click_line(w->list_expired, 0);
+    // Delete while typing in the title edits the text and deletes no item.
+    w->t_item_title->setFocus();
+    QTRY_VERIFY(w->t_item_title->hasFocus());
+    w->t_item_title->setCursorPosition(0);
+    QTest::keyClick(w->t_item_title, Qt::Key_Delete);
+    EXPECT_EQ(w->t_item_title->text(), QStringLiteral("ld report"));
+    EXPECT_NE(Item_nr_of(QStringLiteral("old report")), 0);
+    EXPECT_EQ(w->VL_edit_mode, QStringLiteral("edit"));
+    // F12 saves; Insert in a list starts a new item, Delete in a list deletes.
+    QTest::keyClick(w->t_item_title, Qt::Key_F12);
+    EXPECT_NE(Item_nr_of(QStringLiteral("ld report")), 0);
+    QTest::keyClick(w->list_today, Qt::Key_Insert);
+    EXPECT_EQ(w->VL_edit_mode, QStringLiteral("ins"));
+    QTest::keyClick(w->t_item_title, Qt::Key_Escape);  // nothing typed: back to browsing
+    EXPECT_EQ(w->VL_edit_mode, QString());
+    Click_line(w->list_today, 0);
+    world.dialogs->answerMessage(platform::Answer::Yes);
+    QTest::keyClick(w->list_today, Qt::Key_Delete);
+    EXPECT_EQ(world.dialogs->prompts.back().title, QStringLiteral("Deleting item"));
+    EXPECT_EQ(Item_nr_of(QStringLiteral("meeting")), 0);
+    // F2 starts editing the current item.
+    Click_line(w->list_expired, 0);
+    QTest::keyClick(w->list_expired, Qt::Key_F2);
+    EXPECT_EQ(w->VL_edit_mode, QStringLiteral("edit"));
+    EXPECT_TRUE(world.dialogs->allAnswered());
+}
+
+TEST_F(CalendarTest, ClosingWithAPendingEditAsks) {
+    Open_store(Rows());
+    f_calendar* w = Open();
+    ASSERT_NE(w, nullptr);
+    Click_line(w->list_expired, 0);
+    w->b_edit->click();
+    w->t_item_title->setText(QStringLiteral("kept"));
+    world.dialogs->answerMessage(platform::Answer::Cancel);
+    w->Frame()->close();
+    EXPECT_TRUE(GLB_calendar_open);
+    EXPECT_EQ(w->t_item_title->text(), QStringLiteral("kept"));
+    EXPECT_EQ(world.dialogs->prompts.back().buttons, platform::Buttons::YesNoCancel);
+    world.dialogs->answerMessage(platform::Answer::No);
+    w->Frame()->close();
+    QTRY_VERIFY(!GLB_calendar_open);
+    EXPECT_EQ(Item_nr_of(QStringLiteral("kept")), 0);
+}
+
+TEST_F(CalendarTest, AnotherMonthOrYearMarksItsBusyDays) {
+    auto rows = Rows();
+    rows.push_back({.collection = "Agenda", .cat = "W", .title = "april", .dateExpiry = At(40, 9, 0)});
+    rows.push_back({.collection = "Agenda", .cat = "W", .title = "next year", .dateExpiry = QDateTime(QDate(2027, 3, 10), QTime(9, 0))});
+    Open_store(rows);
+    f_calendar* w = Open();
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->monthview->isBold(At(40).date()));  // 9 April: not among the March cells
+    w->monthview->setSelectedDate(QDate(2026, 4, 15));
+    EXPECT_EQ(w->VL_shown_day, QDate(2026, 4, 15));
+    QTRY_VERIFY(w->monthview->isBold(At(40).date()));
+    w->monthview->setSelectedDate(QDate(2027, 4, 15));
+    w->monthview->setSelectedDate(QDate(2027, 3, 15));
+    QTRY_VERIFY(w->monthview->isBold(QDate(2027, 3, 10)));
+    // A day 50 days ahead marks the strip's end label.
+    EXPECT_TRUE(w->lab_day_more->font().bold());
+    EXPECT_EQ(w->lab_day_more->ForeColor, 0x0040C0);
+}
+
+TEST_F(CalendarTest, StartDayAndItemsListed) {
+    Open_store(Rows());
+    f_calendar* w = Open();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->monthview->firstWeekday(), 2);  // Monday by default
+    world.dialogs->answerInput(QStringLiteral("9"));
+    world.dialogs->answerInput(QStringLiteral("1"));
+    w->m_calendar_start_day->trigger();
+    EXPECT_EQ(w->monthview->firstWeekday(), 1);
+    EXPECT_EQ(w->m_calendar_start_day->text(), QStringLiteral("Change calendar starting day (now \"Sunday\")"));
+    const QString meeting = QStringLiteral("%1").arg(Item_nr_of(QStringLiteral("meeting")), 8, 10, QLatin1Char('0'));
+    const QString dentist = QStringLiteral("%1").arg(Item_nr_of(QStringLiteral("dentist")), 8, 10, QLatin1Char('0'));
+    EXPECT_EQ(w->Get_items_listed(QStringLiteral("today")), meeting + QLatin1Char(' ') + dentist);
+    EXPECT_EQ(w->Get_items_listed(QStringLiteral("other")), QString());
+    EXPECT_TRUE(world.dialogs->allAnswered());
+}
+
+TEST_F(CalendarTest, DoubleClickRunsTheItem) {
+    auto rows = Rows();
+    rows.push_back({.collection = "Agenda", .cat = "W", .title = "site", .content = "LINK=https://example.org/x",
+                    .dateExpiry = At(4, 16, 0)});
+    Open_store(rows);
+    f_calendar* w = Open();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->list_today->count(), 3);
+    EXPECT_EQ(w->list_today->item(1)->text(), QStringLiteral("16:00 ^site"));
+    const QRect r = w->list_today->visualItemRect(w->list_today->item(1));
+    // The first press of a double click selects the line.
+    QTest::mouseClick(w->list_today->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+    QTest::mouseDClick(w->list_today->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+    ASSERT_FALSE(world.shell->calls.empty());
+    EXPECT_EQ(world.shell->calls.back().target, QStringLiteral("https://example.org/x"));
+    EXPECT_TRUE(world.dialogs->prompts.empty());
+}
+
+TEST_F(CalendarTest, SmallestScreensShowTheShortLayout) {
+    GLB_screen_class = 1;
+    Open_store(Rows());
+    f_calendar* w = Open();
+    ASSERT_NE(w, nullptr);
+    const platform::TwipsRect r = platform::windowTwips(w->Frame());
+    EXPECT_NEAR(r.width, 9335 + GLB_frame_extra_width, 15);
+    EXPECT_FALSE(w->fra_histo->isVisible());
+    EXPECT_FALSE(w->t_mark_filter->isVisible());
+    EXPECT_FALSE(w->t_cat->isVisible());
+    // No mark or identifier in the lines.
+    EXPECT_EQ(w->list_today->item(0)->text(), QStringLiteral("14:30 meeting"));
+}
+
+TEST_F(CalendarTest, AFailedSaveKeepsTheEditAgainstARefresh) {
+    Open_store(Rows());
+    f_calendar* w = Open();
+    ASSERT_NE(w, nullptr);
+    Click_line(w->list_expired, 0);
+    w->b_edit->click();
+    w->t_date_rem->setValue(w->t_date_exp->value().addDays(1));
+    world.dialogs->answerMessage(platform::Answer::Yes);
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    Refresh_all_views();
+    EXPECT_EQ(world.dialogs->messages().last(), QStringLiteral("Reminder date is later than date expiry."));
+    EXPECT_TRUE(w->b_save->isEnabled());
+    EXPECT_EQ(w->t_item_title->text(), QStringLiteral("old report"));
+    EXPECT_FALSE(w->fra_exp_and_today->isEnabled());
+    EXPECT_TRUE(world.dialogs->allAnswered());
+    // Cancel, answering No, drops it and shows the stored item again.
+    world.dialogs->answerMessage(platform::Answer::No);
+    w->b_cancel->click();
+    EXPECT_FALSE(w->b_save->isEnabled());
+    EXPECT_TRUE(w->t_date_rem->isEmpty());
+}
+
+TEST_F(CalendarTest, StoredPlaceIsKeptWithinTheMainWindow) {
+    Open_store(Rows());
+    Set_general_param(QStringLiteral("f_calendar_top"), QStringLiteral("52000"));
+    Set_general_param(QStringLiteral("f_calendar_left"), QStringLiteral("300"));
+    Set_general_param(QStringLiteral("f_calendar_width"), QStringLiteral("99999"));
+    Set_general_param(QStringLiteral("f_calendar_height"), QStringLiteral("8000"));
+    f_calendar* w = Open();
+    ASSERT_NE(w, nullptr);
+    const platform::TwipsRect r = platform::windowTwips(w->Frame());
+    const platform::TwipsRect main = platform::windowTwips(Main_window());
+    EXPECT_EQ(r.top, 0);
+    EXPECT_LE(r.width, main.width);
+    EXPECT_LT(r.height, main.height);
+    // Maximising brings it back to its normal size at once.
+    platform::setWindowState(w->Frame(), platform::WindowState::Maximized);
+    QTRY_VERIFY(platform::windowState(w->Frame()) == platform::WindowState::Normal);
+}
+
+}  // namespace
+}  // namespace calendar_test

@@ -1,0 +1,109 @@
+#!/bin/bash
+# The calendar in the real program under Xvfb (the xcb platform, as users run
+# it), driven from the keyboard:
+#  1. start, with the trace on, on a database with "first item" in
+#     "Agenda: Work" (no dates) and a weekly reminder "e2e due" that fell due
+#     a minute ago: its notice is shown at the start, the calendar opens, and
+#     the reminder advances to next week (the occurrence that fell due is kept
+#     as the retired "^+7" row);
+#  2. CTRL+F3 brings the calendar up again;
+#  3. its popup menu (the context-menu key) picks a day: "Show next day free",
+#     which is tomorrow;
+#  4. Insert starts a new item on that day; its title is typed and Enter
+#     saves it: tomorrow turns bold in the month view (the trace lists the bold
+#     days) and the item is stored expiring tomorrow at 00:00; a screenshot
+#     is kept as an artifact;
+#  5. the program ends on SIGTERM with 0, and the database passes its check.
+# Arguments: program, helper, screenshot file.
+set -euo pipefail
+program="$1"
+helper="$2"
+shot="$3"
+world="$(mktemp -d)"
+trap 'rm -rf "$world"' EXIT
+export HOME="$world/home" XDG_CONFIG_HOME="$world/config" XDG_DATA_HOME="$world/data"
+unset ZEDOZADA_HOME QT_QPA_PLATFORM
+mkdir -p "$HOME/data" "$XDG_DATA_HOME/zedozada"
+touch "$XDG_DATA_HOME/zedozada/trace.flg"
+trace="$XDG_DATA_HOME/zedozada/trace.txt"
+tomorrow="$(date -d tomorrow +%Y-%m-%d)"
+
+db="$HOME/data/cal.zuk"
+"$helper" make-store "$db"
+due="$(date -d '1 minute ago' '+%Y-%m-%d %H:%M:00')"
+next="$(date -d '1 minute ago 7 days' '+%Y-%m-%d %H:%M:00')"
+"$helper" query "$db" "insert into repos (collection, cat, item_title, item_id, date_expiry) values ('Agenda', 'Work', 'e2e due', '+7', '$due')" > /dev/null
+for kv in "show_toolbar Y" "lock_interval 0" "mind_mgt N" "show_tips_on_startup N"; do
+  set -- $kv
+  "$helper" set-param "$db" - "$1" "$2"
+done
+
+cat > "$world/run.sh" <<'INNER'
+#!/bin/bash
+program="$1"; helper="$2"; db="$3"; shot="$4"; trace="$5"
+fail() { echo "FAILED: $*"; kill -9 $pid 2>/dev/null; exit 1; }
+wait_trace() {  # waits up to 20 s for a trace line matching the pattern
+  for _ in $(seq 200); do
+    grep -q "$1" <(tr -d '\r' < "$trace" 2>/dev/null) && return 0
+    sleep 0.1
+  done
+  return 1
+}
+"$program" "$db" > "$OUT" 2>&1 &
+pid=$!
+title="Bruvo (cal) "
+"$helper" wait-title "Veltrano Zedozada" 30 || fail "no message that the trace is on"
+"$helper" keys "Veltrano Zedozada" Return || fail "no keys"
+"$helper" wait-title "$title" 30 || fail "no main window"
+
+# 1. The notice of the due reminder, then the calendar.
+"$helper" wait-title "Veltrano Zedozada" 30 || fail "no notice of the due item"
+"$helper" keys "Veltrano Zedozada" Return || fail "no keys"
+wait_trace "Check_expired_items calling Open_calendar" || fail "the due check did not open the calendar"
+sleep 1
+
+# 2. CTRL+F3.
+"$helper" keys "$title" Control+F3 || fail "no keys"
+wait_trace "calendar form_load end" || fail "the calendar did not open"
+sleep 1
+
+# 3. The popup menu: Run, Delete, Sticky note, the three "Set expiration date"
+#    entries, Zoom, Hide..., Show next day occupied, Show previous day
+#    occupied, Show next day free.
+"$helper" keys - Menu || fail "no keys"
+sleep 0.5
+"$helper" keys - Down Down Down Down Down Down Down Down Down Down Down Return || fail "no keys"
+sleep 1
+
+# 4. A new item on that day.
+"$helper" keys - Insert || fail "no keys"
+sleep 0.5
+"$helper" type "$title" "e2e item" || fail "no typing"
+wait_trace "calendar bold days: .*$TOMORROW" || fail "the day did not turn bold"
+sleep 0.5
+"$helper" screenshot "$title" "$shot" || fail "no screenshot"
+echo "screenshot: $shot"
+
+# 5. The end.
+kill -TERM $pid
+wait $pid
+status=$?
+echo "program exited with $status"
+exit $status
+INNER
+chmod +x "$world/run.sh"
+
+set +e
+OUT="$world/out.txt" TOMORROW="$tomorrow" timeout 150 xvfb-run -a -s "-screen 0 1280x1024x24" "$world/run.sh" \
+  "$program" "$helper" "$db" "$shot" "$trace"
+status=$?
+set -e
+cat "$world/out.txt"
+[ $status -eq 0 ] || { echo "FAILED: the road (status $status)"; tr -d '\r' < "$trace" | tail -20; exit 1; }
+[ -s "$shot" ] || { echo "FAILED: no screenshot"; exit 1; }
+rows="$("$helper" query "$db" "select item_id, date_expiry, date_notified is null from repos where item_title='e2e due' order by item_nr" | tr '\n' ';')"
+[ "$rows" = "^+7|$due|0;+7|$next|1;" ] || { echo "FAILED: the reminder did not advance: $rows"; exit 1; }
+expiry="$("$helper" item-expiry "$db" - "e2e item")"
+[ "$expiry" = "$tomorrow 00:00:00" ] || { echo "FAILED: the item expires \"$expiry\", not tomorrow"; exit 1; }
+"$helper" integrity "$db" | grep -qx ok || { echo "FAILED: the database fails the integrity check"; exit 1; }
+echo "ok"

@@ -1,0 +1,123 @@
+#!/bin/bash
+# Data exchange in the real program under Xvfb, from the general menu:
+#  1. on database A (one item, "first item" in "Agenda: Work"): "Export data
+#     as CSV file", the path typed into the save dialog, "End of export.1
+#     records exported.";
+#  2. on a new, empty database B: "Import data from CSV file", the same path
+#     typed into the open dialog, "End of import. 1 records imported."; B now
+#     holds the item with its number;
+#  3. the item's content is changed in B (behind the program's back);
+#  4. on A again: "Synchronize local database with foreign database" (B is
+#     the foreign database already chosen), space on "Synchronize", Yes to
+#     "copy item FROM FOREIGN TO LOCAL?", OK to the summary and to
+#     "Synchronization terminated.": A holds B's content;
+#  5. each run ends on SIGTERM with 0 and both files pass the integrity check.
+# Arguments: program, helper.
+set -euo pipefail
+program="$1"
+helper="$2"
+world="$(mktemp -d)"
+trap 'rm -rf "$world"' EXIT
+export HOME="$world/home" XDG_CONFIG_HOME="$world/config" XDG_DATA_HOME="$world/data"
+unset ZEDOZADA_HOME QT_QPA_PLATFORM
+mkdir -p "$HOME/data" "$XDG_DATA_HOME/zedozada"
+
+a="$HOME/data/a.zuk"
+b="$HOME/data/b.zuk"
+csv="$HOME/data/items.csv"
+"$helper" make-store "$a"
+"$helper" make-store "$b"
+"$helper" query "$b" "delete from repos" > /dev/null
+for db in "$a" "$b"; do
+  for kv in "show_toolbar Y" "lock_interval 0" "mind_mgt N" "date_last_cleanup 2999/01/01"; do
+    set -- $kv
+    "$helper" set-param "$db" - "$1" "$2"
+  done
+done
+"$helper" set-param "$a" - sync_foreign_database "$b"
+
+cat > "$world/run.sh" <<'INNER'
+#!/bin/bash
+# One run of the program on a database; the steps come from the named road.
+program="$1"; helper="$2"; db="$3"; road="$4"; csv="$5"
+fail() { echo "FAILED: $*"; kill -9 $pid 2>/dev/null; exit 1; }
+"$program" "$db" >> "$OUT" 2>&1 &
+pid=$!
+name="$(basename "$db" .zuk)"
+title="Bruvo ($name) "
+"$helper" wait-title "$title" 30 || fail "no main window"
+sleep 1
+# The general menu: Help, Quit, Lock, Change database, Change password,
+# Rename, Save as, Export, Import, Synchronize, ...
+menu() {
+  "$helper" click "$title" 15 300 3 || fail "no click"
+  local downs=()
+  for ((i = 0; i < $1; i++)); do downs+=(Down); done
+  "$helper" keys - "${downs[@]}" Return || fail "no keys"
+}
+answer() {  # waits for a window of that title, checks it is there, presses the keys
+  local t="$1"; shift
+  "$helper" wait-title "$t" 30 || fail "no window \"$t\""
+  sleep 0.5
+  "$helper" keys "$t" "$@" || fail "no keys for \"$t\""
+  sleep 1
+}
+case "$road" in
+export)
+  menu 8
+  "$helper" wait-title "Save As" 30 || fail "no save dialog"
+  "$helper" keys "Save As" Control+a || fail "no keys"
+  "$helper" type "Save As" "$csv" || fail "no typing"
+  answer "Veltrano Zedozada" Return
+  ;;
+import)
+  menu 9
+  "$helper" wait-title "Open" 30 || fail "no open dialog"
+  "$helper" keys "Open" Control+a || fail "no keys"
+  "$helper" type "Open" "$csv" || fail "no typing"
+  answer "Veltrano Zedozada" Return
+  ;;
+sync)
+  menu 10
+  sleep 2
+  "$helper" keys - space || fail "no keys"
+  answer "Synchronizing local and foreign databases" Return
+  answer "Veltrano Zedozada" Return
+  answer "Veltrano Zedozada" Return
+  ;;
+esac
+kill -TERM $pid
+wait $pid
+status=$?
+echo "program exited with $status"
+exit $status
+INNER
+chmod +x "$world/run.sh"
+
+road() {
+  set +e
+  OUT="$world/out.txt" timeout 150 xvfb-run -a -s "-screen 0 1280x1024x24" "$world/run.sh" \
+    "$program" "$helper" "$1" "$2" "$csv"
+  local status=$?
+  set -e
+  cat "$world/out.txt"
+  [ $status -eq 0 ] || { echo "FAILED: the $2 road (status $status)"; exit 1; }
+}
+
+road "$a" export
+[ -s "$csv" ] || { echo "FAILED: no CSV file"; exit 1; }
+grep -q '"first item"' "$csv" || { echo "FAILED: the item is not in the file"; cat "$csv"; exit 1; }
+
+road "$b" import
+[ "$("$helper" query "$b" "select item_nr || ':' || item_title from repos")" = "1:first item" ] \
+  || { echo "FAILED: the item was not imported"; exit 1; }
+
+"$helper" query "$b" "update repos set item_content='changed in B' where item_nr=1" > /dev/null
+road "$a" sync
+[ "$("$helper" query "$a" "select item_content from repos where item_title='first item'")" = "changed in B" ] \
+  || { echo "FAILED: the change did not come back"; exit 1; }
+
+for db in "$a" "$b"; do
+  "$helper" integrity "$db" | grep -qx ok || { echo "FAILED: $db fails the integrity check"; exit 1; }
+done
+echo "ok"

@@ -1,0 +1,120 @@
+// The exchange commands as the user reaches them: the CSV export and import
+// of the general menu, and the clean-up run by the opening.
+#include <QFile>
+
+#include "exchange/registration.h"
+#include "store/utilities.h"
+#include "tests/startup/main_window_world.h"
+
+using platform::Answer;
+using testsupport::ItemRow;
+using testsupport::MainWindowWorld;
+
+namespace {
+
+class ExchangeCommands : public MainWindowWorld {
+protected:
+    void SetUp() override {
+        MainWindowWorld::SetUp();
+        Register_exchange();
+    }
+    void TearDown() override {
+        MainWindowWorld::TearDown();
+        EXPECT_TRUE(world.dialogs->allAnswered());
+    }
+    void openWith(const std::vector<ItemRow>& rows, const QString& name = QStringLiteral("main.zuk")) {
+        open(store(name, {{QStringLiteral("date_last_cleanup"), QStringLiteral("2026/03/01")}}, {}, rows));
+    }
+    qint64 items() { return GLB_db->scalar(QStringLiteral("select count(*) from repos")).toLongLong(); }
+};
+
+TEST_F(ExchangeCommands, ExportThenImportThroughTheMenu) {
+    openWith({{.collection = "Agenda", .cat = "Work", .title = "one", .itemNr = 3},
+              {.collection = "Books", .cat = "Novels", .title = "two", .content = "a \"quoted\"\r\nline", .itemNr = 8}});
+    const QString csv = world.path(QStringLiteral("out.csv"));
+    // Cancel does nothing.
+    world.dialogs->answerSaveFile(QString());
+    Run_menu_entry(QStringLiteral("m_export_csv"));
+    EXPECT_TRUE(world.dialogs->messages().isEmpty());
+    EXPECT_EQ(world.dialogs->prompts.back().defaultValue, Parent_dir_of_path(GLB_db_path) + QStringLiteral("/main"));
+
+    world.dialogs->answerSaveFile(csv);
+    world.dialogs->answerMessage(Answer::Ok);
+    Run_menu_entry(QStringLiteral("m_export_csv"));
+    EXPECT_EQ(world.dialogs->messages().last(), QStringLiteral("End of export.2 records exported."));
+    ASSERT_TRUE(QFile::exists(csv));
+
+    // The same file into the same database: every record is a duplicate.
+    world.dialogs->answerOpenFile(csv);
+    world.dialogs->answerMessage(Answer::Ok);
+    Run_menu_entry(QStringLiteral("m_import_csv"));
+    EXPECT_EQ(world.dialogs->messages().last(),
+              QStringLiteral("End of import. 0 records imported.\r\n2 duplicate records."));
+
+    // Into an empty database.
+    Close_session();
+    open(world.makeItemStore(QStringLiteral("empty.zuk")));
+    world.dialogs->answerOpenFile(csv);
+    world.dialogs->answerMessage(Answer::Ok);
+    Run_menu_entry(QStringLiteral("m_import_csv"));
+    EXPECT_EQ(world.dialogs->messages().last(), QStringLiteral("End of import. 2 records imported."));
+    EXPECT_EQ(GLB_db->scalar(QStringLiteral("select item_content from repos where item_nr=8")).toString(),
+              QStringLiteral("a \"quoted\"\r\nline"));
+}
+
+TEST_F(ExchangeCommands, BadFilesGiveAClearMessageAndChangeNothing) {
+    openWith({{.collection = "Agenda", .cat = "Work", .title = "one"}});
+    // A file that cannot be read.
+    world.dialogs->answerOpenFile(world.path(QStringLiteral("missing.csv")));
+    world.dialogs->answerMessage(Answer::Ok);
+    Run_menu_entry(QStringLiteral("m_import_csv"));
+    EXPECT_TRUE(world.dialogs->messages().last().startsWith(QStringLiteral("Error: ")));
+    // A place where the file cannot be written.
+    world.dialogs->answerSaveFile(world.path(QStringLiteral("no/such/folder/x.csv")));
+    world.dialogs->answerMessage(Answer::Ok);
+    Run_menu_entry(QStringLiteral("m_export_csv"));
+    EXPECT_TRUE(world.dialogs->messages().last().startsWith(QStringLiteral("Error: ")));
+    EXPECT_TRUE(world.dialogs->messages().last().endsWith(QStringLiteral("Nothing was exported.")));
+    // The open database itself is never replaced by an export.
+    world.dialogs->answerSaveFile(GLB_db_path);
+    world.dialogs->answerMessage(Answer::Ok);
+    Run_menu_entry(QStringLiteral("m_export_csv"));
+    EXPECT_TRUE(world.dialogs->messages().last().endsWith(QStringLiteral("Nothing was exported.")));
+    EXPECT_EQ(GLB_db->integrityCheck(), QStringLiteral("ok"));
+    EXPECT_TRUE(platform::Database::isPlainFile(GLB_db_path));
+    // A damaged file: the format question, Cancel, and the end message.
+    const QString broken = world.path(QStringLiteral("broken.csv"));
+    QFile f(broken);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("\"50\",\"Agenda\",\"Work\",\"\",\"\",\"\",\"a\",\"\",\"\",\"\",\"\",\"\",\r\n"
+            "\"51\",\"\",\"Work\",\"\",\"\",\"\",\"b\",\"x\",\"\",\"\",\"\",\"\",\"\",\r\n"
+            "\"52\",\"Agenda\",\"Work\",\"\",\"\",\"\",\"c\",\"\",\"\",\"\",\"\",\"\",\r\n");
+    f.close();
+    world.dialogs->answerOpenFile(broken);
+    world.dialogs->answerMessage(Answer::Cancel);
+    world.dialogs->answerMessage(Answer::Ok);
+    Run_menu_entry(QStringLiteral("m_import_csv"));
+    const auto& p = world.dialogs->prompts;
+    ASSERT_GE(p.size(), 2u);
+    EXPECT_EQ(p[p.size() - 2].text,
+              QStringLiteral("Format error in or after item id 50. Click OK to continue or Cancel to exit."));
+    EXPECT_EQ(p[p.size() - 2].buttons, platform::Buttons::OkCancel);
+    EXPECT_EQ(p[p.size() - 2].icon, platform::Icon::Question);
+    EXPECT_EQ(p.back().text, QStringLiteral("End of import. 1 records imported.\r\n1 records dropped (format errors)."));
+    EXPECT_EQ(items(), 2);
+}
+
+TEST_F(ExchangeCommands, TheOpeningCleansUpWhenThirtyDaysHavePassed) {
+    const QString path = world.makeItemStore(QStringLiteral("clean.zuk"), {{.collection = "Agenda", .cat = "Work", .title = "one"}});
+    {
+        auto db = platform::Database::open(path);
+        db->execute(QStringLiteral("insert into map_params (colcat, param, value) values ('Agenda: Gone', '#x', '1')"));
+        db->execute(QStringLiteral("insert into map_params (colcat, param, value) values ('Agenda: Work', '#x', '1')"));
+        db->execute(QStringLiteral("insert into gen_params (param, value) values ('date_last_cleanup', '2026/01/30')"));
+    }
+    open(path);  // the clock says 2026-03-01
+    EXPECT_EQ(GLB_db->scalar(QStringLiteral("select count(*) from map_params")).toLongLong(), 1);
+    EXPECT_EQ(Get_general_param(QStringLiteral("date_last_cleanup")), QStringLiteral("2026/03/01"));
+}
+
+}  // namespace

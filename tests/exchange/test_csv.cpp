@@ -1,0 +1,283 @@
+// The CSV file of all items: the bytes the export writes, the round trip
+// through an import, the reading of damaged files of earlier versions, and
+// what a failure leaves behind.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "exchange/csv_format.h"
+#include "exchange/csv_transfer.h"
+#include "platform/db.h"
+#include "tests/support/world.h"
+
+using testsupport::ItemRow;
+using testsupport::World;
+
+namespace {
+
+const QByteArray kHeader =
+    "\"item_nr\",\"collection\",\"cat\",\"mark\",\"item_id\",\"seq\",\"item_title\",\"item_content\","
+    "\"date_expiry\",\"date_remind\",\"date_notified\",\"date_ref\",\r\n";
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return "<missing>";
+    return f.readAll();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+class Csv : public ::testing::Test {
+protected:
+    std::unique_ptr<platform::Database> store(const QString& name, const std::vector<ItemRow>& rows = {}) {
+        return platform::Database::open(world.makeItemStore(name, rows));
+    }
+    // Imports the bytes into an empty store; the questions answer from the list.
+    Csv_import_result import(const QByteArray& bytes, QList<bool> answers = {}) {
+        target = store(QStringLiteral("target%1.zuk").arg(++stores));
+        return Import_csv_text(*target, Decode_csv_bytes(bytes), [&](const QString& last) {
+            questions << last;
+            EXPECT_FALSE(answers.isEmpty()) << "unexpected format question";
+            return answers.isEmpty() ? false : answers.takeFirst();
+        });
+    }
+    QVariant field(qint64 item_nr, const char* name) {
+        return target->scalar(QStringLiteral("select %1 from repos where item_nr=?").arg(QLatin1String(name)), {item_nr});
+    }
+    qint64 count() { return target->scalar(QStringLiteral("select count(*) from repos")).toLongLong(); }
+
+    World world;
+    std::unique_ptr<platform::Database> target;
+    QStringList questions;
+    int stores = 0;
+};
+
+TEST_F(Csv, EmptyTableAndOneRowGiveTheseBytes) {
+    auto empty = store(QStringLiteral("empty.zuk"));
+    const QString path = world.path(QStringLiteral("empty.csv"));
+    EXPECT_EQ(Write_recordset_csv(*empty, path), 0);
+    EXPECT_EQ(readFile(path), kHeader);
+
+    auto one = store(QStringLiteral("one.zuk"), {{.itemNr = 7}});
+    EXPECT_EQ(Write_recordset_csv(*one, path), 1);
+    EXPECT_EQ(readFile(path), kHeader + "\"7\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\r\n");
+
+    auto full = store(QStringLiteral("full.zuk"),
+                      {{.collection = "Agenda", .cat = "Work", .title = "Say \"hi\"", .content = "a,b\r\nc",
+                        .seq = "001", .dateExpiry = QDateTime(QDate(2026, 3, 5), QTime(14, 30)),
+                        .dateRef = QDateTime(QDate(2026, 2, 1), QTime(0, 0)), .itemNr = 12}});
+    EXPECT_EQ(Write_recordset_csv(*full, path), 1);
+    EXPECT_EQ(readFile(path), kHeader + "\"12\",\"Agenda\",\"Work\",\"\",\"\",\"001\",\"Say \"\"hi\"\"\",\"a,b\r\nc\","
+                                        "\"2026-03-05 14:30:00\",\"\",\"\",\"2026-02-01 00:00:00\",\r\n");
+}
+
+TEST_F(Csv, RoundTripKeepsEveryValueAndASecondImportCountsDuplicates) {
+    const QString awkward = QStringLiteral("\"quoted\", comma\r\nsecond line \"\" and \u00e9\u20ac\u4e2d end\"");
+    auto source = store(QStringLiteral("source.zuk"),
+                        {{.collection = "Agenda", .cat = "2024", .title = "", .content = awkward, .mark = "X",
+                          .itemId = "+7", .seq = "003", .dateExpiry = QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)),
+                          .dateRemind = QDateTime(QDate(2026, 1, 1), QTime(0, 0)),
+                          .dateNotified = QDateTime(QDate(2025, 12, 31), QTime(23, 59, 59)), .itemNr = 5},
+                         {.collection = "Books", .cat = "Novels", .title = "***", .content = "-5", .itemNr = 9},
+                         {.collection = "Books", .cat = "Novels", .title = "  padded  ", .itemNr = 100000}});
+    const QString path = world.path(QStringLiteral("all.csv"));
+    ASSERT_EQ(Write_recordset_csv(*source, path), 3);
+
+    Csv_import_result r = import(readFile(path));
+    EXPECT_EQ(r.imported, 3);
+    EXPECT_EQ(r.duplicates, 0);
+    EXPECT_EQ(r.dropped, 0);
+    EXPECT_FALSE(r.incomplete);
+    const char* fields[] = {"collection", "cat", "mark", "item_id", "seq", "item_title", "item_content",
+                            "date_expiry", "date_remind", "date_notified", "date_ref"};
+    for (qint64 nr : {5, 9, 100000}) {
+        for (const char* f : fields) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(nr).arg(QLatin1String(f)).toStdString());
+            const QVariant before =
+                source->scalar(QStringLiteral("select %1 from repos where item_nr=?").arg(QLatin1String(f)), {nr});
+            const QVariant after = field(nr, f);
+            // Null and the empty text are one value in the file.
+            EXPECT_EQ(before.toString(), after.toString());
+        }
+    }
+    const QByteArray again = readFile(path);
+    r = Import_csv_text(*target, Decode_csv_bytes(again), [](const QString&) { return true; });
+    EXPECT_EQ(r.imported, 0);
+    EXPECT_EQ(r.duplicates, 3);
+    EXPECT_EQ(count(), 3);
+}
+
+TEST_F(Csv, OldFilesWithLoneQuotesAreGluedAndRegionalDatesRead) {
+    // The world's regional settings are British: day, month, year.
+    const QByteArray old = kHeader +
+                           // a quote in the title and in the content, as old versions wrote them
+                           "\"1\",\"Agenda\",\"Work\",\"\",\"\",\"001\",\"The \"best\" one\",\"He said \"no\", "
+                           "then left\",\"05/03/2026 14:30:00\",\"\",\"\",\"01/02/2026\",\r\n"
+                           // an empty title takes the next value
+                           "\"2\",\"Agenda\",\"Work\",\"\",\"\",\"\",\"\",\"content\",\"\",\"\",\"\",\"\",\r\n";
+    Csv_import_result r = import(old);
+    EXPECT_EQ(r.imported, 2);
+    EXPECT_EQ(field(1, "item_title").toString(), QStringLiteral("The \"best\" one"));
+    // The content broke at the quote before the comma and is joined again without it.
+    EXPECT_EQ(field(1, "item_content").toString(), QStringLiteral("He said \"nothen left\""));
+    EXPECT_EQ(field(1, "date_ref").toString(), QStringLiteral("2026-02-01 00:00:00"));
+    EXPECT_EQ(field(1, "date_expiry").toString(), QStringLiteral("2026-03-05 14:30:00"));
+    // A well-formed line keeps its empty title.
+    EXPECT_TRUE(field(2, "item_title").isNull());
+    EXPECT_EQ(field(2, "item_content").toString(), QStringLiteral("content"));
+}
+
+TEST_F(Csv, BrokenContentIsRejoinedUpToTheNextDate) {
+    // The content a "b", c "d", e as old versions wrote it: three values.
+    const QByteArray old = "\"3\",\"Agenda\",\"Work\",\"\",\"\",\"\",\"title\",\"a \"b\", c \"d\", e\","
+                           "\"2026-01-01 10:00:00\",\"\",\"\",\"\",\r\n";
+    Csv_import_result r = import(old);
+    EXPECT_EQ(r.imported, 1);
+    EXPECT_EQ(field(3, "item_content").toString(), QStringLiteral("a \"bc \"d\"e\""));
+    EXPECT_EQ(field(3, "date_expiry").toString(), QStringLiteral("2026-01-01 10:00:00"));
+}
+
+TEST_F(Csv, AnUnusableCollectionDropsTheRecordAndAsksBeforeTheNext) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QList<bool> answers;
+        qint64 imported;
+        qint64 dropped;
+        QStringList questions;
+        bool incomplete;
+    };
+    const QByteArray good1 = "\"1\",\"Agenda\",\"Work\",\"\",\"\",\"\",\"a\",\"\",\"\",\"\",\"\",\"\",\r\n";
+    const QByteArray good3 = "\"3\",\"Agenda\",\"Work\",\"\",\"\",\"\",\"c\",\"\",\"\",\"\",\"\",\"\",\r\n";
+    // A record with a numeric collection and one value too many (not well-formed).
+    const QByteArray bad2 = "\"2\",\"2024\",\"Work\",\"x\",\"\",\"\",\"\",\"b\",\"\",\"\",\"\",\"\",\"\",\r\n";
+    const std::vector<Case> cases = {
+        {"OK goes on", good1 + bad2 + good3, {true}, 2, 1, {"1"}, false},
+        {"Cancel ends with what was added", good1 + bad2 + good3, {false}, 1, 1, {"1"}, false},
+        {"no record before", bad2 + good3, {true}, 1, 1, {""}, false},
+        {"never asked without a later record", good1 + bad2, {}, 1, 1, {}, false},
+        {"a value with a minus never starts a record", "\"-5\",\"Agenda\",\"Work\"\r\n" + good3, {}, 1, 0, {}, false},
+        {"file ends after the title", good1 + "\"4\",\"Agenda\",\"Work\",\"\",\"\",\"\",\"t\"", {}, 1, 0, {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        questions.clear();
+        Csv_import_result r = import(c.bytes, c.answers);
+        EXPECT_EQ(r.imported, c.imported);
+        EXPECT_EQ(r.dropped, c.dropped);
+        EXPECT_EQ(r.incomplete, c.incomplete);
+        EXPECT_EQ(questions, c.questions);
+        EXPECT_EQ(count(), c.imported);
+    }
+}
+
+TEST_F(Csv, TextThatIsNotUtf8IsReadAsTheWindowsCodePage) {
+    EXPECT_EQ(Decode_csv_bytes("caf\xe9 \x80 \x93x\x94"), QStringLiteral("caf\u00e9 \u20ac \u201cx\u201d"));
+    EXPECT_EQ(Decode_csv_bytes("\xEF\xBB\xBF" "caf\xc3\xa9"), QStringLiteral("caf\u00e9"));
+}
+
+TEST_F(Csv, ReplaceDoubledQuotesOnlyInsideQuotedStretches) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"plain", "plain"},
+        {"\"a\"\"b\"", "\"a&quot;b\""},
+        {"a\"\"b", "a\"\"b"},
+        {"\"x\" \"\"", "\"x\" \"\""},  // that pair opens and closes a new stretch
+        {"\"\"\"\"\"", "\"&quot;&quot;"},
+    };
+    for (const auto& [in, out] : cases) {
+        SCOPED_TRACE(in);
+        EXPECT_EQ(Replace_doubled_quotes(QString::fromUtf8(in)), QString::fromUtf8(out));
+    }
+}
+
+TEST_F(Csv, AFailedExportLeavesTheOldFileAndSaysSo) {
+    auto db = store(QStringLiteral("items.zuk"), {{.collection = "Agenda", .title = "a"}});
+    const QString path = world.path(QStringLiteral("kept.csv"));
+    writeFile(path, "old contents");
+    // A folder where the file should go cannot be replaced.
+    const QString folder = world.path(QStringLiteral("a folder.csv"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_THROW(Write_recordset_csv(*db, folder), platform::Error);
+    EXPECT_THROW(Write_recordset_csv(*db, world.path(QStringLiteral("missing/dir/x.csv"))), platform::Error);
+    EXPECT_EQ(readFile(path), QByteArray("old contents"));
+    // The disk filling up half-way: files may not grow past 64 KiB.
+    {
+        platform::Transaction t(*db);
+        for (int i = 0; i < 2000; ++i)
+            db->execute(QStringLiteral("insert into repos (collection, item_content) values ('Agenda', ?)"),
+                        {QString(100, QLatin1Char('c'))});
+        t.commit();
+    }
+    struct rlimit old {};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    struct rlimit small = old;
+    small.rlim_cur = 64 * 1024;
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    EXPECT_THROW(Write_recordset_csv(*db, path), platform::Error);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, old_handler);
+    EXPECT_EQ(readFile(path), QByteArray("old contents"));
+    EXPECT_TRUE(QDir(world.root()).entryList({QStringLiteral("kept.csv.*")}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST_F(Csv, AFailureOrAKillDuringImportLeavesTheDatabaseWhole) {
+    QByteArray bytes = kHeader;
+    for (int i = 1; i <= 20000; ++i)
+        bytes += QStringLiteral("\"%1\",\"Agenda\",\"Work\",\"\",\"\",\"\",\"title %1\",\"content\",\"\",\"\",\"\",\"\",\r\n")
+                     .arg(i)
+                     .toUtf8();
+    const QString path = world.makeItemStore(QStringLiteral("killed.zuk"), {{.collection = "Agenda", .title = "kept", .itemNr = 900000}});
+
+    // A failure part-way (the progress report raises) leaves nothing of the import.
+    {
+        auto db = platform::Database::open(path);
+        EXPECT_THROW(Import_csv_text(*db, QString::fromUtf8(bytes), {},
+                                     [](qint64 done) {
+                                         if (done >= 4000) throw platform::Error(platform::kErrDiskFull, "full");
+                                     }),
+                     platform::Error);
+        EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from repos")).toLongLong(), 1);
+    }
+
+    int pipe_fds[2];
+    ASSERT_EQ(::pipe(pipe_fds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(pipe_fds[0]);
+        auto db = platform::Database::open(path);
+        Import_csv_text(*db, QString::fromUtf8(bytes), {}, [&](qint64 done) {
+            if (done == 6000) {
+                const char c = 'x';
+                (void)!::write(pipe_fds[1], &c, 1);
+                for (;;) ::pause();
+            }
+        });
+        ::_exit(0);
+    }
+    ::close(pipe_fds[1]);
+    char c = 0;
+    ASSERT_EQ(::read(pipe_fds[0], &c, 1), 1);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(pipe_fds[0]);
+    auto db = platform::Database::open(path);
+    EXPECT_EQ(db->integrityCheck(), QStringLiteral("ok"));
+    EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from repos")).toLongLong(), 1);
+    EXPECT_EQ(db->scalar(QStringLiteral("select item_title from repos")).toString(), QStringLiteral("kept"));
+}
+
+}  // namespace

@@ -1,0 +1,335 @@
+// The synchronisation window and its run, driven as a user drives them:
+// the first opening, the rows of the collections, the stored choices, the
+// questions of a run with scripted answers, the summaries, the password of
+// the foreign database, Cancel, and a failure that stores nothing.
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include "exchange/registration.h"
+#include "exchange/sync_window.h"
+#include "store/exchange_rows.h"
+#include "store/utilities.h"
+#include "tests/startup/main_window_world.h"
+
+using platform::Answer;
+using testsupport::ItemRow;
+using testsupport::MainWindowWorld;
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kTerminated = QStringLiteral("Synchronization terminated.");
+
+class SyncWindow : public MainWindowWorld {
+protected:
+    void SetUp() override {
+        MainWindowWorld::SetUp();
+        Register_exchange();
+    }
+    void TearDown() override {
+        if (View* v = Single_view(ViewKind::Sync)) Unload_view(v);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        MainWindowWorld::TearDown();
+        EXPECT_TRUE(world.dialogs->allAnswered());
+    }
+    // Opens the local store (with a foreign database already chosen when given).
+    void openLocal(const std::vector<ItemRow>& rows, const QString& foreign = {}, const QString& password = {}) {
+        Params params;
+        if (!foreign.isEmpty()) params.push_back({QStringLiteral("sync_foreign_database"), foreign});
+        params.push_back({QStringLiteral("date_last_cleanup"), QStringLiteral("2026/03/01")});
+        local_path = store(QStringLiteral("local.zuk"), params, password, rows);
+        open(local_path, password);
+    }
+    f_sync* openWindow() {
+        Run_menu_entry(QStringLiteral("m_synchronize2"));
+        auto* w = dynamic_cast<f_sync*>(Single_view(ViewKind::Sync));
+        EXPECT_NE(w, nullptr);
+        return w;
+    }
+    void synchronize(f_sync* w) { QTest::mouseClick(w->b_execute, Qt::LeftButton); }
+    QString param(const QString& key) { return Get_general_param(key); }
+    // The titles and contents of a collection in a database, sorted.
+    static QStringList itemsOf(platform::Database& db) {
+        QStringList out;
+        auto rs = db.openRecordset(QStringLiteral("select * from repos order by collection, item_title"));
+        for (; !rs->eof(); rs->moveNext())
+            out << rs->text(QStringLiteral("collection")) + QLatin1Char('/') + rs->text(QStringLiteral("item_title")) +
+                       QLatin1Char('=') + rs->text(QStringLiteral("item_content"));
+        return out;
+    }
+    QStringList localItems() { return itemsOf(*GLB_db); }
+    QStringList foreignItems(const QString& password = {}) { return itemsOf(*platform::Database::open(foreign_path, password)); }
+    QString makeForeign(const std::vector<ItemRow>& rows, const QString& password = {}) {
+        foreign_path = world.makeItemStore(QStringLiteral("foreign.zuk"), rows, password);
+        return foreign_path;
+    }
+    void answer(std::initializer_list<Answer> answers) {
+        for (Answer a : answers) world.dialogs->answerMessage(a);
+    }
+    static QString summary(const QString& name, int imported, int exported, int local, int foreign) {
+        return QStringLiteral("Synchronization of collection \"%1\" terminated.").arg(name) + kCrLf + kCrLf +
+               QStringLiteral("Items imported from foreign database: %1").arg(imported) + kCrLf +
+               QStringLiteral("Items exported to foreign database: %1").arg(exported) + kCrLf +
+               QStringLiteral("Items overwritten on local database: %1").arg(local) + kCrLf +
+               QStringLiteral("Items overwriten on foreign database: %1").arg(foreign);
+    }
+
+    QString local_path;
+    QString foreign_path;
+};
+
+TEST_F(SyncWindow, TheFirstOpeningStoresTheOptionsAndAsksForTheForeignDatabase) {
+    openLocal({{.collection = "Agenda", .cat = "Work", .title = "one"}});
+    const QString foreign = makeForeign({});
+    // The current database under another name is refused.
+    const QString alias = world.path(QStringLiteral("alias.zuk"));
+    ASSERT_TRUE(QFile::link(local_path, alias));
+    world.dialogs->answerOpenFile(alias);
+    world.dialogs->answerMessage(Answer::Ok);
+    world.dialogs->answerOpenFile(foreign);
+    f_sync* w = openWindow();
+    ASSERT_NE(w, nullptr);
+    const auto& p = world.dialogs->prompts;
+    ASSERT_EQ(p.size(), 3u);
+    EXPECT_EQ(p[0].title, QStringLiteral("Select the foreign database to synchronize with"));
+    EXPECT_EQ(p[0].defaultValue, Parent_dir_of_path(local_path));
+    EXPECT_EQ(p[1].text, QStringLiteral("You have selected the current datbase, choose another one."));
+    EXPECT_EQ(w->lab_path_foreign_database->text(), foreign);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Synchronizing local database with foreign database"));
+    for (const char* key : {"sync_import", "sync_export", "sync_overwrite_local", "sync_overwrite_foreign"})
+        EXPECT_EQ(param(QString::fromLatin1(key)), QStringLiteral("1")) << key;
+    for (QCheckBox* box : {w->c_import, w->c_export, w->c_overwrite_local, w->c_overwrite_foreign})
+        EXPECT_TRUE(box->isChecked());
+
+    // Rows: the available collections, without the mind-management ones, no gaps.
+    QList<int> shown;
+    int last_top = -1;
+    for (int k = 1; k <= kSyncSlots; ++k) {
+        if (w->lab_collection[k]->isHidden()) continue;
+        shown << k;
+        EXPECT_EQ(w->lab_collection[k]->text(), GLB_coll_name[k]);
+        EXPECT_GT(w->lab_collection[k]->y(), last_top);
+        if (last_top >= 0) {
+            EXPECT_EQ(w->lab_collection[k]->y() - last_top, 16);  // 240 twips
+        }
+        last_top = w->lab_collection[k]->y();
+    }
+    for (int k : shown) {
+        EXPECT_TRUE(GLB_coll_available[k]) << k;
+        EXPECT_FALSE(GLB_coll_mind_mgt[k]) << k;
+    }
+    EXPECT_FALSE(shown.isEmpty());
+    // The buttons stand below the last row shown up to slot 41.
+    int last41 = 0;
+    for (int k : shown)
+        if (k <= 41) last41 = k;
+    EXPECT_EQ(w->b_execute->y(), w->b_close->y());
+    EXPECT_EQ(w->b_execute->y(), w->lab_collection[last41]->y() + platform::twipsToPixels(195 + 200));
+
+    // Closing stores the foreign database and the place.
+    QTest::keyClick(w->b_close, Qt::Key_Escape);
+    QTRY_VERIFY(Single_view(ViewKind::Sync) == nullptr);
+    EXPECT_EQ(param(QStringLiteral("sync_foreign_database")), foreign);
+    EXPECT_FALSE(param(QStringLiteral("f_sync_top")).isEmpty());
+}
+
+TEST_F(SyncWindow, BoxesAreStoredWhenClickedAndAHiddenCollectionCannotBeTicked) {
+    const QString foreign = makeForeign({});
+    openLocal({{.collection = "Agenda", .cat = "Work", .title = "one"}}, foreign);
+    GLB_coll_visible[2] = false;
+    f_sync* w = openWindow();
+    ASSERT_NE(w, nullptr);
+    w->Form_Activate();
+    EXPECT_EQ(param(QStringLiteral("coll01_sync")), QStringLiteral("1"));
+    QTest::mouseClick(w->check_included[1], Qt::LeftButton);
+    EXPECT_EQ(param(QStringLiteral("coll01_sync")), QStringLiteral("0"));
+    w->Form_Activate();  // another window and back
+    EXPECT_FALSE(w->check_included[1]->isChecked());
+    EXPECT_FALSE(w->check_included[2]->isHidden());
+    EXPECT_FALSE(w->check_included[2]->isEnabled());
+    EXPECT_FALSE(w->check_included[2]->isChecked());
+    QTest::mouseClick(w->c_export, Qt::LeftButton);
+    EXPECT_EQ(param(QStringLiteral("sync_export")), QStringLiteral("0"));
+}
+
+TEST_F(SyncWindow, ARunAsksEachCaseAndSummarisesEachCollection) {
+    const QString foreign = makeForeign({{.collection = "Agenda", .cat = "Work", .title = "Same", .content = "x"},
+                                         {.collection = "Agenda", .cat = "Work", .title = "Changed", .content = "foreign"},
+                                         {.collection = "Agenda", .cat = "Work", .title = "Foreign only"},
+                                         {.collection = "Contacts", .cat = "Friends", .title = "Ann", .content = "a"}});
+    openLocal({{.collection = "Agenda", .cat = "work", .title = "same", .content = "X "},
+               {.collection = "Agenda", .cat = "Work", .title = "Changed", .content = "local"},
+               {.collection = "Agenda", .cat = "Work", .title = "Local only"},
+               {.collection = "Contacts", .cat = "Friends", .title = "Ann", .content = "a"}},
+              foreign);
+    f_sync* w = openWindow();
+    ASSERT_NE(w, nullptr);
+    // The foreign rows come in the order of their numbers: Same, Changed, Foreign only.
+    answer({Answer::No, Answer::No,     // "Changed" in pass A: neither way
+            Answer::Yes,                // import "Foreign only"
+            Answer::Yes,                // "Changed" in pass B: foreign to local
+            Answer::Yes,                // export "Local only"
+            Answer::Ok, Answer::Ok});   // summary, end
+    synchronize(w);
+    const QStringList m = world.dialogs->messages();
+    ASSERT_EQ(m.size(), 7) << m.join(QStringLiteral("\n----\n")).toStdString();
+    EXPECT_EQ(m[0], QStringLiteral("Item found with different values in local and foreign databases") + kCrLf + kCrLf +
+                        "Collection: Agenda" + kCrLf + "Cat: Work" + kCrLf + "Item title: Changed" + kCrLf + kCrLf +
+                        "Field: item_content" + kCrLf + kCrLf + "--------- Value in local database:    " + kCrLf +
+                        "local" + kCrLf + kCrLf + "--------- Value in foreign database: " + kCrLf + "foreign" + kCrLf +
+                        kCrLf + "Do you want to copy item FROM FOREIGN TO LOCAL?");
+    EXPECT_TRUE(m[1].endsWith(kCrLf + kCrLf + QStringLiteral("Do you want to copy item FROM LOCAL TO FOREIGN?")));
+    EXPECT_EQ(m[2], QStringLiteral("The following item does not exist in the local database. Do you want to import it?") +
+                        kCrLf + kCrLf + "Collection: Agenda" + kCrLf + "Cat: Work" + kCrLf + "Item title: Foreign only");
+    EXPECT_TRUE(m[3].endsWith(QStringLiteral("Do you want to copy from foreign to local?")));
+    EXPECT_TRUE(m[4].startsWith(QStringLiteral("The following item does not exist in the foreign database. Do you want to export it?")));
+    EXPECT_EQ(m[5], summary(QStringLiteral("Agenda"), 1, 1, 1, 0));
+    EXPECT_EQ(m[6], kTerminated);
+    const auto& p = world.dialogs->prompts;
+    EXPECT_EQ(p[0].title, QStringLiteral("Synchronizing local and foreign databases"));
+    EXPECT_EQ(p[0].buttons, platform::Buttons::YesNoCancel);
+    EXPECT_EQ(p[0].defaultButton, 1);
+    EXPECT_EQ(p[2].title, QStringLiteral("Importing from foreign database"));
+    EXPECT_EQ(p[4].title, QStringLiteral("Exporting to foreign database"));
+    EXPECT_TRUE(p[5].title.isEmpty());
+
+    const QStringList both = {"Agenda/Changed=foreign", "Agenda/Foreign only=", "Agenda/Local only=", "Agenda/same=X ",
+                              "Contacts/Ann=a"};
+    EXPECT_EQ(localItems(), both);
+    EXPECT_EQ(foreignItems(), (QStringList{"Agenda/Changed=foreign", "Agenda/Foreign only=", "Agenda/Local only=",
+                                           "Agenda/Same=x", "Contacts/Ann=a"}));
+    EXPECT_TRUE(w->isEnabled());
+}
+
+TEST_F(SyncWindow, StartChecksStopBeforeAnythingIsOpened) {
+    openLocal({{.collection = "Agenda", .cat = "Work", .title = "one"}}, world.path(QStringLiteral("gone.zuk")));
+    f_sync* w = openWindow();
+    ASSERT_NE(w, nullptr);
+    // A foreign database that does not exist: the message, then the chooser; no run.
+    world.dialogs->answerMessage(Answer::Ok);
+    world.dialogs->answerOpenFile(QString());
+    synchronize(w);
+    EXPECT_EQ(world.dialogs->messages(), (QStringList{"Please select a valid foreign database"}));
+    // No option ticked.
+    for (QCheckBox* box : {w->c_import, w->c_export, w->c_overwrite_local, w->c_overwrite_foreign})
+        QTest::mouseClick(box, Qt::LeftButton);
+    world.dialogs->answerMessage(Answer::Ok);
+    synchronize(w);
+    EXPECT_EQ(world.dialogs->messages().last(), QStringLiteral("Please select at least one option."));
+}
+
+TEST_F(SyncWindow, AForeignFileInUseIsReportedAndTheRunEnds) {
+    const QString foreign = makeForeign({{.collection = "Agenda", .cat = "Work", .title = "f"}});
+    openLocal({{.collection = "Agenda", .cat = "Work", .title = "l"}}, foreign);
+    auto holder = platform::Database::open(foreign, {}, platform::OpenMode{true, false});
+    f_sync* w = openWindow();
+    ASSERT_NE(w, nullptr);
+    answer({Answer::Ok, Answer::Ok});
+    synchronize(w);
+    const QStringList m = world.dialogs->messages();
+    ASSERT_EQ(m.size(), 2);
+    EXPECT_TRUE(m[0].startsWith(QStringLiteral("Error 3045 - "))) << m[0].toStdString();
+    EXPECT_EQ(m[1], kTerminated);
+    EXPECT_EQ(localItems(), (QStringList{"Agenda/l="}));
+    EXPECT_TRUE(w->isEnabled());
+}
+
+TEST_F(SyncWindow, TheForeignPasswordIsAskedOnlyWhenNeeded) {
+    struct Case {
+        const char* name;
+        QString local_password, foreign_password, typed;
+        bool asked, opened;
+    };
+    const std::vector<Case> cases = {
+        {"both plain", "", "", "", false, true},
+        {"same password", "secret", "secret", "", false, true},
+        {"plain foreign, protected local", "secret", "", "", false, true},
+        {"other password typed right", "", "other", "other", true, true},
+        {"other password typed wrong", "secret", "other", "wrong", true, false},
+        {"other password left empty", "", "other", "", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        world.dialogs->prompts.clear();
+        QFile::remove(world.path(QStringLiteral("foreign.zuk")));
+        QFile::remove(world.path(QStringLiteral("local.zuk")));
+        const QString foreign = makeForeign({{.collection = "Agenda", .cat = "Work", .title = "only foreign"}},
+                                            c.foreign_password);
+        GLB_password.clear();
+        openLocal({{.collection = "Agenda", .cat = "Work", .title = "one"}}, foreign, c.local_password);
+        f_sync* w = openWindow();
+        ASSERT_NE(w, nullptr);
+        w->c_export->setChecked(false);
+        if (c.asked) world.dialogs->answerInput(c.typed);
+        if (c.opened) answer({Answer::No});  // the import question
+        else world.dialogs->answerMessage(Answer::Ok);  // "Invalid password"
+        world.dialogs->answerMessage(Answer::Ok);  // terminated
+        synchronize(w);
+        int inputs = 0;
+        for (const auto& p : world.dialogs->prompts)
+            if (p.kind == QLatin1String("input")) {
+                ++inputs;
+                EXPECT_EQ(p.text, QStringLiteral("Password of database?"));
+            }
+        EXPECT_EQ(inputs, c.asked ? 1 : 0);
+        const QStringList m = world.dialogs->messages();
+        ASSERT_FALSE(m.isEmpty());
+        EXPECT_EQ(m.last(), kTerminated);
+        if (!c.opened) {
+            EXPECT_EQ(m.first(), QStringLiteral("Invalid password"));
+        } else {
+            EXPECT_TRUE(m.first().contains(QStringLiteral("only foreign")));
+        }
+        Unload_view(w);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Close_session();
+    }
+}
+
+TEST_F(SyncWindow, CancelKeepsWhatWasAnsweredAndAFailureUndoesTheWholeRun) {
+    const std::vector<ItemRow> foreign_rows = {{.collection = "Agenda", .cat = "Work", .title = "f1"},
+                                               {.collection = "Agenda", .cat = "Work", .title = "f2"}};
+    const std::vector<ItemRow> local_rows = {{.collection = "Agenda", .cat = "Work", .title = "l1"},
+                                             {.collection = "Contacts", .cat = "Friends", .title = "Ann"}};
+    // Cancel at the second question: the first import stays, no summary.
+    {
+        const QString foreign = makeForeign(foreign_rows);
+        openLocal(local_rows, foreign);
+        f_sync* w = openWindow();
+        ASSERT_NE(w, nullptr);
+        answer({Answer::Yes, Answer::Cancel, Answer::Ok});
+        synchronize(w);
+        EXPECT_EQ(world.dialogs->messages().size(), 3);
+        EXPECT_EQ(world.dialogs->messages().last(), kTerminated);
+        EXPECT_EQ(localItems(), (QStringList{"Agenda/f1=", "Agenda/l1=", "Contacts/Ann="}));
+        Unload_view(w);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Close_session();
+    }
+    // The foreign database refuses the export of the second collection.
+    world.dialogs->prompts.clear();
+    QFile::remove(world.path(QStringLiteral("foreign.zuk")));
+    QFile::remove(world.path(QStringLiteral("local.zuk")));
+    const QString foreign = makeForeign(foreign_rows);
+    platform::Database::open(foreign)->execute(
+        QStringLiteral("create trigger refuse before insert on repos when new.collection='Contacts' "
+                       "begin select raise(abort, 'refused'); end"));
+    openLocal(local_rows, foreign);
+    f_sync* w = openWindow();
+    ASSERT_NE(w, nullptr);
+    answer({Answer::Yes, Answer::Yes, Answer::Yes, Answer::Ok,  // Agenda: two imports, one export, summary
+            Answer::Yes,                                       // Contacts: export, refused
+            Answer::Ok, Answer::Ok, Answer::Ok});              // error, nothing stored, terminated
+    synchronize(w);
+    const QStringList m = world.dialogs->messages();
+    ASSERT_EQ(m.size(), 8);
+    EXPECT_EQ(m[3], summary(QStringLiteral("Agenda"), 2, 1, 0, 0));
+    EXPECT_TRUE(m[5].startsWith(QStringLiteral("Error "))) << m[5].toStdString();
+    EXPECT_EQ(m[6], QStringLiteral("No change was stored in either database."));
+    EXPECT_EQ(m[7], kTerminated);
+    EXPECT_EQ(localItems(), (QStringList{"Agenda/l1=", "Contacts/Ann="}));
+    EXPECT_EQ(foreignItems(), (QStringList{"Agenda/f1=", "Agenda/f2="}));
+}
+
+}  // namespace

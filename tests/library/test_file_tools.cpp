@@ -1,0 +1,135 @@
+// Bulk renames of a folder's files and the file association against a test
+// XDG folder.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include "library/bulk_renames.h"
+#include "library/file_association.h"
+#include "library/file_renames.h"
+#include "store/folder_chooser.h"
+#include "store/session.h"
+#include "tests/support/world.h"
+
+namespace {
+
+class FileToolsTest : public ::testing::Test {
+protected:
+    testsupport::World world;
+    QString Folder(const QStringList& names) {
+        const QString f = world.path(QStringLiteral("files"));
+        QDir().mkpath(f);
+        for (const QString& n : names) QFile(f + "/" + n).open(QIODevice::WriteOnly);
+        return f;
+    }
+    QStringList Names() { return Folder_file_names(world.path(QStringLiteral("files"))); }
+};
+
+TEST_F(FileToolsTest, PlansFollowTheRulesOfEachRename) {
+    const QStringList names{"Holiday_a.jpg", "b.JPG", "c.gif", "doc.txt", "xxholiday.bmp"};
+    struct Case {
+        BulkRename kind;
+        const char* text;
+        std::vector<std::pair<QString, QString>> want;
+    };
+    const Case cases[] = {
+        {BulkRename::AddString, "holiday", {{"b.JPG", "holidayb.JPG"}, {"c.gif", "holidayc.gif"}, {"doc.txt", "holidaydoc.txt"}}},
+        {BulkRename::RemoveString, "x", {{"xxholiday.bmp", "holiday.bmp"}}},
+        {BulkRename::Sequence, "hol", {{"b.JPG", "hol0001.JPG"}, {"c.gif", "hol0002.gif"}}},
+        {BulkRename::Sequence, "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto plan = Plan_bulk_rename(c.kind, names, QString::fromLatin1(c.text));
+        ASSERT_EQ(plan.size(), c.want.size());
+        for (size_t i = 0; i < plan.size(); ++i) {
+            EXPECT_EQ(plan[i].from, c.want[i].first);
+            EXPECT_EQ(plan[i].to, c.want[i].second);
+        }
+    }
+}
+
+TEST_F(FileToolsTest, RenamesNeverReplaceAFileAndReportWhatTheyLeft) {
+    const QString f = Folder({"ab.jpg", "b.jpg", "ab"});
+    const auto result = Do_bulk_rename(f, Plan_bulk_rename(BulkRename::RemoveString, Names(), QStringLiteral("a")));
+    EXPECT_EQ(result.renamed, 1) << "\"ab\" becomes \"b\"";
+    ASSERT_EQ(result.refused.size(), 1);
+    EXPECT_TRUE(result.refused[0].startsWith(QStringLiteral("ab.jpg -> b.jpg: a file of that name exists")));
+    EXPECT_EQ(Names(), (QStringList{"ab.jpg", "b", "b.jpg"}));
+}
+
+TEST_F(FileToolsTest, AddingAStringThroughTheFolderDialogCountsTheRenames) {
+    const QString f = Folder({"HOLIDAY-one.jpg", "two.jpg"});
+    Scrivi_parametro_in_registro(QStringLiteral("last_picture_file"), f + QStringLiteral("/two.jpg"));
+    auto run = [&] {
+        QTimer timer;
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (auto* w = qobject_cast<f_sel_dir*>(QApplication::activeModalWidget())) {
+                timer.stop();
+                w->b_ok->click();
+            }
+        });
+        timer.start();
+        world.dialogs->answerInput(QStringLiteral("holiday-"));
+        world.dialogs->answerMessage(platform::Answer::Ok);
+        Add_string_to_file_names();
+    };
+    run();
+    EXPECT_EQ(Names(), (QStringList{"HOLIDAY-one.jpg", "holiday-two.jpg"}));
+    EXPECT_EQ(world.dialogs->messages().last(), QStringLiteral("1 files renamed."));
+    EXPECT_EQ(world.dialogs->prompts[0].title, QStringLiteral("Adding string to names of files in a given directory"));
+    EXPECT_TRUE(QFileInfo::exists(Parametro_da_registro(QStringLiteral("last_picture_file"))));
+    run();
+    EXPECT_EQ(world.dialogs->messages().last(), QStringLiteral("0 files renamed."));
+}
+
+TEST_F(FileToolsTest, ProbeFileNamesSkipExistingOnes) {
+    const QString temp = world.path(QStringLiteral("temp"));
+    QDir().mkpath(temp);
+    qputenv("TEMP", QFile::encodeName(temp));
+    QString folder, name;
+    Unique_temp_file_name(QStringLiteral("jpg"), folder, name);
+    EXPECT_EQ(folder, temp + QLatin1Char('/'));
+    EXPECT_EQ(name, QStringLiteral("tmp0.jpg"));
+    QFile(temp + "/tmp0.jpg").open(QIODevice::WriteOnly);
+    QFile(temp + "/tmp1.jpg").open(QIODevice::WriteOnly);
+    Unique_temp_file_name(QStringLiteral(".jpg"), folder, name);
+    EXPECT_EQ(name, QStringLiteral("tmp2.jpg"));
+    EXPECT_TRUE(QFileInfo::exists(temp + "/tmp1.jpg"));
+    qunsetenv("TEMP");
+}
+
+TEST_F(FileToolsTest, ADesktopFileKeepsAProgramPathWithBlanksInOnePiece) {
+    const QString text = Desktop_file_text(QStringLiteral("/opt/my apps/zedo\"zada"));
+    EXPECT_TRUE(text.contains(QStringLiteral("Exec=\"/opt/my apps/zedo\\\\\"zada\" %f\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("image/jpeg;image/gif;image/bmp;application/x-zedozada-slide-show;")));
+}
+
+TEST_F(FileToolsTest, OfferAssociatesOnceInTheUsersXdgFolders) {
+    if (QStandardPaths::findExecutable(QStringLiteral("xdg-mime")).isEmpty()) GTEST_SKIP() << "no xdg-mime";
+    // The world's XDG folders stand in for the user's.
+    const QString data = QFile::decodeName(qgetenv("XDG_DATA_HOME"));
+    ASSERT_TRUE(data.startsWith(world.root()));
+    qputenv("XDG_DATA_DIRS", QFile::encodeName(world.path(QStringLiteral("nodata"))));
+    world.dialogs->answerMessage(platform::Answer::Yes);
+    Offer_association(QStringLiteral("jpg"));
+    ASSERT_EQ(world.dialogs->messages().size(), 1);
+    EXPECT_EQ(world.dialogs->messages()[0], QStringLiteral("This program is not the default program to open 'jpg' files. "
+                                                            "Do you want to associate it with 'jpg' files?"));
+    EXPECT_TRUE(QFileInfo::exists(data + QStringLiteral("/applications/zedozada.desktop")));
+    EXPECT_TRUE(QFileInfo::exists(data + QStringLiteral("/mime/packages/zedozada.xml")));
+    EXPECT_EQ(Find_associated_program(QStringLiteral("jpg")), Program_path());
+    Offer_association(QStringLiteral("jpg"));
+    EXPECT_EQ(world.dialogs->messages().size(), 1) << "the second offer asks nothing";
+    qunsetenv("XDG_DATA_DIRS");
+}
+
+}  // namespace

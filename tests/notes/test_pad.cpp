@@ -1,0 +1,143 @@
+// The pad: its row made on first use, saving with and without the question,
+// exact comparison of the text, clearing, save as, the dated export, and
+// reopening through the menu command.
+#include <QFile>
+#include <QFileInfo>
+
+#include "notes/navigation_rules.h"
+#include "notes/pad.h"
+#include "store/preference_values.h"
+#include "tests/notes/navigation_world.h"
+
+using namespace notes_test;
+using platform::Answer;
+
+namespace {
+
+class Pad : public NavigationTest {
+protected:
+    void SetUp() override { Open_navigation_store({{.collection = "Agenda", .cat = "Work", .title = "call"}}); }
+    f_pad* Open_pad() {
+        // The menu command: unload an open pad, then show it.
+        Unload_single_view(ViewKind::Pad);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return Show<f_pad>(ViewKind::Pad);
+    }
+    qint64 Pad_rows() { return Scalar(QStringLiteral("select count(*) from repos where collection='pad' and cat='pad' and item_title='pad'")).toLongLong(); }
+    QString Pad_text() { return Scalar(QStringLiteral("select item_content from repos where collection='pad'")).toString(); }
+};
+
+}  // namespace
+
+TEST_F(Pad, FirstOpeningMakesAnEmptyRowOnce) {
+    EXPECT_EQ(Pad_rows(), 0);
+    f_pad* p = Open_pad();
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(GLB_pad_open);
+    EXPECT_EQ(p->windowTitle(), QStringLiteral("Pad"));
+    EXPECT_EQ(Pad_rows(), 1);
+    EXPECT_EQ(Pad_text(), QString());
+    EXPECT_TRUE(p->t_testo->toPlainText().isEmpty());
+    Open_pad();
+    EXPECT_EQ(Pad_rows(), 1);
+}
+
+TEST_F(Pad, ClosingAsksAboutChangesOnly) {
+    struct Case {
+        const char* name;
+        std::function<void(f_pad*)> close;
+        std::optional<Answer> answer;  // the question and its answer; none: no question
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"exit, yes", [](f_pad* p) { QTest::mouseClick(p->b_cancel, Qt::LeftButton); }, Answer::Yes, "Hello"},
+        {"exit, no", [](f_pad* p) { QTest::mouseClick(p->b_cancel, Qt::LeftButton); }, Answer::No, "hello"},
+        {"save and exit", [](f_pad* p) { QTest::mouseClick(p->b_save_and_exit, Qt::LeftButton); }, std::nullopt, "Hello"},
+        {"Esc, yes", [](f_pad* p) { QTest::keyClick(p->t_testo, Qt::Key_Escape); }, Answer::Yes, "Hello"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open_pad();
+        f_pad* p = Open_pad();
+        ASSERT_NE(p, nullptr);
+        // The stored text is "hello"; only the letter case changes, which counts.
+        p->t_testo->setPlainText(QStringLiteral("hello"));
+        QTest::keyClick(p->t_testo, Qt::Key_F12);
+        ASSERT_EQ(Pad_text(), QStringLiteral("hello"));
+        p->t_testo->setPlainText(QStringLiteral("Hello"));
+        if (c.answer) world.dialogs->answerMessage(*c.answer);
+        const size_t asked = world.dialogs->messages().size();
+        c.close(p);
+        EXPECT_FALSE(GLB_pad_open);
+        EXPECT_EQ(world.dialogs->messages().size(), asked + (c.answer ? 1 : 0));
+        if (c.answer) EXPECT_EQ(world.dialogs->messages().last(), QStringLiteral("Do you want to save the changes?"));
+        EXPECT_EQ(Pad_text(), QString::fromUtf8(c.stored));
+    }
+}
+
+TEST_F(Pad, SaveKeepsTheWindowAndClearOnlyEmptiesTheBox) {
+    f_pad* p = Open_pad();
+    ASSERT_NE(p, nullptr);
+    Type(p->t_testo, QStringLiteral("line one\nline two"));
+    QTest::mouseClick(p->b_save, Qt::LeftButton);
+    EXPECT_TRUE(GLB_pad_open);
+    EXPECT_EQ(Pad_text(), QStringLiteral("line one\nline two"));
+    QTest::mouseClick(p->b_clear, Qt::LeftButton);
+    EXPECT_TRUE(p->t_testo->toPlainText().isEmpty());
+    EXPECT_EQ(Pad_text(), QStringLiteral("line one\nline two"));
+    // Reopening with unsaved text asks, then shows the stored text.
+    world.dialogs->answerMessage(Answer::No);
+    p = Open_pad();
+    EXPECT_EQ(p->t_testo->toPlainText(), QStringLiteral("line one\nline two"));
+    // A pad row that vanished is made again by the next save.
+    Sql(QStringLiteral("delete from repos where collection='pad'"));
+    Type(p->t_testo, QStringLiteral("!"));
+    QTest::keyClick(p->t_testo, Qt::Key_F12);
+    EXPECT_EQ(Pad_rows(), 1);
+    EXPECT_EQ(Pad_text(), QStringLiteral("line one\nline two!"));
+}
+
+TEST_F(Pad, SaveAsWritesTheFileWithALineEndAndRemembersIt) {
+    f_pad* p = Open_pad();
+    ASSERT_NE(p, nullptr);
+    p->t_testo->setPlainText(QStringLiteral("abc"));
+    const QString target = world.path(QStringLiteral("pad.txt"));
+    {
+        QFile old(target);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("an older and longer text");
+    }
+    world.dialogs->answerSaveFile(target);
+    QTest::mouseClick(p->b_save_as, Qt::LeftButton);
+    QFile f(target);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("abc\r\n"));
+    EXPECT_EQ(Parametro_da_registro(QStringLiteral("last_saved_file")), target);
+    // Cancel writes nothing; the pad row is not touched by save as.
+    world.dialogs->answerSaveFile(QString());
+    QTest::mouseClick(p->b_save_as, Qt::LeftButton);
+    EXPECT_EQ(Pad_text(), QString());
+}
+
+TEST_F(Pad, ExportIsDatedAndGoesToAFreshPrivateFile) {
+    f_pad* p = Open_pad();
+    ASSERT_NE(p, nullptr);
+    p->t_testo->setPlainText(QStringLiteral("to print"));
+    p->Export_text_to_notepad();
+    const QString first = p->Last_export();
+    p->Export_text_to_notepad();
+    EXPECT_NE(p->Last_export(), first);
+    EXPECT_TRUE(QFileInfo(first).fileName().startsWith(QStringLiteral("TMP.")));
+    EXPECT_TRUE(first.endsWith(QStringLiteral(".") + GLB_editor_extension));
+    QFile f(first);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    const QRegularExpression dated(QStringLiteral("^ {25}\\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d\r\nto print\r\n$"));
+    EXPECT_TRUE(dated.match(text).hasMatch()) << text.toStdString();
+    EXPECT_EQ(Pad_text(), QString());  // the export does not save
+}
+
+TEST(PadRules, ExportTextLayout) {
+    EXPECT_EQ(Pad_export_text(QDateTime(QDate(2026, 3, 4), QTime(5, 6)), QStringLiteral("x")),
+              QString(25, QLatin1Char(' ')) + QStringLiteral("04/03/26 05:06\r\nx\r\n"));
+}

@@ -1,0 +1,185 @@
+// The tree's changes to the store: saving the content, renaming, deleting and
+// creating items and categories, with their questions and messages.
+#include <QTreeWidget>
+
+#include "store/view_protocol.h"
+#include "tests/notes/notes_world.h"
+
+using namespace notes_test;
+using platform::Answer;
+
+namespace {
+
+class TreeEditing : public NotesTest {
+protected:
+    void SetUp() override {
+        Open_store({
+            {.collection = "Agenda", .cat = "Work", .title = "call", .content = "old"},
+            {.collection = "Agenda", .cat = "Work", .title = "mail"},
+            {.collection = "Agenda", .cat = "work", .title = "lower"},
+            {.collection = "Agenda", .cat = "Work,Home", .title = "both"},
+            {.collection = "Agenda", .cat = "Home", .title = "paint"},
+            {.collection = "Books", .cat = "Novels", .title = "dune"},
+        });
+    }
+    f_tree* Open_tree_at(qint64 item) {
+        GLB_select_item_nr = item;
+        Show_single_view(ViewKind::Tree);
+        return static_cast<f_tree*>(Single_view(ViewKind::Tree));
+    }
+    f_tree* Open_tree_on(const QString& colcat) {
+        GLB_colcat = colcat;
+        Show_single_view(ViewKind::Tree);
+        auto* t = static_cast<f_tree*>(Single_view(ViewKind::Tree));
+        t->Tree_node_click(t->TreeView1->currentItem());
+        return t;
+    }
+    int Count(const QString& where, const QVariantList& params = {}) {
+        return Scalar(QStringLiteral("select count(*) from repos where ") + where, params).toInt();
+    }
+};
+
+}  // namespace
+
+TEST_F(TreeEditing, F12SavesAtOnceAndAClickAsksFirst) {
+    const qint64 call = Item_nr_of(QStringLiteral("call"));
+    f_tree* t = Open_tree_at(call);
+    ASSERT_NE(t, nullptr);
+    t->Edit_box->setPlainText(QStringLiteral("LINK=/tmp\nmore"));
+    QTest::keyClick(t->Edit_box, Qt::Key_F12);
+    EXPECT_EQ(Field(call, QStringLiteral("item_content")), QStringLiteral("LINK=/tmp\r\nmore"));
+    EXPECT_EQ(t->Node(Item_node_key(call))->text(0), QStringLiteral("^call"));
+    EXPECT_TRUE(world.dialogs->prompts.empty());
+    // A click elsewhere asks; No discards the edit.
+    t->Edit_box->setPlainText(QStringLiteral("discarded"));
+    world.dialogs->answerMessage(Answer::No);
+    t->Go_to_tree_item(Item_nr_of(QStringLiteral("mail")));
+    ASSERT_EQ(world.dialogs->prompts.size(), 1u);
+    EXPECT_EQ(world.dialogs->prompts[0].text, QStringLiteral("Do you want to save contents of item \"call\"?"));
+    EXPECT_EQ(world.dialogs->prompts[0].defaultButton, 2);
+    EXPECT_EQ(Field(call, QStringLiteral("item_content")), QStringLiteral("LINK=/tmp\r\nmore"));
+}
+
+TEST_F(TreeEditing, CollectionNodesAreNotChanged) {
+    GLB_colcat = QStringLiteral("Agenda");
+    Show_single_view(ViewKind::Tree);
+    auto* t = static_cast<f_tree*>(Single_view(ViewKind::Tree));
+    ASSERT_NE(t, nullptr);
+    const std::pair<Qt::Key, QString> cases[] = {{Qt::Key_F2, "Collection cannot be renamed."},
+                                                 {Qt::Key_Delete, "Collection cannot be deleted."},
+                                                 {Qt::Key_Insert, "Collection cannot be added."}};
+    for (const auto& [key, message] : cases) {
+        SCOPED_TRACE(message.toStdString());
+        world.dialogs->answerMessage(Answer::Ok);
+        QTest::keyClick(t->TreeView1, key);
+        EXPECT_EQ(world.dialogs->messages().last(), message);
+    }
+}
+
+TEST_F(TreeEditing, RenameAnItem) {
+    const qint64 mail = Item_nr_of(QStringLiteral("mail"));
+    f_tree* t = Open_tree_at(mail);
+    ASSERT_NE(t, nullptr);
+    // The same title in other case changes nothing.
+    world.dialogs->answerInput(QStringLiteral("MAIL"));
+    QTest::keyClick(t->TreeView1, Qt::Key_F2);
+    EXPECT_EQ(Field(mail, QStringLiteral("item_title")), QStringLiteral("mail"));
+    EXPECT_EQ(world.dialogs->prompts[0].title, QStringLiteral("Renaming element"));
+    EXPECT_EQ(world.dialogs->prompts[0].defaultValue, QStringLiteral("mail"));
+    world.dialogs->answerInput(QStringLiteral("Bob's mail"));
+    QTest::keyClick(t->TreeView1, Qt::Key_F2);
+    EXPECT_EQ(Field(mail, QStringLiteral("item_title")), QStringLiteral("Bob's mail"));
+    EXPECT_EQ(t->Node(Item_node_key(mail))->text(0), QStringLiteral("Bob's mail"));
+}
+
+TEST_F(TreeEditing, RenameACategoryReachesEveryCaseButNotJoinedRows) {
+    f_tree* t = Open_tree_on(QStringLiteral("Agenda: Work"));
+    ASSERT_NE(t, nullptr);
+    // The name of another category of the collection is refused.
+    world.dialogs->answerInput(QStringLiteral("HOME"));
+    world.dialogs->answerMessage(Answer::Ok);
+    QTest::keyClick(t->TreeView1, Qt::Key_F2);
+    EXPECT_EQ(world.dialogs->messages(),
+              QStringList{QStringLiteral("An item with this name already exists in the same category.")});
+    EXPECT_EQ(Count(QStringLiteral("cat='Work'")), 2 + 1);
+    world.dialogs->answerInput(QStringLiteral("Office"));
+    QTest::keyClick(t->TreeView1, Qt::Key_F2);
+    EXPECT_EQ(Count(QStringLiteral("cat='Office'")), 3);
+    EXPECT_EQ(Count(QStringLiteral("cat='Work,Home'")), 1);
+    QTreeWidgetItem* node = t->Node(QStringLiteral("colcat=agenda: office"));
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->text(0), QStringLiteral("Office"));
+    EXPECT_EQ(t->Node(QStringLiteral("colcat=agenda: work")), nullptr);
+    EXPECT_EQ(t->Tree_category, QStringLiteral("Office"));
+}
+
+TEST_F(TreeEditing, DeleteAnItemAndTheLastItemOfACategory) {
+    const qint64 paint = Item_nr_of(QStringLiteral("paint")), call = Item_nr_of(QStringLiteral("call"));
+    f_tree* t = Open_tree_at(call);
+    ASSERT_NE(t, nullptr);
+    world.dialogs->answerMessage(Answer::No);
+    QTest::keyClick(t->TreeView1, Qt::Key_Delete);
+    EXPECT_EQ(world.dialogs->prompts[0].text, QStringLiteral("Do you really want to delete item \"call\"?"));
+    EXPECT_EQ(Count(QStringLiteral("item_nr=?"), {call}), 1);
+    world.dialogs->answerMessage(Answer::Yes);
+    QTest::keyClick(t->TreeView1, Qt::Key_Delete);
+    EXPECT_EQ(Count(QStringLiteral("item_nr=?"), {call}), 0);
+    EXPECT_EQ(t->Node(Item_node_key(call)), nullptr);
+    EXPECT_NE(t->Node(QStringLiteral("colcat=agenda: work")), nullptr);
+    // The only item of a category takes its category node along.
+    t->Go_to_tree_item(paint);
+    world.dialogs->answerMessage(Answer::Yes);
+    QTest::keyClick(t->TreeView1, Qt::Key_Delete);
+    EXPECT_EQ(t->Node(QStringLiteral("colcat=agenda: home")), nullptr);
+    EXPECT_NE(t->TreeView1->currentItem(), nullptr);
+}
+
+TEST_F(TreeEditing, DeleteACategoryButNotTheLastOne) {
+    f_tree* t = Open_tree_on(QStringLiteral("Agenda: Work"));
+    ASSERT_NE(t, nullptr);
+    world.dialogs->answerMessage(Answer::Yes);
+    QTest::keyClick(t->TreeView1, Qt::Key_Delete);
+    EXPECT_EQ(world.dialogs->prompts[0].text, QStringLiteral("Do you really want to delete category \"Work\"?"));
+    EXPECT_EQ(Count(QStringLiteral("collection='Agenda' and cat='Work'")), 0);
+    EXPECT_EQ(Count(QStringLiteral("cat='Work,Home'")), 1);
+    EXPECT_EQ(t->Node(QStringLiteral("colcat=agenda: work")), nullptr);
+    Unload_single_view(ViewKind::Tree);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    f_tree* books = Open_tree_on(QStringLiteral("Books: Novels"));
+    world.dialogs->answerMessage(Answer::Ok);
+    QTest::keyClick(books->TreeView1, Qt::Key_Delete);
+    EXPECT_EQ(world.dialogs->messages().last(), QStringLiteral("Last category of a collection cannot be deleted."));
+    EXPECT_EQ(Count(QStringLiteral("cat='Novels'")), 1);
+}
+
+TEST_F(TreeEditing, CreateSiblings) {
+    const qint64 mail = Item_nr_of(QStringLiteral("mail"));
+    f_tree* t = Open_tree_at(mail);
+    ASSERT_NE(t, nullptr);
+    world.dialogs->answerInput(QStringLiteral("letter"));
+    QTest::keyClick(t->TreeView1, Qt::Key_Insert);
+    EXPECT_EQ(world.dialogs->prompts[0].title, QStringLiteral("Creating new sibling"));
+    const qint64 letter = Item_nr_of(QStringLiteral("letter"));
+    ASSERT_NE(letter, 0);
+    EXPECT_EQ(Field(letter, QStringLiteral("collection")), QStringLiteral("Agenda"));
+    EXPECT_EQ(Field(letter, QStringLiteral("cat")), QStringLiteral("Work"));
+    QTreeWidgetItem* node = t->Node(Item_node_key(letter));
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->parent()->child(node->parent()->childCount() - 1), node);
+    EXPECT_EQ(t->Tree_item_nr, mail);
+    // A category sibling gets its placeholder row; a name the collection has is refused first.
+    t->Tree_node_click(t->Node(QStringLiteral("colcat=agenda: work")));
+    t->TreeView1->setCurrentItem(t->Node(QStringLiteral("colcat=agenda: work")));
+    world.dialogs->answerInput(QStringLiteral("home"));
+    world.dialogs->answerMessage(Answer::Ok);
+    QTest::keyClick(t->TreeView1, Qt::Key_Insert);
+    EXPECT_EQ(world.dialogs->messages().last(), QStringLiteral("An item with this name already exists in the same category."));
+    EXPECT_EQ(Count(QStringLiteral("cat='Home' and item_title='-'")), 0);
+    world.dialogs->answerInput(QStringLiteral("Garden"));
+    QTest::keyClick(t->TreeView1, Qt::Key_Insert);
+    EXPECT_EQ(Count(QStringLiteral("collection='Agenda' and cat='Garden' and item_title='-'")), 1);
+    QTreeWidgetItem* garden = t->Node(QStringLiteral("colcat=agenda: garden"));
+    ASSERT_NE(garden, nullptr);
+    EXPECT_EQ(garden->childCount(), 1);
+    EXPECT_FALSE(garden->isExpanded());
+}

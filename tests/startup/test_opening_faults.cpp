@@ -1,0 +1,564 @@
+// Opening and the database commands under faults: damaged and foreign files,
+// a journal left by a crash, a full disk, a lock held by another start,
+// working files left by a kill, names that read like patterns; and runs that
+// kill the opening, the password commands, the rename and the save-as at
+// random moments, then check that the database and a backup are whole.
+//
+// The killed runs start this program again as a child (OpeningKillChild.Run,
+// skipped unless ZEDOZADA_FAULT_CHILD names the work). ZEDOZADA_FAULT_KILLS
+// (kills per command, default 2) and ZEDOZADA_FAULT_ITEMS (items in the
+// database, default 300) make a longer run; ZEDOZADA_FAULT_VERBOSE prints
+// when each child was killed.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QThread>
+#include <csignal>
+#include <cstdlib>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "platform/db.h"
+#include "startup/database_commands.h"
+#include "startup/hooks.h"
+#include "startup/opening.h"
+#include "startup/program_start.h"
+#include "store/globals.h"
+#include "store/session.h"
+#include "store/utilities.h"
+#include "tests/startup/password_script.h"
+#include "tests/support/world.h"
+
+using testsupport::ItemRow;
+using testsupport::PasswordScript;
+using testsupport::World;
+
+namespace {
+
+const QString kInUseMessageEnd =
+    QStringLiteral("' is already open by another instance of this program or by another program.\n"
+                   "Press OK to continue, Cancel to quit.");
+
+QString dataFile(const QString& name) {
+#ifdef ZEDOZADA_TEST_DATA
+    return QStringLiteral(ZEDOZADA_TEST_DATA "/") + name;
+#else
+    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../data/") + name;
+#endif
+}
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+}
+
+void writeFile(const QString& path, const QByteArray& bytes, const QDateTime& written = {}) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.flush();
+    if (written.isValid()) {
+        ASSERT_TRUE(f.setFileTime(written, QFileDevice::FileModificationTime));
+    }
+}
+
+// Every file of a folder with its bytes.
+QMap<QString, QByteArray> snapshot(const QString& folder) {
+    QMap<QString, QByteArray> files;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot))
+        files[name] = readFile(folder + QLatin1Char('/') + name);
+    // QMap's keys come sorted as namesIn sorts them.
+    return files;
+}
+
+QStringList namesIn(const QString& folder) {
+    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    names.sort();
+    return names;
+}
+
+// Files larger than the limit cannot be written while it holds (a full disk).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit r = old_;
+        r.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &r);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, old_handler_);
+    }
+
+private:
+    rlimit old_{};
+    void (*old_handler_)(int) = nullptr;
+};
+
+void quietHooks() {
+    StartupHooks h;
+    h.check_expired_items = [](bool&) {};
+    h.clean_up_database = [] {};
+    h.new_map_session = [] {};
+    h.open_topic = [](const QString&) {};
+    h.open_start_maps = [](bool) {};
+    h.open_all_sticky_notes = [] {};
+    h.show_tips = [] {};
+    h.show_help_finder = [] {};
+    startup_hooks::install(h);
+}
+
+class OpeningFaults : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GLB_product_short_name = QStringLiteral("Bruvo");
+        quietHooks();
+        QDir().mkpath(folder());
+    }
+    void TearDown() override { Close_session(); }
+
+    QString folder() const { return world.path(QStringLiteral("data")); }
+    QString at(const QString& name) const { return folder() + QLatin1Char('/') + name; }
+    // A file of tests/data (with its journal, when it has one) under a name of the folder.
+    QString fixture(const QString& name, const QString& as) {
+        EXPECT_TRUE(QFile::copy(dataFile(name), at(as))) << name.toStdString();
+        if (QFileInfo::exists(dataFile(name + QStringLiteral("-journal")))) {
+            EXPECT_TRUE(QFile::copy(dataFile(name + QStringLiteral("-journal")), at(as + QStringLiteral("-journal"))));
+        }
+        return at(as);
+    }
+    QString store(const QString& name, int items = 3, const QString& password = {}) {
+        std::vector<ItemRow> rows;
+        for (int i = 0; i < items; ++i)
+            rows.push_back({.collection = "Agenda", .cat = "Work", .title = QStringLiteral("item %1").arg(i),
+                            .content = QString(500, QChar(u'a' + i % 26))});
+        const QString path = world.makeItemStore(at(name), rows, password);
+        // No clean-up due: the opening writes nothing of its own.
+        auto db = platform::Database::open(path, password);
+        db->execute(QStringLiteral("insert into gen_params (param, value) values ('date_last_cleanup', ?)"),
+                    {Date_text(world.clock->current)});
+        return path;
+    }
+    // Three backups, the newest written 13 hours ago: a new one is due.
+    void oldBackups(const QString& db) {
+        const QDateTime written = world.clock->current.addSecs(-13 * 3600);
+        writeFile(db + QStringLiteral(".old"), "newest", written);
+        writeFile(db + QStringLiteral(".old.old"), "previous", written.addDays(-1));
+        writeFile(db + QStringLiteral(".old.old.old"), "oldest", written.addDays(-2));
+    }
+    Opening_result open(const QString& command_line) {
+        Glb_comando = command_line;
+        world.dialogs->prompts.clear();
+        return Open_database_and_main_window(true);
+    }
+    QStringList messages() const { return world.dialogs->messages(); }
+
+    World world;
+};
+
+// ---- Damaged and foreign files -------------------------------------------------
+
+TEST_F(OpeningFaults, AFileThatIsNoDatabaseOfOursIsRefusedAtOnceAndEveryBackupStaysHoweverOftenItIsOpened) {
+    struct Case {
+        const char* fixture;
+        bool asks_password;  // could be a protected file
+    };
+    for (const Case& c : {Case{"broken-empty.zuk", false}, Case{"broken-truncated.zuk", false},
+                          Case{"broken-foreign.zuk", false}, Case{"broken-random.zuk", true}}) {
+        SCOPED_TRACE(c.fixture);
+        const QString name = QString::fromLatin1(c.fixture);
+        const QString db = fixture(name, name);
+        oldBackups(db);
+        const auto before = snapshot(folder());
+        for (int start = 0; start < 3; ++start) {
+            SCOPED_TRACE(start);
+            std::optional<PasswordScript> passwords;
+            if (c.asks_password) {
+                passwords.emplace();
+                passwords->cancel();
+            } else {
+                world.dialogs->answerMessage(platform::Answer::Ok);
+                world.dialogs->answerOpenFile(QString());
+            }
+            EXPECT_EQ(open(db), Opening_result::Program_ended);
+            if (!c.asks_password) {
+                EXPECT_EQ(messages(), QStringList{QStringLiteral("error 3343 - The file '") + name +
+                                                  QStringLiteral("' is not a database of this program or is damaged.")});
+            }
+            EXPECT_EQ(snapshot(folder()), before);
+        }
+        for (const QString& f : namesIn(folder())) QFile::remove(at(f));
+    }
+}
+
+TEST_F(OpeningFaults, AJournalLeftByACrashIsRolledBackWithoutAQuestion) {
+    const QString db = fixture(QStringLiteral("broken-hot-journal.zuk"), QStringLiteral("crashed.zuk"));
+    ASSERT_TRUE(QFileInfo::exists(db + QStringLiteral("-journal")));
+    ASSERT_EQ(open(db), Opening_result::Opened);
+    EXPECT_EQ(messages(), QStringList());
+    EXPECT_EQ(GLB_db->integrityCheck(), QStringLiteral("ok"));
+    EXPECT_EQ(GLB_db->scalar(QStringLiteral("select count(*) from repos")).toInt(), 200);
+    EXPECT_EQ(GLB_db->scalar(QStringLiteral("select count(*) from repos where item_title like 'item *'")).toInt(), 200);
+    EXPECT_FALSE(QFileInfo::exists(db + QStringLiteral("-journal")));
+    EXPECT_FALSE(GLB_compaction_failed);
+}
+
+// ---- A full disk -----------------------------------------------------------------
+
+TEST_F(OpeningFaults, AFullDiskSaysSoAtOnceAndTheFileCanStillBeUsedAsItIs) {
+    const QString db = store(QStringLiteral("full.zuk"), 300);
+    // A fresh backup: none is due.
+    platform::Database::compact(db, db + QStringLiteral(".old"), {});
+    const auto before = snapshot(folder());
+    const qint64 limit = QFileInfo(db).size() / 2;
+    for (const platform::Answer answer : {platform::Answer::Cancel, platform::Answer::Ok}) {
+        SCOPED_TRACE(static_cast<int>(answer));
+        world.dialogs->answerMessage(answer);
+        Opening_result result;
+        {
+            FileSizeLimit full(static_cast<rlim_t>(limit));
+            result = open(db);
+        }
+        ASSERT_EQ(messages().size(), 1);
+        EXPECT_TRUE(messages()[0].startsWith(QStringLiteral("Database 'full.zuk' could not be compacted: error 3035 - ")))
+            << messages()[0].toStdString();
+        EXPECT_TRUE(messages()[0].endsWith(QStringLiteral("\nPress OK to continue, Cancel to quit.")));
+        EXPECT_EQ(world.dialogs->prompts[0].buttons, platform::Buttons::OkCancel);
+        if (answer == platform::Answer::Cancel) {
+            EXPECT_EQ(result, Opening_result::Program_ended);
+            EXPECT_EQ(snapshot(folder()), before);
+        } else {
+            ASSERT_EQ(result, Opening_result::Opened);
+            EXPECT_TRUE(GLB_compaction_failed);
+            EXPECT_EQ(GLB_db->scalar(QStringLiteral("select count(*) from repos")).toInt(), 300);
+            EXPECT_EQ(namesIn(folder()), before.keys());
+        }
+    }
+}
+
+// ---- No permission -----------------------------------------------------------------
+// (The system lets root write anywhere: these cases run for other users only.)
+
+TEST_F(OpeningFaults, AFolderOrFileThatCannotBeWrittenSaysSoAtOnce) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root may write anywhere";
+    struct Case {
+        const char* name;
+        bool folder_read_only;
+        const char* says;
+    };
+    for (const Case& c : {Case{"folder.zuk", true, "Permission denied"}, Case{"file.zuk", false, "readonly"}}) {
+        SCOPED_TRACE(c.name);
+        const QString db = store(QString::fromLatin1(c.name), 30);
+        platform::Database::compact(db, db + QStringLiteral(".old"), {});  // no backup due
+        const QFile::Permissions read_only = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+        const QString locked = c.folder_read_only ? folder() : db;
+        const QFile::Permissions before = QFile::permissions(locked);
+        ASSERT_TRUE(QFile::setPermissions(locked, read_only | (c.folder_read_only ? QFile::ExeOwner : QFile::Permissions())));
+        const auto files = snapshot(folder());
+        world.dialogs->answerMessage(platform::Answer::Cancel);
+        EXPECT_EQ(open(db), Opening_result::Program_ended);
+        QFile::setPermissions(locked, before);
+        ASSERT_EQ(messages().size(), 1);
+        EXPECT_TRUE(messages()[0].startsWith(QStringLiteral("Database '") + QString::fromLatin1(c.name) +
+                                              QStringLiteral("' could not be compacted: error ")))
+            << messages()[0].toStdString();
+        EXPECT_TRUE(messages()[0].contains(QString::fromLatin1(c.says))) << messages()[0].toStdString();
+        EXPECT_EQ(snapshot(folder()), files);
+        for (const QString& f : namesIn(folder())) QFile::remove(at(f));
+    }
+}
+
+// ---- Two starts at once; what a kill left behind ------------------------------------
+
+TEST_F(OpeningFaults, OnlyTheHolderOfTheLockTouchesTheFilesBesideTheDatabase) {
+    const QString db = store(QStringLiteral("main.zuk"));
+    const QStringList working = {"main.zuk.tmp",   "main.zuk.tmp-journal", "main.zuk.pwtmp", "main.zuk.pwtmp-journal",
+                                 "main.zuk.k3j9x0.tmp", "main.zuk.k3j9x0.tmp-journal", "main.zuk.old.old.pwtmp"};
+    const QStringList others = {"main.zuk.a.b.tmp", "main.zuk.Upper.tmp", "other.zuk.k3j9x0.tmp", "main.zuk.dat"};
+    for (const QString& name : working + others) writeFile(at(name), "left over");
+    const QStringList all = namesIn(folder());
+    {
+        // Another start holds the lock (it is compacting): nothing of its is touched.
+        auto other = platform::Database::open(db, {}, platform::OpenMode{true, false});
+        world.dialogs->answerMessage(platform::Answer::Cancel);
+        EXPECT_EQ(open(db), Opening_result::Program_ended);
+        EXPECT_EQ(messages(), QStringList{QStringLiteral("Database 'main.zuk") + kInUseMessageEnd});
+        EXPECT_EQ(namesIn(folder()), all);
+    }
+    ASSERT_EQ(open(db), Opening_result::Opened);
+    EXPECT_EQ(messages(), QStringList());
+    QStringList kept = others;
+    kept << QStringLiteral("main.zuk") << QStringLiteral("main.zuk.old");
+    kept.sort();
+    EXPECT_EQ(namesIn(folder()), kept);
+}
+
+// ---- Names -----------------------------------------------------------------------------
+
+TEST_F(OpeningFaults, ARememberedNameIsANameNotAPattern) {
+    const QString odd = store(QStringLiteral("a*b?[c].zuk"));
+    Scrivi_parametro_in_registro(QStringLiteral("last_db_file"), odd);
+    ASSERT_EQ(open(QString()), Opening_result::Opened);
+    EXPECT_TRUE(world.dialogs->prompts.empty());
+    EXPECT_EQ(GLB_db_path, odd);
+    EXPECT_EQ(GLB_db->integrityCheck(), QStringLiteral("ok"));
+    Close_session();
+
+    // A gone name that reads as a pattern of another file is not taken for it.
+    store(QStringLiteral("xy.zuk"));
+    Scrivi_parametro_in_registro(QStringLiteral("last_db_file"), at(QStringLiteral("x?.zuk")));
+    world.dialogs->answerOpenFile(QString());
+    EXPECT_EQ(open(QString()), Opening_result::Program_ended);
+    ASSERT_EQ(world.dialogs->prompts.size(), 1u);
+    EXPECT_EQ(world.dialogs->prompts[0].kind, QStringLiteral("open"));
+}
+
+// ---- Kills at random moments ----------------------------------------------------------
+
+int envNumber(const char* name, int fallback) {
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue(name, &ok);
+    return ok && n > 0 ? n : fallback;
+}
+
+const QString kOldPassword = QStringLiteral("Old");
+const QString kNewPassword = QStringLiteral("New");
+
+// The work of a child: "open", "add-password", "change-password",
+// "remove-password", "rename", "save-as". It writes "go" once the database is
+// about to be touched and "done" when the work is over.
+struct ChildWork {
+    QString name;
+    QString password;  // of the database before the work
+};
+
+void PrintTo(const ChildWork& work, std::ostream* os) {
+    *os << work.name.toStdString() << (work.password.isEmpty() ? "" : " (protected)");
+}
+
+const ChildWork kWorks[] = {
+    {QStringLiteral("open"), QString()},
+    {QStringLiteral("open"), kOldPassword},
+    {QStringLiteral("add-password"), QString()},
+    {QStringLiteral("change-password"), kOldPassword},
+    {QStringLiteral("remove-password"), kOldPassword},
+    {QStringLiteral("rename"), QString()},
+    {QStringLiteral("save-as"), QString()},
+};
+
+void say(const char* text) {
+    const ssize_t n = ::write(1, text, std::strlen(text));
+    (void)n;
+}
+
+TEST(OpeningKillChild, Run) {
+    const QString work = qEnvironmentVariable("ZEDOZADA_FAULT_CHILD");
+    if (work.isEmpty()) GTEST_SKIP() << "run by the OpeningKills tests";
+    const QString db = qEnvironmentVariable("ZEDOZADA_FAULT_DB");
+    const QString password = qEnvironmentVariable("ZEDOZADA_FAULT_PASSWORD");
+    World world;
+    quietHooks();
+    for (int i = 0; i < 4; ++i) world.dialogs->answerMessage(platform::Answer::Ok);
+    if (work == QLatin1String("open")) {
+        GLB_password = password;
+        Glb_comando = db;
+        say("go\n");
+        Open_database_and_main_window(true);
+    } else {
+        GLB_db = platform::Database::open(db, password);
+        GLB_db_path = db;
+        GLB_db_open = -1;
+        GLB_password = password;
+        PasswordScript passwords;
+        if (work.endsWith(QLatin1String("-password"))) {
+            if (!password.isEmpty()) passwords.enter(password);
+            const QString next = work == QLatin1String("remove-password") ? QString() : kNewPassword;
+            passwords.enter(next).enter(next);
+            say("go\n");
+            Change_database_password();
+        } else if (work == QLatin1String("rename")) {
+            world.dialogs->answerInput(QStringLiteral("renamed.zuk"));
+            say("go\n");
+            Rename_database();
+        } else if (work == QLatin1String("save-as")) {
+            world.dialogs->answerSaveFile(db + QStringLiteral(".copy"));
+            say("go\n");
+            Save_database_as();
+        }
+    }
+    say("done\n");
+    std::_Exit(0);
+}
+
+class OpeningKills : public OpeningFaults, public ::testing::WithParamInterface<ChildWork> {
+protected:
+    // Starts the child on the database; with kill_after_ms >= 0 kills it that
+    // long after its "go". Returns whether it finished its work.
+    bool runChild(const ChildWork& work, const QString& db, int kill_after_ms) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZEDOZADA_FAULT_CHILD"), work.name);
+        env.insert(QStringLiteral("ZEDOZADA_FAULT_DB"), db);
+        env.insert(QStringLiteral("ZEDOZADA_FAULT_PASSWORD"), work.password);
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::SeparateChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=OpeningKillChild.Run")});
+        EXPECT_TRUE(child.waitForStarted(10000));
+        QByteArray out;
+        while (!out.contains("go\n") && child.state() == QProcess::Running) {
+            child.waitForReadyRead(100);
+            out += child.readAllStandardOutput();
+        }
+        if (kill_after_ms >= 0) {
+            QThread::usleep(static_cast<unsigned long>(kill_after_ms) * 1000);
+            ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
+        }
+        child.waitForFinished(60000);
+        out += child.readAllStandardOutput();
+        return out.contains("done\n");
+    }
+
+    // The database under one of its names, opened with whichever password
+    // it has; its items counted. Returns the key that opened it.
+    std::optional<QString> whole(const QString& path, int items) {
+        const QStringList keys = platform::Database::isPlainFile(path) ? QStringList{QString()}
+                                                                        : QStringList{kOldPassword, kNewPassword};
+        for (const QString& key : keys) {
+            try {
+                auto db = platform::Database::open(path, key);
+                if (db->integrityCheck() != QLatin1String("ok")) return std::nullopt;
+                if (db->scalar(QStringLiteral("select count(*) from repos")).toInt() != items) return std::nullopt;
+                return key;
+            } catch (const platform::Error&) {
+            }
+        }
+        return std::nullopt;
+    }
+};
+
+TEST_P(OpeningKills, EveryKillLeavesAWholeDatabaseAndABackup) {
+    const int kills = envNumber("ZEDOZADA_FAULT_KILLS", 2);
+    const int items = envNumber("ZEDOZADA_FAULT_ITEMS", 300);
+    const QString model = store(QStringLiteral("model.zuk"), items);
+    QRandomGenerator random(20261214);
+    int run = 0;
+    const ChildWork& work = GetParam();
+    {
+        qint64 duration_ms = 0;
+        for (int k = -1; k < kills; ++k) {
+            SCOPED_TRACE(QStringLiteral("kill %1").arg(k).toStdString());
+            const QString sub = QStringLiteral("run%1").arg(run++);
+            QDir().mkpath(at(sub));
+            const QString db = at(sub + QStringLiteral("/main.zuk"));
+            platform::Database::copyWithPassword(model, db, {}, work.password);
+            // A whole backup that is due.
+            platform::Database::copyWithPassword(model, db + QStringLiteral(".old"), {}, work.password);
+            {
+                QFile f(db + QStringLiteral(".old"));
+                ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+                ASSERT_TRUE(f.setFileTime(world.clock->current.addSecs(-13 * 3600), QFileDevice::FileModificationTime));
+            }
+            // The first run of each work is not killed: it measures the work.
+            QElapsedTimer timer;
+            timer.start();
+            const int kill_after =
+                k < 0 ? -1 : static_cast<int>(random.bounded(static_cast<quint32>(std::max<qint64>(duration_ms, 1))));
+            const bool finished = runChild(work, db, kill_after);
+            if (qEnvironmentVariableIsSet("ZEDOZADA_FAULT_VERBOSE"))
+                std::fprintf(stderr, "%s: %s after %d ms (%lld ms)\n", qPrintable(work.name),
+                             finished ? "finished" : "killed", kill_after, static_cast<long long>(timer.elapsed()));
+            if (k < 0) {
+                duration_ms = timer.elapsed();
+                ASSERT_TRUE(finished) << "the work did not finish without a kill";
+            }
+            // The database is whole under one of its names, with every item.
+            const QString renamed = at(sub + QStringLiteral("/renamed.zuk"));
+            const bool at_old = QFileInfo::exists(db), at_new = QFileInfo::exists(renamed);
+            ASSERT_NE(at_old, at_new) << "the database must be under exactly one name";
+            const QString now = at_old ? db : renamed;
+            const auto key = whole(now, items);
+            ASSERT_TRUE(key.has_value()) << "the database is not whole";
+            // A whole backup is left.
+            bool backup = false;
+            for (const QString& suffix :
+                 {QStringLiteral(".old"), QStringLiteral(".old.old"), QStringLiteral(".old.old.old")})
+                backup = backup || whole(db + suffix, items).has_value() || whole(renamed + suffix, items).has_value();
+            EXPECT_TRUE(backup) << "no whole backup";
+            if (finished && (work.name == QLatin1String("add-password") || work.name == QLatin1String("change-password"))) {
+                // No backup is readable without the new password.
+                for (const QString& suffix : {QStringLiteral(".old"), QStringLiteral(".old.old")})
+                    if (QFileInfo::exists(db + suffix)) {
+                        EXPECT_EQ(whole(db + suffix, items), kNewPassword) << suffix.toStdString();
+                    }
+            }
+            if (qEnvironmentVariableIsSet("ZEDOZADA_FAULT_VERBOSE"))
+                std::fprintf(stderr, "  checked (%lld ms)\n", static_cast<long long>(timer.elapsed()));
+            // The next opening removes what the kill left beside it.
+            GLB_password = *key;
+            ASSERT_EQ(open(now), Opening_result::Opened);
+            EXPECT_EQ(messages(), QStringList());
+            Close_session();
+            // Nor does a backup stay readable without the password of the database.
+            if (!key->isEmpty()) {
+                for (const QString& suffix : {QStringLiteral(".old"), QStringLiteral(".old.old"), QStringLiteral(".old.old.old")}) {
+                    EXPECT_FALSE(platform::Database::isPlainFile(now + suffix)) << suffix.toStdString();
+                }
+            }
+            for (const QString& name : namesIn(at(sub)))
+                if (!name.startsWith(QLatin1String("main.zuk.copy"))) {  // beside the copy, not the database
+                    EXPECT_FALSE(name.endsWith(QLatin1String("tmp")) || name.endsWith(QLatin1String("-journal")))
+                        << name.toStdString();
+                }
+            if (qEnvironmentVariableIsSet("ZEDOZADA_FAULT_VERBOSE"))
+                std::fprintf(stderr, "  opened again (%lld ms)\n", static_cast<long long>(timer.elapsed()));
+            QDir(at(sub)).removeRecursively();
+        }
+    }
+}
+
+
+INSTANTIATE_TEST_SUITE_P(Works, OpeningKills, ::testing::ValuesIn(kWorks),
+                         [](const ::testing::TestParamInfo<ChildWork>& info) {
+                             QString name = info.param.name + (info.param.password.isEmpty() ? QString() : QStringLiteral("_protected"));
+                             name.replace(QLatin1Char('-'), QLatin1Char('_'));
+                             return name.toStdString();
+                         });
+
+}  // namespace
+
+namespace {
+
+TEST(CommandLineNames, BytesThatAreNoUtf8AreToldNotDropped) {
+    struct Case {
+        QByteArrayList arguments;
+        const char* command_line;
+        bool unreadable;
+    };
+    const Case cases[] = {
+        {{}, "", false},
+        {{"/home/u/my data/a.zuk"}, "/home/u/my data/a.zuk", false},
+        {{"/home/u/my", "data/Ünïcode*?[x].zuk|Agenda"}, "/home/u/my data/Ünïcode*?[x].zuk|Agenda", false},
+        {{"/home/u/caf\xe9.zuk"}, "", true},
+        {{"ok.zuk", "\xff\xfe"}, "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        QString unreadable = QStringLiteral("(left from before)");
+        EXPECT_EQ(Command_line_of(c.arguments, unreadable), QString::fromUtf8(c.command_line));
+        EXPECT_EQ(unreadable.isEmpty(), !c.unreadable);
+        if (c.unreadable) {
+            EXPECT_TRUE(unreadable.contains(QChar(0xFFFD))) << unreadable.toStdString();
+        }
+    }
+}
+
+}  // namespace

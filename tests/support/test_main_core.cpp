@@ -1,0 +1,10 @@
+// Entry point of the test programs of the core libraries: no windows, only
+// Qt Core's application object, then the tests.
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,61 @@
+// A grid of more rows than one page: the first screen comes with the count,
+// the other item numbers when they are needed, and rows are read by page.
+#include <QScrollBar>
+
+#include "tests/table/table_world.h"
+
+using namespace table_test;
+
+namespace {
+
+class LargeGrid : public TableTest {
+protected:
+    void SetUp() override {
+        std::vector<ItemRow> rows;
+        for (int i = 1; i <= 450; ++i)
+            rows.push_back({.collection = "Money", .cat = QStringLiteral("Cat %1").arg(i % 3),
+                            .title = QStringLiteral("item %1").arg(i, 4, 10, QLatin1Char('0')),
+                            .seq = QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'))});
+        Open_store(rows);
+    }
+};
+
+TEST_F(LargeGrid, OpensOnTheFirstPageAndReadsTheRestByPage) {
+    f_gentabx* w = Open(5);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Money (items found: 450)"));
+    EXPECT_EQ(w->grid->model()->rowCount(), 450);
+    EXPECT_FALSE(w->model->numbersComplete());
+    const int pages = w->model->pagesRead();
+    EXPECT_EQ(pages, 1);
+    // The whole grid, row by row: one read per page of rows.
+    const QStringList titles = Column(w, 7);
+    EXPECT_EQ(titles.size(), 450);
+    EXPECT_EQ(titles.value(0), QStringLiteral("item 0003"));  // "Cat 0" first, positions by number
+    EXPECT_EQ(titles.value(449), QStringLiteral("item 0449"));
+    EXPECT_TRUE(w->model->numbersComplete());
+    EXPECT_EQ(w->model->pagesRead(), 3);
+    w->grid->verticalScrollBar()->setValue(w->grid->verticalScrollBar()->maximum());
+    w->grid->viewport()->repaint();
+    EXPECT_EQ(w->model->pagesRead(), 3);
+    // The rest of the numbers also come by themselves once the window is idle.
+    f_gentabx* again = Open(5);
+    ASSERT_NE(again, nullptr);
+    QTRY_VERIFY(again->model->numbersComplete());
+}
+
+TEST_F(LargeGrid, ItemsPastTheFirstPageAreFoundAndKept) {
+    GLB_target_item_nr = 449;  // as the calendar hands an item over
+    f_gentabx* w = Open(5);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(Title_shown(w), QStringLiteral("item 0449"));
+    EXPECT_EQ(w->grid->currentIndex().row(), 449);
+    // A saved change keeps the item current.
+    Type(w->t_mark, QStringLiteral("x"));
+    Key(w, Qt::Key_F12);
+    EXPECT_EQ(Field(449, "mark"), QStringLiteral("x"));
+    EXPECT_EQ(Title_shown(w), QStringLiteral("item 0449"));
+    EXPECT_EQ(w->grid->currentIndex().row(), 449);
+}
+
+}  // namespace

@@ -1,0 +1,372 @@
+// The edit frame of the table window: New and Edit with their defaults, the
+// change rules that start an edit and enable Save, the date rules, Delete,
+// the checks and the writes of Save, duplicates and Replace, positions, and
+// the save question when the user leaves a pending edit.
+#include <QCheckBox>
+#include <QDateTimeEdit>
+
+#include "platform/clock.h"
+#include "tests/table/table_world.h"
+
+using namespace table_test;
+
+namespace {
+
+class RecordEdit : public TableTest {
+protected:
+    // New record, fields filled as the user types them, then F12.
+    void New_record(f_gentabx* w, const QString& title, const QString& cat = {}, const QString& id = {}) {
+        w->grid->setFocus();
+        Key(w, Qt::Key_Insert);
+        if (!cat.isNull()) {
+            w->t_cat->selectAll();
+            Type(w->t_cat, cat);
+            if (cat.isEmpty()) w->t_cat->clear();
+        }
+        if (!id.isNull()) {
+            w->t_item_id->clear();
+            Type(w->t_item_id, id);
+        }
+        Type(w->t_item_title, title);
+    }
+};
+
+TEST_F(RecordEdit, NewRecordDefaults) {
+    Open_store({{.collection = "Money", .cat = "Bank", .title = "a", .itemId = "7"},
+                {.collection = "Money", .cat = "Bank", .title = "b", .itemId = "abc"},
+                {.collection = "Money", .cat = "Bank", .title = "c", .itemId = "12"},
+                {.collection = "Money", .cat = "Bank", .title = "d"},
+                {.collection = "Other", .cat = "x", .title = "e", .itemId = "99"}});
+    f_gentabx* w = Open(5);
+    ASSERT_NE(w, nullptr);
+    Key(w, Qt::Key_Insert);
+    EXPECT_EQ(w->t_item_id->text(), QStringLiteral("13"));
+    EXPECT_EQ(w->t_cat->text(), QStringLiteral("Bank"));  // the category last shown
+    EXPECT_EQ(w->t_collection->text(), QStringLiteral("Money"));
+    EXPECT_TRUE(w->t_item_title->text().isEmpty());
+    EXPECT_FALSE(w->b_save->isEnabled());
+    EXPECT_TRUE(w->t_item_title->hasFocus());
+    for (QPushButton* b : {w->b_add, w->b_edit, w->b_delete, w->b_find}) EXPECT_FALSE(b->isEnabled());
+
+    // An empty collection: Id 1 and category "Misc".
+    f_gentabx* empty = Open(10);
+    ASSERT_NE(empty, nullptr);
+    Key(empty, Qt::Key_Insert);
+    EXPECT_EQ(empty->t_item_id->text(), QStringLiteral("1"));
+    EXPECT_EQ(empty->t_cat->text(), QStringLiteral("Misc"));
+}
+
+TEST_F(RecordEdit, NewRecordInAllCollectionsAndJournal) {
+    Open_store({{.collection = "Agenda", .cat = "Work", .title = "a", .itemId = "5",
+                 .dateExpiry = QDateTime(QDate(2026, 5, 1), QTime(9, 0))}});
+    GLB_coll_name[43] = QStringLiteral("Spare things");
+    f_gentabx* all = Open(45);
+    ASSERT_NE(all, nullptr);
+    Key(all, Qt::Key_Insert);
+    EXPECT_EQ(all->t_collection->text(), QStringLiteral("Spare things"));
+    EXPECT_TRUE(all->t_item_id->text().isEmpty());
+    EXPECT_FALSE(all->t_date_exp->hasDate());
+    EXPECT_FALSE(all->t_date_rem->hasDate());
+    EXPECT_FALSE(all->t_date_ref->hasDate());
+
+    f_gentabx* journal = Open(6);
+    ASSERT_NE(journal, nullptr);
+    Key(journal, Qt::Key_Insert);
+    EXPECT_EQ(journal->t_date_ref->value().toDateTime(), world.clock->current);
+    EXPECT_EQ(journal->t_item_id->text(), QStringLiteral("1"));
+}
+
+TEST_F(RecordEdit, TypingStartsAnEditAndTheSaveRuleFollowsTheFields) {
+    Open_store({{.collection = "Money", .cat = "Bank", .title = "rent"}});
+    f_gentabx* w = Open(5);
+    ASSERT_NE(w, nullptr);
+    // The category field enables Save without highlighting it.
+    Type(w->t_cat, QStringLiteral("s"));
+    EXPECT_EQ(w->VL_edit_mode, QStringLiteral("edit"));
+    EXPECT_TRUE(Highlighted(w->b_edit));
+    EXPECT_FALSE(w->grid->isEnabled());
+    EXPECT_TRUE(w->b_save->isEnabled());
+    EXPECT_FALSE(Highlighted(w->b_save));
+    // The title field highlights it.
+    Type(w->t_item_title, QStringLiteral("x"));
+    EXPECT_TRUE(Highlighted(w->b_save));
+    // Emptying every field disables Save; the Id counts for the title's rule.
+    w->t_cat->clear();
+    w->t_item_title->clear();
+    EXPECT_FALSE(w->b_save->isEnabled());
+    Type(w->t_item_id, QStringLiteral("4"));
+    EXPECT_TRUE(w->b_save->isEnabled());
+    w->t_mark->setFocus();
+    w->t_mark->setText(QStringLiteral("  "));
+    EXPECT_FALSE(w->b_save->isEnabled());  // the mark's rule: blanks and no Id
+}
+
+TEST_F(RecordEdit, ExpiryIsCopiedToReminderAndJournalKeepsItsDate) {
+    Open_store({{.collection = "Agenda", .cat = "Work", .title = "meeting"},
+                {.collection = "Journal", .cat = "2026", .title = "day", .dateRef = QDateTime(QDate(2026, 1, 1), QTime(8, 0))}});
+    f_gentabx* w = Open(1);
+    ASSERT_NE(w, nullptr);
+    const QDateTime when(QDate(2026, 7, 1), QTime(12, 0));
+    w->t_date_exp->setValue(when);
+    EXPECT_EQ(w->t_date_rem->value().toDateTime(), when);
+    EXPECT_EQ(w->VL_edit_mode, QStringLiteral("edit"));
+    EXPECT_TRUE(w->b_save->isEnabled());
+    w->t_date_exp->checkBox()->setChecked(false);
+    EXPECT_FALSE(w->t_date_rem->hasDate());
+
+    f_gentabx* all = Open(45);
+    ASSERT_NE(all, nullptr);
+    all->t_filter_title->setText(QStringLiteral("day"));
+    QTRY_COMPARE(Title_shown(all), QStringLiteral("day"));
+    all->t_date_ref->checkBox()->setChecked(false);
+    EXPECT_TRUE(all->t_date_ref->hasDate());  // a Journal record always has its date
+    EXPECT_EQ(all->t_date_ref->value().toDateTime(), world.clock->current);
+}
+
+TEST_F(RecordEdit, EveryCheckOfTheSave) {
+    struct Case {
+        int slot;
+        QString collection, cat, title, id;
+        QVariant exp, rem;
+        QString message;
+    };
+    const QDateTime d1(QDate(2026, 5, 1), QTime(9, 0)), d2(QDate(2026, 5, 2), QTime(9, 0));
+    const Case cases[] = {
+        {1, "Agenda", "c", "t", "", d1, d2, "Reminder date is later than date expiry."},
+        {7, "Books", "c", "t", "", {}, {}, "\"Id\" should not be empty."},
+        {7, "Books", "c", "t", "x1", {}, {}, "\"id\" should be numeric."},
+        {5, "Money", "c", "   ", "", {}, {}, "\"Title\" should not be empty."},
+        {2, "Contacts", "c", "", "", {}, {}, "\"Contact\" should not be empty."},
+        {5, "", "c", "t", "", {}, {}, "Collection should not be empty."},
+        {5, "Money", "", "t", "", {}, {}, "Category should not be empty."},
+        {11, "World chrono", "c", "abc", "", {}, {}, "\"Year\" should be numeric."},
+        {45, "Nowhere", "c", "t", "", {}, {}, "Collection is not valid."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        Open_store();
+        if (c.slot == 2) world.dialogs->answerInput(QString());
+        f_gentabx* w = Open(c.slot);
+        ASSERT_NE(w, nullptr);
+        Key(w, Qt::Key_Insert);
+        w->t_collection->setText(c.collection);
+        w->t_cat->setText(c.cat);
+        w->t_item_id->setText(c.id);
+        w->t_item_title->setText(c.title.isEmpty() ? QStringLiteral("x") : c.title);
+        if (c.title.isEmpty()) w->t_item_title->clear();
+        w->t_item_content->setPlainText(QStringLiteral("something"));
+        if (c.exp.isValid()) w->t_date_exp->setValue(c.exp);
+        if (c.rem.isValid()) w->t_date_rem->setValue(c.rem);
+        ASSERT_TRUE(w->b_save->isEnabled());
+        world.dialogs->answerMessage(Answer::Ok);
+        Key(w, Qt::Key_F12);
+        EXPECT_EQ(world.dialogs->messages().last(), c.message);
+        EXPECT_EQ(Scalar("select count(*) from repos").toInt(), 0);
+        EXPECT_EQ(w->VL_edit_mode, QStringLiteral("ins"));  // the record stays to be corrected
+        EXPECT_TRUE(w->b_save->isEnabled());
+        TearDown();
+    }
+}
+
+TEST_F(RecordEdit, SavingANewRecordWritesItAfterTheShownOneAndShowsIt) {
+    Open_store({{.collection = "Money", .cat = "Bank", .title = "a", .seq = "001"},
+                {.collection = "Money", .cat = "Bank", .title = "b", .seq = "002"},
+                {.collection = "Money", .cat = "Bank", .title = "c", .seq = "003"}});
+    f_gentabx* w = Open(5);
+    ASSERT_NE(w, nullptr);
+    Click_row(w, 0);  // "a" shown
+    ASSERT_EQ(Title_shown(w), QStringLiteral("a"));
+    New_record(w, QStringLiteral("new one"));
+    Type(w->t_mark, QStringLiteral("m"));
+    Key(w, Qt::Key_F12);
+    EXPECT_TRUE(world.dialogs->prompts.empty());
+    const qint64 nr = Nr("new one");
+    ASSERT_NE(nr, 0);
+    EXPECT_EQ(Field(nr, "collection"), QStringLiteral("Money"));
+    EXPECT_EQ(Field(nr, "cat"), QStringLiteral("Bank"));
+    EXPECT_EQ(Field(nr, "mark"), QStringLiteral("m"));
+    EXPECT_EQ(Field(nr, "item_id"), QStringLiteral("1"));
+    EXPECT_EQ(Field(nr, "date_notified"), QStringLiteral("<null>"));
+    EXPECT_EQ(Field(nr, "date_expiry"), QStringLiteral("<null>"));
+    // Positions: the new record follows the one shown before; the place the
+    // new record held in the old order (none, first) stays a gap.
+    EXPECT_EQ(Column(w, 7), (QStringList{"a", "new one", "b", "c"}));
+    EXPECT_EQ(Field(Nr("a"), "seq"), QStringLiteral("002"));
+    EXPECT_EQ(Field(nr, "seq"), QStringLiteral("003"));
+    EXPECT_EQ(Field(Nr("c"), "seq"), QStringLiteral("005"));
+    EXPECT_EQ(Title_shown(w), QStringLiteral("new one"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Money (items found: 4)"));
+    EXPECT_TRUE(w->VL_edit_mode.isEmpty());
+    EXPECT_TRUE(w->grid->isEnabled());
+    qint64 current = 0;
+    w->Get_item_nr(current);
+    EXPECT_EQ(current, nr);
+}
+
+TEST_F(RecordEdit, ANewRecordTheFiltersHideClearsThem) {
+    Open_store({{.collection = "Money", .cat = "Bank", .title = "rent"},
+                {.collection = "Money", .cat = "Bank", .title = "food"}});
+    f_gentabx* w = Open(5);
+    ASSERT_NE(w, nullptr);
+    world.clock->advanceMs(5000);
+    w->t_filter_title->setText(QStringLiteral("rent"));
+    ASSERT_EQ(Column(w, 7), QStringList{"rent"});
+    New_record(w, QStringLiteral("water"));
+    Key(w, Qt::Key_F12);
+    EXPECT_TRUE(w->t_filter_title->text().isEmpty());
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Money (items found: 3)"));
+    EXPECT_EQ(Title_shown(w), QStringLiteral("water"));
+}
+
+TEST_F(RecordEdit, DuplicateAsksToReplace) {
+    Open_store({{.collection = "Money", .cat = "Bank", .title = "rent", .itemId = "1",
+                 .dateNotified = QDateTime(QDate(2026, 1, 1), QTime(0, 0)), .dateRef = QDateTime(QDate(2025, 1, 1), QTime(0, 0))}});
+    f_gentabx* w = Open(5);
+    ASSERT_NE(w, nullptr);
+    for (Answer a : {Answer::No, Answer::Yes}) {
+        New_record(w, QStringLiteral("rent"), QString(), QStringLiteral("1"));
+        w->t_item_content->setPlainText(QStringLiteral("new content"));
+        world.dialogs->answerMessage(a);
+        Key(w, Qt::Key_F12);
+        EXPECT_EQ(world.dialogs->messages().last(), QStringLiteral("Item rent already exists with same id. Replace it?"));
+        EXPECT_EQ(world.dialogs->prompts.back().defaultButton, 2);
+        if (a == Answer::No) {
+            EXPECT_EQ(w->VL_edit_mode, QStringLiteral("ins"));
+            EXPECT_EQ(Field(1, "item_content"), QStringLiteral("<null>"));
+            world.dialogs->answerMessage(Answer::No);  // the save question: drop the new record
+            Key(w, Qt::Key_Escape);
+        }
+    }
+    EXPECT_EQ(Scalar("select count(*) from repos").toInt(), 1);
+    EXPECT_EQ(Field(1, "item_content"), QStringLiteral("new content"));
+    EXPECT_EQ(Field(1, "date_notified"), QStringLiteral("<null>"));
+    EXPECT_EQ(Field(1, "date_ref"), QStringLiteral("2025-01-01 00:00:00"));
+}
+
+TEST_F(RecordEdit, EditingKeepsOrClearsTheNoticeByTheDates) {
+    const QDateTime told(QDate(2026, 2, 1), QTime(0, 0));
+    Open_store({{.collection = "Agenda", .cat = "Work", .title = "call", .dateExpiry = QDateTime(QDate(2026, 2, 20), QTime(9, 0)),
+                 .dateNotified = told},
+                {.collection = "Contacts", .cat = "Friends", .title = "Bob", .dateExpiry = QDateTime(QDate(2026, 2, 20), QTime(9, 0))}});
+    f_gentabx* w = Open(1);
+    ASSERT_NE(w, nullptr);
+    Type(w->t_item_content, QStringLiteral("details"));
+    Key(w, Qt::Key_F12);
+    EXPECT_EQ(Field(1, "item_content"), QStringLiteral("details"));
+    EXPECT_NE(Field(1, "date_notified"), QStringLiteral("<null>"));
+    // Moving the expiry after now: the item is announced again.
+    w->t_date_exp->setValue(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
+    Key(w, Qt::Key_F12);
+    EXPECT_EQ(Field(1, "date_expiry"), QStringLiteral("2026-03-10 09:00:00"));
+    EXPECT_EQ(Field(1, "date_remind"), QStringLiteral("2026-03-10 09:00:00"));
+    EXPECT_EQ(Field(1, "date_notified"), QStringLiteral("<null>"));
+
+    // A collection without dates leaves the hidden dates alone.
+    world.dialogs->answerInput(QString());
+    f_gentabx* c = Open(2);
+    ASSERT_NE(c, nullptr);
+    Type(c->t_item_title, QStringLiteral(" Smith"));
+    Key(c, Qt::Key_F12);
+    EXPECT_EQ(Field(2, "item_title"), QStringLiteral("Bob Smith"));
+    EXPECT_EQ(Field(2, "date_expiry"), QStringLiteral("2026-02-20 09:00:00"));
+}
+
+TEST_F(RecordEdit, PendingEditAsksBeforeItIsLeft) {
+    Open_store({{.collection = "Money", .cat = "Bank", .title = "rent"}});
+    f_gentabx* w = Open(5);
+    ASSERT_NE(w, nullptr);
+    Type(w->t_item_title, QStringLiteral("al"));
+    // Cancel keeps the window and the edit.
+    world.dialogs->answerMessage(Answer::Cancel);
+    w->Frame()->close();
+    QApplication::processEvents();
+    ASSERT_TRUE(GLB_table_loaded[5]);
+    EXPECT_EQ(world.dialogs->prompts.back().title, QStringLiteral("Saving last changes"));
+    EXPECT_EQ(world.dialogs->messages().last(), QStringLiteral("Do you want to save record \"rental\"?"));
+    EXPECT_EQ(Title_shown(w), QStringLiteral("rental"));
+    EXPECT_TRUE(w->b_save->isEnabled());
+    // No drops it and shows the row again.
+    world.dialogs->answerMessage(Answer::No);
+    Key(w, Qt::Key_Escape);
+    EXPECT_EQ(Title_shown(w), QStringLiteral("rent"));
+    EXPECT_TRUE(w->VL_edit_mode.isEmpty());
+    // Yes on closing saves.
+    Type(w->t_item_title, QStringLiteral("s"));
+    world.dialogs->answerMessage(Answer::Yes);
+    w->Frame()->close();
+    QTRY_VERIFY(!GLB_table_loaded[5]);
+    EXPECT_EQ(Field(1, "item_title"), QStringLiteral("rents"));
+}
+
+TEST_F(RecordEdit, ARowDeletedMeanwhileIsReportedAndNothingIsWritten) {
+    Open_store({{.collection = "Money", .cat = "Bank", .title = "rent"}});
+    f_gentabx* w = Open(5);
+    ASSERT_NE(w, nullptr);
+    Type(w->t_item_title, QStringLiteral("al"));
+    GLB_db->execute(QStringLiteral("delete from repos"));
+    world.dialogs->answerMessage(Answer::Ok);
+    Key(w, Qt::Key_F12);
+    EXPECT_EQ(world.dialogs->messages().value(0), QStringLiteral("error 2000 09 09 14 00"));
+    EXPECT_EQ(Scalar("select count(*) from repos").toInt(), 0);
+    EXPECT_TRUE(w->b_save->isEnabled());
+}
+
+TEST_F(RecordEdit, DeleteAsksAndKeepsThePlace) {
+    Open_store({{.collection = "Money", .cat = "Bank", .title = "a", .seq = "001"},
+                {.collection = "Money", .cat = "Bank", .title = "b", .seq = "002"},
+                {.collection = "Money", .cat = "Cash", .title = "c", .seq = "001"}});
+    f_gentabx* w = Open(5);
+    ASSERT_NE(w, nullptr);
+    Click_row(w, 1);
+    ASSERT_EQ(Title_shown(w), QStringLiteral("b"));
+    world.dialogs->answerMessage(Answer::No);
+    Key(w, Qt::Key_Delete);
+    EXPECT_EQ(world.dialogs->messages().value(0), QStringLiteral("Do you really want to delete record \"b\"?"));
+    EXPECT_EQ(world.dialogs->prompts[0].defaultButton, 2);
+    EXPECT_EQ(Scalar("select count(*) from repos").toInt(), 3);
+    world.dialogs->answerMessage(Answer::Yes);
+    Key(w, Qt::Key_Delete);
+    EXPECT_EQ(Scalar("select count(*) from repos").toInt(), 2);
+    EXPECT_EQ(Title_shown(w), QStringLiteral("c"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Money (items found: 2)"));
+    // The last item of a category asks a second time.
+    world.dialogs->answerMessage(Answer::Yes);
+    world.dialogs->answerMessage(Answer::Yes);
+    Key(w, Qt::Key_Delete);
+    EXPECT_EQ(world.dialogs->messages().last(),
+              QStringLiteral("This is the last item of a category. If you delete it, the category will also be "
+                             "deleted. Do you want to proceed?"));
+    EXPECT_EQ(Title_shown(w), QStringLiteral("a"));  // the new last row
+    world.dialogs->answerMessage(Answer::Yes);
+    world.dialogs->answerMessage(Answer::Yes);
+    Key(w, Qt::Key_Delete);
+    EXPECT_EQ(Scalar("select count(*) from repos").toInt(), 0);
+    EXPECT_FALSE(w->fra_edit->isEnabled());
+    EXPECT_TRUE(Title_shown(w).isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+class FilteredSave : public table_test::TableTest {};
+
+TEST_F(FilteredSave, SavingTheOnlyFilteredRowOutOfTheFilterEmptiesTheFrame) {
+    Open_store({{.collection = "Money", .cat = "Bank", .title = "rent", .mark = "x"},
+                {.collection = "Money", .cat = "Bank", .title = "food"}});
+    f_gentabx* w = Open(5);
+    ASSERT_NE(w, nullptr);
+    world.clock->advanceMs(5000);
+    w->t_filter_mark->setText(QStringLiteral("x"));
+    ASSERT_EQ(Column(w, 7), QStringList{"rent"});
+    w->t_mark->setFocus();
+    w->t_mark->setText(QStringLiteral("y"));
+    Key(w, Qt::Key_F12);
+    EXPECT_EQ(Field(1, "mark"), QStringLiteral("y"));
+    EXPECT_EQ(w->t_filter_mark->text(), QStringLiteral("x"));  // the filter stays
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Money (items found: 0)"));
+    EXPECT_FALSE(w->fra_edit->isEnabled());
+    EXPECT_TRUE(w->VL_edit_mode.isEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,267 @@
+// The table window: opening through the registry, captions and counts, the
+// scheduled-only mode, the first-activation search, header sorting, the
+// filter fields, the Journal conversion, the keys and closing.
+#include "platform/clock.h"
+#include "store/hot_keys.h"
+#include "tests/table/table_world.h"
+
+using namespace table_test;
+
+namespace {
+
+std::vector<ItemRow> agenda() {
+    return {{.collection = "Agenda", .cat = "Work", .title = "beta", .seq = "002"},
+            {.collection = "Agenda", .cat = "Work", .title = "alpha", .seq = "001",
+             .dateExpiry = QDateTime(QDate(2026, 4, 1), QTime(10, 0))},
+            {.collection = "Agenda", .cat = "Home", .title = "gamma", .seq = "001"},
+            {.collection = "Contacts", .cat = "Friends", .title = "Smith John"},
+            {.collection = "Contacts", .cat = "Friends", .title = "Doe Jane"}};
+}
+
+class TableWindow : public TableTest {};
+
+TEST_F(TableWindow, OpensWithCountCaptionColumnsAndCategorySort) {
+    Open_store(agenda());
+    f_gentabx* w = Open(1);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Agenda (items found: 3)"));
+    EXPECT_TRUE(GLB_table_loaded[1]);
+    EXPECT_EQ(GLB_active_form, QStringLiteral("f_gentabx"));
+    EXPECT_EQ(GLB_active_table, 1);
+    EXPECT_EQ(Caption(w, 2), QStringLiteral("Category*"));
+    EXPECT_EQ(Caption(w, 7), QStringLiteral("Title"));
+    EXPECT_EQ(Caption(w, 9), QStringLiteral("Expiration date"));
+    EXPECT_FALSE(w->grid->isColumnHidden(9));
+    EXPECT_TRUE(w->grid->isColumnHidden(0));
+    EXPECT_TRUE(w->grid->isColumnHidden(5));
+    // Categories in name order (no category order rows), positions by number.
+    EXPECT_EQ(Column(w, 7), (QStringList{"gamma", "alpha", "beta"}));
+    EXPECT_EQ(Title_shown(w), QStringLiteral("gamma"));
+    EXPECT_FALSE(w->b_save->isEnabled());
+    EXPECT_TRUE(w->fra_edit->isEnabled());
+}
+
+TEST_F(TableWindow, CollectionCaptionsAndDefaultSorts) {
+    Open_store({{.collection = "Books", .cat = "Novels", .title = "Austen", .content = "Emma", .itemId = "10"},
+                {.collection = "Books", .cat = "Novels", .title = "Brontë", .content = "Jane Eyre", .itemId = "9"},
+                {.collection = "World chrono", .cat = "Rome", .title = "1000"},
+                {.collection = "World chrono", .cat = "Rome", .title = "753"}});
+    f_gentabx* books = Open(7);
+    ASSERT_NE(books, nullptr);
+    EXPECT_EQ(Caption(books, 7), QStringLiteral("Author"));
+    EXPECT_EQ(Caption(books, 8), QStringLiteral("Title"));
+    EXPECT_EQ(books->lab_title->text(), QStringLiteral("author"));
+    EXPECT_TRUE(books->grid->isColumnHidden(9));
+    // Ids sort by number.
+    books->grid_HeadClick(4);
+    EXPECT_EQ(Column(books, 4), (QStringList{"9", "10"}));
+    EXPECT_EQ(Caption(books, 4), QStringLiteral("Id*"));
+
+    f_gentabx* chrono = Open(11);
+    ASSERT_NE(chrono, nullptr);
+    EXPECT_EQ(Caption(chrono, 7), QStringLiteral("Year*"));
+    EXPECT_EQ(Column(chrono, 7), (QStringList{"753", "1000"}));
+    EXPECT_TRUE(chrono->VL_grid_sql.contains(QStringLiteral("val(item_title)")));
+}
+
+TEST_F(TableWindow, HeaderClicksSortAscendingThenDescending) {
+    Open_store(agenda());
+    f_gentabx* w = Open(1);
+    ASSERT_NE(w, nullptr);
+    QTest::mouseClick(w->grid->horizontalHeader()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(w->grid->horizontalHeader()->sectionViewportPosition(7) + 5, 5));
+    EXPECT_EQ(Column(w, 7), (QStringList{"alpha", "beta", "gamma"}));
+    EXPECT_EQ(Caption(w, 7), QStringLiteral("Title*"));
+    EXPECT_EQ(Caption(w, 2), QStringLiteral("Category"));
+    w->grid_HeadClick(7);
+    EXPECT_EQ(Column(w, 7), (QStringList{"gamma", "beta", "alpha"}));
+    EXPECT_TRUE(w->VL_grid_sql.contains(QStringLiteral(" order by item_title  DESC ")));
+}
+
+TEST_F(TableWindow, ScheduledOnlyTableOfAllCollections) {
+    Open_store(agenda());
+    Open_all_collections_table();
+    f_gentabx* w = Table_window(45);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("All collections - SCHEDULED ITEMS ONLY (items found: 1)"));
+    EXPECT_TRUE(w->o_and->isChecked());
+    EXPECT_EQ(Caption(w, 9), QStringLiteral("Exp.D*"));  // 800 twips wide by default
+    EXPECT_EQ(Column(w, 7), QStringList{"alpha"});
+    QTest::mouseClick(w->b_clear, Qt::LeftButton);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("All collections (items found: 5)"));
+    EXPECT_EQ(Caption(w, 1), QStringLiteral("Collection*"));
+    EXPECT_TRUE(w->o_or->isChecked());
+}
+
+TEST_F(TableWindow, ContactsAskForASearchTextAtFirstActivation) {
+    Open_store(agenda());
+    world.dialogs->answerInput(QStringLiteral("smith"));
+    f_gentabx* w = Open(2);
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(world.dialogs->prompts.size(), 1u);
+    EXPECT_EQ(world.dialogs->prompts[0].title, QStringLiteral("Find records"));
+    EXPECT_EQ(world.dialogs->prompts[0].defaultValue, QStringLiteral("*"));
+    EXPECT_EQ(w->t_filter_title->text(), QStringLiteral("smith"));
+    EXPECT_EQ(w->t_filter_cat->text(), QStringLiteral("smith"));
+    EXPECT_TRUE(w->o_or->isChecked());
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Contacts (items found: 1)"));
+    EXPECT_EQ(Caption(w, 7), QStringLiteral("Contact*"));
+
+    // Find with "*" shows everything again; Cancel changes nothing.
+    world.dialogs->answerInput(QStringLiteral("*"));
+    Key(w, Qt::Key_F3);
+    EXPECT_TRUE(w->t_filter_title->text().isEmpty());
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Contacts (items found: 2)"));
+    world.dialogs->answerInput(QString());
+    Key(w, Qt::Key_F3);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Contacts (items found: 2)"));
+}
+
+TEST_F(TableWindow, FilterFieldsQueryAtMostOnceInTwoSeconds) {
+    Open_store(agenda());
+    f_gentabx* w = Open(1);
+    ASSERT_NE(w, nullptr);
+    world.clock->advanceMs(5000);
+    Type(w->t_filter_title, QStringLiteral("alp"));
+    // The first keystroke ("a") queried at once; the others wait for the interval.
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Agenda (items found: 3)"));
+    EXPECT_EQ(w->t_filter_title->text(), QStringLiteral("alp"));
+    QTRY_COMPARE_WITH_TIMEOUT(w->windowTitle(), QStringLiteral("Agenda (items found: 1)"), 4000);
+    EXPECT_EQ(Column(w, 7), QStringList{"alpha"});
+
+    // A search with and/or and parentheses; an unbalanced one leaves the rows.
+    world.clock->advanceMs(5000);
+    w->t_filter_title->setText(QStringLiteral("gamma or (alpha and x)"));
+    EXPECT_EQ(Column(w, 7), QStringList{"gamma"});
+    world.clock->advanceMs(5000);
+    w->t_filter_title->setText(QStringLiteral("gamma or (alpha"));
+    EXPECT_EQ(Column(w, 7), QStringList{"gamma"});
+    EXPECT_TRUE(world.dialogs->prompts.empty());
+
+    // The options join the fields' conditions.
+    world.clock->advanceMs(5000);
+    w->t_filter_title->setText(QStringLiteral("beta"));
+    world.clock->advanceMs(5000);
+    w->t_filter_cat->setText(QStringLiteral("Home"));
+    EXPECT_EQ(Column(w, 7), (QStringList{"gamma", "beta"}));
+    QTest::mouseClick(w->o_and, Qt::LeftButton);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Agenda (items found: 0)"));
+    EXPECT_FALSE(w->b_edit->isEnabled());
+    EXPECT_FALSE(w->b_delete->isEnabled());
+    EXPECT_FALSE(w->fra_edit->isEnabled());
+}
+
+TEST_F(TableWindow, ReferenceDateFilterQueriesOnlyForADate) {
+    Open_store({{.collection = "Journal", .cat = "2025", .title = "old", .dateRef = QDateTime(QDate(2025, 1, 5), QTime(8, 0))},
+                {.collection = "Journal", .cat = "2025", .title = "new", .dateRef = QDateTime(QDate(2025, 6, 5), QTime(8, 0))}});
+    f_gentabx* w = Open(6);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(Column(w, 7), (QStringList{"new", "old"}));  // newest first
+    world.clock->advanceMs(5000);
+    w->t_filter_date_ref->setText(QStringLiteral("01/03/20"));
+    EXPECT_EQ(Column(w, 7), (QStringList{"new", "old"}));
+    world.clock->advanceMs(5000);
+    w->t_filter_date_ref->setText(QStringLiteral("01/03/2025"));
+    EXPECT_EQ(Column(w, 7), QStringList{"new"});
+}
+
+TEST_F(TableWindow, JournalOldFormatIsConvertedOnRequest) {
+    const QString long_content(300, QLatin1Char('x'));
+    Open_store({{.collection = "Journal", .cat = "b", .title = "31/12/1999 23:59:00", .content = long_content},
+                {.collection = "Journal", .cat = "a", .title = "not a date", .content = "keep"},
+                {.collection = "Journal", .cat = "a", .title = "01/01/2000 10:00:00", .content = "short",
+                 .dateRef = QDateTime(QDate(2020, 1, 1), QTime(0, 0))}});
+    const qint64 old = 1;
+    world.dialogs->answerMessage(Answer::Yes);
+    f_gentabx* w = Open(6);
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(world.dialogs->prompts.size(), 1u);
+    EXPECT_EQ(world.dialogs->prompts[0].title, QStringLiteral("Choice of data conversion"));
+    EXPECT_EQ(Field(old, "date_ref"), QStringLiteral("1999-12-31 23:59:00"));
+    EXPECT_EQ(Field(old, "item_title"), QString(255, QLatin1Char('x')));
+    EXPECT_EQ(Field(old, "item_content"), long_content);
+    EXPECT_EQ(Field(2, "item_title"), QStringLiteral("not a date"));
+    EXPECT_EQ(Field(3, "item_title"), QStringLiteral("01/01/2000 10:00:00"));
+}
+
+TEST_F(TableWindow, KeysOfTheWindow) {
+    Open_store(agenda());
+    f_gentabx* w = Open(1);
+    ASSERT_NE(w, nullptr);
+    w->grid->setFocus();
+    Key(w, Qt::Key_Insert);
+    EXPECT_EQ(w->VL_edit_mode, QStringLiteral("ins"));
+    EXPECT_TRUE(Highlighted(w->b_add));
+    EXPECT_FALSE(w->grid->isEnabled());
+    EXPECT_FALSE(w->fra_filters->isVisible());
+    // Ins again while a new record is entered does nothing.
+    Key(w, Qt::Key_Insert);
+    EXPECT_TRUE(world.dialogs->prompts.empty());
+    // Esc with nothing typed ends the new record.
+    Key(w, Qt::Key_Escape);
+    EXPECT_TRUE(w->VL_edit_mode.isEmpty());
+    EXPECT_TRUE(w->grid->isEnabled());
+    EXPECT_TRUE(w->fra_filters->isVisible());
+
+    // F2 edits the shown record.
+    w->grid->setFocus();
+    Key(w, Qt::Key_F2);
+    EXPECT_EQ(w->VL_edit_mode, QStringLiteral("edit"));
+    EXPECT_TRUE(Highlighted(w->b_edit));
+    Key(w, Qt::Key_Escape);
+    EXPECT_TRUE(w->VL_edit_mode.isEmpty());
+
+    // Delete in a focused filter field deletes characters, not the record.
+    w->t_filter_mark->setFocus();
+    Key(w, Qt::Key_Delete);
+    EXPECT_TRUE(world.dialogs->prompts.empty());
+
+    // F10 without an item editor in the program says so.
+    world.dialogs->answerMessage(Answer::Ok);
+    w->grid->setFocus();
+    Key(w, Qt::Key_F10);
+    EXPECT_EQ(world.dialogs->messages().value(0), QStringLiteral("The item editor is not available in this version yet."));
+
+    // Esc while browsing closes the window.
+    w->grid->setFocus();
+    Key(w, Qt::Key_Escape);
+    QTRY_VERIFY(!GLB_table_loaded[1]);
+}
+
+TEST_F(TableWindow, ReopeningReplacesTheWindowOfTheSlot) {
+    Open_store(agenda());
+    f_gentabx* first = Open(1);
+    ASSERT_NE(first, nullptr);
+    const QPointer<f_gentabx> gone(first);
+    f_gentabx* second = Open(1);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(gone.isNull());
+    EXPECT_EQ(Any_table_open(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+class TablePlace : public table_test::TableTest {};
+
+TEST_F(TablePlace, PlaceAndColumnWidthsAreKeptPerCollection) {
+    Open_store({{.collection = "Money", .cat = "Bank", .title = "rent"}});
+    f_gentabx* w = Open(5);
+    ASSERT_NE(w, nullptr);
+    platform::setWindowTwips(w->Frame(), {300, 450, 9000, 6000});
+    w->grid->setColumnWidth(7, 300);
+    w->Frame()->close();
+    QTRY_VERIFY(!GLB_table_loaded[5]);
+    EXPECT_EQ(Get_general_param(QStringLiteral("f_gentabx_5_left")), QStringLiteral("300"));
+    EXPECT_EQ(Get_general_param(QStringLiteral("f_gentabx_5_col_7_width")), QStringLiteral("4500"));
+    EXPECT_EQ(Get_general_param(QStringLiteral("f_gentabx_5_col_5_width")), QStringLiteral("0"));
+    f_gentabx* again = Open(5);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->grid->columnWidth(7), 300);
+    EXPECT_EQ(platform::windowTwips(again->Frame()).width, 9000);
+}
+
+}  // namespace

@@ -1,0 +1,145 @@
+// Going from map to map: parent, child and referring maps, and the
+// references between maps (clipboard texts, F8 with the title bar or a tag).
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include "store/map_names.h"
+#include "tests/tagmap/tagmap_world.h"
+
+using namespace tagmap_test;
+
+namespace {
+
+class TagMapNavigation : public TagMapTest {
+protected:
+    static QStringList Open_maps() {
+        QStringList out;
+        for (int i = 1; i <= GLB_map_count; ++i)
+            if (GLB_map_in_use[i]) out << GLB_map_colcat[i];
+        return out;
+    }
+    int Rows(const QString& where) {
+        return Scalar(QStringLiteral("select count(*) from repos where ") + where).toInt();
+    }
+};
+
+}  // namespace
+
+TEST_F(TagMapNavigation, ParentMaps) {
+    Open_store(Items("Agenda", "Work", 1));
+    f_tagmap* w = Open(QStringLiteral("Agenda: Work"));
+    QTest::keyClick(w->pan_pan, Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_TRUE(Open_maps().contains(QStringLiteral("Agenda")));
+    f_tagmap* agenda = Tag_map_in_slot(GLB_map_count);
+    QTest::keyClick(agenda->pan_pan, Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_TRUE(Open_maps().contains(kTopMapName));
+    f_tagmap* top = Tag_map_in_slot(GLB_map_count);
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    top->Open_parent_map();
+    EXPECT_EQ(world.dialogs->messages(), QStringList{"Top map has no parent map."});
+}
+
+TEST_F(TagMapNavigation, ChildMapsOpenAndCloseInTagOrder) {
+    Open_store({{.collection = "Agenda", .cat = "Plans", .title = "Work", .seq = "001"},
+                {.collection = "Agenda", .cat = "Plans", .title = "Nothing", .seq = "002"},
+                {.collection = "Agenda", .cat = "Plans", .title = "> Books: Novels", .seq = "003"},
+                {.collection = "Agenda", .cat = "Plans", .title = "> Books: Empty", .seq = "004"},
+                {.collection = "Agenda", .cat = "Work", .title = "x"},
+                {.collection = "Books", .cat = "Novels", .title = "y"}});
+    f_tagmap* w = Open(QStringLiteral("Agenda: Plans"));
+    w->Open_all_child_maps();
+    EXPECT_EQ(Open_maps(), (QStringList{"Agenda: Plans", "Agenda: Work", "Books: Novels"}));
+    w->Close_child_maps();
+    EXPECT_EQ(Open_maps(), QStringList{"Agenda: Plans"});
+
+    // The toggle stores the parameter and opens nothing.
+    w->m_auto_open_child_topics->trigger();
+    EXPECT_EQ(Param(QStringLiteral("Agenda: Plans"), QStringLiteral("#open_child_topics")), QStringLiteral("-1"));
+    w->m_auto_open_child_topics->trigger();
+    EXPECT_EQ(Param(QStringLiteral("Agenda: Plans"), QStringLiteral("#open_child_topics")), QStringLiteral("0"));
+    EXPECT_EQ(Open_maps(), QStringList{"Agenda: Plans"});
+}
+
+TEST_F(TagMapNavigation, TopMapOpensEveryCollectionMap) {
+    Open_store(Items("Agenda", "Work", 1));
+    f_tagmap* top = Open(kTopMapName);
+    const QStringList collections = Titles(top);
+    top->Open_all_child_maps();
+    EXPECT_EQ(Open_maps().mid(1), collections);
+}
+
+TEST_F(TagMapNavigation, ReferringMapsOpen) {
+    Open_store({{.collection = "Agenda", .cat = "Work", .title = "x"},
+                {.collection = "Books", .cat = "Novels", .title = "see", .content = "> Agenda: Work"},
+                {.collection = "Books", .cat = "Novels", .title = "again", .content = "> Agenda: Work"}});
+    f_tagmap* w = Open(QStringLiteral("Agenda: Work"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Work<<"));
+    EXPECT_TRUE(w->m_open_referring_maps->isEnabled());
+    w->m_open_referring_maps->trigger();
+    EXPECT_EQ(Open_maps(), (QStringList{"Agenda: Work", "Books: Novels"}));
+}
+
+TEST_F(TagMapNavigation, ReferencesGoToTheClipboard) {
+    Open_store(Items("Agenda", "Work", 1));
+    f_tagmap* w = Open(QStringLiteral("Agenda: Work"));
+    w->m_build_reference_to_this_item_and_copy_it_to_clipboard->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("> Agenda: Work.item 1"));
+    w->m_build_reference_to_this_map_and_copy_it_to_clipboard->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("> Agenda: Work"));
+    f_tagmap* agenda = Open(QStringLiteral("Agenda"));
+    agenda->m_build_reference_to_this_item_and_copy_it_to_clipboard->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("> Agenda: .Work"));
+}
+
+TEST_F(TagMapNavigation, F8ThenAnotherMapInsertsAReference) {
+    Open_store({{.collection = "Agenda", .cat = "Work", .title = "x"}, {.collection = "Books", .cat = "Novels", .title = "y"}});
+    f_tagmap* a = Open(QStringLiteral("Agenda: Work"));
+    f_tagmap* b = Open(QStringLiteral("Books: Novels"));
+    a->SetFocus();
+    QApplication::processEvents();
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    QTest::keyClick(a->pan_pan, Qt::Key_F8);
+    EXPECT_EQ(GLB_pending_reference_slot, a->VL_slot);
+    EXPECT_EQ(world.dialogs->prompts[0].title, QStringLiteral("Inserting reference to another map"));
+    // The user clicks the title bar of map B.
+    b->SetFocus();
+    QTRY_VERIFY(GLB_pending_reference_slot == 0);
+    EXPECT_EQ(Rows(QStringLiteral("collection='Agenda' and cat='Work' and item_title='> Books: Novels' and "
+                                  "item_content='> Books: Novels'")),
+              1);
+    QTRY_VERIFY(Titles(a).contains(QStringLiteral("> Books: Novels")));
+
+    // The same again: already present.
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    a->m_insert_reference_to_another_map_Click();
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    EXPECT_FALSE(b->Complete_pending_reference(b->VL_colcat));
+    EXPECT_EQ(world.dialogs->messages().last(), QStringLiteral("Reference already present."));
+
+    // Pointing at the waiting map itself cancels the request.
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    a->m_insert_reference_to_another_map_Click();
+    EXPECT_FALSE(a->Complete_pending_reference(a->VL_colcat));
+    EXPECT_EQ(GLB_pending_reference_slot, 0);
+}
+
+TEST_F(TagMapNavigation, ReferenceToAnItemAndToTheTopMap) {
+    Open_store({{.collection = "Agenda", .cat = "Work", .title = "x"}, {.collection = "Books", .cat = "Novels", .title = "y"}});
+    f_tagmap* agenda = Open(QStringLiteral("Agenda"));
+    f_tagmap* b = Open(QStringLiteral("Books: Novels"));
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    agenda->m_insert_reference_to_another_map_Click();
+    // A press on an item tag of map B.
+    world.clock->advanceMs(1000);
+    Press(b, 1);
+    QApplication::processEvents();
+    // On a collection map the reference becomes a category tag.
+    EXPECT_EQ(Rows(QStringLiteral("collection='Agenda' and cat='> Books: Novels.y' and item_title='> Books: Novels.y'")), 1);
+
+    f_tagmap* work = Open(QStringLiteral("Agenda: Work"));
+    f_tagmap* top = Open(kTopMapName);
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    work->m_insert_reference_to_another_map_Click();
+    EXPECT_TRUE(top->Complete_pending_reference(top->VL_colcat));
+    EXPECT_EQ(Rows(QStringLiteral("cat='Work' and item_title='> Top map'")), 1);
+}

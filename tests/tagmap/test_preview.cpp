@@ -1,0 +1,99 @@
+// The preview box (read-only: typing brings the text back with a message),
+// the editor and sticky note of the current item, and the links to a file.
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include "store/folder_chooser.h"
+
+#include "store/map_names.h"
+#include "store/session.h"
+#include "tests/tagmap/tagmap_world.h"
+
+using namespace tagmap_test;
+
+namespace {
+
+class TagMapPreview : public TagMapTest {};
+
+}  // namespace
+
+TEST_F(TagMapPreview, TypingInThePreviewChangesNothing) {
+    Open_store({{.collection = "Agenda", .cat = "Work", .title = "a", .content = "text"}});
+    f_tagmap* w = Open(QStringLiteral("Agenda: Work"));
+    ASSERT_NE(w, nullptr);
+    QTest::keyClick(w->pan_pan, Qt::Key_F9);
+    ASSERT_TRUE(w->fra_edit->isVisible());
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    w->Edit_box->insertPlainText(QStringLiteral("x"));
+    EXPECT_EQ(w->Edit_box->toPlainText(), QStringLiteral("text"));
+    EXPECT_EQ(world.dialogs->messages(), QStringList{"Press F10 for editing."});
+
+    f_tagmap* agenda = Open(QStringLiteral("Agenda"));
+    QTest::keyClick(agenda->pan_pan, Qt::Key_F9);
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    agenda->Edit_box->insertPlainText(QStringLiteral("x"));
+    EXPECT_EQ(world.dialogs->messages().last(), QStringLiteral("this item cannot be edited"));
+}
+
+TEST_F(TagMapPreview, StickyNoteOnACollectionMapIsRefused) {
+    Open_store({{.collection = "Agenda", .cat = "Work", .title = "a"}});
+    f_tagmap* agenda = Open(QStringLiteral("Agenda"));
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    EXPECT_FALSE(agenda->m_sticky_note->isEnabled());
+    agenda->m_sticky_note_Click();
+    EXPECT_EQ(world.dialogs->messages(),
+              QStringList{"The content of this item cannot be edited (the item is a pointer to a category)."});
+    EXPECT_FALSE(GLB_edit_as_sticky);
+}
+
+TEST_F(TagMapPreview, LinkToANewFileCreatesItAndStoresTheLink) {
+    Open_store({{.collection = "Agenda", .cat = "Work", .title = "doc", .content = "doc"},
+                {.collection = "Agenda", .cat = "Work", .title = "other", .content = "some long content here"}});
+    f_tagmap* w = Open(QStringLiteral("Agenda: Work"));
+    ASSERT_NE(w, nullptr);
+    const QString path = QDir(world.root()).filePath(QStringLiteral("notes.txt"));
+    const int doc = static_cast<int>(Titles(w).indexOf(QStringLiteral("doc"))) + 1;
+    w->Select_tag(doc);
+    world.dialogs->answerOpenFile(path);
+    w->m_insert_link_to_a_file->trigger();  // content equal to the title: no question
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()).trimmed(), QStringLiteral("Title of document ") + path);
+    EXPECT_EQ(Scalar(QStringLiteral("select item_content from repos where item_title='doc'")).toString(),
+              QStringLiteral("LINK=") + path);
+    EXPECT_TRUE(w->pan[doc]->text().endsWith(QLatin1Char('^')));
+    EXPECT_EQ(Get_general_param(QStringLiteral("last_link_path")), path);
+
+    // Another tag with content asks first; an existing file is left as it is.
+    w->Select_tag(static_cast<int>(Titles(w).indexOf(QStringLiteral("other"))) + 1);
+    world.dialogs->answerMessage(platform::Answer::Cancel);
+    w->m_insert_link_to_a_file->trigger();
+    EXPECT_EQ(world.dialogs->prompts.back().text,
+              QStringLiteral("Do you want to replace the item's current content? (\"some long content here...\")"));
+    EXPECT_EQ(Scalar(QStringLiteral("select item_content from repos where item_title='other'")).toString(),
+              QStringLiteral("some long content here"));
+}
+
+TEST_F(TagMapPreview, LinkToAFolderChosenInTheFolderChooser) {
+    const QString folder = QDir(world.root()).filePath(QStringLiteral("docs"));
+    QDir().mkpath(folder);
+    Open_store({{.collection = "Agenda", .cat = "Work", .title = "papers"}});
+    f_tagmap* w = Open(QStringLiteral("Agenda: Work"));
+    ASSERT_NE(w, nullptr);
+    w->Select_tag(1);
+    // The user goes to the folder in the chooser and presses OK.
+    QTimer::singleShot(0, [folder] {
+        auto* chooser = qobject_cast<f_sel_dir*>(QApplication::activeModalWidget());
+        ASSERT_NE(chooser, nullptr);
+        chooser->Set_Dir1_path(folder);
+        QTest::mouseClick(chooser->b_ok, Qt::LeftButton);
+    });
+    w->m_insert_link_to_directory->trigger();
+    EXPECT_EQ(Scalar(QStringLiteral("select item_content from repos where item_title='papers'")).toString(),
+              QStringLiteral("LINK=") + folder);
+    EXPECT_TRUE(w->pan[1]->text().endsWith(QLatin1Char('^')));
+}

@@ -1,0 +1,166 @@
+// Saving what a picture window shows as JPEG: the dialog and its extension
+// check, crops at original and resized resolution, the confirmation, the
+// backup and its restore, the offer to delete a .gif/.bmp of the same name.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+#include "store/session.h"
+#include "tests/viewer/viewer_world.h"
+#include "viewer/picture_file.h"
+
+using namespace viewer_test;
+
+namespace {
+QByteArray Bytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+}  // namespace
+
+class SavingTest : public ViewerTest {
+protected:
+    // A 400 x 300 picture dragged so that its bottom-right quarter fills a
+    // window of 200 x 150 pixels.
+    form_nf* Cropped_window(const QString& name) {
+        form_nf* w = Open(Make_picture(name, 400, 300));
+        if (!w) return nullptr;
+        QTest::keyClick(w, 'c');
+        QTest::mousePress(w->Imagex, Qt::LeftButton, {}, QPoint(300, 200));
+        QTest::mouseMove(w->Imagex, QPoint(100, 50));
+        QTest::mouseRelease(w->Imagex, Qt::LeftButton, {}, QPoint(300, 200));
+        w->resize(200, 150);
+        return w;
+    }
+};
+
+TEST_F(SavingTest, CropAtOriginalResolutionKeepsTheShownPartAtFullDetail) {
+    form_nf* w = Cropped_window(QStringLiteral("crop.jpg"));
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(Picture(w).topLeft(), QPoint(-200, -150));
+    const QString target = folder() + QStringLiteral("/part.jpg");
+    world.dialogs->answerSaveFile(target);
+    world.dialogs->answerMessage(platform::Answer::Yes);
+    QTest::keyClick(w, 'j');
+    EXPECT_EQ(world.dialogs->prompts.front().title, QStringLiteral("Save image in JPEG format with original resolution"));
+    EXPECT_EQ(world.dialogs->messages(), QStringList{"Do you want to keep the new picture?"});
+    const QImage saved(target);
+    ASSERT_EQ(saved.size(), QSize(200, 150));
+    EXPECT_TRUE(Near(saved.pixelColor(10, 10), Qt::white));
+    EXPECT_TRUE(Near(saved.pixelColor(190, 140), Qt::white));
+    // The saved picture opens in place of the altered one; the original is untouched.
+    EXPECT_EQ(GLB_nf_windows, QStringLiteral("|0003"));
+    EXPECT_EQ(Newest_picture_window()->nf_path, target);
+    EXPECT_EQ(QImage(folder() + QStringLiteral("/crop.jpg")).size(), QSize(400, 300));
+    EXPECT_EQ(Parametro_da_registro(QStringLiteral("last_saved_file")), target);
+    EXPECT_TRUE(QFileInfo::exists(Backup_path_of(folder() + QStringLiteral("/crop.jpg"))));
+}
+
+TEST_F(SavingTest, ResizedResolutionSavesTheWindowsInsideWithItsMargins) {
+    form_nf* w = Open(Make_picture(QStringLiteral("m.jpg"), 400, 300));
+    ASSERT_NE(w, nullptr);
+    QTest::keyClick(w, 'c');
+    QTest::mousePress(w->Imagex, Qt::LeftButton, {}, QPoint(100, 100));
+    QTest::mouseMove(w->Imagex, QPoint(200, 100));
+    QTest::mouseRelease(w->Imagex, Qt::LeftButton, {}, QPoint(100, 100));
+    ASSERT_EQ(Picture(w).topLeft(), QPoint(100, 0));
+    const QString target = folder() + QStringLiteral("/resized.jpg");
+    world.dialogs->answerSaveFile(target);
+    world.dialogs->answerMessage(platform::Answer::Yes);
+    QTest::keyClick(w, 'r');
+    const QImage saved(target);
+    ASSERT_EQ(saved.size(), QSize(400, 300));
+    EXPECT_TRUE(Near(saved.pixelColor(50, 50), Qt::black)) << "the margin in the background colour";
+    EXPECT_TRUE(Near(saved.pixelColor(150, 50), Qt::red));
+    EXPECT_TRUE(Near(saved.pixelColor(150, 250), Qt::blue));
+    EXPECT_TRUE(Near(saved.pixelColor(350, 250), Qt::white));
+}
+
+TEST_F(SavingTest, OnlyJpgNamesAreAcceptedAndSiblingsAreOfferedForDeletion) {
+    form_nf* w = Open(Make_picture(QStringLiteral("beach.jpg"), 120, 80));
+    ASSERT_NE(w, nullptr);
+    QFile(folder() + QStringLiteral("/BEACH.gif")).open(QIODevice::WriteOnly);
+    QFile(folder() + QStringLiteral("/BEACH.bmp")).open(QIODevice::WriteOnly);
+    world.dialogs->answerSaveFile(folder() + QStringLiteral("/beach.png"));
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    world.dialogs->answerSaveFile(folder() + QStringLiteral("/BEACH.JPG"));
+    world.dialogs->answerMessage(platform::Answer::Yes);  // keep the new picture
+    world.dialogs->answerMessage(platform::Answer::Yes);  // delete BEACH.gif
+    world.dialogs->answerMessage(platform::Answer::No);   // keep BEACH.bmp
+    w->m_save_in_jpeg_format->trigger();
+    const QStringList messages = world.dialogs->messages();
+    ASSERT_EQ(messages.size(), 4);
+    EXPECT_EQ(messages[0], QStringLiteral("File extension cannot be different than '.JPG'. (") + folder() +
+                               QStringLiteral("/beach.png)"));
+    EXPECT_EQ(messages[2], QStringLiteral("Do you want to delete file ") + folder() + QStringLiteral("/BEACH.gif?"));
+    EXPECT_FALSE(QFileInfo::exists(folder() + QStringLiteral("/BEACH.gif")));
+    EXPECT_TRUE(QFileInfo::exists(folder() + QStringLiteral("/BEACH.bmp")));
+    EXPECT_EQ(QImage(folder() + QStringLiteral("/BEACH.JPG")).size(), QSize(120, 80));
+}
+
+TEST_F(SavingTest, ReplacingTheOwnFileMakesABackupThatRestoreExchanges) {
+    const QString path = Make_picture(QStringLiteral("own.jpg"), 400, 300);
+    const QByteArray original = Bytes(path);
+    form_nf* w = Open(path);
+    ASSERT_NE(w, nullptr);
+    QTest::keyClick(w, 'c');
+    QTest::mousePress(w->Imagex, Qt::LeftButton, {}, QPoint(300, 200));
+    QTest::mouseMove(w->Imagex, QPoint(100, 50));
+    QTest::mouseRelease(w->Imagex, Qt::LeftButton, {}, QPoint(300, 200));
+    w->resize(200, 150);
+
+    // No: nothing changes and no backup is made.
+    world.dialogs->answerSaveFile(path);
+    world.dialogs->answerMessage(platform::Answer::No);
+    QTest::keyClick(w, 'j');
+    EXPECT_EQ(world.dialogs->messages().back(),
+              QStringLiteral("Do you want to replace ") + path + QStringLiteral(" with the new picture?"));
+    EXPECT_EQ(Bytes(path), original);
+    EXPECT_FALSE(QFileInfo::exists(Backup_path_of(path)));
+    EXPECT_EQ(GLB_nf_windows, QStringLiteral("|0001")) << "the window showing the result went away";
+    EXPECT_FALSE(Popup_entries(w).contains(QStringLiteral("Restore image as it was before altering (CTL-Z)")));
+
+    // Yes: the file holds the crop, the backup the old picture.
+    world.dialogs->answerSaveFile(path);
+    world.dialogs->answerMessage(platform::Answer::Yes);
+    QTest::keyClick(w, 'j');
+    EXPECT_EQ(QImage(path).size(), QSize(200, 150));
+    EXPECT_EQ(Bytes(Backup_path_of(path)), original);
+    EXPECT_EQ(Inside(w), QSize(200, 150)) << "the window shows the new file";
+    EXPECT_TRUE(Popup_entries(w).contains(QStringLiteral("Restore image as it was before altering (CTL-Z)")));
+
+    // Ctrl+Z brings the old picture back; a second one the alteration.
+    QTest::keyClick(w, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Bytes(path), original);
+    EXPECT_EQ(Inside(w), QSize(400, 300));
+    QTest::keyClick(w, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(QImage(path).size(), QSize(200, 150));
+}
+
+TEST_F(SavingTest, RestoreRefusesTheBackupOfAnotherPath) {
+    // Two pictures of one name in two folders: each has its own backup.
+    QDir().mkpath(world.path(QStringLiteral("other")));
+    const QString a = Make_picture(QStringLiteral("same.jpg"), 40, 40);
+    const QString b = world.path(QStringLiteral("other/same.jpg"));
+    ASSERT_TRUE(Quarters(60, 60).save(b));
+    Ensure_temp_folder();
+    ASSERT_TRUE(QFile::copy(a, Backup_path_of(a)));
+    EXPECT_NE(Backup_path_of(a), Backup_path_of(b));
+    form_nf* w = Open(b);
+    ASSERT_NE(w, nullptr);
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    QTest::keyClick(w, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(world.dialogs->messages(), QStringList{"Backup file with same file name not found"});
+    EXPECT_EQ(QImage(b).size(), QSize(60, 60));
+}
+
+TEST_F(SavingTest, CancelledDialogSavesNothing) {
+    form_nf* w = Open(Make_picture(QStringLiteral("c.jpg"), 50, 50));
+    ASSERT_NE(w, nullptr);
+    world.dialogs->answerSaveFile(QString());
+    QTest::keyClick(w, 'j');
+    EXPECT_EQ(GLB_nf_windows, QStringLiteral("|0001"));
+    EXPECT_TRUE(world.dialogs->messages().isEmpty());
+}

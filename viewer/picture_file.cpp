@@ -1,0 +1,119 @@
+#include "viewer/picture_file.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "platform/dialogs.h"
+#include "platform/error.h"
+#include "platform/pictures.h"
+#include "platform/services.h"
+#include "store/session.h"
+#include "store/utilities.h"
+#include "store/viewer_services.h"
+#include "viewer/viewer_state.h"
+
+
+bool Is_picture_file_name(const QString& path) {
+    const QString ext = path.right(4).toLower();
+    return ext == QLatin1String(".jpg") || ext == QLatin1String(".gif") || ext == QLatin1String(".bmp");
+}
+
+QSize Picture_natural_size(const QString& path) {
+    QImageReader reader(path);
+    return reader.size();
+}
+
+QImage Decode_picture(const QString& path, QSize fit, QSize* natural) {
+    return platform::decodePicture(path, fit, natural);
+}
+
+std::shared_ptr<PictureData> PictureData::load(const QString& path, QSize fit) {
+    auto p = std::make_shared<PictureData>();
+    p->path_ = path;
+    p->display_ = Decode_picture(path, fit, &p->natural_);
+    if (p->display_.size() == p->natural_) p->full_ = p->display_;
+    return p;
+}
+
+std::shared_ptr<PictureData> PictureData::fromImage(const QImage& image, const QString& path) {
+    auto p = std::make_shared<PictureData>();
+    p->path_ = path;
+    p->natural_ = image.size();
+    p->display_ = p->full_ = image;
+    return p;
+}
+
+const QImage& PictureData::full() {
+    if (full_.isNull() && !path_.isEmpty()) {
+        try {
+            full_ = Decode_picture(path_);
+        } catch (const std::exception&) {
+            full_ = display_.scaled(natural_, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        }
+        if (full_.size() != natural_) full_ = full_.scaled(natural_);
+    }
+    return full_.isNull() ? display_ : full_;
+}
+
+const QImage& PictureData::sourceFor(QSize shown) {
+    if (!full_.isNull()) return full_;
+    if (display_.width() >= shown.width() && display_.height() >= shown.height()) return display_;
+    return full();
+}
+
+QStringList Picture_folder_list(const QString& folder) {
+    QDir dir(folder);
+    QStringList paths;
+    const QStringList names =
+        dir.entryList({QStringLiteral("*.jpg"), QStringLiteral("*.gif"), QStringLiteral("*.bmp")},
+                      QDir::Files | QDir::Hidden, QDir::NoSort);
+    paths.reserve(names.size());
+    for (const QString& n : names)
+        if (Is_picture_file_name(n)) paths << dir.filePath(n);
+    std::sort(paths.begin(), paths.end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    return paths;
+}
+
+QString Backup_path_of(const QString& picture_path) {
+    const QString full = QFileInfo(picture_path).absoluteFilePath();
+    const QString name = File_name_of_path(full);
+    const QString code = QString::fromLatin1(
+        QCryptographicHash::hash(full.toUtf8(), QCryptographicHash::Sha1).toHex().left(12));
+    const QString stem = name.size() > 4 ? name.left(name.size() - 4) : name;
+    return GLB_tmp_pic + QStringLiteral("/ORIGINAL_") + stem + QLatin1Char('-') + code + name.right(4).toLower();
+}
+
+bool Restore_original_picture(const QString& path) {
+    const QString backup = GLB_tmp_pic.isEmpty() ? QString() : Backup_path_of(path);
+    if (backup.isEmpty() || !QFileInfo::exists(backup)) {
+        platform::msgBox(QStringLiteral("Backup file with same file name not found"));
+        return false;
+    }
+    const QString swap = GLB_tmp_pic + QStringLiteral("/ORIGINAL_2") + File_name_of_path(backup).mid(9);
+    if (!Copy_file(path, swap)) return false;
+    if (!Copy_file(backup, path)) {
+        QFile::remove(swap);
+        return false;
+    }
+    Copy_file(swap, backup);
+    QFile::remove(swap);
+    return true;
+}
+
+void Copy_file_as(const QString& path) {
+    const QString last = Parametro_da_registro(QStringLiteral("last_saved_as_file"));
+    QString folder = Parent_dir_of_path(last);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = Parent_dir_of_path(GLB_pic_file);
+    const QString chosen =
+        platform::dialogs().saveFile(QString(), folder + QLatin1Char('/') + File_name_of_path(path), QString());
+    if (chosen.isEmpty()) return;
+    if (Copy_file(path, chosen)) Scrivi_parametro_in_registro(QStringLiteral("last_saved_as_file"), chosen);
+}

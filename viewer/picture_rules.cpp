@@ -1,0 +1,83 @@
+#include "viewer/picture_rules.h"
+
+#include <cmath>
+
+#include "platform/jet_sql.h"
+#include "store/utilities.h"
+
+void Web_size_twips(double orig_width, double orig_height, double ratio, double& width, double& height) {
+    if (ratio <= 0) {
+        width = height = 0;
+        return;
+    }
+    if (orig_height > orig_width) {
+        height = std::min(orig_height, 8160.0);
+        width = ratio * height;
+    } else {
+        width = std::min(orig_width, 11880.0);
+        height = width / ratio;
+        if (height > 8160) {
+            height = 8160;
+            width = ratio * 8160;
+        }
+    }
+}
+
+QString Lower_file_name(const QString& path) {
+    return File_name_of_path(path).toLower();
+}
+
+QString Size_caption(const QString& path, double width, double height) {
+    return Lower_file_name(path) + QStringLiteral(" (") + QString::number(static_cast<long>(width / 15)) +
+           QLatin1Char('x') + QString::number(static_cast<long>(height / 15)) + QLatin1Char(')');
+}
+
+QString Ratio_caption(const QString& path, double shown_width, double orig_width) {
+    const double r = orig_width > 0 ? shown_width / orig_width : 1;
+    if (r == 1) return Lower_file_name(path);
+    return Lower_file_name(path) + QStringLiteral(" - Res. ratio ") +
+           QString::number(std::nearbyint(r * 10) / 10, 'g', 12);
+}
+
+QString Position_caption(const QString& path, double left, double top) {
+    // nearbyint rounds a half to the even neighbour.
+    return Lower_file_name(path) + QStringLiteral(" (") + QString::number(static_cast<long>(std::nearbyint(left / 15))) +
+           QStringLiteral(", ") + QString::number(static_cast<long>(std::nearbyint(top / 15))) + QLatin1Char(')');
+}
+
+QString Original_resolution_caption(double orig_width, double orig_height) {
+    return QStringLiteral("Original resolution ") + QString::number(static_cast<long>(orig_width / 15)) +
+           QStringLiteral(" x ") + QString::number(static_cast<long>(orig_height / 15)) + QStringLiteral(" (/)");
+}
+
+QString Jpeg_quality_caption(int quality) {
+    return QStringLiteral("Change quality of saved JPEG pictures (now ") + QString::number(quality) +
+           QLatin1Char(')');
+}
+
+bool Jpeg_quality_answer(const QString& answer, int& quality) {
+    bool ok = false;
+    const double value = answer.trimmed().toDouble(&ok);
+    if (!ok || value < 10 || value > 99) return false;
+    quality = static_cast<int>(std::nearbyint(value));
+    return true;
+}
+
+int Stored_jpeg_quality(const QString& text) {
+    const double v = platform::jetVal(text);
+    if (!std::isfinite(v) || std::fabs(v) > 1000) return 0;
+    return static_cast<int>(std::nearbyint(v));
+}
+
+int Key_step(double previous_key_time, double now) {
+    return previous_key_time > 0 && now - previous_key_time < 0.5 ? 6 : 1;
+}
+
+bool Has_jpg_extension(const QString& path) {
+    return path.right(4).compare(QLatin1String(".jpg"), Qt::CaseInsensitive) == 0;
+}
+
+QString With_jpg_extension(const QString& name) {
+    if (Has_jpg_extension(name)) return name;
+    return name.left(std::max<qsizetype>(0, name.size() - 4)) + QStringLiteral(".jpg");
+}

@@ -1,0 +1,21 @@
+#include "viewer/registration.h"
+
+#include "platform/dialogs.h"
+#include "store/view_registry.h"
+#include "store/viewer_services.h"
+#include "viewer/registries.h"
+#include "viewer/viewer_state.h"
+
+void Register_viewer() {
+    ViewerEntryPoints entry;
+    entry.open_picture = [](const QString& path, bool keep) { Open_picture_window(path, keep); };
+    entry.run_slide_show_file = [] {
+        if (GLB_run_slide_show_file) return GLB_run_slide_show_file();
+        platform::msgBox(QStringLiteral("Slide-show files are not available in this version yet."));
+    };
+    entry.reload_thumbnail_sheet = [] {
+        platform::msgBox(QStringLiteral("Thumbnail files are not available in this version yet."));
+    };
+    viewer_module::install(std::move(entry));
+    Install_picture_windows_closer([] { Close_picture_windows(); });
+}
