@@ -3,6 +3,8 @@
 // the closing.
 #include "calendar/calendar_window.h"
 
+#include "platform/forms.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -553,15 +555,7 @@ void f_calendar::Form_Load() {
 
 void f_calendar::Show() {
     if (VL_closing) return;
-    if (frame_) {
-        frame_->show();
-        frame_->raise();
-        if (auto* area = frame_->mdiArea()) area->setActiveSubWindow(frame_);
-    } else {
-        show();
-        raise();
-        activateWindow();
-    }
+    platform::showAndActivate(this, frame_);
 }
 
 // ---- View answers ----------------------------------------------------------------------------------

@@ -280,14 +280,7 @@ bool f_edit::Edit_load_record() {
 
 void f_edit::Show() {
     if (closed_) return;
-    if (frame_) {
-        frame_->show();
-        if (auto* area = frame_->mdiArea()) area->setActiveSubWindow(frame_);
-    } else {
-        show();
-        activateWindow();
-    }
-    Frame()->raise();
+    platform::showAndActivate(this, frame_);
     t_testo->setFocus(Qt::OtherFocusReason);
 }
 

@@ -1,5 +1,7 @@
 #include "notes/nav_window.h"
 
+#include "platform/forms.h"
+
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMdiArea>
@@ -42,14 +44,7 @@ void Nav_window::Attach_to_main_window(const QString& caption, const QIcon& icon
 
 void Nav_window::Show() {
     if (unloaded_) return;
-    if (frame_) {
-        frame_->show();
-        if (auto* area = frame_->mdiArea()) area->setActiveSubWindow(frame_);
-    } else {
-        show();
-        activateWindow();
-    }
-    Frame()->raise();
+    platform::showAndActivate(this, frame_);
     GLB_active_form = Form_name(kind());
     Focus_first();
 }

@@ -226,14 +226,7 @@ void f_tree::Form_Load() {
 
 void f_tree::Show() {
     if (unloaded_) return;
-    if (frame_) {
-        frame_->show();
-        if (auto* area = frame_->mdiArea()) area->setActiveSubWindow(frame_);
-    } else {
-        show();
-        activateWindow();
-    }
-    Frame()->raise();
+    platform::showAndActivate(this, frame_);
     GLB_active_form = Form_name(ViewKind::Tree);
     TreeView1->setFocus(Qt::OtherFocusReason);
 }

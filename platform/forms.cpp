@@ -117,4 +117,16 @@ void setWindowState(QWidget* w, WindowState s) {
     f->setWindowState(st);
 }
 
+void showAndActivate(QWidget* window, QMdiSubWindow* frame) {
+    if (frame) {
+        frame->show();
+        if (QMdiArea* area = frame->mdiArea()) area->setActiveSubWindow(frame);
+        frame->raise();
+    } else {
+        window->show();
+        window->activateWindow();
+        window->raise();
+    }
+}
+
 }  // namespace platform

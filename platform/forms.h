@@ -7,6 +7,7 @@
 
 #include "platform/twips.h"
 
+class QMdiSubWindow;
 class QWidget;
 
 namespace platform {
@@ -18,6 +19,10 @@ long packedFromColor(const QColor& color);
 // A window's geometry in twips (outer frame), and moving it.
 TwipsRect windowTwips(const QWidget* w);
 void setWindowTwips(QWidget* w, const TwipsRect& r);
+
+// Shows a window and makes it the active one: its frame in the main window's
+// area when it has one, else the window itself; brought to the front.
+void showAndActivate(QWidget* window, QMdiSubWindow* frame);
 
 WindowState windowState(const QWidget* w);
 void setWindowState(QWidget* w, WindowState s);

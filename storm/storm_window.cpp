@@ -370,14 +370,7 @@ void f_storm::Form_Load() {
 
 void f_storm::Show() {
     if (unloaded_) return;
-    if (frame_) {
-        frame_->show();
-        if (auto* area = frame_->mdiArea()) area->setActiveSubWindow(frame_);
-    } else {
-        show();
-        activateWindow();
-    }
-    Frame()->raise();
+    platform::showAndActivate(this, frame_);
     setFocus(Qt::OtherFocusReason);
 }
 
