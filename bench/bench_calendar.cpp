@@ -3,7 +3,7 @@
 // day (the day list, the strip and the histogram). Each is measured cold (the
 // first time after the database was opened) and warm. The due-item check on
 // the same database: nothing new due, and 100 recurring items advancing.
-#include <benchmark/benchmark.h>
+#include "bench/bench_support.h"
 
 #include <QApplication>
 #include <QRandomGenerator>
@@ -25,78 +25,42 @@ namespace {
 constexpr int kItems = 100000;
 constexpr int kDated = 5000;
 
-class PrintedDialogs : public platform::Dialogs {
-public:
-    platform::Answer message(const platform::MessageBox& box) override {
-        std::fprintf(stderr, "message: %s\n", qPrintable(box.text));
-        return platform::Answer::Ok;
-    }
-    QString input(const QString& prompt, const QString&, const QString&) override {
-        std::fprintf(stderr, "input: %s\n", qPrintable(prompt));
-        return {};
-    }
-    QString openFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString chooseFolder(const QString&, const QString&) override { return {}; }
-    std::optional<QColor> chooseColor(const QColor&) override { return std::nullopt; }
-};
-
 // 100,000 items over 18 collections; 5,000 of them in Agenda carry an expiry
 // between a year ago and a year ahead at office hours, a third of those a
 // reminder a day or an hour before, and a few a reminder alone. Most dated
 // items of the past were told (date_notified set).
-struct Store {
-    QTemporaryDir dir;
-    QString path;
-    Store() {
-        qputenv("HOME", QFile::encodeName(dir.filePath(QStringLiteral("home"))));
-        qputenv("ZEDOZADA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("prog"))));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("config"))));
-        path = dir.filePath(QStringLiteral("big.zuk"));
-        platform::Database::createItemStore(path);
-        auto db = platform::Database::open(path);
-        platform::Transaction t(*db);
-        const QString insert = QStringLiteral(
-            "insert into repos (collection, cat, mark, item_title, item_content, seq, date_expiry, date_remind, "
-            "date_notified) values (?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        QRandomGenerator rng(42);
-        const QDateTime now = QDateTime::currentDateTime();
-        const char* collections[] = {"Agenda",   "Contacts",    "File links", "Internet URLs", "Money", "Journal",
-                                     "Books",    "Media",       "Glossary",   "Encyclopedia",  "Myself", "Persons",
-                                     "Favorites", "Wisdom",     "Improvement", "Profession",   "Misc",  "Apx"};
-        for (int i = 0; i < kItems; ++i) {
-            const bool dated = i < kDated;
-            const QString collection = dated ? QStringLiteral("Agenda") : QString::fromLatin1(collections[i % 18]);
-            const QString cat = dated ? QStringLiteral("Cat %1").arg(i % 12) : QStringLiteral("Cat %1").arg((i / 18) % 40);
-            QVariant expiry, remind, notified;
-            if (dated) {
-                const int day = static_cast<int>(rng.bounded(730)) - 365;
-                const QDateTime e(now.date().addDays(day), QTime(8 + static_cast<int>(rng.bounded(10)), 30 * static_cast<int>(rng.bounded(2))));
-                if (i % 50 != 0) expiry = platform::dateTimeToStored(e);
-                if (i % 3 == 0 || i % 50 == 0)
-                    remind = platform::dateTimeToStored(i % 2 ? e.addDays(-1) : e.addSecs(-3600));
-                if (e < now) notified = platform::dateTimeToStored(e);
-            }
-            db->execute(insert, {collection, cat, i % 7 ? QVariant() : QVariant(QString::number(i % 5)),
-                                 QStringLiteral("%1 item %2").arg(cat).arg(i),
-                                 i % 3 ? QVariant() : QVariant(QStringLiteral("some words about item %1").arg(i)),
-                                 QStringLiteral("%1").arg(i % 1000, 3, 10, QLatin1Char('0')), expiry, remind, notified});
+void fillStore(platform::Database& db) {
+    const QString insert = QStringLiteral(
+        "insert into repos (collection, cat, mark, item_title, item_content, seq, date_expiry, date_remind, "
+        "date_notified) values (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    QRandomGenerator rng(42);
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int i = 0; i < kItems; ++i) {
+        const bool dated = i < kDated;
+        const QString collection = dated ? QStringLiteral("Agenda") : QString::fromLatin1(bench::kCollections[i % 18]);
+        const QString cat = dated ? QStringLiteral("Cat %1").arg(i % 12) : QStringLiteral("Cat %1").arg((i / 18) % 40);
+        QVariant expiry, remind, notified;
+        if (dated) {
+            const int day = static_cast<int>(rng.bounded(730)) - 365;
+            const QDateTime e(now.date().addDays(day), QTime(8 + static_cast<int>(rng.bounded(10)), 30 * static_cast<int>(rng.bounded(2))));
+            if (i % 50 != 0) expiry = platform::dateTimeToStored(e);
+            if (i % 3 == 0 || i % 50 == 0)
+                remind = platform::dateTimeToStored(i % 2 ? e.addDays(-1) : e.addSecs(-3600));
+            if (e < now) notified = platform::dateTimeToStored(e);
         }
-        t.commit();
+        db.execute(insert, {collection, cat, i % 7 ? QVariant() : QVariant(QString::number(i % 5)),
+                             QStringLiteral("%1 item %2").arg(cat).arg(i),
+                             i % 3 ? QVariant() : QVariant(QStringLiteral("some words about item %1").arg(i)),
+                             QStringLiteral("%1").arg(i % 1000, 3, 10, QLatin1Char('0')), expiry, remind, notified});
     }
-};
+}
 
-Store& store() {
-    static Store s;
+bench::ItemStore& store() {
+    static bench::ItemStore s(fillStore);
     return s;
 }
 
-void openDatabase() {
-    Close_session();
-    GLB_db = platform::Database::open(store().path);
-    GLB_db_open = -1;
-    GLB_db_path = store().path;
-}
+void openDatabase() { bench::openSession(store().path); }
 
 void openProgram() {
     openDatabase();
@@ -221,17 +185,5 @@ BENCHMARK(BM_DueCheckAdvance100)->ArgName("cold")->Arg(1)->Arg(0)->Iterations(5)
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    platform::Services services = platform::realServices();
-    services.dialogs = std::make_shared<PrintedDialogs>();
-    platform::install(services);
-    store();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    closeCalendar();
-    main_window_module::reset();
-    Close_session();
-    return 0;
+    return bench::runBenchmarks(argc, argv, std::make_shared<bench::PrintedDialogs>(), [] { store(); }, [] { closeCalendar(); });
 }

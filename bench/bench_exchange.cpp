@@ -4,7 +4,7 @@
 // two 100,000-item databases that differ in 1,000 items (every question
 // answered No, so each run does the same work). Cold runs open a new
 // connection first (empty page cache); warm runs reuse it.
-#include <benchmark/benchmark.h>
+#include "bench/bench_support.h"
 
 #include <QApplication>
 #include <QFile>
@@ -49,12 +49,10 @@ public:
 };
 std::shared_ptr<ScriptedDialogs> dialogs = std::make_shared<ScriptedDialogs>();
 
-// Items over ten collections and 400 categories, with titles, marks, ids,
+// Items over the first ten collections and 400 categories, with titles, marks, ids,
 // positions, contents from a few words to a few hundred characters (commas,
 // quotes, line breaks, accents) and dates on some of them.
 void fill(platform::Database& db) {
-    const char* collections[] = {"Agenda", "Contacts", "File links", "Internet URLs", "Money",
-                                 "Journal", "Books",    "Media",      "Glossary",      "Encyclopedia"};
     const QString words = QStringLiteral(
         "Meeting with the \"team\" about the budget, then lunch; call back the supplier, check the invoice "
         "n\u00b0 4711 and send the r\u00e9sum\u00e9.\r\nSecond line: https://example.org/page?id=");
@@ -64,7 +62,7 @@ void fill(platform::Database& db) {
         const QString content = i % 7 == 0 ? QString() : words.left(length) + QString::number(i);
         db.execute(QStringLiteral("insert into repos (collection, cat, mark, item_id, seq, item_title, item_content, "
                                   "date_expiry, date_remind, date_ref) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                   {QString::fromLatin1(collections[i % 10]), QStringLiteral("Category %1").arg(i % 400),
+                   {QString::fromLatin1(bench::kCollections[i % 10]), QStringLiteral("Category %1").arg(i % 400),
                     i % 5 == 0 ? QVariant(QStringLiteral("X")) : QVariant(),
                     i % 50 == 0 ? QVariant(QStringLiteral("+7")) : QVariant(),
                     QStringLiteral("%1").arg(i % 1000, 3, 10, QLatin1Char('0')), QStringLiteral("Item title %1").arg(i),
@@ -80,9 +78,7 @@ struct Stores {
     QTemporaryDir dir;
     QString local, foreign, csv, shell_csv;
     Stores() {
-        qputenv("HOME", QFile::encodeName(dir.filePath(QStringLiteral("home"))));
-        qputenv("ZEDOZADA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("prog"))));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("config"))));
+        bench::useHomeIn(dir);
         local = dir.filePath(QStringLiteral("local.zuk"));
         foreign = dir.filePath(QStringLiteral("foreign.zuk"));
         csv = dir.filePath(QStringLiteral("items.csv"));
@@ -108,12 +104,7 @@ Stores& stores() {
     return s;
 }
 
-void openSession() {
-    Close_session();
-    GLB_db = platform::Database::open(stores().local);
-    GLB_db_open = -1;
-    GLB_db_path = stores().local;
-}
+void openSession() { bench::openSession(stores().local); }
 
 bool runShell(const QStringList& args, const QString& output = {}) {
     QProcess p;

@@ -5,7 +5,7 @@
 // search through the all-collections table, and the file search over a folder
 // of 10,000 files. Each is measured cold (a new connection, as the first time
 // after a start: empty page cache, no title counts) and warm.
-#include <benchmark/benchmark.h>
+#include "bench/bench_support.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -43,75 +43,44 @@ constexpr int kNotes = 200;
 constexpr int kTopics = 10000;  // categories of one item each: the map list's maps
 constexpr int kFiles = 10000;
 
-class PrintedDialogs : public platform::Dialogs {
-public:
-    platform::Answer message(const platform::MessageBox& box) override {
-        std::fprintf(stderr, "message: %s\n", qPrintable(box.text));
-        return platform::Answer::Ok;
-    }
-    QString input(const QString& prompt, const QString&, const QString&) override {
-        std::fprintf(stderr, "input: %s\n", qPrintable(prompt));
-        return {};
-    }
-    QString openFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString chooseFolder(const QString&, const QString&) override { return {}; }
-    std::optional<QColor> chooseColor(const QColor&) override { return std::nullopt; }
-};
-
 // 100,000 items: "Agenda: Big" of 10,000 (links, references, plain notes of
 // a few lines, every position set), 200 sticky notes, and the rest over 18
 // collections of 40 categories each, with their category order.
-struct Store {
-    QTemporaryDir dir;
-    QString path;
-    Store() {
-        qputenv("HOME", QFile::encodeName(dir.filePath(QStringLiteral("home"))));
-        qputenv("ZEDOZADA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("prog"))));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("config"))));
-        path = dir.filePath(QStringLiteral("big.zuk"));
-        platform::Database::createItemStore(path);
-        auto db = platform::Database::open(path);
-        platform::Transaction t(*db);
-        const QString insert = QStringLiteral(
-            "insert into repos (collection, cat, item_title, item_content, seq, mark, date_expiry) "
-            "values (?, ?, ?, ?, ?, ?, ?)");
-        int n = 0;
-        auto content = [](int i) -> QVariant {
-            switch (i % 5) {
-            case 0: return QStringLiteral("LINK=https://example.org/page/%1").arg(i);
-            case 1: return QStringLiteral("Call back about the order %1.\r\nBring the papers.\r\nAsk for the price.").arg(i);
-            case 2: return QStringLiteral("> Books: Cat %1").arg(i % 40);
-            case 3: return QVariant();
-            default: return QStringLiteral("Meeting notes %1: budget, plans and dates for next month.").arg(i);
-            }
-        };
-        auto add = [&](const QString& collection, const QString& cat, int i, const QString& mark = {}) {
-            db->execute(insert, {collection, cat, QStringLiteral("%1 item %2").arg(cat).arg(i), content(i),
-                                 QStringLiteral("%1").arg(i % 1000, 3, 10, QLatin1Char('0')),
-                                 mark.isEmpty() ? QVariant() : QVariant(mark),
-                                 i % 7 ? QVariant() : QVariant(QDateTime(QDate(2026, 1, 1).addDays(i % 400), QTime(9, 0)))});
-            ++n;
-        };
-        for (int i = 1; i <= kBigCategory; ++i) add(QStringLiteral("Agenda"), QStringLiteral("Big"), i);
-        for (int i = 1; i <= kNotes; ++i)
-            add(QStringLiteral("Agenda"), QStringLiteral("Sticky notes"), i, QStringLiteral("Sticky_Note"));
-        const char* collections[] = {"Agenda",   "Contacts",    "File links", "Internet URLs", "Money", "Journal",
-                                     "Books",    "Media",       "Glossary",   "Encyclopedia",  "Myself", "Persons",
-                                     "Favorites", "Wisdom",     "Improvement", "Profession",   "Misc",  "Apx"};
-        for (int i = 0; n < kItems - kTopics; ++i)
-            add(QString::fromLatin1(collections[i % 18]), QStringLiteral("Cat %1").arg((i / 18) % 40), i);
-        for (int i = 0; n < kItems; ++i) add(QStringLiteral("Glossary"), QStringLiteral("Topic %1").arg(i), i);
-        for (const char* c : collections)
-            for (int k = 0; k < 40; k += 2)
-                db->execute(QStringLiteral("insert into cat_seq (collection, cat, seq) values (?, ?, ?)"),
-                            {QString::fromLatin1(c), QStringLiteral("Cat %1").arg(k), k});
-        t.commit();
-    }
-};
+void fillStore(platform::Database& db) {
+    const QString insert = QStringLiteral(
+        "insert into repos (collection, cat, item_title, item_content, seq, mark, date_expiry) "
+        "values (?, ?, ?, ?, ?, ?, ?)");
+    int n = 0;
+    auto content = [](int i) -> QVariant {
+        switch (i % 5) {
+        case 0: return QStringLiteral("LINK=https://example.org/page/%1").arg(i);
+        case 1: return QStringLiteral("Call back about the order %1.\r\nBring the papers.\r\nAsk for the price.").arg(i);
+        case 2: return QStringLiteral("> Books: Cat %1").arg(i % 40);
+        case 3: return QVariant();
+        default: return QStringLiteral("Meeting notes %1: budget, plans and dates for next month.").arg(i);
+        }
+    };
+    auto add = [&](const QString& collection, const QString& cat, int i, const QString& mark = {}) {
+        db.execute(insert, {collection, cat, QStringLiteral("%1 item %2").arg(cat).arg(i), content(i),
+                             QStringLiteral("%1").arg(i % 1000, 3, 10, QLatin1Char('0')),
+                             mark.isEmpty() ? QVariant() : QVariant(mark),
+                             i % 7 ? QVariant() : QVariant(QDateTime(QDate(2026, 1, 1).addDays(i % 400), QTime(9, 0)))});
+        ++n;
+    };
+    for (int i = 1; i <= kBigCategory; ++i) add(QStringLiteral("Agenda"), QStringLiteral("Big"), i);
+    for (int i = 1; i <= kNotes; ++i)
+        add(QStringLiteral("Agenda"), QStringLiteral("Sticky notes"), i, QStringLiteral("Sticky_Note"));
+    for (int i = 0; n < kItems - kTopics; ++i)
+        add(QString::fromLatin1(bench::kCollections[i % 18]), QStringLiteral("Cat %1").arg((i / 18) % 40), i);
+    for (int i = 0; n < kItems; ++i) add(QStringLiteral("Glossary"), QStringLiteral("Topic %1").arg(i), i);
+    for (const char* c : bench::kCollections)
+        for (int k = 0; k < 40; k += 2)
+            db.execute(QStringLiteral("insert into cat_seq (collection, cat, seq) values (?, ?, ?)"),
+                        {QString::fromLatin1(c), QStringLiteral("Cat %1").arg(k), k});
+}
 
-Store& store() {
-    static Store s;
+bench::ItemStore& store() {
+    static bench::ItemStore s(fillStore);
     return s;
 }
 
@@ -359,17 +328,5 @@ BENCHMARK(BM_FileSearch)->ArgName("cold")->Arg(1)->Arg(0)->Unit(benchmark::kMill
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    platform::Services services = platform::realServices();
-    services.dialogs = std::make_shared<PrintedDialogs>();
-    platform::install(services);
-    store();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    closeAll();
-    main_window_module::reset();
-    Close_session();
-    return 0;
+    return bench::runBenchmarks(argc, argv, std::make_shared<bench::PrintedDialogs>(), [] { store(); }, [] { closeAll(); });
 }

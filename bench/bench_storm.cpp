@@ -2,7 +2,7 @@
 // CPU time one second of motion costs, as a share of one core), and opening
 // a storm of 24 camera-size pictures (4000 x 3000 JPEG files made here),
 // each cold (first run after opening) and warm.
-#include <benchmark/benchmark.h>
+#include "bench/bench_support.h"
 
 #include <QApplication>
 #include <QDir>
@@ -30,51 +30,26 @@ namespace {
 
 constexpr int kItems = 100000;
 
-class PrintedDialogs : public platform::Dialogs {
-public:
-    platform::Answer message(const platform::MessageBox& box) override {
-        std::fprintf(stderr, "message: %s\n", qPrintable(box.text));
-        return platform::Answer::Ok;
-    }
-    QString input(const QString& prompt, const QString&, const QString&) override {
-        std::fprintf(stderr, "input: %s\n", qPrintable(prompt));
-        return {};
-    }
-    QString openFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString chooseFolder(const QString&, const QString&) override { return {}; }
-    std::optional<QColor> chooseColor(const QColor&) override { return std::nullopt; }
-};
-
 // 100,000 items: the category "Agenda: Storm" of 100 with contents, the rest
 // spread over 18 collections and 40 categories each.
-struct Store {
-    QTemporaryDir dir;
-    QString path;
+void fillStore(platform::Database& db) {
+    const QString insert =
+        QStringLiteral("insert into repos (collection, cat, item_title, item_content) values (?, ?, ?, ?)");
+    int n = 0;
+    auto add = [&](const QString& collection, const QString& cat, int i) {
+        db.execute(insert, {collection, cat, QStringLiteral("%1 item %2").arg(cat).arg(i),
+                             i % 3 ? QVariant() : QVariant(QStringLiteral("some words about item %1").arg(i))});
+        ++n;
+    };
+    for (int i = 1; i <= 100; ++i) add(QStringLiteral("Agenda"), QStringLiteral("Storm"), i);
+    for (int i = 0; n < kItems; ++i)
+        add(QString::fromLatin1(bench::kCollections[i % 18]), QStringLiteral("Cat %1").arg((i / 18) % 40), i);
+}
+
+// The store and 24 camera pictures beside it.
+struct Store : bench::ItemStore {
     QString pictures;
-    Store() {
-        qputenv("HOME", QFile::encodeName(dir.filePath(QStringLiteral("home"))));
-        qputenv("ZEDOZADA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("prog"))));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("config"))));
-        path = dir.filePath(QStringLiteral("big.zuk"));
-        platform::Database::createItemStore(path);
-        auto db = platform::Database::open(path);
-        platform::Transaction t(*db);
-        const QString insert =
-            QStringLiteral("insert into repos (collection, cat, item_title, item_content) values (?, ?, ?, ?)");
-        int n = 0;
-        auto add = [&](const QString& collection, const QString& cat, int i) {
-            db->execute(insert, {collection, cat, QStringLiteral("%1 item %2").arg(cat).arg(i),
-                                 i % 3 ? QVariant() : QVariant(QStringLiteral("some words about item %1").arg(i))});
-            ++n;
-        };
-        for (int i = 1; i <= 100; ++i) add(QStringLiteral("Agenda"), QStringLiteral("Storm"), i);
-        const char* collections[] = {"Agenda",    "Contacts", "File links",  "Internet URLs", "Money",  "Journal",
-                                     "Books",     "Media",    "Glossary",    "Encyclopedia",  "Myself", "Persons",
-                                     "Favorites", "Wisdom",   "Improvement", "Profession",    "Misc",   "Apx"};
-        for (int i = 0; n < kItems; ++i)
-            add(QString::fromLatin1(collections[i % 18]), QStringLiteral("Cat %1").arg((i / 18) % 40), i);
-        t.commit();
+    Store() : ItemStore(fillStore) {
         // 24 camera pictures with gradients and shapes, as photographs compress.
         pictures = dir.filePath(QStringLiteral("camera"));
         QDir().mkpath(pictures);
@@ -101,10 +76,7 @@ Store& store() {
 }
 
 void openProgram() {
-    Close_session();
-    GLB_db = platform::Database::open(store().path);
-    GLB_db_open = -1;
-    GLB_db_path = store().path;
+    bench::openSession(store().path);
     Set_default_collections();
     Install_main_window_services();
     Register_storm_view();
@@ -183,17 +155,6 @@ BENCHMARK(BM_OpenStormOf24CameraPictures)->Name("BM_OpenStormOf24CameraPictures/
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    platform::Services services = platform::realServices();
-    services.dialogs = std::make_shared<PrintedDialogs>();
-    platform::install(services);
-    store();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    Unload_all_random_maps();
-    main_window_module::reset();
-    Close_session();
-    return 0;
+    return bench::runBenchmarks(argc, argv, std::make_shared<bench::PrintedDialogs>(), [] { store(); },
+                                [] { Unload_all_random_maps(); });
 }

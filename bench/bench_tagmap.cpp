@@ -2,7 +2,7 @@
 // (load, layout, shown), the refresh of 20 open maps after one saved item,
 // and a drop, a sort and a rename on the 200-tag map with their writes and
 // the refresh of 20 open maps, each cold (first run after opening) and warm.
-#include <benchmark/benchmark.h>
+#include "bench/bench_support.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -24,76 +24,35 @@ namespace {
 
 constexpr int kItems = 100000;
 
-// No dialog may wait for an answer here: each is written out and answered OK.
-class PrintedDialogs : public platform::Dialogs {
-public:
-    platform::Answer message(const platform::MessageBox& box) override {
-        std::fprintf(stderr, "message: %s\n", qPrintable(box.text));
-        return platform::Answer::Ok;
-    }
-    QString input(const QString& prompt, const QString&, const QString&) override {
-        if (!answers.empty()) {
-            const QString a = answers.front();
-            answers.erase(answers.begin());
-            return a;
-        }
-        std::fprintf(stderr, "input: %s\n", qPrintable(prompt));
-        return {};
-    }
-    std::vector<QString> answers;
-    QString openFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString chooseFolder(const QString&, const QString&) override { return {}; }
-    std::optional<QColor> chooseColor(const QColor&) override { return std::nullopt; }
-};
-
 // 100,000 items: the category "Agenda: Big" of 200, twenty categories
 // "Agenda: Map n" of 50, and the rest spread over 18 collections and 40
 // categories each, with contents of a few words.
-struct Store {
-    QTemporaryDir dir;
-    QString path;
-    Store() {
-        qputenv("HOME", QFile::encodeName(dir.filePath(QStringLiteral("home"))));
-        qputenv("ZEDOZADA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("prog"))));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("config"))));
-        path = dir.filePath(QStringLiteral("big.zuk"));
-        platform::Database::createItemStore(path);
-        auto db = platform::Database::open(path);
-        platform::Transaction t(*db);
-        const QString insert = QStringLiteral(
-            "insert into repos (collection, cat, item_title, item_content, seq) values (?, ?, ?, ?, ?)");
-        int n = 0;
-        auto add = [&](const QString& collection, const QString& cat, int i) {
-            db->execute(insert, {collection, cat, QStringLiteral("%1 item %2").arg(cat).arg(i),
-                                 i % 3 ? QVariant() : QVariant(QStringLiteral("some words about item %1").arg(i)),
-                                 QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'))});
-            ++n;
-        };
-        for (int i = 1; i <= 200; ++i) add(QStringLiteral("Agenda"), QStringLiteral("Big"), i);
-        for (int m = 1; m <= 20; ++m)
-            for (int i = 1; i <= 50; ++i) add(QStringLiteral("Agenda"), QStringLiteral("Map %1").arg(m), i);
-        const char* collections[] = {"Agenda",   "Contacts",    "File links", "Internet URLs", "Money", "Journal",
-                                     "Books",    "Media",       "Glossary",   "Encyclopedia",  "Myself", "Persons",
-                                     "Favorites", "Wisdom",     "Improvement", "Profession",   "Misc",  "Apx"};
-        for (int i = 0; n < kItems; ++i) {
-            const QString collection = QString::fromLatin1(collections[i % 18]);
-            add(collection, QStringLiteral("Cat %1").arg((i / 18) % 40), i);
-        }
-        t.commit();
+void fillStore(platform::Database& db) {
+    const QString insert = QStringLiteral(
+        "insert into repos (collection, cat, item_title, item_content, seq) values (?, ?, ?, ?, ?)");
+    int n = 0;
+    auto add = [&](const QString& collection, const QString& cat, int i) {
+        db.execute(insert, {collection, cat, QStringLiteral("%1 item %2").arg(cat).arg(i),
+                             i % 3 ? QVariant() : QVariant(QStringLiteral("some words about item %1").arg(i)),
+                             QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'))});
+        ++n;
+    };
+    for (int i = 1; i <= 200; ++i) add(QStringLiteral("Agenda"), QStringLiteral("Big"), i);
+    for (int m = 1; m <= 20; ++m)
+        for (int i = 1; i <= 50; ++i) add(QStringLiteral("Agenda"), QStringLiteral("Map %1").arg(m), i);
+    for (int i = 0; n < kItems; ++i) {
+        const QString collection = QString::fromLatin1(bench::kCollections[i % 18]);
+        add(collection, QStringLiteral("Cat %1").arg((i / 18) % 40), i);
     }
-};
+}
 
-Store& store() {
-    static Store s;
+bench::ItemStore& store() {
+    static bench::ItemStore s(fillStore);
     return s;
 }
 
 void openProgram() {
-    Close_session();
-    GLB_db = platform::Database::open(store().path);
-    GLB_db_open = -1;
-    GLB_db_path = store().path;
+    bench::openSession(store().path);
     Set_default_collections();
     for (int k = 1; k <= kCollectionSlots; ++k) {
         GLB_coll_visible[k] = true;
@@ -143,7 +102,7 @@ void BM_RefreshTwentyMapsAfterASavedItem(benchmark::State& state) {
 }
 BENCHMARK(BM_RefreshTwentyMapsAfterASavedItem)->Unit(benchmark::kMillisecond);
 
-PrintedDialogs* g_dialogs = nullptr;
+bench::PrintedDialogs* g_dialogs = nullptr;
 
 // The 200-tag map with twenty other maps open; the map is the active one.
 f_tagmap* openBigMapAmongTwenty() {
@@ -207,19 +166,7 @@ BENCHMARK(BM_RenameTagOnTwoHundredTagMap)->Name("BM_RenameTagOnTwoHundredTagMap/
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    platform::Services services = platform::realServices();
-    auto dialogs = std::make_shared<PrintedDialogs>();
+    auto dialogs = std::make_shared<bench::PrintedDialogs>();
     g_dialogs = dialogs.get();
-    services.dialogs = dialogs;
-    platform::install(services);
-    store();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    Unload_all_tag_maps();
-    main_window_module::reset();
-    Close_session();
-    return 0;
+    return bench::runBenchmarks(argc, argv, dialogs, [] { store(); }, [] { Unload_all_tag_maps(); });
 }

@@ -8,7 +8,7 @@
 // 10,000 small pictures listed and sorted into a folder slide show.
 //
 // Opening a picture from the command line uses no database, so none is made.
-#include <benchmark/benchmark.h>
+#include "bench/bench_support.h"
 
 #include <QApplication>
 #include <QDir>
@@ -63,9 +63,7 @@ struct Pictures {
     QString p12, p24;
     QImage image12;
     Pictures() {
-        qputenv("HOME", QFile::encodeName(dir.filePath(QStringLiteral("home"))));
-        qputenv("ZEDOZADA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("prog"))));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("config"))));
+        bench::useHomeIn(dir);
         image12 = Photograph(4000, 3000);
         p12 = dir.filePath(QStringLiteral("photo12.jpg"));
         p24 = dir.filePath(QStringLiteral("photo24.jpg"));

@@ -1,6 +1,8 @@
 #include "library/registration.h"
 
+#include "library/main_panel.h"
 #include "library/slide_shows.h"
+#include "store/view_registry.h"
 #include "viewer/viewer_state.h"
 
 void Register_library() {
@@ -8,4 +10,5 @@ void Register_library() {
     GLB_build_slide_show_from_folder = [](const QString& folder, bool list_only) {
         Build_slide_show_from_folder(folder, list_only);
     };
+    Register_view_factory(ViewKind::MainPanel, [] { return static_cast<View*>(new f_start()); });
 }

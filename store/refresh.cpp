@@ -103,6 +103,8 @@ void refreshAll(const QString* except_map) {
     if (GLB_map_list_open) walk.ask(Single_view(ViewKind::MapList), rinfresca);
     refreshTables(walk);
     refreshMapsAndEditors(walk, except_map);
+    for (int i = 1; i <= kMaxRandomItems; ++i)
+        if (GLB_random_item_in_use[i]) walk.ask(GLB_random_item_forms[i], rinfresca);
 }
 
 }  // namespace

@@ -22,8 +22,6 @@ namespace {
 // The commands whose windows are not in this version yet. The list empties as
 // the windows are built.
 const QSet<CommandId> kWaiting = {
-    CommandId::RandomItemView, CommandId::RandomItemFromPicsInDir,
-    CommandId::ImageViewer,
 };
 
 // Answers every dialog as a user who cancels, and keeps what was said.

@@ -19,10 +19,8 @@ set -euo pipefail
 program="$1"
 helper="$2"
 shot="$3"
-world="$(mktemp -d)"
-trap 'rm -rf "$world"' EXIT
-export HOME="$world/home" XDG_CONFIG_HOME="$world/config" XDG_DATA_HOME="$world/data"
-unset ZEDOZADA_HOME QT_QPA_PLATFORM
+source "$(dirname "$0")/common.sh"
+e2e_world
 mkdir -p "$HOME/data" "$XDG_DATA_HOME/zedozada"
 touch "$XDG_DATA_HOME/zedozada/trace.flg"
 trace="$XDG_DATA_HOME/zedozada/trace.txt"
@@ -33,15 +31,10 @@ db="$HOME/data/cal.zuk"
 due="$(date -d '1 minute ago' '+%Y-%m-%d %H:%M:00')"
 next="$(date -d '1 minute ago 7 days' '+%Y-%m-%d %H:%M:00')"
 "$helper" query "$db" "insert into repos (collection, cat, item_title, item_id, date_expiry) values ('Agenda', 'Work', 'e2e due', '+7', '$due')" > /dev/null
-for kv in "show_toolbar Y" "lock_interval 0" "mind_mgt N" "show_tips_on_startup N"; do
-  set -- $kv
-  "$helper" set-param "$db" - "$1" "$2"
-done
+e2e_set_params "$db" - show_toolbar Y lock_interval 0 mind_mgt N show_tips_on_startup N
 
-cat > "$world/run.sh" <<'INNER'
-#!/bin/bash
+e2e_inner_script <<'INNER'
 program="$1"; helper="$2"; db="$3"; shot="$4"; trace="$5"
-fail() { echo "FAILED: $*"; kill -9 $pid 2>/dev/null; exit 1; }
 wait_trace() {  # waits up to 20 s for a trace line matching the pattern
   for _ in $(seq 200); do
     grep -q "$1" <(tr -d '\r' < "$trace" 2>/dev/null) && return 0
@@ -85,20 +78,12 @@ sleep 0.5
 echo "screenshot: $shot"
 
 # 5. The end.
-kill -TERM $pid
-wait $pid
-status=$?
-echo "program exited with $status"
-exit $status
+terminate_program
 INNER
-chmod +x "$world/run.sh"
 
-set +e
-OUT="$world/out.txt" TOMORROW="$tomorrow" timeout 150 xvfb-run -a -s "-screen 0 1280x1024x24" "$world/run.sh" \
-  "$program" "$helper" "$db" "$shot" "$trace"
-status=$?
-set -e
-cat "$world/out.txt"
+export TOMORROW="$tomorrow"
+status=0
+e2e_xvfb 150 "$program" "$helper" "$db" "$shot" "$trace" || status=$?
 [ $status -eq 0 ] || { echo "FAILED: the road (status $status)"; tr -d '\r' < "$trace" | tail -20; exit 1; }
 [ -s "$shot" ] || { echo "FAILED: no screenshot"; exit 1; }
 rows="$("$helper" query "$db" "select item_id, date_expiry, date_notified is null from repos where item_title='e2e due' order by item_nr" | tr '\n' ';')"

@@ -16,10 +16,8 @@
 set -euo pipefail
 program="$1"
 helper="$2"
-world="$(mktemp -d)"
-trap 'rm -rf "$world"' EXIT
-export HOME="$world/home" XDG_CONFIG_HOME="$world/config" XDG_DATA_HOME="$world/data"
-unset ZEDOZADA_HOME QT_QPA_PLATFORM
+source "$(dirname "$0")/common.sh"
+e2e_world
 mkdir -p "$HOME/data" "$XDG_DATA_HOME/zedozada"
 
 a="$HOME/data/a.zuk"
@@ -29,18 +27,13 @@ csv="$HOME/data/items.csv"
 "$helper" make-store "$b"
 "$helper" query "$b" "delete from repos" > /dev/null
 for db in "$a" "$b"; do
-  for kv in "show_toolbar Y" "lock_interval 0" "mind_mgt N" "date_last_cleanup 2999/01/01"; do
-    set -- $kv
-    "$helper" set-param "$db" - "$1" "$2"
-  done
+  e2e_set_params "$db" - show_toolbar Y lock_interval 0 mind_mgt N date_last_cleanup 2999/01/01
 done
 "$helper" set-param "$a" - sync_foreign_database "$b"
 
-cat > "$world/run.sh" <<'INNER'
-#!/bin/bash
+e2e_inner_script <<'INNER'
 # One run of the program on a database; the steps come from the named road.
 program="$1"; helper="$2"; db="$3"; road="$4"; csv="$5"
-fail() { echo "FAILED: $*"; kill -9 $pid 2>/dev/null; exit 1; }
 "$program" "$db" >> "$OUT" 2>&1 &
 pid=$!
 name="$(basename "$db" .zuk)"
@@ -86,21 +79,12 @@ sync)
   answer "Veltrano Zedozada" Return
   ;;
 esac
-kill -TERM $pid
-wait $pid
-status=$?
-echo "program exited with $status"
-exit $status
+terminate_program
 INNER
-chmod +x "$world/run.sh"
 
 road() {
-  set +e
-  OUT="$world/out.txt" timeout 150 xvfb-run -a -s "-screen 0 1280x1024x24" "$world/run.sh" \
-    "$program" "$helper" "$1" "$2" "$csv"
-  local status=$?
-  set -e
-  cat "$world/out.txt"
+  local status=0
+  e2e_xvfb 150 "$program" "$helper" "$1" "$2" "$csv" || status=$?
   [ $status -eq 0 ] || { echo "FAILED: the $2 road (status $status)"; exit 1; }
 }
 

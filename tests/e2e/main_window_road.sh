@@ -17,27 +17,20 @@ set -euo pipefail
 program="$1"
 helper="$2"
 shot="$3"
-world="$(mktemp -d)"
-trap 'rm -rf "$world"' EXIT
-export HOME="$world/home" XDG_CONFIG_HOME="$world/config" XDG_DATA_HOME="$world/data"
-unset ZEDOZADA_HOME QT_QPA_PLATFORM
-mkdir -p "$HOME/data" "$XDG_DATA_HOME"
+source "$(dirname "$0")/common.sh"
+e2e_world
+mkdir -p "$HOME/data"
 
 first="$HOME/data/first.zuk"
 second="$HOME/data/second.zuk"
 password="road2026"
 "$helper" make-store "$first"
 "$helper" make-store "$second" "$password"
-for kv in "show_toolbar Y" "back_color 8421440" "lock_interval 0"; do
-  set -- $kv
-  "$helper" set-param "$first" - "$1" "$2"
-  "$helper" set-param "$second" "$password" "$1" "$2"
-done
+e2e_set_params "$first" - show_toolbar Y back_color 8421440 lock_interval 0
+e2e_set_params "$second" "$password" show_toolbar Y back_color 8421440 lock_interval 0
 
-cat > "$world/run.sh" <<'INNER'
-#!/bin/bash
+e2e_inner_script <<'INNER'
 program="$1"; helper="$2"; first="$3"; second="$4"; password="$5"; shot="$6"
-fail() { echo "FAILED: $*"; kill -9 $pid 2>/dev/null; exit 1; }
 "$program" "$first" > "$OUT" 2>&1 &
 pid=$!
 
@@ -71,21 +64,12 @@ sleep 1
 # 4. Quit.
 "$helper" click "Bruvo (second) " 300 300 3 || fail "no click"
 "$helper" keys - Down Down Return || fail "no keys"
-for i in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-kill -0 $pid 2>/dev/null && fail "the program did not end"
-wait $pid
-status=$?
-echo "program exited with $status"
-exit $status
+ended || fail "the program did not end"
+exit_with_program
 INNER
-chmod +x "$world/run.sh"
 
-set +e
-OUT="$world/out.txt" timeout 150 xvfb-run -a -s "-screen 0 1280x1024x24" "$world/run.sh" \
-  "$program" "$helper" "$first" "$second" "$password" "$shot"
-status=$?
-set -e
-cat "$world/out.txt"
+status=0
+e2e_xvfb 150 "$program" "$helper" "$first" "$second" "$password" "$shot" || status=$?
 [ $status -eq 0 ] || { echo "FAILED: the road (status $status)"; exit 1; }
 [ -s "$shot" ] || { echo "FAILED: no screenshot"; exit 1; }
 "$helper" integrity "$first" | grep -qx ok || { echo "FAILED: first database"; exit 1; }

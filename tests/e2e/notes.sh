@@ -23,23 +23,16 @@ set -euo pipefail
 program="$1"
 helper="$2"
 shot="$3"
-world="$(mktemp -d)"
-trap 'rm -rf "$world"' EXIT
-export HOME="$world/home" XDG_CONFIG_HOME="$world/config" XDG_DATA_HOME="$world/data"
-unset ZEDOZADA_HOME QT_QPA_PLATFORM
+source "$(dirname "$0")/common.sh"
+e2e_world
 mkdir -p "$HOME/data" "$XDG_DATA_HOME/zedozada"
 
 db="$HOME/data/notes.zuk"
 "$helper" make-store "$db"
-for kv in "show_toolbar Y" "lock_interval 0" "mind_mgt N" "show_tips_on_startup N"; do
-  set -- $kv
-  "$helper" set-param "$db" - "$1" "$2"
-done
+e2e_set_params "$db" - show_toolbar Y lock_interval 0 mind_mgt N show_tips_on_startup N
 
-cat > "$world/run.sh" <<'INNER'
-#!/bin/bash
+e2e_inner_script <<'INNER'
 program="$1"; helper="$2"; db="$3"; shot="$4"
-fail() { echo "FAILED: $*"; kill -9 $pid 2>/dev/null; exit 1; }
 "$program" "$db" > "$OUT" 2>&1 &
 pid=$!
 title="Bruvo (notes) "
@@ -120,20 +113,11 @@ sleep 1
 sleep 1
 
 # 9. The end.
-kill -TERM $pid
-wait $pid
-status=$?
-echo "program exited with $status"
-exit $status
+terminate_program
 INNER
-chmod +x "$world/run.sh"
 
-set +e
-OUT="$world/out.txt" timeout 170 xvfb-run -a -s "-screen 0 1280x1024x24" "$world/run.sh" \
-  "$program" "$helper" "$db" "$shot"
-status=$?
-set -e
-cat "$world/out.txt"
+status=0
+e2e_xvfb 170 "$program" "$helper" "$db" "$shot" || status=$?
 [ $status -eq 0 ] || { echo "FAILED: the road (status $status)"; exit 1; }
 rows="$("$helper" query "$db" "select item_title || '|' || cat || '|' || mark from repos where item_content like 'written in the editor*'")"
 echo "$rows"

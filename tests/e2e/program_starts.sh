@@ -13,14 +13,10 @@
 set -euo pipefail
 program="$1"
 helper="$2"
-world="$(mktemp -d)"
-trap 'rm -rf "$world"' EXIT
-export HOME="$world/home" XDG_CONFIG_HOME="$world/config" XDG_DATA_HOME="$world/data"
-unset ZEDOZADA_HOME QT_QPA_PLATFORM
-mkdir -p "$HOME" "$XDG_DATA_HOME"
+source "$(dirname "$0")/common.sh"
+e2e_world
 
-cat > "$world/run.sh" <<'INNER'
-#!/bin/bash
+e2e_inner_script <<'INNER'
 # Runs inside xvfb-run: $1 program, $2 helper, $3 database, $4 window title
 # prefix, $5 password to type ("" = none asked).
 program="$1"; helper="$2"; db="$3"; title="$4"; password="$5"
@@ -37,21 +33,11 @@ if [ $found -ne 0 ]; then echo "no window titled \"$title...\""; kill -9 $pid; e
 echo "main window: $shown"
 case "$shown" in "$title"*) ;; *) echo "the title does not begin \"$title\""; kill -9 $pid; exit 1 ;; esac
 echo "${shown#"$title"}" | grep -Eq "^[^ ].* [0-9]{1,2}:[0-9]{2}" || { echo "the title has no date and time"; kill -9 $pid; exit 1; }
-kill -TERM $pid
-wait $pid
-status=$?
-echo "program exited with $status"
-exit $status
+terminate_program
 INNER
-chmod +x "$world/run.sh"
 
 run() {
-  set +e
-  OUT="$world/out.txt" timeout 90 xvfb-run -a -s "-screen 0 1280x1024x24" "$world/run.sh" "$@"
-  local status=$?
-  set -e
-  cat "$world/out.txt"
-  return $status
+  e2e_xvfb 90 "$@"
 }
 
 # 1. The starter database, given on the command line.

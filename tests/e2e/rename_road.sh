@@ -14,24 +14,17 @@
 set -euo pipefail
 program="$1"
 helper="$2"
-world="$(mktemp -d)"
-trap 'rm -rf "$world"' EXIT
-export HOME="$world/home" XDG_CONFIG_HOME="$world/config" XDG_DATA_HOME="$world/data"
-unset ZEDOZADA_HOME QT_QPA_PLATFORM
-mkdir -p "$HOME/data" "$XDG_DATA_HOME"
+source "$(dirname "$0")/common.sh"
+e2e_world
+mkdir -p "$HOME/data"
 
 first="$HOME/data/first.zuk"
 renamed="$HOME/data/renamed.zuk"
 "$helper" make-store "$first"
-for kv in "show_toolbar Y" "lock_interval 0" "show_tips_on_startup N"; do
-  set -- $kv
-  "$helper" set-param "$first" - "$1" "$2"
-done
+e2e_set_params "$first" - show_toolbar Y lock_interval 0 show_tips_on_startup N
 
-cat > "$world/run.sh" <<'INNER'
-#!/bin/bash
+e2e_inner_script <<'INNER'
 program="$1"; helper="$2"; first="$3"
-fail() { echo "FAILED: $*"; kill -9 $pid 2>/dev/null; exit 1; }
 "$program" "$first" > "$OUT" 2>&1 &
 pid=$!
 
@@ -51,8 +44,7 @@ sleep 1
 kill -0 $pid 2>/dev/null || fail "the program ended after the rename"
 "$helper" click "Bruvo (renamed) " 300 300 3 || fail "no click"
 "$helper" keys - Down Down Return || fail "no keys"
-for i in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-kill -0 $pid 2>/dev/null && fail "the program did not end"
+ended || fail "the program did not end"
 wait $pid || fail "the program did not end with 0"
 
 # 3. The next start opens the renamed file.
@@ -61,19 +53,11 @@ pid=$!
 shown="$("$helper" wait-title "Bruvo (renamed) " 30)" || fail "the next start did not open the renamed database"
 echo "next start: $shown"
 sleep 1
-kill -TERM $pid
-wait $pid
-status=$?
-echo "program exited with $status"
-exit $status
+terminate_program
 INNER
-chmod +x "$world/run.sh"
 
-set +e
-OUT="$world/out.txt" timeout 150 xvfb-run -a -s "-screen 0 1280x1024x24" "$world/run.sh" "$program" "$helper" "$first"
-status=$?
-set -e
-cat "$world/out.txt"
+status=0
+e2e_xvfb 150 "$program" "$helper" "$first" || status=$?
 [ $status -eq 0 ] || { echo "FAILED: the road (status $status)"; exit 1; }
 [ ! -e "$first" ] || { echo "FAILED: the old name is still there"; exit 1; }
 "$helper" integrity "$renamed" | grep -qx ok || { echo "FAILED: renamed database"; exit 1; }

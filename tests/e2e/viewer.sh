@@ -15,19 +15,15 @@ set -euo pipefail
 program="$1"
 helper="$2"
 shot="$3"
-world="$(mktemp -d)"
-trap 'rm -rf "$world"' EXIT
-export HOME="$world/home" XDG_CONFIG_HOME="$world/config" XDG_DATA_HOME="$world/data"
-unset ZEDOZADA_HOME QT_QPA_PLATFORM
-mkdir -p "$HOME" "$XDG_DATA_HOME/zedozada" "$world/pics"
+source "$(dirname "$0")/common.sh"
+e2e_world
+mkdir -p "$XDG_DATA_HOME/zedozada" "$world/pics"
 pics="$world/pics"
 "$helper" make-picture "$pics/a.jpg" 1200 900
 "$helper" make-picture "$pics/b.jpg" 320 240
 
-cat > "$world/run.sh" <<'INNER'
-#!/bin/bash
+e2e_inner_script <<'INNER'
 program="$1"; helper="$2"; pics="$3"; shot="$4"
-fail() { echo "FAILED: $*"; kill -9 $pid 2>/dev/null; exit 1; }
 "$program" "$pics/a.jpg" > "$OUT" 2>&1 &
 pid=$!
 "$helper" wait-title "a.jpg" 30 || fail "no picture window"
@@ -58,24 +54,12 @@ echo "screenshot: $shot"
 sleep 1
 
 "$helper" keys "b.jpg" Escape || fail "no keys"
-for i in $(seq 1 100); do
-  kill -0 $pid 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 $pid 2>/dev/null && fail "the program did not end with its last window"
-wait $pid
-status=$?
-echo "program exited with $status"
-exit $status
+ended || fail "the program did not end with its last window"
+exit_with_program
 INNER
-chmod +x "$world/run.sh"
 
-set +e
-OUT="$world/out.txt" timeout 150 xvfb-run -a -s "-screen 0 1280x1024x24" "$world/run.sh" \
-  "$program" "$helper" "$pics" "$shot"
-status=$?
-set -e
-cat "$world/out.txt"
+status=0
+e2e_xvfb 150 "$program" "$helper" "$pics" "$shot" || status=$?
 [ $status -eq 0 ] || { echo "FAILED: the road (status $status)"; exit 1; }
 [ -s "$shot" ] || { echo "FAILED: no screenshot"; exit 1; }
 size="$("$helper" image-size "$pics/a_web.jpg")"

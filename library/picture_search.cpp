@@ -1,0 +1,83 @@
+#include "library/picture_search.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <deque>
+
+QString Search_question(const FindStrings& find, bool all_of, const QString& start_folder) {
+    QString text = QStringLiteral("All gif/jpg/bmp files ");
+    if (!(find[0] + find[1] + find[2]).isEmpty()) {
+        const QString join = all_of ? QStringLiteral(" and ") : QStringLiteral(" or ");
+        text += QStringLiteral(" whose names contain string in 'find 1'") + join + QStringLiteral("string in 'find 2'") +
+                join + QStringLiteral("string in 'find 3' ");
+    }
+    text += QStringLiteral(" in directory \"") + start_folder +
+            QStringLiteral("\" and all subdirectories will be searched. Proceed?");
+    return text;
+}
+
+bool Search_path_matches(const QString& path, const FindStrings& find, bool all_of) {
+    int used = 0, matched = 0;
+    for (const QString& s : find) {
+        if (s.trimmed().isEmpty()) continue;
+        ++used;
+        if (path.contains(s, Qt::CaseInsensitive)) ++matched;
+    }
+    if (used == 0) return true;
+    return all_of ? matched == used : matched > 0;
+}
+
+bool Is_search_picture(const QString& name) {
+    const QString ext = name.right(4).toUpper();
+    return ext == QLatin1String(".JPG") || ext == QLatin1String(".GIF") || ext == QLatin1String(".BMP");
+}
+
+QString Search_thumbnail_prefix(const FindStrings& find, bool all_of) {
+    QString joined = find[0] + QLatin1Char('$') + find[1] + QLatin1Char('$') + find[2];
+    for (QChar& c : joined)
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char('*') || c == QLatin1Char('?') ||
+            c == QLatin1Char('[') || c == QLatin1Char(']') || c == QChar(0))
+            c = QLatin1Char('_');
+    return (all_of ? QStringLiteral("search_and_") : QStringLiteral("search_or_")) + joined + QLatin1Char('_');
+}
+
+QString Search_progress_text(const SearchCounts& c) {
+    return QStringLiteral("directories searched: ") + QString::number(c.folders) + QStringLiteral("  --  files searched: ") +
+           QString::number(c.entries) + QStringLiteral("  --  files found: ") + QString::number(c.found) +
+           QLatin1Char(' ');
+}
+
+bool Search_pictures(const QString& start_folder, const FindStrings& find, bool all_of,
+                     const std::function<void(const QString&)>& found,
+                     const std::function<void(const SearchCounts&)>& progress, const std::function<bool()>& stop) {
+    SearchCounts counts;
+    std::deque<QString> queue{start_folder};
+    while (!queue.empty()) {
+        QString folder = queue.front();
+        if (folder.endsWith(QLatin1Char('/'))) folder.chop(1);
+        const QString listed = folder.isEmpty() ? QStringLiteral("/") : folder;
+        ++counts.folders;
+        QDir dir(listed);
+        const QStringList names =
+            dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoSymLinks, QDir::NoSort);
+        for (const QString& name : names) {
+            if (stop && stop()) return false;
+            if (name == QLatin1String(".") || name == QLatin1String("..")) {
+                if (progress) progress(counts);
+                continue;
+            }
+            ++counts.entries;
+            const QString path = folder + QLatin1Char('/') + name;
+            const QFileInfo info(path);
+            if (info.isDir()) {
+                queue.push_back(path);
+            } else if (Is_search_picture(name) && Search_path_matches(path, find, all_of)) {
+                ++counts.found;
+                if (found) found(path);
+            }
+            if (progress) progress(counts);
+        }
+        queue.pop_front();
+    }
+    return true;
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The rows a random item window reads: the item numbers of its selection,
+// one item by number, and the picture folder an item points to. Every value
+// is bound.
+
+#include <QString>
+#include <QtGlobal>
+#include <optional>
+#include <vector>
+
+// One row of a selection: its item number and whether it is the heading row
+// of its category.
+struct RandomSelectionRow {
+    qint64 item_nr = 0;
+    bool heading = false;
+};
+
+// Runs the selection's SQL text (built by the program, values quoted) and
+// returns its rows in the order the database gives them. Engine errors pass
+// to the caller.
+std::vector<RandomSelectionRow> Read_random_item_selection(const QString& sql);
+
+struct RandomItemRow {
+    qint64 item_nr = 0;
+    QString collection;
+    QString cat;
+    QString title;
+    QString content;
+};
+// The item with that number; none when no row has it.
+std::optional<RandomItemRow> Read_random_item(qint64 item_nr);
+
+// The content of the first item with that collection, category and title;
+// none when there is no such item.
+std::optional<QString> Read_random_item_content(const QString& collection, const QString& category,
+                                                const QString& title);

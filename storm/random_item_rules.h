@@ -1,0 +1,97 @@
+#pragma once
+// The rules of the random item window: the random choice of a row or a
+// picture, the ten-entry history, the change interval, the selection SQL of a
+// chosen key, the text of the item label and the size of a picture. No
+// widgets. Sizes are twips.
+
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+#include <array>
+#include <optional>
+#include <vector>
+
+#include "store/random_item_rows.h"
+
+namespace random_item {
+
+inline constexpr int kHistoryCapacity = 10;
+inline constexpr int kMaxPictures = 1000;
+inline constexpr double kMaxPictureSide = 4500;  // twips
+
+// The entries shown, 1-based: an item number as text in item mode, a picture
+// path in picture mode; an empty text is an entry not yet filled.
+struct History {
+    std::array<QString, kHistoryCapacity + 1> entry{};
+    int pos = 0;                    // entry on show, 0 before the first choice
+    int size = kHistoryCapacity;    // capacity, lowered to a smaller selection's row count
+
+    // Stores a new choice after the entry on show; when the history is full
+    // the oldest entry is dropped.
+    void push(const QString& value);
+    // The entry after the one on show is filled.
+    bool has_next() const;
+    const QString& current() const { return entry[static_cast<size_t>(pos)]; }
+};
+
+// Milliseconds of the item-change timer for an interval in seconds; none for
+// an interval the timer cannot take (0 or less after rounding, too long, not
+// a number).
+std::optional<int> Change_interval_ms(double seconds);
+
+// The 0-based row a uniform number rnd in [0, 1) picks in the rows; a heading
+// row gives way to the next one (to row 0 after the last). -1 when empty.
+qint64 Choose_row(const std::vector<RandomSelectionRow>& rows, double rnd);
+
+// The 0-based picture a uniform number rnd in [0, 1) picks among those not
+// yet shown in this round (looking on from the drawn one, round the end);
+// when every picture was shown a new round starts with the drawn one. Marks
+// the picture shown. -1 when there are no pictures.
+int Choose_picture(std::vector<bool>& shown, double rnd);
+
+// The pictures of a folder (.jpg, .gif, .bmp, any case), full paths in
+// listing order, at most kMaxPictures.
+QStringList Picture_files_of(const QString& folder);
+
+// The picture folder an item content names ("picdir=<folder>", any case),
+// or empty.
+QString Picture_folder_of_content(const QString& content);
+
+// The selection SQL of a key from the map chooser ("" = every item; a
+// collection; "collection: category"; "collection: category.title").
+QString Selection_sql(const QString& key);
+
+// The item label's text and tooltip: for the two collections named
+// long_collection_1 and long_collection_2 the title, " - " and the whole
+// content; for others the title, with the content as tooltip.
+struct ItemLabel {
+    QString text;
+    QString tooltip;
+    bool small_font = false;  // the title-and-content line is shown at 10 points
+};
+ItemLabel Item_label(const RandomItemRow& item, const QString& long_collection_1, const QString& long_collection_2);
+
+// What the first line of an item content links to ("LINK=<path>").
+enum class LinkKind { None, Picture, Sound };
+struct Link {
+    LinkKind kind = LinkKind::None;
+    QString path;
+};
+// The link of the first line, by its extension only (the caller checks the file).
+Link Link_of_content(const QString& content);
+
+// The size a picture of natural size w0 x h0 is shown at: the longer side at
+// most kMaxPictureSide, proportions kept; a smaller picture keeps its size.
+QSizeF Fitted_picture_size(double w0, double h0);
+
+// A random offset within a space of that many twips, never negative.
+double Random_offset(double space, double rnd);
+
+// The interval captions of the window's menu.
+QString Change_interval_caption(double seconds);
+QString Modulation_interval_caption(double milliseconds);
+// A number in its shortest text form (3, 2.5, 160).
+QString Number_text(double value);
+
+}  // namespace random_item

@@ -1,0 +1,122 @@
+#pragma once
+// The random item window f_random_item ("random view"): a small borderless
+// child window of the main window that shows one item of a selection (its
+// title, optionally its collection and category) or one picture of a folder,
+// and replaces it by another one chosen at random every few seconds. Up to 25
+// are open at once, each in a slot of GLB_random_item_forms, created by
+// Open_random_items through the view registry. Places and sizes are twips.
+
+#include <QLabel>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <vector>
+
+#include "platform/twips.h"
+#include "storm/random_item_rules.h"
+#include "store/view_protocol.h"
+
+class QAction;
+class QMdiSubWindow;
+class QMenu;
+
+class f_random_item : public QWidget, public View {
+    Q_OBJECT
+public:
+    f_random_item();
+    ~f_random_item() override;
+
+    ViewKind kind() const override { return ViewKind::RandomItem; }
+    void Load() override;
+    void Unload() override;
+    void Show() override;
+    QWidget* window() override { return Frame(); }
+    void Rinfresca() override;
+
+    // Public operations.
+    void display_tag(bool force);
+    void Get_item_nr(qint64& item_nr) override;
+    void form_attributes(qint64& item_nr, QString& sql, int& collection_slot, QString& map_text) override;
+    void Set_previous_center() override;
+
+    QWidget* Frame() const;
+    int Slot_number() const { return Slot; }
+    const random_item::History& History() const { return history_; }
+
+    QLabel* lab_collection = nullptr;
+    QLabel* lab_cat = nullptr;
+    QLabel* lab_item = nullptr;
+    QLabel* picx = nullptr;
+    platform::FormTimer* Timer1 = nullptr;
+
+    QMenu* m_popup = nullptr;
+    QAction *m_close, *m_autochange, *m_selection_change_on_off, *m_random_item_position_change, *m_color_change,
+        *m_col_and_cat_visible, *m_interval_of_random_item_change, *m_interval_of_special_effect_modulation,
+        *m_fading, *m_special_color_effect, *m_display_next_item, *m_display_previous_item, *m_view_image,
+        *m_change_selection, *m_table_view_of_item;
+
+    // Commands.
+    void Random_item_choose(bool force);
+    void Random_item_next();
+    void Random_item_previous();
+    void m_autochange_Click();
+    void m_selection_change_on_off_Click();
+    void m_random_item_position_change_Click();
+    void m_color_change_Click();
+    void m_col_and_cat_visible_Click();
+    void m_interval_of_random_item_change_Click();
+    void m_view_image_Click();
+    void m_change_selection_Click();
+    void m_table_view_of_item_Click();
+    void Form_KeyDown(int& key_code, int& shift);
+    void Form_KeyPress(int& key_ascii);
+    void Form_Activate();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void Build_menu();
+    void Form_Load();
+    bool Load_content();
+    void Form_Unload();
+    void Close_frame();
+    void Timer1_Timer();
+    void Restart_timer();
+    bool Load_selection();
+    void Show_popup(const QPoint& global_pos);
+    void Start_window_drag(const QPoint& global_pos);
+    void Drop_window(const QPoint& global_pos, QObject* control);
+    double Main_width() const;
+    double Main_height() const;
+    void Layout_labels(bool picture);
+
+    QString Window_sql;
+    QString Window_selection;
+    int Slot = 0;
+    bool Loading = false;
+    bool unloaded_ = false;
+    bool reloading_ = false;
+    std::vector<RandomSelectionRow> rows_;
+    bool rows_loaded_ = false;
+    QString Picture_folder;
+    QStringList Picture_files;
+    std::vector<bool> Picture_shown;
+    random_item::History history_;
+    bool Auto_change = true;
+    bool Selection_change = true;
+    bool Colour_change = true;
+    bool Position_change = true;
+    bool Colcat_visible = false;
+    qint64 Shown_item_nr = 0;
+    QString Picture_path;
+    double Previous_center = 0;
+    double Mouse_down_time = 0;
+    bool Interval_box_open = false;
+    QPoint drag_start_;
+    QPoint drag_frame_start_;
+    bool pressed_ = false;
+    QPointer<QMdiSubWindow> frame_;
+};

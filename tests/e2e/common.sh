@@ -1,0 +1,83 @@
+# Set-up shared by the end-to-end runs: each script sources this file, and the
+# run.sh it writes for xvfb-run sources it too (see e2e_inner_script).
+# It sets no shell options: each script keeps its own.
+
+E2E_COMMON="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/common.sh"
+
+# A fresh home, configuration and data folder in a temporary world that goes
+# at the end; no inherited program folder or Qt platform. Creates $HOME and
+# $XDG_DATA_HOME; a script makes its other folders after the call.
+e2e_world() {
+  world="$(mktemp -d)"
+  trap 'rm -rf "$world"' EXIT
+  export HOME="$world/home" XDG_CONFIG_HOME="$world/config" XDG_DATA_HOME="$world/data"
+  unset ZEDOZADA_HOME QT_QPA_PLATFORM
+  mkdir -p "$HOME" "$XDG_DATA_HOME"
+}
+
+# e2e_set_params database password key value [key value ...]
+# Stores the parameters in the database ("-" = no password).
+e2e_set_params() {
+  local db="$1" password="$2"
+  shift 2
+  while [ $# -ge 2 ]; do
+    "$helper" set-param "$db" "$password" "$1" "$2"
+    shift 2
+  done
+}
+
+# Writes $world/run.sh from the script on standard input; the script runs
+# under xvfb-run with this file's functions already sourced.
+e2e_inner_script() {
+  {
+    echo '#!/bin/bash'
+    printf 'source %q\n' "$E2E_COMMON"
+    cat
+  } > "$world/run.sh"
+  chmod +x "$world/run.sh"
+}
+
+# e2e_xvfb seconds [arguments of run.sh ...]
+# Runs $world/run.sh under xvfb-run within the time given, its program's output
+# going to $world/out.txt, then prints that output; returns run.sh's status.
+e2e_xvfb() {
+  local seconds="$1"
+  shift
+  local status=0
+  OUT="$world/out.txt" timeout "$seconds" xvfb-run -a -s "-screen 0 1280x1024x24" "$world/run.sh" "$@" || status=$?
+  cat "$world/out.txt"
+  return $status
+}
+
+# For run.sh: the program under test runs as $pid.
+
+# Stops the run with a message, killing the program.
+fail() {
+  echo "FAILED: $*"
+  kill -9 ${pid:-} 2>/dev/null
+  exit 1
+}
+
+# Waits up to 10 s for the program to end; fails (status 1) if it is still
+# running.
+ended() {
+  for i in $(seq 1 100); do
+    kill -0 $pid 2>/dev/null || return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# Waits for the program and ends run.sh with its exit status.
+exit_with_program() {
+  wait $pid
+  local status=$?
+  echo "program exited with $status"
+  exit $status
+}
+
+# Ends the program the normal way (SIGTERM) and run.sh with its exit status.
+terminate_program() {
+  kill -TERM $pid
+  exit_with_program
+}

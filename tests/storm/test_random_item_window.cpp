@@ -1,0 +1,175 @@
+// The random item window driven as a user would: opening on a selection, the
+// messages for what cannot be shown, the history, the keys and the menu.
+#include <QLabel>
+
+#include "storm/random_item_window.h"
+#include "store/globals.h"
+#include "store/hot_keys.h"
+#include "store/refresh.h"
+#include "tests/storm/storm_world.h"
+
+namespace {
+
+using storm_test::Items;
+using testsupport::ItemRow;
+
+class RandomItemTest : public storm_test::StormTest {
+protected:
+    void SetUp() override { random_views_module::set_pause([](double) {}); }
+    void TearDown() override {
+        if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+        Unload_all_random_items();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        StormTest::TearDown();
+    }
+
+    // Opens `count` windows on the selection; the last one opened, or null.
+    f_random_item* Open_items(const QString& sql, const QString& key = {}, int count = 1) {
+        world.dialogs->answerInput(QString::number(count));
+        GLB_sql = sql;
+        GLB_colcat = key;
+        GLB_random_item_new_slot = 0;
+        Open_random_items();
+        const int s = GLB_random_item_new_slot;
+        if (s < 1 || !GLB_random_item_in_use[s]) return nullptr;
+        return dynamic_cast<f_random_item*>(GLB_random_item_forms[s]);
+    }
+    static QString Shown(const f_random_item* w) { return w->lab_item->text().trimmed(); }
+};
+
+TEST_F(RandomItemTest, SelectionsThatCannotBeShownSayWhyAndLeaveNoWindow) {
+    Open_store(Items(QStringLiteral("Notes"), QStringLiteral("Work"), 3));
+    const struct {
+        QString sql;
+        QString message;
+    } cases[] = {
+        {QStringLiteral("select distinct cat from repos"), QStringLiteral("Error 2000 10 28 23 01")},
+        {QStringLiteral("Select * from repos where collection='None'"), QStringLiteral("No items found")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql.toStdString());
+        world.dialogs->answerMessage(platform::Answer::Ok);
+        EXPECT_EQ(Open_items(c.sql), nullptr);
+        EXPECT_EQ(world.dialogs->messages().value(world.dialogs->messages().size() - 1), c.message);
+        for (int i = 1; i <= kMaxRandomItems; ++i) EXPECT_FALSE(GLB_random_item_in_use[i]);
+    }
+    // A window loaded without a selection (no opener's SQL) says so too.
+    GLB_random_item_new_slot = 1;
+    auto* w = new f_random_item();
+    GLB_random_item_forms[1] = w;
+    GLB_sql.clear();
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    w->Load();
+    EXPECT_EQ(world.dialogs->messages().value(world.dialogs->messages().size() - 1), "Error 2000 10 28 23 00");
+    EXPECT_FALSE(GLB_random_item_in_use[1]);
+}
+
+TEST_F(RandomItemTest, OpensWithTwoEntriesAndWalksTheHistory) {
+    Open_store(Items(QStringLiteral("Notes"), QStringLiteral("Work"), 50));
+    f_random_item* w = Open_items(QStringLiteral("Select * from repos where collection='Notes'"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->Frame()->isVisible());
+    EXPECT_EQ(w->History().pos, 2);
+    const QString second = Shown(w);
+    EXPECT_TRUE(second.startsWith(QLatin1String("item ")));
+    w->setFocus();
+    QTest::keyClick(w, Qt::Key_Backspace);  // previous
+    EXPECT_EQ(w->History().pos, 1);
+    qint64 first = 0;
+    w->Get_item_nr(first);
+    EXPECT_EQ(QString::number(first), w->History().entry[1]);
+    QTest::keyClick(w, Qt::Key_PageDown);  // next: the same entry as before
+    EXPECT_EQ(w->History().pos, 2);
+    EXPECT_EQ(Shown(w), second);
+    QTest::keyClick(w, Qt::Key_Return);  // a new choice
+    EXPECT_EQ(w->History().pos, 3);
+    qint64 nr = 0;
+    w->Get_item_nr(nr);
+    EXPECT_EQ(QString::number(nr), w->History().current());
+}
+
+TEST_F(RandomItemTest, OneRowSelectionShowsThatRowAndPreviousStays) {
+    std::vector<ItemRow> rows = Items(QStringLiteral("Notes"), QStringLiteral("Work"), 1, QStringLiteral("only"));
+    rows.push_back({.collection = QStringLiteral("Other"), .cat = QStringLiteral("x"), .title = QStringLiteral("not me")});
+    Open_store(rows);
+    f_random_item* w = Open_items(QStringLiteral("Select * from repos where collection='Notes'"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->History().size, 1);
+    EXPECT_EQ(w->History().pos, 1);
+    EXPECT_EQ(Shown(w), "only 1");
+    QTest::keyClick(w, Qt::Key_PageUp);  // beeps
+    EXPECT_EQ(w->History().pos, 1);
+    EXPECT_EQ(Shown(w), "only 1");
+}
+
+TEST_F(RandomItemTest, BooksShowTitleAndContentAndAnswerTheirCollectionSlot) {
+    Open_store({{.collection = QStringLiteral("Books"), .cat = QStringLiteral("Sci'fi"), .title = QStringLiteral("Dune"),
+                 .content = QStringLiteral("Herbert")}});
+    f_random_item* w = Open_items(QStringLiteral("Select * from repos where collection='Books' and cat='Sci''fi'"),
+                                  QStringLiteral("Books: Sci'fi"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->lab_item->text(), " Dune - Herbert ");
+    qint64 nr = 0;
+    QString sql, name = QStringLiteral("x");
+    int slot = -1;
+    w->form_attributes(nr, sql, slot, name);
+    EXPECT_EQ(slot, 7);
+    EXPECT_EQ(name, "");
+    EXPECT_GT(nr, 0);
+    EXPECT_TRUE(sql.contains(QLatin1String("Sci''fi")));
+}
+
+TEST_F(RandomItemTest, EscStopsTheChangesThenCloses) {
+    Open_store(Items(QStringLiteral("Notes"), QStringLiteral("Work"), 5));
+    f_random_item* w = Open_items(QStringLiteral("Select * from repos"));
+    ASSERT_NE(w, nullptr);
+    const int slot = w->Slot_number();
+    QTest::keyClick(w, Qt::Key_Escape);
+    EXPECT_TRUE(GLB_random_item_in_use[slot]);
+    EXPECT_FALSE(w->m_autochange->isChecked());
+    EXPECT_FALSE(w->Timer1->enabled());
+    QTest::keyClick(w, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !GLB_random_item_in_use[slot]; }, 5000));
+}
+
+TEST_F(RandomItemTest, TimerChangesTheItemUnlessGatedAndSeesNewItemsAfterARefresh) {
+    Open_store(Items(QStringLiteral("Notes"), QStringLiteral("Work"), 50));
+    GLB_change_interval = 0.05f;
+    f_random_item* w = Open_items(QStringLiteral("Select * from repos where cat='Work'"));
+    ASSERT_NE(w, nullptr);
+    const auto entries = [w] { return w->History().entry; };
+    const auto before = entries();
+    GLB_allow_automatic_changes = false;
+    QTest::qWait(200);
+    EXPECT_EQ(entries(), before);
+    GLB_allow_automatic_changes = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->History().pos >= 5; }, 5000));
+
+    // The window keeps its item numbers until the views are refreshed.
+    GLB_db->execute(QStringLiteral("delete from repos"));
+    GLB_db->execute(QStringLiteral("insert into repos (collection, cat, item_title) values ('Notes', 'Work', 'fresh')"));
+    Refresh_all_views();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Shown(w) == QLatin1String("fresh"); }, 5000));
+
+    // Emptied selection: the window says so and closes itself.
+    const int slot = w->Slot_number();
+    GLB_db->execute(QStringLiteral("delete from repos"));
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    Refresh_all_views();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !GLB_random_item_in_use[slot]; }, 5000));
+    EXPECT_TRUE(world.dialogs->messages().contains(QStringLiteral("No items found")));
+}
+
+TEST_F(RandomItemTest, ShortClickOnTheItemStopsSelectionChangeAndShowsTheNext) {
+    Open_store(Items(QStringLiteral("Notes"), QStringLiteral("Work"), 30));
+    f_random_item* w = Open_items(QStringLiteral("Select * from repos"));
+    ASSERT_NE(w, nullptr);
+    const int pos = w->History().pos;
+    QTest::mouseClick(w->lab_item, Qt::LeftButton);
+    EXPECT_FALSE(w->m_selection_change_on_off->isChecked());
+    EXPECT_FALSE(w->m_random_item_position_change->isChecked());  // a press stops the wandering
+    EXPECT_GT(w->History().pos, pos);
+    EXPECT_EQ(GLB_random_drag_slot, 0);
+}
+
+}  // namespace
