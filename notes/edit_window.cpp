@@ -710,7 +710,9 @@ void f_edit::Form_KeyDown(int& KeyCode, int& Shift) {
 }
 
 bool f_edit::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == frame_) {
+    // The frame is this window's parent; compared as an object, since its
+    // events still come while it is being destroyed.
+    if (!frame_.isNull() && watched == parent()) {
         if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && frame_ &&
             platform::windowState(frame_) == platform::WindowState::Normal && !frame_->isMinimized()) {
             const platform::TwipsRect r = platform::windowTwips(frame_);

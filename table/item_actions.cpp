@@ -629,7 +629,8 @@ bool f_gentabx::Grid_event(QObject* watched, QEvent* event) {
         return false;
     }
     if (watched != grid->viewport()) return false;
-    auto* me = static_cast<QMouseEvent*>(event);
+    auto* me = dynamic_cast<QMouseEvent*>(event);
+    if (!me) return false;
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         bool consumed = false;
