@@ -44,20 +44,27 @@ void f_tree::Save_tree_item_content(bool ask) {
     TreeView1->setFocus(Qt::OtherFocusReason);
 }
 
-void f_tree::Rename_tree_branch() {
+QTreeWidgetItem* f_tree::Node_to_edit(const QString& collection_refusal, qint64& item_nr, QString& current) {
     QTreeWidgetItem* node = TreeView1->currentItem();
-    if (!node) return;
+    if (!node) return nullptr;
     if (Tree_node_kind_of(Key_of(node)) == Tree_node_kind::Collection) {
-        platform::msgBox(QStringLiteral("Collection cannot be renamed."));
+        platform::msgBox(collection_refusal);
         TreeView1->setFocus(Qt::OtherFocusReason);
-        return;
+        return nullptr;
     }
-    qint64 item_nr = 0;
     QString sql, name;
     int slot = 0;
     form_attributes(item_nr, sql, slot, name);
-    QString current = item_nr != 0 ? Get_item_title(item_nr) : node->text(0);
+    current = item_nr != 0 ? Get_item_title(item_nr) : node->text(0);
     if (item_nr == 0 && current.endsWith(QLatin1Char('~'))) current.chop(1);
+    return node;
+}
+
+void f_tree::Rename_tree_branch() {
+    qint64 item_nr = 0;
+    QString current;
+    QTreeWidgetItem* node = Node_to_edit(QStringLiteral("Collection cannot be renamed."), item_nr, current);
+    if (!node) return;
     const QString answer = Input_box(QStringLiteral("New name?"), QStringLiteral("Renaming element"), current);
     if (answer.isEmpty() || answer.compare(current, Qt::CaseInsensitive) == 0) {
         TreeView1->setFocus(Qt::OtherFocusReason);
@@ -138,19 +145,10 @@ void f_tree::Delete_tree_branch() {
 }
 
 void f_tree::Create_tree_sibling() {
-    QTreeWidgetItem* node = TreeView1->currentItem();
-    if (!node) return;
-    if (Tree_node_kind_of(Key_of(node)) == Tree_node_kind::Collection) {
-        platform::msgBox(QStringLiteral("Collection cannot be added."));
-        TreeView1->setFocus(Qt::OtherFocusReason);
-        return;
-    }
     qint64 item_nr = 0;
-    QString sql, name;
-    int slot = 0;
-    form_attributes(item_nr, sql, slot, name);
-    QString current = item_nr != 0 ? Get_item_title(item_nr) : node->text(0);
-    if (item_nr == 0 && current.endsWith(QLatin1Char('~'))) current.chop(1);
+    QString current;
+    QTreeWidgetItem* node = Node_to_edit(QStringLiteral("Collection cannot be added."), item_nr, current);
+    if (!node) return;
     const QString answer = Input_box(QStringLiteral("Name of new sibling?"), QStringLiteral("Creating new sibling"), current);
     if (answer.isEmpty()) return;
     QTreeWidgetItem* parent = node->parent();

@@ -76,6 +76,10 @@ public:
     void Rename_tree_branch();
     void Delete_tree_branch();
     void Create_tree_sibling();
+    // The current node to rename or to add a sibling to, its item (0 for a
+    // category) and the name it shows (a category without its "~"); null
+    // when there is none or it is a collection (after the refusal).
+    QTreeWidgetItem* Node_to_edit(const QString& collection_refusal, qint64& item_nr, QString& current);
 
     // ---- Controls ---------------------------------------------------------------------------
     QTreeWidget* TreeView1 = nullptr;

@@ -523,6 +523,21 @@ void f_storm::Set_tag_colors(StormTag* label) {
     label->applyLook(GLB_random_map_transparent != 0, Back_color);
 }
 
+namespace {
+// A picture tag takes the place and size of its label tag, which hides.
+void showPictureInPlaceOfLabel(StormTag* box, StormTag* label, const QImage& image, double width_twips,
+                               double height_twips) {
+    const QSize px(std::max(1, platform::twipsToPixels(width_twips)), std::max(1, platform::twipsToPixels(height_twips)));
+    box->setPixmap(QPixmap::fromImage(image.scaled(px, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    box->resize(px);
+    box->setLeft(label->Left());
+    box->setTop(label->Top());
+    box->show();
+    label->hide();
+    label->resize(px);
+}
+}  // namespace
+
 bool f_storm::Add_label_tag(int n, qint64 item_nr, const QString& title, const QString& content) {
     Storm_tag_active[n] = true;
     StormTag* l = Create_tag(n);
@@ -549,14 +564,7 @@ bool f_storm::Add_label_tag(int n, qint64 item_nr, const QString& title, const Q
     double w = 0, h = 0;
     storm::Item_picture_size(natural.width() * 15.0, natural.height() * 15.0, t, w, h);
     StormTag* p = picx_[n];
-    const QSize px(std::max(1, platform::twipsToPixels(w)), std::max(1, platform::twipsToPixels(h)));
-    p->setPixmap(QPixmap::fromImage(image.scaled(px, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
-    p->resize(px);
-    p->setLeft(l->Left());
-    p->setTop(l->Top());
-    p->show();
-    l->hide();
-    l->resize(px);
+    showPictureInPlaceOfLabel(p, l, image, w, h);
     p->Tag = l->Tag;
     p->setToolTip(title);
     return true;
@@ -616,14 +624,7 @@ void f_storm::Add_picture_tag(int i, const QString& p) {
     double w = 0, h = 0;
     storm::Folder_picture_size(natural.width() * 15.0, natural.height() * 15.0, t, w, h);
     StormTag* box = picx_[i];
-    const QSize px(std::max(1, platform::twipsToPixels(w)), std::max(1, platform::twipsToPixels(h)));
-    box->setPixmap(QPixmap::fromImage(image.scaled(px, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
-    box->resize(px);
-    box->setLeft(l->Left());
-    box->setTop(l->Top());
-    box->show();
-    l->hide();
-    l->resize(px);
+    showPictureInPlaceOfLabel(box, l, image, w, h);
     box->Tag = p;
     box->setToolTip(File_name_of_path(p));
 }
