@@ -347,10 +347,8 @@ void f_calendar::Build_controls() {
 void f_calendar::Build_menus() {
     m_popup = new QMenu(QStringLiteral("popup"), this);
     m_popup->setObjectName(QStringLiteral("m_popup"));
-    auto entry = [this](QMenu* menu, const char* name, const QString& text) {
-        QAction* a = menu->addAction(text);
-        a->setObjectName(QString::fromLatin1(name));
-        return a;
+    auto entry = [](QMenu* menu, const char* name, const QString& text) {
+        return platform::addNamedAction(menu, name, text);
     };
     QMenu* p = m_popup;
     m_run = entry(p, "m_run", QStringLiteral("Run current item (double click)"));

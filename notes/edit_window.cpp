@@ -50,15 +50,6 @@ constexpr long kErrFieldTooSmall = 3163;
 constexpr int kVkT = 84;
 
 
-QPixmap gripPicture() {
-    QPixmap pm(12, 12);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setPen(QColor(128, 128, 128));
-    for (int i = 0; i < 3; ++i) p.drawLine(11, 3 + 4 * i, 3 + 4 * i, 11);
-    return pm;
-}
-
 QRect pixels(const Twips_box& b) {
     return QRect(platform::twipsToPixels(b.left), platform::twipsToPixels(b.top), platform::twipsToPixels(b.width),
                  platform::twipsToPixels(b.height));
@@ -104,15 +95,13 @@ f_edit::f_edit() {
     b_save->setAutoFillBackground(true);
     pic_adjust = new QLabel(this);
     pic_adjust->setObjectName(QStringLiteral("pic_adjust"));
-    pic_adjust->setPixmap(gripPicture());
+    pic_adjust->setPixmap(platform::sizeGripPicture());
     pic_adjust->resize(12, 12);
 
     m_do = new QMenu(QStringLiteral("Do"), this);
     m_do->setObjectName(QStringLiteral("m_do"));
     auto entry = [this](const char* name, const QString& caption) {
-        QAction* a = m_do->addAction(caption);
-        a->setObjectName(QString::fromLatin1(name));
-        return a;
+        return platform::addNamedAction(m_do, name, caption);
     };
     m_save_and_exit = entry("m_save_and_exit", QStringLiteral("Save and exit"));
     m_save = entry("m_save", QStringLiteral("Save (F12)"));

@@ -26,14 +26,6 @@ namespace {
 constexpr double kMinWidth = 5500, kMinHeight = 3000;
 constexpr int kVkUp = 38;
 
-QPixmap grip() {
-    QPixmap pm(12, 12);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setPen(QColor(128, 128, 128));
-    for (int i = 0; i < 3; ++i) p.drawLine(11, 3 + 4 * i, 3 + 4 * i, 11);
-    return pm;
-}
 }  // namespace
 
 f_list::f_list() {
@@ -60,7 +52,7 @@ f_list::f_list() {
     b_open_top_table = button("b_open_top_table", QStringLiteral("Open top table"));
     b_cancel = button("b_cancel", QStringLiteral("&Cancel (ESC)"));
     pic_adjust = new QLabel(this);
-    pic_adjust->setPixmap(grip());
+    pic_adjust->setPixmap(platform::sizeGripPicture());
 
     auto* filter_row = new QHBoxLayout;
     filter_row->addWidget(lab_filter);

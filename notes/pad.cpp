@@ -59,14 +59,7 @@ f_pad::f_pad() {
     b_clear = button("b_clear", QStringLiteral("&Clear"));
     b_cancel = button("b_cancel", QStringLiteral("&Exit without saving"));
     pic_adjust = new QLabel(this);
-    QPixmap pm(12, 12);
-    pm.fill(Qt::transparent);
-    {
-        QPainter p(&pm);
-        p.setPen(QColor(128, 128, 128));
-        for (int i = 0; i < 3; ++i) p.drawLine(11, 3 + 4 * i, 3 + 4 * i, 11);
-    }
-    pic_adjust->setPixmap(pm);
+    pic_adjust->setPixmap(platform::sizeGripPicture());
 
     auto* row = new QHBoxLayout;
     row->setSpacing(platform::twipsToPixels(120));

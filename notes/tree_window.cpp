@@ -50,15 +50,6 @@ QRect pixels(const Twips_box& b) {
                  platform::twipsToPixels(b.height));
 }
 
-QPixmap gripPicture() {
-    QPixmap pm(12, 12);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setPen(QColor(128, 128, 128));
-    for (int i = 0; i < 3; ++i) p.drawLine(11, 3 + 4 * i, 3 + 4 * i, 11);
-    return pm;
-}
-
 }  // namespace
 
 f_tree::f_tree() {
@@ -74,15 +65,13 @@ f_tree::f_tree() {
     Edit_box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     pic_adjust = new QLabel(this);
     pic_adjust->setObjectName(QStringLiteral("pic_adjust"));
-    pic_adjust->setPixmap(gripPicture());
+    pic_adjust->setPixmap(platform::sizeGripPicture());
     pic_adjust->resize(12, 12);
 
     m_popup = new QMenu(QStringLiteral("Popup"), this);
     m_popup->setObjectName(QStringLiteral("m_popup"));
     auto entry = [this](const char* name, const QString& caption) {
-        QAction* a = m_popup->addAction(caption);
-        a->setObjectName(QString::fromLatin1(name));
-        return a;
+        return platform::addNamedAction(m_popup, name, caption);
     };
     m_run_current_item = entry("m_run_current_item", QStringLiteral("Run current item (double click)"));
     m_sticky_note = entry("m_sticky_note", QStringLiteral("Sticky note of current item"));

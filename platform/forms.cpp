@@ -4,7 +4,11 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QAction>
 #include <QMdiArea>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 #include <QMdiSubWindow>
 #include <QWidget>
 
@@ -127,6 +131,21 @@ void showAndActivate(QWidget* window, QMdiSubWindow* frame) {
         window->activateWindow();
         window->raise();
     }
+}
+
+QAction* addNamedAction(QMenu* menu, const char* name, const QString& caption) {
+    QAction* a = menu->addAction(caption);
+    a->setObjectName(QString::fromLatin1(name));
+    return a;
+}
+
+QPixmap sizeGripPicture() {
+    QPixmap pm(12, 12);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setPen(QColor(128, 128, 128));
+    for (int i = 0; i < 3; ++i) p.drawLine(11, 3 + 4 * i, 3 + 4 * i, 11);
+    return pm;
 }
 
 }  // namespace platform

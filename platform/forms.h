@@ -7,7 +7,10 @@
 
 #include "platform/twips.h"
 
+class QAction;
 class QMdiSubWindow;
+class QMenu;
+class QPixmap;
 class QWidget;
 
 namespace platform {
@@ -19,6 +22,12 @@ long packedFromColor(const QColor& color);
 // A window's geometry in twips (outer frame), and moving it.
 TwipsRect windowTwips(const QWidget* w);
 void setWindowTwips(QWidget* w, const TwipsRect& r);
+
+// The picture of the grip in a window's lower right corner that resizes it.
+QPixmap sizeGripPicture();
+
+// A menu entry with the program's name for it (its object name).
+QAction* addNamedAction(QMenu* menu, const char* name, const QString& caption);
 
 // Shows a window and makes it the active one: its frame in the main window's
 // area when it has one, else the window itself; brought to the front.

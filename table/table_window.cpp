@@ -282,9 +282,7 @@ void f_gentabx::Build_menu() {
     m_popup = new QMenu(this);
     m_popup->setObjectName(QStringLiteral("m_popup"));
     auto entry = [this](const char* name, const QString& text) {
-        QAction* a = m_popup->addAction(text);
-        a->setObjectName(QString::fromLatin1(name));
-        return a;
+        return platform::addNamedAction(m_popup, name, text);
     };
     const QString field = QStringLiteral("Bulk replace of field ");
     m_open_or_run_current_item = entry("m_open_or_run_current_item", QStringLiteral("Open/run current item (ENTER)"));

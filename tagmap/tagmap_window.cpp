@@ -207,10 +207,8 @@ f_tagmap::f_tagmap() {
 f_tagmap::~f_tagmap() = default;
 
 void f_tagmap::Build_menus() {
-    auto entry = [this](QMenu* menu, const char* name, const QString& caption) {
-        QAction* a = menu->addAction(caption);
-        a->setObjectName(QString::fromLatin1(name));
-        return a;
+    auto entry = [](QMenu* menu, const char* name, const QString& caption) {
+        return platform::addNamedAction(menu, name, caption);
     };
     auto checkable = [&](QMenu* menu, const char* name, const QString& caption) {
         QAction* a = entry(menu, name, caption);
