@@ -1,5 +1,7 @@
 #include "exchange/registration.h"
 
+#include "store/commands.h"
+
 #include "exchange/commands.h"
 #include "exchange/sync_window.h"
 #include "startup/hooks.h"
@@ -8,8 +10,8 @@
 
 void Register_exchange() {
     Register_view_factory(ViewKind::Sync, [] { return static_cast<View*>(new f_sync()); });
-    Install_menu_command(QStringLiteral("m_export_csv"), [] { Export_csv(); });
-    Install_menu_command(QStringLiteral("m_import_csv"), [] { Import_csv(); });
+    Install_command(CommandId::ExportCsv, [] { Export_csv(); });
+    Install_command(CommandId::ImportCsv, [] { Import_csv(); });
     StartupHooks hooks;
     hooks.clean_up_database = [] { Clean_up_database_now(); };
     startup_hooks::install(hooks);

@@ -1,5 +1,7 @@
 #include "startup/database_commands.h"
 
+#include "store/commands.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
@@ -365,7 +367,7 @@ void Change_database_password() {
 void Install_database_commands() {
     // The rename closes the menu form whose menu runs the command: it runs
     // once the menu's handler has returned.
-    Install_menu_command(QStringLiteral("m_rename"), [] { platform::runLater([] { Rename_database(); }); });
-    Install_menu_command(QStringLiteral("m_save_as"), [] { Save_database_as(); });
-    Install_menu_command(QStringLiteral("m_change_password"), [] { Change_database_password(); });
+    Install_command(CommandId::RenameDatabase, [] { platform::runLater([] { Rename_database(); }); });
+    Install_command(CommandId::SaveDatabaseAs, [] { Save_database_as(); });
+    Install_command(CommandId::ChangePassword, [] { Change_database_password(); });
 }

@@ -1,5 +1,7 @@
 #include "startup/preference_commands.h"
 
+#include "store/commands.h"
+
 #include "platform/module_state.h"
 
 #include <QAction>
@@ -214,20 +216,20 @@ void Change_background_image() {
 }
 
 void Install_command_handlers() {
-    Install_menu_command(QStringLiteral("m_editor_ext"), [] {
+    Install_command(CommandId::EditorExt, [] {
         Change_editor_extension();
         if (f_ghost* f = Menu_form()) f->m_editor_ext->setText(Editor_extension_caption(GLB_editor_extension));
     });
-    Install_menu_command(QStringLiteral("m_font_size"), [] { Change_font_size(); });
-    Install_menu_command(QStringLiteral("m_change_back_color"), [] { Change_background_color(); });
-    Install_menu_command(QStringLiteral("m_change_auto_dial_prefix"), [] { Change_auto_dial_prefix(); });
-    Install_menu_command(QStringLiteral("m_interval_of_random_item_change"), [] {
+    Install_command(CommandId::FontSize, [] { Change_font_size(); });
+    Install_command(CommandId::ChangeBackColor, [] { Change_background_color(); });
+    Install_command(CommandId::ChangeAutoDialPrefix, [] { Change_auto_dial_prefix(); });
+    Install_command(CommandId::IntervalOfRandomItemChange, [] {
         Change_random_item_interval();
         if (f_ghost* f = Menu_form())
             f->m_interval_of_random_item_change->setText(Random_interval_caption(GLB_change_interval));
     });
-    Install_menu_command(QStringLiteral("m_calendar_start_day"), [] { Change_calendar_start_day(); });
-    Install_menu_command(QStringLiteral("m_set_change_background_image"), [] { Change_background_image(); });
+    Install_command(CommandId::CalendarStartDay, [] { Change_calendar_start_day(); });
+    Install_command(CommandId::SetChangeBackgroundImage, [] { Change_background_image(); });
     MenuHooks hooks;
     hooks.calendar_start_day_caption = [] { return Load_calendar_start_day(); };
     Install_menu_hooks(hooks);

@@ -1,5 +1,7 @@
 #include "startup/program_texts.h"
 
+#include "store/commands.h"
+
 #include <QApplication>
 #include <algorithm>
 #include <QDate>
@@ -230,11 +232,11 @@ void Install_texts_tips_and_help_hooks() {
 
     // The general menu's Help entries and what its other entries ask of
     // running items and sounds.
-    Install_menu_command(QStringLiteral("m_user_manual"), [] { Show_help_contents(); });
-    Install_menu_command(QStringLiteral("m_hot_keys"), [] { Show_hot_keys(); });
-    Install_menu_command(QStringLiteral("m_tips"), [] { Show_tips_window(); });
-    Install_menu_command(QStringLiteral("m_release_notes"), [] { Show_version_history(); });
-    Install_menu_command(QStringLiteral("m_about_this_program"), [] { Show_about(); });
+    Install_command(CommandId::UserManual, [] { Show_help_contents(); });
+    Install_command(CommandId::HotKeys, [] { Show_hot_keys(); });
+    Install_command(CommandId::Tips, [] { Show_tips_window(); });
+    Install_command(CommandId::ReleaseNotes, [] { Show_version_history(); });
+    Install_command(CommandId::AboutThisProgram, [] { Show_about(); });
     MenuHooks m;
     m.open_path_or_search = [](const QString& path) { Open_path_or_search(path); };
     m.run_item = [](const QString& content, bool show_errors) { Run_item(content, show_errors); };
