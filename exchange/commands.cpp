@@ -124,9 +124,8 @@ void Clean_up_database_now() {
     Set_hourglass(true);
     Run_end end;
     Show_progress(QStringLiteral("Cleaning up the database.") + kCrLf + QStringLiteral("This make take a few minutes..."));
-    try {
-        Clean_up_database_rows(*GLB_db, [] { platform::doEvents(); });
-    } catch (const std::exception&) {
-        // Silent: nothing was removed, and the next clean-up tries again.
-    }
+    // A failure removes nothing (one transaction) and passes to the opening,
+    // which then keeps the date of the last clean-up so that the next
+    // opening tries again.
+    Clean_up_database_rows(*GLB_db, [] { platform::doEvents(); });
 }

@@ -294,8 +294,15 @@ void startSession(Call& c, const QElapsedTimer& since_start) {
     const QDate last = parseDate(Get_general_param(QStringLiteral("date_last_cleanup")));
     const QDateTime now = platform::now();
     if (!last.isValid() || last.daysTo(now.date()) >= kCleanUpDays) {
-        Clean_up_database();
-        Set_general_param(QStringLiteral("date_last_cleanup"), Date_text(platform::now()));
+        // A failed clean-up is silent and leaves the date, so the next opening tries again.
+        bool cleaned = true;
+        try {
+            Clean_up_database();
+        } catch (const std::exception& e) {
+            cleaned = false;
+            trace(QStringLiteral("clean-up failed: ") + QString::fromLocal8Bit(e.what()));
+        }
+        if (cleaned) Set_general_param(QStringLiteral("date_last_cleanup"), Date_text(platform::now()));
     }
     // The due items.
     bool open_calendar = true;

@@ -563,6 +563,19 @@ TEST_F(Opening, CleanUpRunsWhenThirtyDaysHavePassed) {
     }
 }
 
+TEST_F(Opening, AFailedCleanUpKeepsTheDateSoTheNextOpeningTriesAgain) {
+    const QString stored = Date_text(world.clock->current.addDays(-40));
+    StartupHooks h;
+    h.clean_up_database = [] { throw platform::Error(3008, QStringLiteral("locked")); };
+    startup_hooks::install(h);
+    const QString db = store(QStringLiteral("cleanfail.zuk"));
+    setParam(db, QStringLiteral("date_last_cleanup"), stored);
+    Close_session();
+    Glb_comando = db;
+    ASSERT_EQ(open(), Opening_result::Opened);
+    EXPECT_EQ(Get_general_param(QStringLiteral("date_last_cleanup")), stored);
+}
+
 TEST_F(Opening, StartSoundSetting) {
     const QString applause = world.programFolder() + QStringLiteral("/applause.wav");
     writeFile(applause, "RIFF", world.clock->current);
