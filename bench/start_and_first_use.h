@@ -51,6 +51,7 @@
 #include "store/collections.h"
 #include "store/globals.h"
 #include "store/item_export.h"
+#include "store/item_indexes.h"
 #include "store/refresh.h"
 #include "store/session.h"
 #include "store/table_rows.h"
@@ -240,6 +241,11 @@ Databases databasesOf(int count) {
         QFile::remove(tmp);
         platform::Database::copyWithPassword(master, tmp, QString(), kPassword);
         QFile::rename(tmp, masterProtected);
+    }
+    // The indexes the opening adds to files of older versions (made once).
+    for (const auto& [file, password] : {std::pair{master, QString()}, std::pair{masterProtected, kPassword}}) {
+        auto db = platform::Database::open(file, password);
+        Ensure_item_indexes(*db);
     }
     for (const auto& [from, to] : {std::pair{master, d.plain}, std::pair{masterProtected, d.encrypted}}) {
         for (const QString& suffix : {QString(), QStringLiteral(".old"), QStringLiteral(".old.old"),

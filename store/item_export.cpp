@@ -33,11 +33,16 @@ const QString kCrLf = QStringLiteral("\r\n");
 
 // ---- Title counts of the similar-title marker ----------------------------------
 //
-// One grouped query gives every title that more than one item carries. It is
-// repeated when the session's own connection has written since (its change
-// count moved), or when another connection may have committed: that is asked
-// of the database (PRAGMA data_version) once per turn of the event loop and
-// at the start of every transaction, such as the one of a refresh of all views.
+// The counts are read again when the session's own connection has written
+// since (its change count moved), or when another connection may have
+// committed: that is asked of the database (PRAGMA data_version) once per turn
+// of the event loop and at the start of every transaction, such as the one of
+// a refresh of all views. After a change the first titles asked are counted
+// one by one on the title index (a refresh of the open maps asks for a few
+// hundred); past kSingleCounts the one grouped query over every title, which
+// costs a read of the whole index, answers the rest (a report of every item).
+
+constexpr int kSingleCounts = 2000;
 
 QString asciiLower(const QString& text) {
     // The engine's NOCASE folds ASCII letters only.
@@ -53,8 +58,10 @@ struct TitleCounts {
     qint64 data_version = -1;
     bool checked_this_turn = false;
     bool was_autocommit = true;
-    QHash<QString, int> counts;  // titles carried by more than one item
-    int queries = 0;             // grouped queries run (for the tests)
+    QHash<QString, int> counts;  // titles counted since the last change
+    bool grouped = false;        // counts holds every title carried by more than one item
+    int single_counts = 0;       // titles counted one by one since the last change
+    int queries = 0;             // count queries run (for the tests)
 };
 
 TitleCounts& titleCounts() {
@@ -92,17 +99,31 @@ int titleCount(const QString& title) {
     }
     if (reload) {
         t.counts.clear();
-        auto rs = db.openRecordset(QStringLiteral(
-            "select item_title, count(*) from repos where item_title is not null group by item_title "
-            "having count(*) > 1"));
-        for (; !rs->eof(); rs->moveNext()) t.counts.insert(asciiLower(rs->value(0).toString()), rs->value(1).toInt());
-        ++t.queries;
+        t.grouped = false;
+        t.single_counts = 0;
         t.connection = &db;
-        t.total_changes = sqlite3_total_changes(h);
+        t.total_changes = changes;
         t.data_version = dataVersion(db);
         forgetCheckAtNextTurn();
     }
-    return t.counts.value(asciiLower(title), 1);
+    const QString key = asciiLower(title);
+    if (t.grouped) return t.counts.value(key, 1);
+    const auto known = t.counts.constFind(key);
+    if (known != t.counts.constEnd()) return *known;
+    ++t.queries;
+    if (t.single_counts < kSingleCounts) {
+        ++t.single_counts;
+        const int n = db.scalar(QStringLiteral("select count(*) from repos where item_title = ?"), {title}).toInt();
+        t.counts.insert(key, n);
+        return n;
+    }
+    t.counts.clear();
+    auto rs = db.openRecordset(QStringLiteral(
+        "select item_title, count(*) from repos where item_title is not null group by item_title "
+        "having count(*) > 1"));
+    for (; !rs->eof(); rs->moveNext()) t.counts.insert(asciiLower(rs->value(0).toString()), rs->value(1).toInt());
+    t.grouped = true;
+    return t.counts.value(key, 1);
 }
 
 // ---- Texts ------------------------------------------------------------------
@@ -240,7 +261,7 @@ void reset() {
 }  // namespace item_export_module
 static const platform::ModuleReset itemExportReset{&item_export_module::reset};
 
-// For the tests: how many grouped title-count queries ran.
+// For the tests: how many title-count queries ran.
 int Title_count_queries() {
     return titleCounts().queries;
 }

@@ -25,12 +25,12 @@ void reset();  // forgets the title counts and the exported files
 }
 
 // The display line of an item. date: a QDateTime, a stored date text, or a
-// null QVariant for none. The title counts behind "+" come from one grouped
-// query that is repeated only after the database has changed.
+// null QVariant for none. The title counts behind "+" are read once for each
+// title (or once for all, when many are asked) until the database changes.
 QString Format_item_line(const QString& title, const QString& content, const QVariant& date, int collection_slot,
                          bool as_reference);
 
-// How many grouped title-count queries have run (the tests count them).
+// How many title-count queries have run (the tests count them).
 int Title_count_queries();
 
 // Writes the dated report of the query (empty: the top map) under the name

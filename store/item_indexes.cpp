@@ -7,9 +7,19 @@ struct ItemIndex {
     const char* statement;
 };
 
-// The sticky notes opened at every start look their items up by mark.
+// The sticky notes opened at every start look their items up by mark. A
+// table reads its items in the order of collection, category, position and
+// title: from this index, in that order, the search of a table reads a few
+// megabytes instead of every item's contents (the larger part of the file,
+// and all of what a protected file must decrypt) and sorts only within each
+// collection. A map looks for the items that refer to it ("> " and its name
+// in their contents): the index holds which items have a "> " at all, so
+// the look-up reads those few instead of every item's contents.
 constexpr ItemIndex kItemIndexes[] = {
     {"repos_mark", "CREATE INDEX IF NOT EXISTS repos_mark ON repos (mark)"},
+    {"repos_table_order",
+     "CREATE INDEX IF NOT EXISTS repos_table_order ON repos (collection, cat, seq, item_title, date_expiry)"},
+    {"repos_references", "CREATE INDEX IF NOT EXISTS repos_references ON repos ((item_content glob '*> *'))"},
 };
 
 }  // namespace

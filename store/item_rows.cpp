@@ -229,11 +229,13 @@ QString Find_references_to_map(const QString& map_name) {
     const QString collection = Collection_of(map_name);
     const QString category = Category_of(map_name);
     if (collection.isEmpty()) return QString();
-    // The cheap native test for "> " first; then the collection's name,
-    // ignoring case; the whole map name is checked on each candidate.
+    // The cheap native test for "> " first, written as the index
+    // repos_references has it (the items that have one); then the
+    // collection's name, ignoring case; the whole map name is checked on each
+    // candidate.
     auto rs = Session_db().openRecordset(
         QStringLiteral("select collection, cat, item_title, item_content from repos "
-                       "where item_content glob '*> *' and item_content like ? order by item_nr"),
+                       "where (item_content glob '*> *') = 1 and item_content like ? order by item_nr"),
         {QStringLiteral("*> ") + Like_pattern_literal(collection) + QStringLiteral("*")});
     QString out;
     for (; !rs->eof(); rs->moveNext()) {

@@ -339,13 +339,28 @@ TEST_F(Opening, AnOldDatabaseGetsDateRefAsItsTwelfthFieldAndItsBackupIsTheFileBe
     auto backup = platform::Database::open(db + QStringLiteral(".old"));
     EXPECT_EQ(backup->fieldNames(QStringLiteral("repos")).size(), 11);
     EXPECT_EQ(backup->scalar(QStringLiteral("select item_title from repos")).toString(), QStringLiteral("old item"));
-    // The sticky notes of every start are found through the index made now.
-    QString plan;
-    auto rs = GLB_db->openRecordset(
-        QStringLiteral("explain query plan select item_nr from repos where mark=? order by item_nr"),
-        {QStringLiteral("Sticky_Note")});
-    for (; !rs->eof(); rs->moveNext()) plan += rs->text(QStringLiteral("detail")) + QLatin1Char('\n');
-    EXPECT_TRUE(plan.contains(QLatin1String("INDEX repos_mark"))) << plan.toStdString();
+    // The look-ups of the start and of the views go through the indexes made
+    // now: the sticky notes, the items referring to a map, a table's search.
+    const struct {
+        const char* statement;
+        const char* index;
+    } lookups[] = {
+        {"select item_nr from repos where mark=? order by item_nr", "INDEX repos_mark"},
+        {"select item_content from repos where (item_content glob '*> *') = 1 and item_content like ? "
+         "order by item_nr",
+         "INDEX repos_references"},
+        {"Select item_nr from repos left join cat_seq on repos.collection=cat_seq.collection and "
+         "repos.cat=cat_seq.cat where 1=1 and (repos.item_title like ?) order by repos.collection, cat_seq.seq, "
+         "repos.cat, repos.seq, item_title, date_expiry",
+         "COVERING INDEX repos_table_order"},
+    };
+    for (const auto& lookup : lookups) {
+        QString plan;
+        auto rs = GLB_db->openRecordset(QStringLiteral("explain query plan ") + QString::fromLatin1(lookup.statement),
+                                        {QStringLiteral("*x*")});
+        for (; !rs->eof(); rs->moveNext()) plan += rs->text(QStringLiteral("detail")) + QLatin1Char('\n');
+        EXPECT_TRUE(plan.contains(QLatin1String(lookup.index))) << plan.toStdString();
+    }
 }
 
 TEST_F(Opening, AProtectedStartDerivesTheKeyOnceAndOnlyTheSessionHasTheLargeCache) {

@@ -102,12 +102,12 @@ TEST_F(ItemExport, SimilarTitlesAreCountedOnceUntilTheDatabaseChanges) {
         EXPECT_EQ(Format_item_line(QStringLiteral("duplicate"), QString(), {}, 7, false), QStringLiteral("+duplicate"));
         EXPECT_EQ(Format_item_line(QStringLiteral("Odes"), QString(), {}, 7, false), QStringLiteral("Odes"));
     }
-    EXPECT_EQ(Title_count_queries(), 1);
+    EXPECT_EQ(Title_count_queries(), 2);  // one per title whatever its case
 
     // A write of the session itself is seen at once.
     GLB_db->execute(QStringLiteral("insert into repos (collection, cat, item_title) values ('Books', 'Poems', 'Odes')"));
     EXPECT_EQ(Format_item_line(QStringLiteral("Odes"), QString(), {}, 7, false), QStringLiteral("+Odes"));
-    EXPECT_EQ(Title_count_queries(), 2);
+    EXPECT_EQ(Title_count_queries(), 3);
 
     // A write of another connection: seen at the next turn of the event loop,
     // or at the start of the next transaction (a refresh of all views).
@@ -115,14 +115,25 @@ TEST_F(ItemExport, SimilarTitlesAreCountedOnceUntilTheDatabaseChanges) {
     other->execute(QStringLiteral("delete from repos where item_title = 'duplicate' and item_content is null"));
     QCoreApplication::processEvents();
     EXPECT_EQ(Format_item_line(QStringLiteral("Duplicate"), QString(), {}, 7, false), QStringLiteral("Duplicate"));
-    EXPECT_EQ(Title_count_queries(), 3);
+    EXPECT_EQ(Title_count_queries(), 4);
 
     other->execute(QStringLiteral("insert into repos (collection, cat, item_title) values ('Books', 'Poems', 'Duplicate')"));
     GLB_db->beginReadTrans();
     EXPECT_EQ(Format_item_line(QStringLiteral("Duplicate"), QString(), {}, 7, false), QStringLiteral("+Duplicate"));
     GLB_db->commitTrans();
-    EXPECT_EQ(Title_count_queries(), 4);
+    EXPECT_EQ(Title_count_queries(), 5);
     other->close();
+
+    // Many titles after a change (a report of every item): past the first
+    // few thousand, one grouped query answers every other title.
+    GLB_db->execute(QStringLiteral("insert into repos (collection, cat, item_title) values ('Books', 'Poems', 'Last')"));
+    for (int i = 0; i < 2500; ++i)
+        EXPECT_EQ(Format_item_line(QStringLiteral("t%1").arg(i), QString(), {}, 7, false), QStringLiteral("t%1").arg(i));
+    const int queries = Title_count_queries();
+    EXPECT_EQ(Format_item_line(QStringLiteral("duplicate"), QString(), {}, 7, false), QStringLiteral("+duplicate"));
+    EXPECT_EQ(Format_item_line(QStringLiteral("Last"), QString(), {}, 7, false), QStringLiteral("Last"));
+    EXPECT_EQ(Title_count_queries(), queries);
+    EXPECT_LT(queries, 5 + 2500);
 }
 
 TEST_F(ItemExport, TopMapReportListsAllFortyFiveNames) {
