@@ -1,7 +1,8 @@
 // Random item windows on a 100,000-item database: ten windows changing their
 // item every 3 seconds over a selection of all 100,000 items, as the CPU time
 // one second costs (a share of one core), cold (the first seconds after the
-// windows opened) and warm.
+// windows opened) and warm; then the same with the fading effect stepping
+// every 160 ms between the changes.
 #include "bench/bench_support.h"
 
 #include <QApplication>
@@ -80,9 +81,12 @@ void runFor(int ms) {
     loop.exec();
 }
 
-void BM_TenRandomItemWindowsChanging(benchmark::State& state) {
+void runTenWindows(benchmark::State& state, bool fading) {
     openProgram();
     GLB_change_interval = 3;
+    GLB_modulation_interval = 160;
+    GLB_random_item_fading_effect = fading ? -1 : 0;
+    GLB_random_item_color_effect = 0;
     for (int k = 1; k <= kWindows; ++k)
         if (!openWindow(k)) {
             state.SkipWithError("a random item window did not open");
@@ -100,6 +104,14 @@ void BM_TenRandomItemWindowsChanging(benchmark::State& state) {
     state.counters["cpu_percent_of_one_core"] = share * 100;
     Unload_all_random_items();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    GLB_random_item_fading_effect = 0;
+}
+
+void BM_TenRandomItemWindowsChanging(benchmark::State& state) {
+    runTenWindows(state, false);
+}
+void BM_TenRandomItemWindowsFading(benchmark::State& state) {
+    runTenWindows(state, true);
 }
 BENCHMARK(BM_TenRandomItemWindowsChanging)
     ->Name("BM_TenRandomItemWindowsChanging/cold")
@@ -108,6 +120,16 @@ BENCHMARK(BM_TenRandomItemWindowsChanging)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TenRandomItemWindowsChanging)
     ->Name("BM_TenRandomItemWindowsChanging/warm")
+    ->Iterations(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TenRandomItemWindowsFading)
+    ->Name("BM_TenRandomItemWindowsFading/cold")
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TenRandomItemWindowsFading)
+    ->Name("BM_TenRandomItemWindowsFading/warm")
     ->Iterations(2)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QWidget>
 #include <cmath>
+#include <limits>
 
 #include "platform/dialogs.h"
 #include "platform/error.h"
@@ -32,6 +33,14 @@ static const platform::ModuleReset preferenceCommandsReset{&preference_commands_
 namespace {
 
 void invalidValue() { platform::msgBox(QStringLiteral("Invalid value")); }
+
+// An interval in seconds that the random item windows' timer can take: at
+// least one whole millisecond and at most the largest timer interval.
+bool changeIntervalFitsTheTimer(float seconds) {
+    if (!std::isfinite(seconds) || seconds <= 0) return false;
+    const double ms = std::nearbyint(static_cast<double>(seconds) * 1000.0);
+    return ms >= 1 && ms <= static_cast<double>(std::numeric_limits<int>::max());
+}
 
 // A number as the program writes it: "10", "10.5", "2.5".
 QString numberText(double v) { return QString::number(v, 'g', 7); }
@@ -96,7 +105,7 @@ void Change_random_item_interval() {
                                    numberText(GLB_change_interval));
         if (answer.isEmpty()) return;
         double v = 0;
-        if (!Numeric_answer(answer, v) || v == 0) {
+        if (!Numeric_answer(answer, v) || !changeIntervalFitsTheTimer(static_cast<float>(v))) {
             invalidValue();
             continue;
         }

@@ -2,10 +2,12 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "store/map_names.h"
+#include "store/numbers.h"
 #include "store/session.h"
 #include "store/utilities.h"
 
@@ -135,6 +137,48 @@ QSizeF Fitted_picture_size(double w0, double h0) {
 double Random_offset(double space, double rnd) {
     if (!(space > 0)) return 0;
     return std::floor(rnd * space);
+}
+
+Rgb Fade_colour(const Fade& f) {
+    const auto level = [](double v) { return static_cast<int>(std::clamp(std::nearbyint(v), 0.0, 255.0)); };
+    return {level(f.red), level(f.green), level(f.blue)};
+}
+
+double Effect_next_size(double size, bool growing) {
+    return growing ? size + size * kEffectSizeStep : size - size * kEffectSizeStep;
+}
+
+bool Effect_growing_after(double size_in_effect, bool growing) {
+    if (growing) return size_in_effect < kEffectLargestSize;
+    return size_in_effect <= kEffectStartSize;
+}
+
+double Effect_start_level(double change_ms, double step_ms) {
+    return change_ms / 20.0 >= step_ms ? 0 : 255;
+}
+
+int Modulation_interval_ms(double milliseconds) {
+    if (!std::isfinite(milliseconds) || milliseconds <= 0) return static_cast<int>(kDefaultModulationMs);
+    const double ms = std::nearbyint(milliseconds);
+    if (ms < 1) return 1;
+    if (ms > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+    return static_cast<int>(ms);
+}
+
+std::optional<double> Modulation_interval_answer(const QString& answer) {
+    double v = 0;
+    if (!Number_from_text(answer, v)) return std::nullopt;
+    return std::clamp(v, kModulationMin, kModulationMax);
+}
+
+QString Modulation_interval_prompt() {
+    return QStringLiteral(
+        "New interval (milliseconds)?\r\n\r\nValue must be between 1 and 300.\r\n\r\nNote: values smaller than 40 or "
+        "greater than 100 may not be appropriate in some computers. Suggested value is 80.");
+}
+
+QString Modulation_interval_title() {
+    return QStringLiteral("Changing interval of random item special effect modulation");
 }
 
 QString Number_text(double value) {

@@ -1,8 +1,8 @@
 #pragma once
 // The rules of the random item window: the random choice of a row or a
 // picture, the ten-entry history, the change interval, the selection SQL of a
-// chosen key, the text of the item label and the size of a picture. No
-// widgets. Sizes are twips.
+// chosen key, the text of the item label, the size of a picture and the steps
+// of the fading and colour-and-size effects. No widgets. Sizes are twips.
 
 #include <QSizeF>
 #include <QString>
@@ -87,6 +87,85 @@ QSizeF Fitted_picture_size(double w0, double h0);
 
 // A random offset within a space of that many twips, never negative.
 double Random_offset(double space, double rnd);
+
+// ---- Effects between two item changes ----------------------------------------
+
+inline constexpr double kDefaultModulationMs = 160;
+inline constexpr double kEffectStartSize = 7;     // points: each item's text starts here
+inline constexpr double kEffectLargestSize = 30;  // points: growing stops at the first size this large
+inline constexpr double kEffectSizeStep = 0.07;   // the share a step grows or shrinks the text by
+inline constexpr double kModulationMin = 1;       // milliseconds
+inline constexpr double kModulationMax = 300;
+
+struct Rgb {
+    int red = 0, green = 0, blue = 0;
+};
+
+// The fading of the item's text: it rises from near black to a light target
+// colour, sinks to the background colour, and rises again to a new target.
+struct Fade {
+    double red = 0, green = 0, blue = 0;  // the text colour now, 0..255 each
+    Rgb target;                           // target.red 0: no target chosen yet
+    bool rising = false;
+};
+
+// One fading step against the background colour; new_target draws a light
+// colour when one is needed (the first step, and each time the text has sunk
+// into the background).
+template <class NewTarget>
+void Fading_step(Fade& f, const Rgb& background, NewTarget&& new_target) {
+    const auto choose = [&] {
+        f.target = new_target();
+        f.red = f.green = f.blue = 1;
+    };
+    if (f.target.red == 0) choose();
+    if (f.rising) {
+        const auto rise = [](double& v, int target) {
+            v += target * 10.0 / 255.0;
+            if (v > target) v = target;
+        };
+        rise(f.red, f.target.red);
+        rise(f.green, f.target.green);
+        rise(f.blue, f.target.blue);
+        if (f.red == f.target.red && f.green == f.target.green && f.blue == f.target.blue) f.rising = false;
+    } else {
+        const auto sink = [](double& v, int floor) {
+            v -= 10;
+            if (v < floor) v = floor;
+        };
+        sink(f.red, background.red);
+        sink(f.green, background.green);
+        sink(f.blue, background.blue);
+        if (f.red == background.red && f.green == background.green && f.blue == background.blue) {
+            f.rising = true;
+            choose();
+        }
+    }
+}
+
+// The text colour a fade shows, each component rounded and kept in 0..255.
+Rgb Fade_colour(const Fade& f);
+
+// The colour-and-size step: the size the text takes next (7 % larger while
+// growing, 7 % smaller while shrinking).
+double Effect_next_size(double size, bool growing);
+// Whether the text grows at the next step, given the size the label took.
+bool Effect_growing_after(double size_in_effect, bool growing);
+
+// The colour each new item's fading starts from: 0 when at least 20 effect
+// steps fit into one item change, else 255.
+double Effect_start_level(double change_ms, double step_ms);
+
+// Milliseconds of the effect timer for the step interval preference.
+int Modulation_interval_ms(double milliseconds);
+
+// The answer to the step interval question: none when it is not a number
+// (a decimal comma is taken), else the value kept within 1..300.
+std::optional<double> Modulation_interval_answer(const QString& answer);
+
+// The step interval question.
+QString Modulation_interval_prompt();
+QString Modulation_interval_title();
 
 // The interval captions of the window's menu.
 QString Change_interval_caption(double seconds);

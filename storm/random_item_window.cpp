@@ -98,6 +98,10 @@ f_random_item::f_random_item() {
     Timer1->setIntervalMs(1000);
     Timer1->setEnabled(false);
     platform::connectGuarded(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
+    timer_special = new platform::FormTimer(this);
+    timer_special->setIntervalMs(1);
+    timer_special->setEnabled(false);
+    platform::connectGuarded(timer_special, &QTimer::timeout, this, [this] { timer_special_Timer(); });
     Build_menu();
 }
 
@@ -147,12 +151,10 @@ void f_random_item::Build_menu() {
     platform::connectGuarded(m_col_and_cat_visible, &QAction::triggered, this, [this] { m_col_and_cat_visible_Click(); });
     platform::connectGuarded(m_interval_of_random_item_change, &QAction::triggered, this,
                              [this] { m_interval_of_random_item_change_Click(); });
-    // The animated effects are not part of this version yet.
-    for (QAction* a : {m_interval_of_special_effect_modulation, m_fading, m_special_color_effect})
-        platform::connectGuarded(a, &QAction::triggered, this, [a] {
-            if (a->isCheckable()) a->setChecked(!a->isChecked());
-            Say_not_available();
-        });
+    platform::connectGuarded(m_interval_of_special_effect_modulation, &QAction::triggered, this,
+                             [this] { m_interval_of_special_effect_modulation_Click(); });
+    platform::connectGuarded(m_fading, &QAction::triggered, this, [this] { m_fading_Click(); });
+    platform::connectGuarded(m_special_color_effect, &QAction::triggered, this, [this] { m_special_color_effect_Click(); });
     platform::connectGuarded(m_display_next_item, &QAction::triggered, this, [this] { Random_item_next(); });
     platform::connectGuarded(m_display_previous_item, &QAction::triggered, this, [this] { Random_item_previous(); });
     platform::connectGuarded(m_view_image, &QAction::triggered, this, [this] { m_view_image_Click(); });
@@ -284,6 +286,7 @@ bool f_random_item::Load_content() {
     Random_item_choose(true);
     if (unloaded_) return false;
     Show();
+    if (GLB_random_item_fading_effect != 0 || GLB_random_item_color_effect != 0) timer_special->setEnabled(true);
     Loading = false;
     Set_hourglass(false);
     return true;
@@ -316,11 +319,13 @@ void f_random_item::Form_Unload() {
     }
     Auto_change = false;
     Timer1->setEnabled(false);
+    timer_special->setEnabled(false);
     Stop_sound();
 }
 
 void f_random_item::Close_frame() {
     Timer1->setEnabled(false);
+    timer_special->setEnabled(false);
     if (frame_) {
         frame_->close();
     } else {
@@ -369,10 +374,14 @@ void f_random_item::Random_item_choose(bool force) {
     Restart_timer();
     if (GLB_random_drag_slot != 0 || GLB_chooser_open || GLB_global_find_open) return;
     const bool s = (Position_change || Colour_change || Selection_change) && Auto_change;
-    if (!s && !force) return;
+    if (!s && !force) {
+        Effect_restart();
+        return;
+    }
     GLB_idle_seconds = 0;
     if (!Selection_change && !force) {
         display_tag(false);
+        Effect_restart();
         return;
     }
     if (Picture_files.isEmpty()) {
@@ -397,6 +406,7 @@ void f_random_item::Random_item_choose(bool force) {
         history_.push(Picture_files[k]);
     }
     display_tag(force);
+    Effect_restart();
 }
 
 void f_random_item::Random_item_next() {
@@ -425,6 +435,108 @@ void f_random_item::Random_item_previous() {
     }
 }
 
+// ---- Effects ----------------------------------------------------------------------------
+
+QColor f_random_item::Main_back_colour() const {
+    if (MDIForm1* main = Main_window()) return main->client->background().color();
+    return GLB_back_color < 0 ? QApplication::palette().color(QPalette::Dark)
+                              : platform::colorFromPacked(static_cast<long>(GLB_back_color));
+}
+
+void f_random_item::Set_item_size(double points) {
+    if (lab_item->font().pointSizeF() == points) return;
+    setLabelFont(lab_item, points, lab_item->font().bold());
+    lab_item->adjustSize();
+}
+
+// The window shows the item label alone, at its size.
+void f_random_item::Fit_window_to_item() {
+    lab_item->adjustSize();
+    lab_item->move(0, 0);
+    const QSize size = lab_item->size();
+    if (this->size() != size) resize(size);
+    if (frame_ && frame_->size() != size) frame_->resize(size);
+}
+
+void f_random_item::timer_special_Timer() {
+    if (unloaded_) return;
+    if (!Picture_path.isEmpty()) {
+        // Nothing to animate on a picture; the timer waits at its step interval.
+        const int ms = random_item::Modulation_interval_ms(GLB_modulation_interval);
+        if (timer_special->interval() != ms) timer_special->setIntervalMs(ms);
+        return;
+    }
+    if (!Auto_change) {
+        if (Interval_box_open) return;
+        // The changes stopped: the item at its normal size, and the timer stops.
+        QWidget* main = Main_window() ? static_cast<QWidget*>(Main_window()) : Frame();
+        Set_item_size(Scale_font_to_width(static_cast<int>(lab_item->text().trimmed().size()), main, 24));
+        Fit_window_to_item();
+        timer_special->setEnabled(false);
+        Effect.target.red = 0;
+        return;
+    }
+    const int ms = random_item::Modulation_interval_ms(GLB_modulation_interval);
+    if (timer_special->interval() != ms) timer_special->setIntervalMs(ms);
+    if (GLB_random_item_fading_effect != 0)
+        Fading_step();
+    else
+        Colour_and_size_step();
+}
+
+// The text rises from near black to a light colour and sinks into the main
+// window's background, over and over.
+void f_random_item::Fading_step() {
+    const QColor back = Main_back_colour();
+    QWidget* main = Main_window() ? static_cast<QWidget*>(Main_window()) : Frame();
+    Set_item_size(Scale_font_to_width(static_cast<int>(lab_item->text().trimmed().size()), main, 24));
+    random_item::Fading_step(Effect, random_item::Rgb{back.red(), back.green(), back.blue()}, [] {
+        random_item::Rgb c;
+        Random_light_color_rgb(c.red, c.green, c.blue);
+        return c;
+    });
+    const random_item::Rgb text = random_item::Fade_colour(Effect);
+    QPalette p = lab_item->palette();
+    const QColor colour(text.red, text.green, text.blue);
+    if (p.color(QPalette::Window) != back || p.color(QPalette::WindowText) != colour) {
+        p.setColor(QPalette::Window, back);  // the label's box disappears into the background
+        p.setColor(QPalette::WindowText, colour);
+        lab_item->setPalette(p);
+    }
+    lab_item->setAutoFillBackground(true);
+    Fit_window_to_item();
+}
+
+// A new light colour at each step while the text grows from 7 to 30 points
+// and shrinks back.
+void f_random_item::Colour_and_size_step() {
+    QPalette p = lab_item->palette();
+    p.setColor(QPalette::Window, Main_back_colour());
+    p.setColor(QPalette::WindowText, platform::colorFromPacked(Random_light_color()));
+    lab_item->setPalette(p);
+    lab_item->setAutoFillBackground(true);
+    Set_item_size(random_item::Effect_next_size(lab_item->font().pointSizeF(), Effect.rising));
+    Effect.rising = random_item::Effect_growing_after(lab_item->font().pointSizeF(), Effect.rising);
+    Fit_window_to_item();
+    // While the map chooser is open the window stays out of sight.
+    if (GLB_chooser_open)
+        Frame()->hide();
+    else if (!Frame()->isVisible())
+        Show();
+}
+
+// Each new item starts its effect afresh: the text at 7 points, the fading
+// from black when at least 20 steps fit into one item change, else from white.
+// The target colour and the direction go on as they were.
+void f_random_item::Effect_restart() {
+    if (unloaded_ || !timer_special->enabled() || !Picture_path.isEmpty()) return;
+    Set_item_size(random_item::kEffectStartSize);
+    const double level = random_item::Effect_start_level(Timer1->interval(), timer_special->interval());
+    Effect.red = Effect.green = Effect.blue = level;
+    Fit_window_to_item();
+    Show();
+}
+
 // ---- Display ------------------------------------------------------------------------
 
 void f_random_item::display_tag(bool force) {
@@ -433,7 +545,8 @@ void f_random_item::display_tag(bool force) {
     if (Colour_change) {
         setLabelColours(lab_collection, Random_light_color());
         setLabelColours(lab_cat, Random_light_color());
-        setLabelColours(lab_item, Random_light_color());
+        // While an effect runs it owns the colours of the item label.
+        if (!timer_special->enabled()) setLabelColours(lab_item, Random_light_color());
     }
     bool picture = false;
     QString sound_path;
@@ -479,7 +592,7 @@ void f_random_item::display_tag(bool force) {
             lab_item->setToolTip(text.tooltip);
             if (picture || text.small_font) {
                 setLabelFont(lab_item, 10, picture ? false : lab_item->font().bold());
-            } else {
+            } else if (!timer_special->enabled()) {  // else the effects size the text
                 QWidget* main = Main_window() ? static_cast<QWidget*>(Main_window()) : Frame();
                 setLabelFont(lab_item, Scale_font_to_width(static_cast<int>(text.text.trimmed().size()), main, 24),
                         lab_item->font().bold());
@@ -546,8 +659,23 @@ void f_random_item::display_tag(bool force) {
     if (!Position_change) {
         if (Previous_center != 0) r.left = Previous_center - r.width / 2;
     } else {
+        // The growing text of the colour-and-size effect stays inside the
+        // main window: the window is placed at the size of its largest font.
+        const bool growing_text = GLB_random_item_color_effect != 0 && timer_special->enabled() && !picture;
+        if (growing_text) {
+            Set_item_size(33);
+            Fit_window_to_item();
+            r = platform::windowTwips(Frame());
+        }
         r.top = random_item::Random_offset(Main_height() - r.height - 1000, rnd());
         r.left = random_item::Random_offset(Main_width() - r.width - 200, rnd());
+        if (growing_text) {
+            Set_item_size(14);
+            Fit_window_to_item();
+            const platform::TwipsRect fitted = platform::windowTwips(Frame());
+            r.width = fitted.width;
+            r.height = fitted.height;
+        }
     }
     platform::setWindowTwips(Frame(), r);
     if (!GLB_chooser_open && !GLB_global_find_open) Frame()->raise();
@@ -566,7 +694,7 @@ void f_random_item::Layout_labels(bool picture) {
     lab_collection->move(0, 0);
     lab_cat->move(lab_collection->width(), 0);
     QSize size;
-    if (Colcat_visible) {
+    if (Colcat_visible && !timer_special->enabled()) {
         lab_collection->show();
         lab_cat->show();
         lab_item->move(0, lab_collection->height());
@@ -616,6 +744,7 @@ void f_random_item::m_autochange_Click() {
     m_autochange->setChecked(Auto_change);
     if (Auto_change) {
         Timer1->setEnabled(true);
+        if (GLB_random_item_fading_effect != 0 || GLB_random_item_color_effect != 0) timer_special->setEnabled(true);
         GLB_random_drag_slot = 0;
         GLB_random_drag = false;
         Random_item_choose(true);
@@ -665,6 +794,64 @@ void f_random_item::m_interval_of_random_item_change_Click() {
     } restore{this, keep};
     Change_random_item_interval();
     m_interval_of_random_item_change->setText(random_item::Change_interval_caption(GLB_change_interval));
+}
+
+void f_random_item::m_interval_of_special_effect_modulation_Click() {
+    const bool keep = Auto_change;
+    Interval_box_open = true;
+    Auto_change = false;  // the check mark stays
+    struct Restore {
+        f_random_item* f;
+        bool keep;
+        ~Restore() {
+            f->Auto_change = keep;
+            f->Interval_box_open = false;
+        }
+    } restore{this, keep};
+    for (;;) {
+        const QString answer = Input_box(random_item::Modulation_interval_prompt(),
+                                         random_item::Modulation_interval_title(),
+                                         random_item::Number_text(GLB_modulation_interval));
+        if (answer.isEmpty()) return;
+        const std::optional<double> value = random_item::Modulation_interval_answer(answer);
+        if (!value) {
+            platform::msgBox(QStringLiteral("Invalid value"));
+            continue;
+        }
+        GLB_modulation_interval = static_cast<float>(*value);
+        Set_general_param(QStringLiteral("modulation_interval"), random_item::Number_text(GLB_modulation_interval));
+        m_interval_of_special_effect_modulation->setText(
+            random_item::Modulation_interval_caption(GLB_modulation_interval));
+        return;
+    }
+}
+
+void f_random_item::m_fading_Click() {
+    Switch_effect(true);
+}
+
+void f_random_item::m_special_color_effect_Click() {
+    Switch_effect(false);
+}
+
+// The two effects exclude each other: switching one on switches the other
+// off. Both are preferences of every random item window, but only this
+// window's effect timer starts or stops.
+void f_random_item::Switch_effect(bool fading) {
+    int& chosen = fading ? GLB_random_item_fading_effect : GLB_random_item_color_effect;
+    int& other = fading ? GLB_random_item_color_effect : GLB_random_item_fading_effect;
+    chosen = chosen != 0 ? 0 : -1;
+    other = 0;
+    const bool on = chosen != 0;
+    (fading ? m_fading : m_special_color_effect)->setChecked(on);
+    (fading ? m_special_color_effect : m_fading)->setChecked(false);
+    const QString fading_key = QStringLiteral("random_item_special_fading_effect");
+    const QString colour_key = QStringLiteral("random_item_special_color_effect");
+    Set_general_param(fading ? colour_key : fading_key, QStringLiteral("0"));
+    Set_general_param(fading ? fading_key : colour_key, on ? QStringLiteral("-1") : QStringLiteral("0"));
+    timer_special->setIntervalMs(1);
+    timer_special->setEnabled(on);
+    if (!on) display_tag(true);  // the item in its normal font and colours
 }
 
 void f_random_item::m_view_image_Click() {

@@ -6,6 +6,7 @@
 // are open at once, each in a slot of GLB_random_item_forms, created by
 // Open_random_items through the view registry. Places and sizes are twips.
 
+#include <QColor>
 #include <QLabel>
 #include <QPointer>
 #include <QString>
@@ -48,6 +49,8 @@ public:
     QLabel* lab_item = nullptr;
     QLabel* picx = nullptr;
     platform::FormTimer* Timer1 = nullptr;
+    // Steps the fading or the colour-and-size effect of the item label.
+    platform::FormTimer* timer_special = nullptr;
 
     QMenu* m_popup = nullptr;
     QAction *m_close, *m_autochange, *m_selection_change_on_off, *m_random_item_position_change, *m_color_change,
@@ -65,6 +68,9 @@ public:
     void m_color_change_Click();
     void m_col_and_cat_visible_Click();
     void m_interval_of_random_item_change_Click();
+    void m_interval_of_special_effect_modulation_Click();
+    void m_fading_Click();
+    void m_special_color_effect_Click();
     void m_view_image_Click();
     void m_change_selection_Click();
     void m_table_view_of_item_Click();
@@ -84,6 +90,14 @@ private:
     void Form_Unload();
     void Close_frame();
     void Timer1_Timer();
+    void timer_special_Timer();
+    void Fading_step();
+    void Colour_and_size_step();
+    void Effect_restart();
+    void Switch_effect(bool fading);
+    void Set_item_size(double points);
+    void Fit_window_to_item();
+    QColor Main_back_colour() const;
     void Restart_timer();
     bool Load_selection();
     void Show_popup(const QPoint& global_pos);
@@ -115,6 +129,9 @@ private:
     double Previous_center = 0;
     double Mouse_down_time = 0;
     bool Interval_box_open = false;
+    // The effects' state: the fading colour and target, and whether the text
+    // rises (fading) or grows (colour and size).
+    random_item::Fade Effect;
     QPoint drag_start_;
     QPoint drag_frame_start_;
     bool pressed_ = false;

@@ -79,12 +79,13 @@ TEST_F(PreferenceCommands, EditorExtensionNeedsThreeCharactersAndIsStoredAsTyped
     EXPECT_EQ(menu()->m_editor_ext->text(), QStringLiteral("Word processor extension (now = wri)"));
 }
 
-TEST_F(PreferenceCommands, RandomIntervalTakesACommaAndRefusesZeroAndLetters) {
+TEST_F(PreferenceCommands, RandomIntervalTakesACommaAndRefusesWhatTheTimerCannotTake) {
     openWith();
-    answers({"0", "abc", "0,0", "2,5"});
-    oks(3);
+    // Also refused: what the change timer cannot take (below a millisecond, beyond its longest interval).
+    answers({"0", "abc", "0,0", "-1", "0,0001", "2147484", "2,5"});
+    oks(6);
     Run_menu_entry(QStringLiteral("m_interval_of_random_item_change"));
-    EXPECT_EQ(invalidValueMessages(), 3);
+    EXPECT_EQ(invalidValueMessages(), 6);
     EXPECT_FLOAT_EQ(GLB_change_interval, 2.5f);
     EXPECT_EQ(param(QStringLiteral("change_interval")), QStringLiteral("2.5"));
     EXPECT_EQ(menu()->m_interval_of_random_item_change->text(),

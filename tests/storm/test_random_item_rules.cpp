@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cmath>
+#include <limits>
 #include <set>
 
 #include "storm/random_item_rules.h"
@@ -142,4 +144,115 @@ TEST(RandomItemRules, SelectionSqlQuotesTheKey) {
 TEST(RandomItemRules, IntervalCaptionsUseTheShortestNumber) {
     EXPECT_EQ(Change_interval_caption(2.5), "Interval of random item change (now = 2.5 secs)");
     EXPECT_EQ(Modulation_interval_caption(160), "Interval of random item modulation (now = 160 msecs)");
+}
+
+TEST(RandomItemEffects, EachItemFadesFromBlackOnlyWhenTwentyStepsFitIntoAChange) {
+    const struct {
+        double change_ms, step_ms, level;
+    } cases[] = {{3000, 160, 255}, {4000, 160, 0}, {3000, 150, 0}, {3000, 151, 255}, {3000, 1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 / %2").arg(c.change_ms).arg(c.step_ms).toStdString());
+        EXPECT_EQ(Effect_start_level(c.change_ms, c.step_ms), c.level);
+    }
+}
+
+TEST(RandomItemEffects, FadingRisesToItsTargetTogetherThenSinksToTheBackground) {
+    std::vector<Rgb> targets = {{120, 130, 140}};
+    int drawn = 0;
+    const auto next = [&] { return targets[static_cast<size_t>(drawn++)]; };
+    Fade f;
+    f.target = {200, 100, 60};
+    f.rising = true;  // a new item, fading from black
+    const Rgb grey{50, 50, 50};
+    Fading_step(f, grey, next);
+    EXPECT_EQ(Fade_colour(f).red, 8);  // 200 * 10 / 255 a step
+    for (int i = 2; i <= 25; ++i) Fading_step(f, grey, next);
+    EXPECT_TRUE(f.rising);
+    EXPECT_LT(f.green, 100);
+    Fading_step(f, grey, next);  // all three arrive at the 26th step
+    EXPECT_FALSE(f.rising);
+    EXPECT_EQ(Fade_colour(f).red, 200);
+    EXPECT_EQ(Fade_colour(f).green, 100);
+    EXPECT_EQ(Fade_colour(f).blue, 60);
+    // Down by 10 a step, each component stopping at the background's.
+    for (int i = 1; i <= 14; ++i) Fading_step(f, grey, next);
+    EXPECT_EQ(Fade_colour(f).red, 60);
+    EXPECT_EQ(Fade_colour(f).blue, 50);
+    EXPECT_EQ(drawn, 0);
+    Fading_step(f, grey, next);  // in the background: a new target, from near black
+    EXPECT_EQ(drawn, 1);
+    EXPECT_TRUE(f.rising);
+    EXPECT_EQ(f.target.blue, 140);
+    EXPECT_EQ(Fade_colour(f).red, 1);
+}
+
+TEST(RandomItemEffects, WhiteBackgroundTakesTheSinkingTextAtTheFirstStep) {
+    int drawn = 0;
+    const auto next = [&] {
+        ++drawn;
+        return Rgb{90, 200, 150};
+    };
+    Fade f;
+    f.target = {200, 200, 200};
+    f.red = 100, f.green = 180, f.blue = 240;
+    Fading_step(f, Rgb{255, 255, 255}, next);
+    EXPECT_EQ(drawn, 1);
+    EXPECT_TRUE(f.rising);
+    EXPECT_EQ(f.target.red, 90);
+    // Without a target the first step draws one.
+    Fade none;
+    none.rising = true;
+    Fading_step(none, Rgb{255, 255, 255}, next);
+    EXPECT_EQ(drawn, 2);
+    EXPECT_EQ(none.target.green, 200);
+}
+
+TEST(RandomItemEffects, TextGrowsBySevenPercentToThirtyAndShrinksBackToSeven) {
+    double size = kEffectStartSize;
+    bool growing = true;
+    int steps = 0;
+    const auto step = [&] {
+        const double before = size;
+        size = Effect_next_size(size, growing);
+        growing = Effect_growing_after(size, growing);
+        ++steps;
+        return before;
+    };
+    while (growing) {
+        const double before = step();
+        EXPECT_NEAR(size / before, 1.07, 1e-12);
+        if (growing) EXPECT_LT(size, 30);
+    }
+    EXPECT_GE(size, 30);
+    EXPECT_EQ(steps, 22);
+    steps = 0;
+    while (!growing) {
+        const double before = step();
+        EXPECT_NEAR(size / before, 0.93, 1e-12);
+    }
+    EXPECT_LE(size, 7);
+    EXPECT_GT(size / 0.93, 7);
+    EXPECT_EQ(steps, 21);
+    step();
+    EXPECT_GT(size, 7);  // and grows again
+}
+
+TEST(RandomItemEffects, StepIntervalAnswersAreKeptWithinOneToThreeHundred) {
+    const struct {
+        const char* answer;
+        std::optional<double> value;
+    } cases[] = {{"0", 1},      {"0,5", 1},    {"250", 250},   {"1000", 300},         {"80,5", 80.5},
+                 {"-20", 1},    {" 40 ", 40},  {"abc", std::nullopt}, {"12abc", std::nullopt}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        EXPECT_EQ(Modulation_interval_answer(QLatin1String(c.answer)), c.value);
+    }
+    const struct {
+        double ms;
+        int timer;
+    } timers[] = {{160, 160}, {0.4, 1}, {80.5, 80}, {std::nan(""), 160}, {1e12, std::numeric_limits<int>::max()}};
+    for (const auto& t : timers) {
+        SCOPED_TRACE(t.ms);
+        EXPECT_EQ(Modulation_interval_ms(t.ms), t.timer);
+    }
 }

@@ -1,6 +1,7 @@
 // The random item window driven as a user would: opening on a selection, the
 // messages for what cannot be shown, the history, the keys and the menu.
 #include <QLabel>
+#include <QMdiArea>
 
 #include "storm/random_item_window.h"
 #include "store/globals.h"
@@ -170,6 +171,160 @@ TEST_F(RandomItemTest, ShortClickOnTheItemStopsSelectionChangeAndShowsTheNext) {
     EXPECT_FALSE(w->m_random_item_position_change->isChecked());  // a press stops the wandering
     EXPECT_GT(w->History().pos, pos);
     EXPECT_EQ(GLB_random_drag_slot, 0);
+}
+
+// ---- Effects between two changes ---------------------------------------------------
+
+class RandomItemEffectsTest : public RandomItemTest {
+protected:
+    void SetUp() override {
+        RandomItemTest::SetUp();
+        Open_store(Items(QStringLiteral("Notes"), QStringLiteral("Work"), 20));
+        GLB_change_interval = 600;  // no item changes while a test looks
+        GLB_modulation_interval = 5;
+    }
+    static QColor Text_colour(const f_random_item* w) { return w->lab_item->palette().color(QPalette::WindowText); }
+    static QColor Box_colour(const f_random_item* w) { return w->lab_item->palette().color(QPalette::Window); }
+    static double Size(const f_random_item* w) { return w->lab_item->font().pointSizeF(); }
+    static int Normal_size(const f_random_item* w) {
+        return Scale_font_to_width(static_cast<int>(w->lab_item->text().trimmed().size()), Main_window(), 24);
+    }
+    static QColor Main_back() { return Main_window()->client->background().color(); }
+    template <class F>
+    static bool Wait_for(F&& done) {
+        return QTest::qWaitFor(done, 3000);
+    }
+};
+
+TEST_F(RandomItemEffectsTest, FadingRunsBetweenChangesAndSwitchedOffShowsTheItemAsBefore) {
+    GLB_random_item_fading_effect = -1;
+    GLB_random_item_colcat_visible = -1;
+    f_random_item* w = Open_items(QStringLiteral("Select * from repos"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->m_fading->isChecked());
+    EXPECT_FALSE(w->m_special_color_effect->isChecked());
+    // The text fades on the main window's background, the window at its size.
+    ASSERT_TRUE(Wait_for([&] { return Box_colour(w) == Main_back(); }));
+    const QColor first = Text_colour(w);
+    ASSERT_TRUE(Wait_for([&] { return Text_colour(w) != first; }));
+    EXPECT_EQ(w->Frame()->size(), w->lab_item->size());
+    // A new item starts small, alone in the window.
+    QTest::keyClick(w, Qt::Key_Return);
+    EXPECT_EQ(Size(w), 7);
+    EXPECT_FALSE(w->lab_collection->isVisible());
+    EXPECT_EQ(w->Frame()->size(), w->lab_item->size());
+    ASSERT_TRUE(Wait_for([&] { return Size(w) == Normal_size(w); }));
+
+    w->m_fading->trigger();
+    EXPECT_FALSE(w->m_fading->isChecked());
+    EXPECT_FALSE(w->timer_special->enabled());
+    EXPECT_EQ(Get_general_param(QStringLiteral("random_item_special_fading_effect")), "0");
+    EXPECT_EQ(Get_general_param(QStringLiteral("random_item_special_color_effect")), "0");
+    EXPECT_EQ(GLB_random_item_fading_effect, 0);
+    EXPECT_EQ(Text_colour(w), QColor(Qt::black));
+    EXPECT_NE(Box_colour(w), Main_back());
+    EXPECT_EQ(Size(w), Normal_size(w));
+    EXPECT_TRUE(w->lab_collection->isVisible());  // two rows again
+    const QColor still = Text_colour(w);
+    QTest::qWait(50);
+    EXPECT_EQ(Text_colour(w), still);
+
+    w->m_fading->trigger();
+    EXPECT_EQ(Get_general_param(QStringLiteral("random_item_special_fading_effect")), "-1");
+    EXPECT_TRUE(w->timer_special->enabled());
+    EXPECT_EQ(w->timer_special->interval(), 1);
+    ASSERT_TRUE(Wait_for([&] { return Box_colour(w) == Main_back(); }));
+}
+
+TEST_F(RandomItemEffectsTest, SwitchingOffInOneWindowStopsOnlyItsOwnEffect) {
+    GLB_random_item_fading_effect = -1;
+    Open_items(QStringLiteral("Select * from repos"), {}, 2);
+    auto* a = dynamic_cast<f_random_item*>(GLB_random_item_forms[1]);
+    auto* b = dynamic_cast<f_random_item*>(GLB_random_item_forms[2]);
+    ASSERT_TRUE(a && b && GLB_random_item_in_use[1] && GLB_random_item_in_use[2]);
+    ASSERT_TRUE(Wait_for([&] { return Box_colour(b) == Main_back(); }));
+    a->m_fading->trigger();
+    EXPECT_FALSE(a->timer_special->enabled());
+    EXPECT_TRUE(b->timer_special->enabled());
+    // The other window goes on, now with the colour-and-size step.
+    const double a_size = Size(a);
+    const double b_size = Size(b);
+    ASSERT_TRUE(Wait_for([&] { return Size(b) != b_size; }));
+    EXPECT_EQ(Size(a), a_size);
+    // Its effect stops with its automatic changes, the text at its normal size.
+    b->m_autochange->trigger();
+    ASSERT_TRUE(Wait_for([&] { return !b->timer_special->enabled(); }));
+    EXPECT_EQ(Size(b), Normal_size(b));
+    EXPECT_EQ(b->Frame()->size(), b->lab_item->size());
+}
+
+TEST_F(RandomItemEffectsTest, ColourAndSizeEffectStaysHiddenWhileTheChooserIsOpen) {
+    GLB_random_item_color_effect = -1;
+    f_random_item* w = Open_items(QStringLiteral("Select * from repos"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->m_special_color_effect->isChecked());
+    const QColor first = Text_colour(w);
+    ASSERT_TRUE(Wait_for([&] { return Text_colour(w) != first; }));
+    GLB_chooser_open = true;
+    ASSERT_TRUE(Wait_for([&] { return !w->Frame()->isVisible(); }));
+    QTest::qWait(30);
+    EXPECT_FALSE(w->Frame()->isVisible());
+    GLB_chooser_open = false;
+    ASSERT_TRUE(Wait_for([&] { return w->Frame()->isVisible(); }));
+    // Each new item grows again from 7 points.
+    QTest::keyClick(w, Qt::Key_Return);
+    EXPECT_EQ(Size(w), 7);
+    ASSERT_TRUE(Wait_for([&] { return Size(w) > 7; }));
+}
+
+TEST_F(RandomItemEffectsTest, APictureOnShowIsLeftAlone) {
+    GLB_random_item_fading_effect = -1;
+    const QString folder = world.path(QStringLiteral("pics"));
+    Make_picture(folder, QStringLiteral("a.jpg"), 120, 80);
+    GLB_selected_folder = folder;
+    f_random_item* w = Open_items(QStringLiteral("Select * from repos"));
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->picx->isVisible());
+    const QSize size = w->Frame()->size();
+    const QPalette palette = w->lab_item->palette();
+    QTest::qWait(60);
+    EXPECT_TRUE(w->timer_special->enabled());
+    EXPECT_EQ(w->Frame()->size(), size);
+    EXPECT_EQ(w->Frame()->size(), w->picx->size());
+    EXPECT_FALSE(w->lab_item->isVisible());
+    EXPECT_EQ(w->lab_item->palette(), palette);
+}
+
+TEST_F(RandomItemEffectsTest, StepIntervalIsAskedAgainWhenNotANumberAndKeptWithinOneToThreeHundred) {
+    f_random_item* w = Open_items(QStringLiteral("Select * from repos"));
+    ASSERT_NE(w, nullptr);
+    world.dialogs->prompts.clear();
+    world.dialogs->answerInput(QStringLiteral("abc"));
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    world.dialogs->answerInput(QStringLiteral("0"));
+    w->m_interval_of_special_effect_modulation->trigger();
+    ASSERT_EQ(world.dialogs->prompts.size(), 3u);
+    const auto& ask = world.dialogs->prompts.front();
+    EXPECT_EQ(ask.title, "Changing interval of random item special effect modulation");
+    EXPECT_EQ(ask.text,
+              "New interval (milliseconds)?\r\n\r\nValue must be between 1 and 300.\r\n\r\nNote: values smaller than 40 "
+              "or greater than 100 may not be appropriate in some computers. Suggested value is 80.");
+    EXPECT_EQ(ask.defaultValue, "5");
+    EXPECT_EQ(world.dialogs->prompts[1].text, "Invalid value");
+    EXPECT_EQ(Get_general_param(QStringLiteral("modulation_interval")), "1");
+    const struct {
+        const char* answer;
+        const char* stored;
+    } cases[] = {{"0,5", "1"}, {"250", "250"}, {"1000", "300"}, {"", "300"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        world.dialogs->answerInput(QLatin1String(c.answer));
+        w->m_interval_of_special_effect_modulation->trigger();
+        EXPECT_EQ(Get_general_param(QStringLiteral("modulation_interval")), c.stored);
+        EXPECT_EQ(w->m_interval_of_special_effect_modulation->text(),
+                  QStringLiteral("Interval of random item modulation (now = %1 msecs)").arg(QLatin1String(c.stored)));
+    }
+    EXPECT_FLOAT_EQ(GLB_modulation_interval, 300);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/services.h"
+#include "tests/support/waits.h"
 
 // Readable values in test failure messages.
 #include <ostream>
