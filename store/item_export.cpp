@@ -83,6 +83,8 @@ void forgetCheckAtNextTurn() {
         t.checked_this_turn = false;
 }
 
+// How many items carry the title: 0, 1, or 2 and more (a title counted alone
+// stops at 2).
 int titleCount(const QString& title) {
     platform::Database& db = store_detail::Session_db();
     TitleCounts& t = titleCounts();
@@ -113,7 +115,10 @@ int titleCount(const QString& title) {
     ++t.queries;
     if (t.single_counts < kSingleCounts) {
         ++t.single_counts;
-        const int n = db.scalar(QStringLiteral("select count(*) from repos where item_title = ?"), {title}).toInt();
+        // Whether a second item carries it is all the marker asks.
+        const int n = db.scalar(QStringLiteral("select count(*) from (select 1 from repos where item_title = ? limit 2)"),
+                                {title})
+                          .toInt();
         t.counts.insert(key, n);
         return n;
     }
