@@ -780,7 +780,9 @@ void f_random_item::m_col_and_cat_visible_Click() {
     Position_change = keep;
 }
 
-void f_random_item::m_interval_of_random_item_change_Click() {
+// While one of the interval boxes is open the window's automatic changes
+// pause (their check mark stays) and the effect timer does not stop itself.
+void f_random_item::With_interval_box_open(const std::function<void()>& ask) {
     const bool keep = Auto_change;
     Interval_box_open = true;
     Auto_change = false;
@@ -792,38 +794,35 @@ void f_random_item::m_interval_of_random_item_change_Click() {
             f->Interval_box_open = false;
         }
     } restore{this, keep};
-    Change_random_item_interval();
-    m_interval_of_random_item_change->setText(random_item::Change_interval_caption(GLB_change_interval));
+    ask();
+}
+
+void f_random_item::m_interval_of_random_item_change_Click() {
+    With_interval_box_open([this] {
+        Change_random_item_interval();
+        m_interval_of_random_item_change->setText(random_item::Change_interval_caption(GLB_change_interval));
+    });
 }
 
 void f_random_item::m_interval_of_special_effect_modulation_Click() {
-    const bool keep = Auto_change;
-    Interval_box_open = true;
-    Auto_change = false;  // the check mark stays
-    struct Restore {
-        f_random_item* f;
-        bool keep;
-        ~Restore() {
-            f->Auto_change = keep;
-            f->Interval_box_open = false;
+    With_interval_box_open([this] {
+        for (;;) {
+            const QString answer = Input_box(random_item::Modulation_interval_prompt(),
+                                             random_item::Modulation_interval_title(),
+                                             random_item::Number_text(GLB_modulation_interval));
+            if (answer.isEmpty()) return;
+            const std::optional<double> value = random_item::Modulation_interval_answer(answer);
+            if (!value) {
+                platform::msgBox(QStringLiteral("Invalid value"));
+                continue;
+            }
+            GLB_modulation_interval = static_cast<float>(*value);
+            Set_general_param(QStringLiteral("modulation_interval"), random_item::Number_text(GLB_modulation_interval));
+            m_interval_of_special_effect_modulation->setText(
+                random_item::Modulation_interval_caption(GLB_modulation_interval));
+            return;
         }
-    } restore{this, keep};
-    for (;;) {
-        const QString answer = Input_box(random_item::Modulation_interval_prompt(),
-                                         random_item::Modulation_interval_title(),
-                                         random_item::Number_text(GLB_modulation_interval));
-        if (answer.isEmpty()) return;
-        const std::optional<double> value = random_item::Modulation_interval_answer(answer);
-        if (!value) {
-            platform::msgBox(QStringLiteral("Invalid value"));
-            continue;
-        }
-        GLB_modulation_interval = static_cast<float>(*value);
-        Set_general_param(QStringLiteral("modulation_interval"), random_item::Number_text(GLB_modulation_interval));
-        m_interval_of_special_effect_modulation->setText(
-            random_item::Modulation_interval_caption(GLB_modulation_interval));
-        return;
-    }
+    });
 }
 
 void f_random_item::m_fading_Click() {

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <vector>
 
 #include "platform/twips.h"
@@ -69,6 +70,7 @@ public:
     void m_col_and_cat_visible_Click();
     void m_interval_of_random_item_change_Click();
     void m_interval_of_special_effect_modulation_Click();
+    void With_interval_box_open(const std::function<void()>& ask);
     void m_fading_Click();
     void m_special_color_effect_Click();
     void m_view_image_Click();
