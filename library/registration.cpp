@@ -2,6 +2,8 @@
 
 #include "library/main_panel.h"
 #include "library/slide_shows.h"
+#include "library/thumbnail_opening.h"
+#include "library/thumbnail_sheet.h"
 #include "store/view_registry.h"
 #include "viewer/viewer_state.h"
 
@@ -11,4 +13,9 @@ void Register_library() {
         Build_slide_show_from_folder(folder, list_only);
     };
     Register_view_factory(ViewKind::MainPanel, [] { return static_cast<View*>(new f_start()); });
+    Register_view_factory(ViewKind::Sheet, [] { return static_cast<View*>(new f_provini()); });
+    GLB_bring_sheet_to_front = [] {
+        if (View* sheet = Single_view(ViewKind::Sheet)) sheet->Show();
+    };
+    GLB_build_and_show_thumbnails = [](const QString& folder) { Build_and_show_thumbnails(folder); };
 }

@@ -46,8 +46,12 @@ void form_nf::buildMenu() {
         }
         GLB_build_slide_show_from_folder(Parent_dir_of_path(nf_path), false);
     };
-    auto thumbnails = [] {
-        platform::msgBox(QStringLiteral("Thumbnail sheets are not available in this version yet."));
+    auto thumbnails = [this] {
+        if (!GLB_build_and_show_thumbnails) {
+            platform::msgBox(QStringLiteral("Thumbnail sheets are not available in this version yet."));
+            return;
+        }
+        GLB_build_and_show_thumbnails(Parent_dir_of_path(nf_path));
     };
     m_slide_show_all_pic_in_same_dir = m_popup->addAction(QStringLiteral("Slide show of all pictures in current directory (S)"));
     platform::connectGuarded(m_slide_show_all_pic_in_same_dir, &QAction::triggered, this, slideShow);

@@ -14,7 +14,21 @@ void Register_viewer() {
         platform::msgBox(QStringLiteral("Slide-show files are not available in this version yet."));
     };
     entry.reload_thumbnail_sheet = [] {
-        platform::msgBox(QStringLiteral("Thumbnail files are not available in this version yet."));
+        if (!Has_view_factory(ViewKind::Sheet)) {
+            platform::msgBox(QStringLiteral("Thumbnail files are not available in this version yet."));
+            return;
+        }
+        // The old sheet goes without ending the viewer; the new one reads
+        // GLB_thumbnail_file.
+        GLB_reloading_sheet = true;
+        try {
+            Unload_single_view(ViewKind::Sheet);
+        } catch (...) {
+            GLB_reloading_sheet = false;
+            throw;
+        }
+        GLB_reloading_sheet = false;
+        Show_single_view(ViewKind::Sheet);
     };
     viewer_module::install(std::move(entry));
     Install_picture_windows_closer([] { Close_picture_windows(); });

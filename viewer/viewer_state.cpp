@@ -40,6 +40,7 @@ void reset() {
     GLB_bring_sheet_to_front = nullptr;
     GLB_build_slide_show_from_folder = nullptr;
     GLB_run_slide_show_file = nullptr;
+    GLB_build_and_show_thumbnails = nullptr;
     Clear_slide_list();
     GLB_slide_index = GLB_seen_count = 0;
     GLB_slide_history.fill(0);

@@ -108,6 +108,8 @@ inline std::function<void()> GLB_bring_sheet_to_front;
 inline std::function<void(const QString& folder, bool list_only)> GLB_build_slide_show_from_folder;
 // Reads GLB_slide_show_file and starts its show; unset likewise.
 inline std::function<void()> GLB_run_slide_show_file;
+// Writes the thumbnail files of a folder and shows the first; unset likewise.
+inline std::function<void(const QString& folder)> GLB_build_and_show_thumbnails;
 
 namespace viewer_state_module {
 void reset();

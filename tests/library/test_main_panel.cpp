@@ -291,11 +291,14 @@ TEST_F(PanelTest, SearchFillsTheListAndFeedsSlideShowsAndThumbnails) {
     EXPECT_TRUE(panel->isEnabled());
 
     world.dialogs->answerMessage(platform::Answer::Ok);
-    world.dialogs->answerMessage(platform::Answer::Ok);  // the sheet is not in this version yet
     QTest::mouseClick(panel->b_thumbnails_from_search_results, Qt::LeftButton);
     EXPECT_TRUE(world.dialogs->messages().at(1).startsWith(QStringLiteral("The thumbnail file(s) will remain in directory \"")));
     EXPECT_TRUE(TnfFiles().contains(QStringLiteral("search_and_sea$$_01.tnf")));
     EXPECT_EQ(panel->t_last_thumbnail_file->text(), GLB_thumbnail_file);
+    // The first sheet of the results is shown.
+    EXPECT_TRUE(GLB_sheet_open);
+    EXPECT_TRUE(GLB_thumbnail_file.endsWith(QLatin1String("search_and_sea$$_01.tnf")));
+    Unload_single_view(ViewKind::Sheet);
 
     // An empty list says so.
     panel->t_search_string_1->setText(QStringLiteral("nothing"));
