@@ -20,12 +20,14 @@
 #include <cmath>
 #include <cstdio>
 #include <turbojpeg.h>
+#include <dirent.h>
 #include <unistd.h>
 
 #include "platform/services.h"
 #include "startup/hooks.h"
 #include "store/viewer_services.h"
 #include "library/registration.h"
+#include "library/picture_search.h"
 #include "library/slide_shows.h"
 #include "viewer/dib_section.h"
 #include "viewer/slide_show_window.h"
@@ -281,6 +283,34 @@ void BM_FolderScanByDate(benchmark::State& state) { FolderScan(state, true); }
 BENCHMARK(BM_FolderScanByPath)->Name("BM_FolderScan10000ByPath/cold")->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FolderScanByPath)->Name("BM_FolderScan10000ByPath/warm")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FolderScanByDate)->Name("BM_FolderScan10000ByDateDescending/warm")->Unit(benchmark::kMillisecond);
+
+// The main panel's picture search over the 10,000 pictures, against the bare
+// reading of the same folder's entries (what the disk and the system give).
+void BM_PictureSearch(benchmark::State& state) {
+    const QString folder = ManyPictures();
+    qint64 found = 0;
+    for (auto _ : state) {
+        found = 0;
+        Search_pictures(
+            folder, FindStrings{QStringLiteral("pic_1"), QString(), QString()}, false,
+            [&found](const QString&) { ++found; }, [](const SearchCounts&) {}, [] { return false; });
+    }
+    state.counters["found"] = static_cast<double>(found);
+}
+void BM_ReadFolderEntries(benchmark::State& state) {
+    const QByteArray folder = QFile::encodeName(ManyPictures());
+    for (auto _ : state) {
+        qint64 n = 0;
+        if (DIR* d = ::opendir(folder.constData())) {
+            while (::readdir(d)) ++n;
+            ::closedir(d);
+        }
+        benchmark::DoNotOptimize(n);
+    }
+}
+BENCHMARK(BM_PictureSearch)->Name("BM_PictureSearch10000/cold")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PictureSearch)->Name("BM_PictureSearch10000/warm")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadFolderEntries)->Name("BM_ReadFolderEntries10000/warm")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

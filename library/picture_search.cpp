@@ -1,8 +1,11 @@
 #include "library/picture_search.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include <QFile>
+#include <cstring>
 #include <deque>
+
+#include <dirent.h>
+#include <sys/stat.h>
 
 QString Search_question(const FindStrings& find, bool all_of, const QString& start_folder) {
     QString text = QStringLiteral("All gif/jpg/bmp files ");
@@ -47,6 +50,29 @@ QString Search_progress_text(const SearchCounts& c) {
            QLatin1Char(' ');
 }
 
+namespace {
+
+enum class EntryKind { Folder, Link, Other };
+
+// What an entry of a listed folder is, from the listing itself when the file
+// system says (no look-up per file), else from the entry (not what a link
+// points to).
+EntryKind kindOf(const struct dirent& entry, const QByteArray& folder) {
+    switch (entry.d_type) {
+    case DT_DIR: return EntryKind::Folder;
+    case DT_LNK: return EntryKind::Link;
+    case DT_UNKNOWN: break;
+    default: return EntryKind::Other;
+    }
+    struct stat st;
+    const QByteArray path = folder + '/' + entry.d_name;
+    if (::lstat(path.constData(), &st) != 0) return EntryKind::Other;
+    if (S_ISLNK(st.st_mode)) return EntryKind::Link;
+    return S_ISDIR(st.st_mode) ? EntryKind::Folder : EntryKind::Other;
+}
+
+}  // namespace
+
 bool Search_pictures(const QString& start_folder, const FindStrings& find, bool all_of,
                      const std::function<void(const QString&)>& found,
                      const std::function<void(const SearchCounts&)>& progress, const std::function<bool()>& stop) {
@@ -54,22 +80,30 @@ bool Search_pictures(const QString& start_folder, const FindStrings& find, bool 
     std::deque<QString> queue{start_folder};
     while (!queue.empty()) {
         QString folder = queue.front();
+        queue.pop_front();
         if (folder.endsWith(QLatin1Char('/'))) folder.chop(1);
-        const QString listed = folder.isEmpty() ? QStringLiteral("/") : folder;
+        const QByteArray listed = QFile::encodeName(folder.isEmpty() ? QStringLiteral("/") : folder);
         ++counts.folders;
-        QDir dir(listed);
-        const QStringList names =
-            dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoSymLinks, QDir::NoSort);
-        for (const QString& name : names) {
+        // Links are passed over (a link to a folder above would never end).
+        DIR* dir = ::opendir(listed.constData());
+        if (!dir) continue;
+        struct Closer {
+            DIR* d;
+            ~Closer() { ::closedir(d); }
+        } closer{dir};
+        while (const struct dirent* entry = ::readdir(dir)) {
+            const EntryKind kind = kindOf(*entry, listed);
+            if (kind == EntryKind::Link) continue;
             if (stop && stop()) return false;
-            if (name == QLatin1String(".") || name == QLatin1String("..")) {
+            const char* raw = entry->d_name;
+            if (std::strcmp(raw, ".") == 0 || std::strcmp(raw, "..") == 0) {
                 if (progress) progress(counts);
                 continue;
             }
             ++counts.entries;
+            const QString name = QFile::decodeName(raw);
             const QString path = folder + QLatin1Char('/') + name;
-            const QFileInfo info(path);
-            if (info.isDir()) {
+            if (kind == EntryKind::Folder) {
                 queue.push_back(path);
             } else if (Is_search_picture(name) && Search_path_matches(path, find, all_of)) {
                 ++counts.found;
@@ -77,7 +111,6 @@ bool Search_pictures(const QString& start_folder, const FindStrings& find, bool 
             }
             if (progress) progress(counts);
         }
-        queue.pop_front();
     }
     return true;
 }

@@ -166,6 +166,9 @@ TEST(PictureSearch, WalksLevelByLevelAndStops) {
     Touch(root + "/a.jpg");
     Touch(root + "/notes.txt");
     Touch(root + "/b.jpeg");
+    // Links are passed over: a link to a folder above would never end.
+    ASSERT_TRUE(QFile::link(root, root + "/deep/loop"));
+    ASSERT_TRUE(QFile::link(root + "/a.jpg", root + "/deep/c.jpg"));
     QStringList found;
     SearchCounts last;
     EXPECT_TRUE(Search_pictures(root + "/", {"", "", ""}, true, [&](const QString& p) { found << p; },
