@@ -589,7 +589,10 @@ void BM_StickyNotes(benchmark::State& state) {
             openSession(path, password);
             state.ResumeTiming();
         }
-        if (Sticky_note_items().size() != 3) state.SkipWithError("the sticky notes were not found");
+        if (Sticky_note_items().size() != 3) {
+            state.SkipWithError("the sticky notes were not found");
+            break;
+        }
     }
 }
 
@@ -636,8 +639,14 @@ void BM_CategoryMap(benchmark::State& state) {
         Open_tag_map(QStringLiteral("Agenda: Big"));
         QApplication::processEvents();  // shown and painted
         state.PauseTiming();
-        if (!Tag_map_in_slot(GLB_map_count) || Tag_map_in_slot(GLB_map_count)->VL_nr_items < 200)
-            state.SkipWithError("the map did not open with its 200 tags");
+        const f_tagmap* map = Tag_map_in_slot(GLB_map_count);
+        if (!map || map->VL_nr_items < 200) {
+            const std::string why = "the map did not open with its 200 tags (" +
+                                    (map ? std::to_string(map->VL_nr_items) + " tags)" : std::string("no map)"));
+            state.SkipWithError(why.c_str());
+            closeViews();
+            break;
+        }
         closeViews();
         state.ResumeTiming();
     }
