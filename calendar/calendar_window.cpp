@@ -21,9 +21,9 @@
 #include <QTableView>
 
 #include "calendar/calendar_rules.h"
-#include "calendar/date_field.h"
 #include "calendar/layout.h"
 #include "platform/clock.h"
+#include "platform/date_time_field.h"
 #include "platform/dialogs.h"
 #include "platform/error.h"
 #include "platform/guard.h"
@@ -228,10 +228,15 @@ void f_calendar::Build_controls() {
     t_mark = line(fra_edit, "t_mark");
     t_cat_filter = line(fra_edit, "t_cat_filter");
     t_mark_filter = line(fra_edit, "t_mark_filter");
-    t_date_exp = new CalendarDateField(fra_edit);
+    // The dates end at the minute; the whole date and time fit the fields'
+    // narrow width, with no buttons.
+    const platform::DateTimeFieldOptions date_options{
+        .keepSeconds = false, .calendarPopup = false, .minimumDate = QDate(1900, 1, 1)};
+    t_date_exp = new platform::DateTimeField(date_options, fra_edit);
     t_date_exp->setObjectName(QStringLiteral("t_date_exp"));
-    t_date_rem = new CalendarDateField(fra_edit);
+    t_date_rem = new platform::DateTimeField(date_options, fra_edit);
     t_date_rem->setObjectName(QStringLiteral("t_date_rem"));
+    for (platform::DateTimeField* f : {t_date_exp, t_date_rem}) f->setFocusProxy(f->edit());
     look_cat = button(fra_edit, "look_cat", QStringLiteral("..."));
     look_mark = button(fra_edit, "look_mark", QStringLiteral("..."));
     look_cat_filter = button(fra_edit, "look_cat_filter", QStringLiteral("..."));
@@ -336,8 +341,8 @@ void f_calendar::Build_controls() {
     platform::connectGuarded(t_item_content, &QPlainTextEdit::textChanged, this, [this] { Field_changed(t_item_content); });
     platform::connectGuarded(t_cat, &QLineEdit::textChanged, this, [this] { Field_changed(t_cat); });
     platform::connectGuarded(t_mark, &QLineEdit::textChanged, this, [this] { Field_changed(t_mark); });
-    platform::connectGuarded(t_date_exp, &CalendarDateField::changed, this, [this] { Field_changed(t_date_exp); });
-    platform::connectGuarded(t_date_rem, &CalendarDateField::changed, this, [this] { Field_changed(t_date_rem); });
+    platform::connectGuarded(t_date_exp, &platform::DateTimeField::changed, this, [this] { Field_changed(t_date_exp); });
+    platform::connectGuarded(t_date_rem, &platform::DateTimeField::changed, this, [this] { Field_changed(t_date_rem); });
     for (QLineEdit* filter : {t_cat_filter, t_mark_filter})
         platform::connectGuarded(filter, &QLineEdit::textChanged, this, [this] {
             if (!VL_loading) Refresh_calendar_views();
@@ -499,7 +504,7 @@ void f_calendar::Form_Load() {
                         probe.contains(QLatin1String("pm"), Qt::CaseInsensitive);
     const CalendarPickerFormat format = Calendar_picker_format(twelve, GLB_font_size);
     picker_width_ = format.width;
-    for (CalendarDateField* f : {t_date_exp, t_date_rem}) {
+    for (platform::DateTimeField* f : {t_date_exp, t_date_rem}) {
         f->setDisplayFormat(format.pattern);
         f->setValue(platform::now());
     }
@@ -835,8 +840,8 @@ void f_calendar::keyPressEvent(QKeyEvent* event) {
 void f_calendar::Focus_changed(QObject* watched, bool in) {
     if (watched == t_item_title) VL_title_focused = in;
     else if (watched == t_item_content) VL_content_focused = in;
-    else if (watched == t_date_exp->edit || watched == t_date_exp->check) VL_date_exp_focused = in;
-    else if (watched == t_date_rem->edit || watched == t_date_rem->check) VL_date_rem_focused = in;
+    else if (watched == t_date_exp->edit() || watched == t_date_exp->checkBox()) VL_date_exp_focused = in;
+    else if (watched == t_date_rem->edit() || watched == t_date_rem->checkBox()) VL_date_rem_focused = in;
     else if (watched == t_cat) VL_cat_focused = in;
     else if (watched == t_mark) VL_mark_focused = in;
     else if (watched == t_cat_filter) VL_cat_filter_focused = in;

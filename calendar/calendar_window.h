@@ -34,8 +34,10 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QTableView;
-class CalendarDateField;
 class f_calendar;
+namespace platform {
+class DateTimeField;
+}
 struct CalendarLayout;
 
 // Set while the save places a new item among the dated items: a save asked
@@ -285,8 +287,8 @@ public:
     QLineEdit* t_mark = nullptr;
     QLineEdit* t_cat_filter = nullptr;
     QLineEdit* t_mark_filter = nullptr;
-    CalendarDateField* t_date_exp = nullptr;
-    CalendarDateField* t_date_rem = nullptr;
+    platform::DateTimeField* t_date_exp = nullptr;
+    platform::DateTimeField* t_date_rem = nullptr;
     QLabel *lab_title = nullptr, *lab_content = nullptr, *lab_cat = nullptr, *lab_mark = nullptr,
            *lab_cat_filter = nullptr, *lab_mark_filter = nullptr, *lab_date_exp = nullptr, *lab_date_rem = nullptr;
     QPushButton *look_cat = nullptr, *look_mark = nullptr, *look_cat_filter = nullptr, *look_mark_filter = nullptr;

@@ -8,9 +8,9 @@
 
 #include "calendar/calendar_rules.h"
 #include "calendar/calendar_window.h"
-#include "calendar/date_field.h"
 #include "calendar/reminders.h"
 #include "platform/clock.h"
+#include "platform/date_time_field.h"
 #include "platform/dialogs.h"
 #include "platform/twips.h"
 #include "store/calendar_rows.h"
@@ -233,7 +233,7 @@ void f_calendar::Open_table_with_item(qint64 item_nr) {
 // ---- Recurrence ------------------------------------------------------------------------------------
 
 namespace {
-bool expiryPassed(const CalendarDateField* field) {
+bool expiryPassed(const platform::DateTimeField* field) {
     const QDateTime v = field->value();
     return v.isValid() && v < platform::now();
 }

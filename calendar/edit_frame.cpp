@@ -10,8 +10,8 @@
 
 #include "calendar/calendar_rules.h"
 #include "calendar/calendar_window.h"
-#include "calendar/date_field.h"
 #include "platform/clock.h"
+#include "platform/date_time_field.h"
 #include "platform/dialogs.h"
 #include "platform/guard.h"
 #include "store/calendar_rows.h"
@@ -68,7 +68,7 @@ void f_calendar::Start_calendar_edit_on_change() {
 
 void f_calendar::Field_changed(QWidget* field) {
     if (VL_filling_edit_frame || VL_loading || VL_closing) return;
-    if (field == t_date_exp && t_date_exp->isEmpty())
+    if (field == t_date_exp && !t_date_exp->hasDate())
         platform::msgBox(
             QStringLiteral("Unchecking the expiration date will remove the current item from the calendar."));
     Start_calendar_edit_on_change();

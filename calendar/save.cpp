@@ -7,8 +7,8 @@
 
 #include "calendar/calendar_rules.h"
 #include "calendar/calendar_window.h"
-#include "calendar/date_field.h"
 #include "platform/clock.h"
+#include "platform/date_time_field.h"
 #include "platform/dialogs.h"
 #include "store/calendar_rows.h"
 #include "store/collections.h"

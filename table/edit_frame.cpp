@@ -15,6 +15,7 @@
 #include <QTableView>
 
 #include "platform/clock.h"
+#include "platform/date_time_field.h"
 #include "platform/dialogs.h"
 #include "platform/forms.h"
 #include "store/collections.h"
@@ -140,18 +141,18 @@ void f_gentabx::b_add_Click() {
         t_item_id->clear();
         Set_content_text(QString());
         t_collection->setText(VL_all_collections ? GLB_coll_name[43] : VL_coll_name);
-        if (t_date_ref->checkBoxShown()) t_date_ref->setValue(QVariant());
+        if (t_date_ref->checkBoxShown()) t_date_ref->setValue(QDateTime());
         const QDateTime now = platform::now();
         if (VL_with_dates) {
-            for (DatePicker* p : {t_date_exp, t_date_rem}) {
+            for (platform::DateTimeField* p : {t_date_exp, t_date_rem}) {
                 p->setValue(now);
-                p->setValue(QVariant());
+                p->setValue(QDateTime());
             }
         }
         platform::doEvents();
         if (!self || VL_closing) return;
         t_date_ref->setValue(now);
-        if (t_date_ref->checkBoxShown()) t_date_ref->setValue(QVariant());
+        if (t_date_ref->checkBoxShown()) t_date_ref->setValue(QDateTime());
         platform::doEvents();
         if (!self || VL_closing) return;
         b_save->setEnabled(false);
@@ -284,14 +285,14 @@ void f_gentabx::Table_show_current_record() {
     VL_last_cat = r.cat;
     VL_current_seq = r.seq;
     if (VL_with_dates) {
-        t_date_exp->setValue(r.date_expiry.isValid() ? QVariant(r.date_expiry) : QVariant());
-        t_date_rem->setValue(r.date_remind.isValid() ? QVariant(r.date_remind) : QVariant());
+        t_date_exp->setValue(r.date_expiry);
+        t_date_rem->setValue(r.date_remind);
     }
     if (r.date_ref.isValid()) {
         t_date_ref->setValue(r.date_ref);
     } else {
         t_date_ref->setValue(platform::now());
-        if (t_date_ref->checkBoxShown()) t_date_ref->setValue(QVariant());
+        if (t_date_ref->checkBoxShown()) t_date_ref->setValue(QDateTime());
     }
     t_item_id->setText(r.item_id);
     t_item_title->setText(r.title);

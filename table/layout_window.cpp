@@ -13,6 +13,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "platform/date_time_field.h"
 #include "platform/forms.h"
 #include "platform/twips.h"
 #include "startup/main_window.h"

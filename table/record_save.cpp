@@ -9,6 +9,7 @@
 #include <QTableView>
 
 #include "platform/clock.h"
+#include "platform/date_time_field.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/error.h"
@@ -31,6 +32,9 @@ namespace {
 void refuse(const QString& text) { platform::msgBox(text); }
 
 QString quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
+
+// A record's date: Null when the field is empty.
+QVariant dateOrNull(const QDateTime& d) { return d.isValid() ? QVariant(d) : QVariant(); }
 
 QString withoutSortMark(QString caption) {
     if (caption.endsWith(QLatin1Char('*'))) caption.chop(1);
@@ -92,7 +96,7 @@ void f_gentabx::Check_save(bool& ask, bool& ok) {
         ok = false;
     };
     if (VL_with_dates && t_date_exp->hasDate() && t_date_rem->hasDate() &&
-        t_date_rem->value().toDateTime() > t_date_exp->value().toDateTime())
+        t_date_rem->value() > t_date_exp->value())
         return fail(QStringLiteral("Reminder date is later than date expiry."));
     if ((k == 7 || k == 8) && t_item_id->text().isEmpty())
         return fail(quoted(QStringLiteral("Id")) + QStringLiteral(" should not be empty."));
@@ -122,9 +126,9 @@ void f_gentabx::Check_save(bool& ask, bool& ok) {
     rec.item_id = t_item_id->text();
     rec.title = title;
     rec.content = Content_text();
-    rec.date_ref = t_date_ref->value();
-    rec.date_expiry = t_date_exp->value();
-    rec.date_remind = t_date_rem->value();
+    rec.date_ref = dateOrNull(t_date_ref->value());
+    rec.date_expiry = dateOrNull(t_date_exp->value());
+    rec.date_remind = dateOrNull(t_date_rem->value());
     // A collection without dates keeps its hidden dates as they are.
     rec.write_expiry_and_reminder = VL_with_dates;
 

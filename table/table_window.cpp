@@ -10,7 +10,6 @@
 #include <QDateTimeEdit>
 #include <QFrame>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -29,6 +28,7 @@
 #include <QVBoxLayout>
 
 #include "platform/clock.h"
+#include "platform/date_time_field.h"
 #include "platform/db.h"
 #include "store/session.h"
 #include "platform/dialogs.h"
@@ -75,57 +75,6 @@ QLabel* label(QWidget* parent, const char* name, const QString& text) {
 }
 
 }  // namespace
-
-// ---- DatePicker ------------------------------------------------------------------
-
-DatePicker::DatePicker(QWidget* parent) : QWidget(parent) {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(2);
-    check_ = new QCheckBox(this);
-    edit_ = new QDateTimeEdit(this);
-    edit_->setCalendarPopup(true);
-    edit_->setEnabled(false);
-    row->addWidget(check_);
-    row->addWidget(edit_, 1);
-    connect(check_, &QCheckBox::toggled, this, [this](bool on) {
-        edit_->setEnabled(on || !check_shown_);
-        emit changed();
-    });
-    connect(edit_, &QDateTimeEdit::dateTimeChanged, this, [this] {
-        if (!check_shown_ || check_->isChecked()) emit changed();
-    });
-}
-
-QVariant DatePicker::value() const {
-    if (check_shown_ && !check_->isChecked()) return QVariant();
-    return edit_->dateTime();
-}
-
-void DatePicker::setValue(const QVariant& v) {
-    const QDateTime d = v.isNull() ? QDateTime() : v.toDateTime();
-    if (d.isValid()) {
-        const QSignalBlocker block(check_);
-        check_->setChecked(true);
-        edit_->setEnabled(true);
-        edit_->setDateTime(d);
-        emit changed();
-    } else if (check_shown_) {
-        check_->setChecked(false);  // emits changed
-    }
-}
-
-void DatePicker::setCheckBoxShown(bool shown) {
-    check_shown_ = shown;
-    check_->setVisible(shown);
-    if (!shown) {
-        check_->setChecked(true);
-        edit_->setEnabled(true);
-    }
-}
-
-void DatePicker::setDisplayFormat(const QString& format) { edit_->setDisplayFormat(format); }
-QString DatePicker::displayFormat() const { return edit_->displayFormat(); }
 
 // ---- Construction -----------------------------------------------------------------
 
@@ -219,11 +168,14 @@ void f_gentabx::Build_controls() {
     t_item_content->setObjectName(QStringLiteral("t_item_content"));
     t_item_content->setTabChangesFocus(true);
     t_item_content->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    t_date_exp = new DatePicker(fra_edit);
+    // The record's dates keep their seconds; a calendar drops down from each.
+    const platform::DateTimeFieldOptions date_options{
+        .keepSeconds = true, .calendarPopup = true, .minimumDate = {}};
+    t_date_exp = new platform::DateTimeField(date_options, fra_edit);
     t_date_exp->setObjectName(QStringLiteral("t_date_exp"));
-    t_date_rem = new DatePicker(fra_edit);
+    t_date_rem = new platform::DateTimeField(date_options, fra_edit);
     t_date_rem->setObjectName(QStringLiteral("t_date_rem"));
-    t_date_ref = new DatePicker(fra_edit);
+    t_date_ref = new platform::DateTimeField(date_options, fra_edit);
     t_date_ref->setObjectName(QStringLiteral("t_date_ref"));
     lab_mark = label(fra_edit, "lab_mark", QStringLiteral("mark"));
     lab_collection = label(fra_edit, "lab_collection", QStringLiteral("coll."));
@@ -409,9 +361,9 @@ void f_gentabx::Connect_controls() {
         connectGuarded(f, &QLineEdit::textChanged, this, [this, f] { Edit_field_changed(f); });
     connectGuarded(t_item_content, &QPlainTextEdit::textChanged, this,
                    [this] { Edit_field_changed(t_item_content); });
-    connectGuarded(t_date_rem, &DatePicker::changed, this, [this] { Edit_field_changed(t_date_rem); });
-    connectGuarded(t_date_exp, &DatePicker::changed, this, [this] { t_date_exp_Change(); });
-    connectGuarded(t_date_ref, &DatePicker::changed, this, [this] { t_date_ref_Change(); });
+    connectGuarded(t_date_rem, &platform::DateTimeField::changed, this, [this] { Edit_field_changed(t_date_rem); });
+    connectGuarded(t_date_exp, &platform::DateTimeField::changed, this, [this] { t_date_exp_Change(); });
+    connectGuarded(t_date_ref, &platform::DateTimeField::changed, this, [this] { t_date_ref_Change(); });
     connectGuarded(t_item_title, &QLineEdit::returnPressed, this, [this] {
         if (b_save->isEnabled()) b_save_Click();
     });
@@ -453,7 +405,7 @@ void f_gentabx::Set_date_picker_formats() {
     const QString format = Short_date_pattern() + (twelve_hours ? QStringLiteral(" hh:mm AP") : QStringLiteral(" HH:mm"));
     int width = twelve_hours ? 2230 : 1900;
     if (GLB_font_size > 10) width += 300;
-    for (DatePicker* p : {t_date_exp, t_date_rem, t_date_ref}) {
+    for (platform::DateTimeField* p : {t_date_exp, t_date_rem, t_date_ref}) {
         p->setDisplayFormat(format);
         p->edit()->setMinimumWidth(platform::twipsToPixels(width));
         p->setMinimumWidth(platform::twipsToPixels(width) + p->checkBox()->sizeHint().width() + 4);
@@ -547,8 +499,8 @@ void f_gentabx::Form_Load() {
     t_date_ref->setVisible(ref_shown);
     lab_date_ref->setVisible(ref_shown);
     if (VL_with_dates) {
-        t_date_exp->setValue(QVariant());
-        t_date_rem->setValue(QVariant());
+        t_date_exp->setValue(QDateTime());
+        t_date_rem->setValue(QDateTime());
     }
     if (k == 7 || k == 8) t_item_id->setAlignment(Qt::AlignRight);
     setWindowTitle(VL_title);

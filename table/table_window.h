@@ -12,15 +12,12 @@
 
 #include <QPointer>
 #include <QString>
-#include <QVariant>
 #include <QWidget>
 #include <array>
 
 #include "store/view_protocol.h"
 
 class QAction;
-class QCheckBox;
-class QDateTimeEdit;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -35,31 +32,9 @@ class QTimer;
 class QToolButton;
 class QListWidget;
 class TableGridModel;
-
-// A date field that can hold no date: a check box (when it has one) and the
-// date and time. value() is a QDateTime, or a null QVariant without a date.
-class DatePicker : public QWidget {
-    Q_OBJECT
-public:
-    explicit DatePicker(QWidget* parent = nullptr);
-    QVariant value() const;
-    bool hasDate() const { return value().isValid() && !value().isNull(); }
-    void setValue(const QVariant& v);
-    void setCheckBoxShown(bool shown);
-    bool checkBoxShown() const { return check_shown_; }
-    void setDisplayFormat(const QString& format);
-    QString displayFormat() const;
-    QCheckBox* checkBox() const { return check_; }
-    QDateTimeEdit* edit() const { return edit_; }
-
-signals:
-    void changed();
-
-private:
-    QCheckBox* check_;
-    QDateTimeEdit* edit_;
-    bool check_shown_ = true;
-};
+namespace platform {
+class DateTimeField;
+}
 
 class f_gentabx : public QWidget, public View {
     Q_OBJECT
@@ -218,7 +193,7 @@ public:
     QLineEdit *t_mark = nullptr, *t_collection = nullptr, *t_cat = nullptr, *t_item_id = nullptr,
               *t_item_title = nullptr;
     QPlainTextEdit* t_item_content = nullptr;
-    DatePicker *t_date_exp = nullptr, *t_date_rem = nullptr, *t_date_ref = nullptr;
+    platform::DateTimeField *t_date_exp = nullptr, *t_date_rem = nullptr, *t_date_ref = nullptr;
     QLabel *lab_mark = nullptr, *lab_collection = nullptr, *lab_cat = nullptr, *lab_id = nullptr,
            *lab_title = nullptr, *lab_content = nullptr, *lab_date_exp = nullptr, *lab_date_rem = nullptr,
            *lab_date_ref = nullptr;

@@ -21,8 +21,8 @@
 
 #include "calendar/calendar_rules.h"
 #include "calendar/calendar_window.h"
-#include "calendar/date_field.h"
 #include "calendar/registration.h"
+#include "platform/date_time_field.h"
 #include "platform/db.h"
 #include "startup/collection_table.h"
 #include "startup/main_window.h"

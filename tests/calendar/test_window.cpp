@@ -109,7 +109,7 @@ TEST_F(CalendarTest, OneSelectionAcrossTheLists) {
     GLB_db->execute(QStringLiteral("delete from repos where item_title='old report'"));
     Click_line(w->list_expired, 0);
     EXPECT_EQ(w->t_item_title->text(), QString());
-    EXPECT_TRUE(w->t_date_exp->isEmpty());
+    EXPECT_FALSE(w->t_date_exp->hasDate());
 }
 
 TEST_F(CalendarTest, NewItemIsSavedOnTheChosenDayAndTheDayTurnsBold) {
@@ -212,10 +212,10 @@ TEST_F(CalendarTest, EditingTheCurrentItem) {
     // Clearing the expiry warns and clears the reminder too.
     Click_line(w->list_today, 0);
     world.dialogs->answerMessage(platform::Answer::Ok);
-    w->t_date_exp->check->click();
+    w->t_date_exp->checkBox()->click();
     EXPECT_EQ(world.dialogs->messages().last(),
               QStringLiteral("Unchecking the expiration date will remove the current item from the calendar."));
-    EXPECT_TRUE(w->t_date_rem->isEmpty());
+    EXPECT_FALSE(w->t_date_rem->hasDate());
     // Esc with a pending change asks; No drops it.
     world.dialogs->answerMessage(platform::Answer::No);
     QTest::keyClick(w->t_item_title, Qt::Key_Escape);
@@ -466,7 +466,7 @@ TEST_F(CalendarTest, AFailedSaveKeepsTheEditAgainstARefresh) {
     world.dialogs->answerMessage(platform::Answer::No);
     w->b_cancel->click();
     EXPECT_FALSE(w->b_save->isEnabled());
-    EXPECT_TRUE(w->t_date_rem->isEmpty());
+    EXPECT_FALSE(w->t_date_rem->hasDate());
 }
 
 TEST_F(CalendarTest, StoredPlaceIsKeptWithinTheMainWindow) {

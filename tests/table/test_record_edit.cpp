@@ -6,6 +6,7 @@
 #include <QDateTimeEdit>
 
 #include "platform/clock.h"
+#include "platform/date_time_field.h"
 #include "tests/table/table_world.h"
 
 using namespace table_test;
@@ -72,7 +73,7 @@ TEST_F(RecordEdit, NewRecordInAllCollectionsAndJournal) {
     f_gentabx* journal = Open(6);
     ASSERT_NE(journal, nullptr);
     Key(journal, Qt::Key_Insert);
-    EXPECT_EQ(journal->t_date_ref->value().toDateTime(), world.clock->current);
+    EXPECT_EQ(journal->t_date_ref->value(), world.clock->current);
     EXPECT_EQ(journal->t_item_id->text(), QStringLiteral("1"));
 }
 
@@ -108,7 +109,7 @@ TEST_F(RecordEdit, ExpiryIsCopiedToReminderAndJournalKeepsItsDate) {
     ASSERT_NE(w, nullptr);
     const QDateTime when(QDate(2026, 7, 1), QTime(12, 0));
     w->t_date_exp->setValue(when);
-    EXPECT_EQ(w->t_date_rem->value().toDateTime(), when);
+    EXPECT_EQ(w->t_date_rem->value(), when);
     EXPECT_EQ(w->VL_edit_mode, QStringLiteral("edit"));
     EXPECT_TRUE(w->b_save->isEnabled());
     w->t_date_exp->checkBox()->setChecked(false);
@@ -120,14 +121,14 @@ TEST_F(RecordEdit, ExpiryIsCopiedToReminderAndJournalKeepsItsDate) {
     QTRY_COMPARE(Title_shown(all), QStringLiteral("day"));
     all->t_date_ref->checkBox()->setChecked(false);
     EXPECT_TRUE(all->t_date_ref->hasDate());  // a Journal record always has its date
-    EXPECT_EQ(all->t_date_ref->value().toDateTime(), world.clock->current);
+    EXPECT_EQ(all->t_date_ref->value(), world.clock->current);
 }
 
 TEST_F(RecordEdit, EveryCheckOfTheSave) {
     struct Case {
         int slot;
         QString collection, cat, title, id;
-        QVariant exp, rem;
+        QDateTime exp, rem;
         QString message;
     };
     const QDateTime d1(QDate(2026, 5, 1), QTime(9, 0)), d2(QDate(2026, 5, 2), QTime(9, 0));

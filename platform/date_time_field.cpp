@@ -1,0 +1,89 @@
+#include "platform/date_time_field.h"
+
+#include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QHBoxLayout>
+#include <QScopedValueRollback>
+
+namespace platform {
+
+DateTimeField::DateTimeField(const DateTimeFieldOptions& options, QWidget* parent)
+    : QWidget(parent), keep_seconds_(options.keepSeconds) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(2);
+    check_ = new QCheckBox(this);
+    check_->setObjectName(QStringLiteral("check"));
+    edit_ = new QDateTimeEdit(this);
+    edit_->setObjectName(QStringLiteral("edit"));
+    if (options.calendarPopup)
+        edit_->setCalendarPopup(true);
+    else
+        edit_->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    if (options.minimumDate.isValid()) edit_->setMinimumDate(options.minimumDate);
+    row->addWidget(check_);
+    row->addWidget(edit_, 1);
+    updateEnabled();
+    connect(check_, &QCheckBox::toggled, this, [this] {
+        updateEnabled();
+        if (!setting_) emit changed();
+    });
+    connect(edit_, &QDateTimeEdit::dateTimeChanged, this, [this] {
+        if (!setting_ && hasDate()) emit changed();
+    });
+}
+
+bool DateTimeField::hasDate() const {
+    return !check_shown_ || check_->isChecked();
+}
+
+QDateTime DateTimeField::value() const {
+    if (!hasDate()) return {};
+    const QDateTime v = edit_->dateTime();
+    if (keep_seconds_) return v;
+    return QDateTime(v.date(), QTime(v.time().hour(), v.time().minute(), 0));
+}
+
+template <typename Fn>
+void DateTimeField::set(Fn&& change) {
+    const QDateTime before = value();
+    {
+        const QScopedValueRollback<bool> setting(setting_, true);
+        change();
+    }
+    updateEnabled();
+    if (value() != before) emit changed();
+}
+
+void DateTimeField::setValue(const QDateTime& value) {
+    set([&] {
+        if (value.isValid()) {
+            edit_->setDateTime(value);
+            check_->setChecked(true);
+        } else if (check_shown_) {
+            check_->setChecked(false);
+        }
+    });
+}
+
+void DateTimeField::setCheckBoxShown(bool shown) {
+    set([&] {
+        check_shown_ = shown;
+        check_->setVisible(shown);
+        if (!shown) check_->setChecked(true);
+    });
+}
+
+void DateTimeField::updateEnabled() {
+    edit_->setEnabled(hasDate());
+}
+
+void DateTimeField::setDisplayFormat(const QString& format) {
+    edit_->setDisplayFormat(format);
+}
+
+QString DateTimeField::displayFormat() const {
+    return edit_->displayFormat();
+}
+
+}  // namespace platform
