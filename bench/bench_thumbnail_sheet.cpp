@@ -6,6 +6,7 @@
 // The pictures are made once into a folder of the system's temporary
 // directory and kept there for later runs.
 #include "bench/bench_support.h"
+#include "bench/viewer_bench_main.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -141,19 +142,6 @@ BENCHMARK(BM_ThumbnailDecode)->Name("BM_ThumbnailDecodeOne12MP/warm")->Unit(benc
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    sheetPictures();
-    platform::install(platform::realServices());
-    StartupHooks hooks;
-    hooks.end_program = [] {};  // closing the last viewer window must not end the run
-    startup_hooks::install(hooks);
-    Init_viewer_sizes();
-    Register_viewer();
-    Register_library();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    Unload_single_view(ViewKind::Sheet);
-    return 0;
+    return Run_viewer_benches(
+        argc, argv, [] { sheetPictures(); }, [] { Unload_single_view(ViewKind::Sheet); });
 }

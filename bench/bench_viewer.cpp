@@ -9,6 +9,7 @@
 //
 // Opening a picture from the command line uses no database, so none is made.
 #include "bench/bench_support.h"
+#include "bench/viewer_bench_main.h"
 
 #include <QApplication>
 #include <QDir>
@@ -315,19 +316,6 @@ BENCHMARK(BM_ReadFolderEntries)->Name("BM_ReadFolderEntries10000/warm")->Unit(be
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    pictures();
-    platform::install(platform::realServices());
-    StartupHooks hooks;
-    hooks.end_program = [] {};  // closing the last picture window must not end the run
-    startup_hooks::install(hooks);
-    Init_viewer_sizes();
-    Register_viewer();
-    Register_library();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    CloseAll();
-    return 0;
+    return Run_viewer_benches(
+        argc, argv, [] { pictures(); }, [] { CloseAll(); });
 }
