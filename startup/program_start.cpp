@@ -22,6 +22,7 @@
 #include "store/trace.h"
 #include "store/utilities.h"
 #include "store/viewer_services.h"
+#include "startup/termination.h"
 
 namespace {
 
@@ -154,6 +155,9 @@ void Main(const QString& command_line, const QString& unreadable_name) {
     GLB_random = static_cast<int>(numericValue(Parametro_da_registro(QStringLiteral("random"))));
     GLB_autom = static_cast<int>(numericValue(Parametro_da_registro(QStringLiteral("autom"))));
 
+    // A logout or a shutdown ends a program that runs only the viewer as it
+    // ends one with a database: through the event loop, with status 0.
+    Close_main_window_on_termination();
     const QString extension = Glb_comando.right(4).toLower();
     if (Path_exist(Glb_comando) &&
         (extension == QLatin1String(".jpg") || extension == QLatin1String(".gif") || extension == QLatin1String(".bmp"))) {

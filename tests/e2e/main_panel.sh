@@ -79,7 +79,7 @@ pid=$!
 "$helper" wait-title "own_01.tnf (1 of 1)" 30 || fail "no sheet for the file on the command line"
 sleep 1
 kill -TERM $pid
-wait $pid || true
+wait $pid || fail "the viewer alone did not end with 0 on SIGTERM"
 exit 0
 INNER
 
