@@ -33,7 +33,6 @@ QDateTime now() { return platform::now(); }
 void f_calendar::b_done_Click() {
     b_done->setEnabled(false);
     Set_calendar_item_done();
-    for (int i = 0; i < 3; ++i) platform::doEvents();
     b_done->setEnabled(true);
 }
 
@@ -78,7 +77,6 @@ void f_calendar::Set_item_expiry_today() {
     }
     const QDateTime moved = Expiry_moved_to_today(expiryToMove(*VL_rs), now().date());
     Calendar_set_dates(VL_current_item_nr, moved, moved, false);
-    platform::doEvents();
     Refresh_all_views();
 }
 
@@ -102,13 +100,11 @@ void f_calendar::Set_list_expiry_today(const QString& list_name) {
         }
         t.commit();
     }
-    platform::doEvents();
     Refresh_all_views();
 }
 
 void f_calendar::Set_expired_items_expiry_today() {
     Focus_list(list_expired);
-    platform::doEvents();
     Set_list_expiry_today(QStringLiteral("expired"));
     Focus_first_filled_list();
 }
@@ -132,10 +128,8 @@ void f_calendar::Find_calendar_item() {
     }
     Set_selected_day(found.expiry.date());
     Color_selected_day();
-    platform::doEvents();
     Build_calendar_list(QDateTime(found.expiry.date(), QTime(0, 0)), QStringLiteral("calendar"));
     Focus_list(List_calendar);
-    platform::doEvents();
     int row = -1;
     for (int i = 0; i < List_calendar->ListCount(); ++i)
         if (Calendar_line_item_nr(List_calendar->List(i)) == found.item_nr) row = i;
@@ -261,7 +255,6 @@ void f_calendar::Set_item_recurrence(const QString& code) {
         if (a != platform::Answer::Ok) return;
     }
     Store_recurrence_code(VL_rs->value(QStringLiteral("item_nr")).toLongLong(), code);
-    platform::doEvents();
     Refresh_all_views();
 }
 
@@ -301,6 +294,5 @@ void f_calendar::m_remove_recurrence_Click() {
         return;
     }
     Calendar_set_item_id(VL_current_item_nr, QString(QLatin1String("")));
-    platform::doEvents();
     Refresh_all_views();
 }

@@ -55,7 +55,6 @@ void f_calendar::List_MouseDown(const QString& list_name, Qt::MouseButton button
     }
     if (button == Qt::RightButton) {
         box->setListIndex(index.row());
-        platform::doEvents();
         m_popup->popup(box->viewport()->mapToGlobal(QPoint(2, y)));
     }
 }
@@ -180,7 +179,6 @@ bool Drop_on_calendar(const QPoint& global_pos) {
 }
 
 void f_calendar::List_DragDrop(const QString& list_name, int y) {
-    platform::doEvents();
     CalendarListBox* box = List_by_name(list_name);
     if (!box) return;
     if (lab_drag_Tag.compare(list_name, Qt::CaseInsensitive) != 0) {
@@ -240,7 +238,6 @@ void f_calendar::Drop_item_on_day(const QString& target, const QString& source_t
     const QDateTime moved(day, e.time());
     // A date moved after now is announced again when it comes.
     Calendar_set_dates(nr, moved, moved, moved > now);
-    platform::doEvents();
     Refresh_calendar_views();
     Refresh_maps_and_edit_forms();
 }

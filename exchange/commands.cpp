@@ -76,7 +76,6 @@ void Import_csv() {
     if (!GLB_db) return;
     const QString path = platform::dialogs().openFile(QString(), Parent_dir_of_path(GLB_db_path), kCsvFilter);
     if (path.isEmpty()) return;
-    platform::doEvents();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         platform::msgBox(QStringLiteral("Error: ") + file.errorString() + kCrLf + QStringLiteral("Nothing was imported."));

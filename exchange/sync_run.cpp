@@ -317,7 +317,6 @@ void f_sync::Esegui() {
     progress->Label1->setText(QStringLiteral("Synchronzing local and foreign databases") + kCrLf +
                               QStringLiteral("This make take a few minutes..."));
     progress->set_layout();
-    platform::doEvents();
 
     try {
         platform::Transaction foreign_changes(*foreign);

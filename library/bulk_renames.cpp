@@ -13,7 +13,6 @@ namespace {
 void renameFiles(BulkRename kind, const QString& prompt, const QString& title) {
     GLB_selected_folder = Parent_dir_of_path(Parametro_da_registro(QStringLiteral("last_picture_file")));
     Show_folder_chooser();
-    platform::doEvents();
     const QString folder = GLB_selected_folder;
     if (folder.isEmpty()) return;
     const QString text = Input_box(prompt, title, QString());

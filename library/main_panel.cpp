@@ -255,7 +255,6 @@ void f_start::Load() {
     c_fit_mode->setChecked(GLB_fit_mode);
     if (GLB_black_screen && !GLB_black_open) {
         Show_black_backdrop();
-        platform::doEvents();
         raise();
     }
     GLB_autom = registryInt("autom");
@@ -457,7 +456,6 @@ void f_start::b_open_picture_Click() {
                                                         QStringLiteral("Image (*.jpg *.gif *.bmp)"));
     if (chosen.isEmpty()) return;
     GLB_pic_file = chosen;
-    platform::doEvents();
     Set_hourglass(true);
     store("last_picture_file", GLB_pic_file);
     t_last_file->setText(GLB_pic_file);
@@ -591,7 +589,6 @@ void f_start::b_search_picture_Click() {
     lab_search_results->setFont(running);
     List1->clear();
     lab_search_results->setText(QStringLiteral("Search results (0 files)"));
-    platform::doEvents();
     struct Restore {
         f_start* panel;
         ~Restore() {
@@ -782,7 +779,6 @@ void f_start::c_black_screen_Click() {
     store("black_screen", boolText(ticked != 0));
     if (ticked && !GLB_black_open) {
         Show_black_backdrop();
-        platform::doEvents();
         raise();
         activateWindow();
     } else if (!ticked && GLB_black_open) {

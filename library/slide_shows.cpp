@@ -31,8 +31,10 @@ void showProgress(const QString& text) {
     Unload_please_wait();
     GLB_please_wait_state = QStringLiteral("Show cancel");
     f_please_wait* w = Show_please_wait(text);
-    if (w) w->setFocus();
-    platform::doEvents();
+    if (w) {
+        w->setFocus();
+        w->repaint();
+    }
 }
 
 // Nothing of the program is open: a file named on the command line that
@@ -114,7 +116,6 @@ void Read_slide_show_file_and_run() {
         }
     }
     if (GLB_slide_count > 0) {
-        platform::doEvents();
         GLB_slide_show_on = true;
         GLB_slide_history_pos = 0;
         GLB_slide_history.fill(0);
@@ -162,7 +163,6 @@ void Build_slide_show_from_folder(const QString& folder, bool list_only) {
             GLB_selected_folder = Parametro_da_registro(QStringLiteral("last_slide_show_dir"));
             Set_hourglass(false);
             Show_folder_chooser();
-            platform::doEvents();
         }
         if (GLB_selected_folder.isEmpty()) return;
         Set_hourglass(true);

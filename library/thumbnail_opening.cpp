@@ -20,11 +20,9 @@ void Build_and_show_thumbnails(const QString& folder) {
         GLB_selected_folder = Parent_dir_of_path(Parametro_da_registro(QStringLiteral("last_picture_file")));
         f_sel_dir chooser;
         chooser.exec();
-        platform::doEvents();
     }
     if (GLB_selected_folder.isEmpty()) return;
     Set_hourglass(true);
-    platform::doEvents();
     struct Normal {
         ~Normal() { Set_hourglass(false); }
     } normal;

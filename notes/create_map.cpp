@@ -188,7 +188,6 @@ void f_create_map::Create_map_from_dialog() {
         return;
     }
     Insert_category_placeholder(t_collection->text(), t_cat->text());
-    platform::doEvents();
     Open_tag_map(key);
 }
 

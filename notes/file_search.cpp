@@ -166,8 +166,6 @@ void f_file_search::search_file() {
     List1->clear();
     results_.clear();
     lab_search_results->setText(QStringLiteral("Search results (0 files)"));
-    platform::doEvents();
-    if (!self) return;
 
     QStringList pending;
     QElapsedTimer since_status;
@@ -210,8 +208,6 @@ void f_file_search::search_file() {
     italic.setItalic(false);
     lab_search_results->setFont(italic);
     Set_hourglass(false);
-    platform::doEvents();
-    if (!self) return;
     const bool any = List1->count() > 0;
     if (any) {
         List1->setFocus(Qt::OtherFocusReason);
@@ -242,7 +238,6 @@ void f_file_search::Create_link() {
     const int slot = Is_internet_link_file(path) ? kInternetLinksSlot : kFileLinksSlot;
     GLB_link_insert_pending = true;
     Open_table_view(slot);
-    platform::doEvents();
 #ifdef ZEDOZADA_NOTES_WITH_TABLE
     if (auto* table = dynamic_cast<f_gentabx*>(GLB_table_loaded[slot] ? GLB_table_forms[slot] : nullptr))
         table->insert_content(QStringLiteral("LINK=") + path);
@@ -280,7 +275,6 @@ void f_file_search::Change_init_dir() {
         chooser.setWindowTitle(QStringLiteral("Select initial directory for search"));
         chooser.exec();
     }
-    platform::doEvents();
     if (GLB_selected_folder.isEmpty()) return;
     Scrivi_parametro_in_registro(QStringLiteral("init_dir_for_search"), GLB_selected_folder);
     GLB_init_dir_for_search = GLB_selected_folder;

@@ -63,11 +63,9 @@ void f_global_find::Focus_first() {
 
 void f_global_find::Start_search() {
     Frame()->hide();
-    platform::doEvents();
     GLB_request_text = t_string->text().trimmed();
     if (GLB_table_loaded[kAllCollectionsSlot]) {
         Unload_view(GLB_table_forms[kAllCollectionsSlot]);
-        platform::doEvents();
     }
     GLB_table_mode = QStringLiteral("global_find");
     Open_table_view(kAllCollectionsSlot);

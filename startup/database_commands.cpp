@@ -155,7 +155,6 @@ void Rename_database() {
     const QString password = GLB_password;
     Close_session();
     GLB_db_open = 0;
-    platform::doEvents();
     bool renamed = false;
     try {
         renameClosedDatabase(old_path, new_path, password);
@@ -272,9 +271,8 @@ void setNewPassword(const QString& old_password, const QString& new_password) {
                          errorText(e));
         return;
     }
-    // The table windows hold connections of their own.
+    // The table windows settle their pending edits before the session closes.
     Unload_all_tables();
-    platform::doEvents();
     Close_session();
     std::optional<QString> failure;
     QStringList removed;

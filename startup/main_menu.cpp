@@ -419,7 +419,6 @@ void f_ghost::connectCommands() {
     on(m_tile, [] { Tile_windows(); });
     on(m_close_all_tagmaps_and_tables, [] {
         Close_all_windows();
-        platform::doEvents();
         if (MDIForm1* w = Main_window()) w->update();
     });
     on(m_allow_automatic_changes, [this] {

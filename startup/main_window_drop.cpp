@@ -89,7 +89,6 @@ void deleteDroppedItem(bool from_calendar) {
         platform::msgBox(QStringLiteral("Do you want to delete item \"") + title + QStringLiteral("\"?"),
                          platform::Buttons::YesNo, platform::Icon::None, QStringLiteral("Deleting item"), 2);
     if (a != platform::Answer::Yes) {
-        platform::doEvents();
         enableCalendar(true);
         return;
     }
@@ -112,10 +111,8 @@ void deleteDroppedItem(bool from_calendar) {
     GLB_drag_item_nr = 0;
     GLB_drag_colcat.clear();
     GLB_drag_title.clear();
-    platform::doEvents();
     enableCalendar(true);
     Refresh_all_views();
-    platform::doEvents();
     Set_hourglass(false);
 }
 
@@ -132,7 +129,6 @@ void deleteDroppedCategory() {
     Delete_category_items(collection, cat);
     GLB_drag_colcat.clear();
     GLB_drag_title.clear();
-    platform::doEvents();
     // Tag maps left without items close instead of showing a placeholder.
     GLB_close_emptied_maps = true;
     try {

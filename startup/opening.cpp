@@ -146,6 +146,9 @@ bool openSession(Call& c) {
     QElapsedTimer phase;
     // The progress window, without a Cancel button.
     if (GLB_please_wait_state == QLatin1String("Show cancel")) GLB_please_wait_state.clear();
+    // The progress window is put on the screen and painted before the
+    // compaction, which takes seconds on a large file (a repaint cannot draw
+    // a window the display has not mapped yet).
     Load_please_wait();
     platform::doEvents();
 
@@ -253,7 +256,6 @@ void startSession(Call& c, const QElapsedTimer& since_start) {
     StartupHooks& hooks = startup_hooks::current();
     QElapsedTimer phase;
     Start_noop();
-    platform::doEvents();
     hooks.new_map_session();
     phase.start();
     Load_general_preferences();
@@ -273,10 +275,8 @@ void startSession(Call& c, const QElapsedTimer& since_start) {
     // The map named on the command line.
     if (!c.command_map.isEmpty()) {
         Unload_please_wait();
-        platform::doEvents();
         trace(QStringLiteral("start_or_restart open topic"));
         hooks.open_topic(c.command_map);
-        platform::doEvents();
     }
     // The one-second timer; the toolbar as the preference says.
     Set_hourglass(false);
@@ -324,11 +324,9 @@ void startSession(Call& c, const QElapsedTimer& since_start) {
         hooks.open_start_maps(false);
         trace(QStringLiteral("Carica_start_maps - exit"));
     }
-    platform::doEvents();
     trace(QStringLiteral("Open_all_sticky_notes - entry"));
     hooks.open_all_sticky_notes();
     trace(QStringLiteral("Open_all_sticky_notes - exit"));
-    platform::doEvents();
     if (Get_general_param(QStringLiteral("show_tips_on_startup")).compare(QLatin1String("N"), Qt::CaseInsensitive) != 0) {
         trace(QStringLiteral("f_tip.Show - start"));
         hooks.show_tips();
@@ -343,9 +341,7 @@ void Ensure_date_ref_field() {
     // The field names alone: the rows are not read.
     for (const QString& field : GLB_db->fieldNames(QStringLiteral("repos")))
         if (field.compare(QLatin1String("date_ref"), Qt::CaseInsensitive) == 0) return;
-    platform::doEvents();
     GLB_db->addField(QStringLiteral("repos"), QStringLiteral("date_ref"), QStringLiteral("DATETIME"));
-    platform::doEvents();
 }
 
 bool Backup_due(const QString& db_path) {
@@ -577,7 +573,6 @@ Opening_result Open_database_and_main_window(bool use_command_line) {
                     !c.dialog_skipped) {
                     c.dialog_skipped = true;
                     trace(QStringLiteral("password dialog skipped"));
-                    platform::doEvents();
                     Set_hourglass(true);
                     step = Step::Open;
                     break;
@@ -586,7 +581,6 @@ Opening_result Open_database_and_main_window(bool use_command_line) {
                 {
                     const Password_answer answer = Ask_database_password();
                     trace(QStringLiteral("password dialog ended"));
-                    platform::doEvents();
                     if (answer == Password_answer::Cancelled) {
                         Set_hourglass(false);
                         return GLB_main_panel_open ? Opening_result::No_database : Opening_result::Program_ended;

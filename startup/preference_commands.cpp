@@ -136,7 +136,6 @@ void Change_calendar_start_day() {
         if (Numeric_answer(answer, v) && v >= 1 && v <= 7) break;
     }
     Set_general_param(QStringLiteral("calendar_start_day"), numberText(v));
-    platform::doEvents();
     const QString caption = Load_calendar_start_day();
     if (f_ghost* f = Menu_form()) f->m_calendar_start_day->setText(caption);
     if (!GLB_calendar_open) return;

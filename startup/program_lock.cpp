@@ -163,7 +163,6 @@ void Lock_program_now() {
             note->setWordWrap(true);
             if (auto* grid = qobject_cast<QGridLayout*>(w.layout())) grid->addWidget(note, 3, 0, 1, 2);
         });
-        platform::doEvents();
         if (answer != Password_answer::Entered || GLB_password.isEmpty()) {
             GLB_password = expected;
             endFromLock();

@@ -65,7 +65,6 @@ bool Close_views_for_end() {
     Close_all_windows();
     Close_all_windows();
     if (MDIForm1* main = Main_window()) main->client->closeAllSubWindows();
-    platform::doEvents();
     return !anyViewLeft();
 }
 
@@ -150,7 +149,6 @@ void Switch_database() {
     GLB_password.clear();
     if (GLB_db_open) Close_session();
     GLB_db_open = 0;
-    platform::doEvents();
     GLB_switching_database = true;
     start_or_restart(false);
     GLB_switching_database = false;

@@ -299,7 +299,6 @@ void Toolbar1_ButtonClick(const QString& key) {
             Show_single_view(ViewKind::Config);
         } else if (k == QLatin1String("clear")) {
             Close_all_windows();
-            platform::doEvents();
             if (MDIForm1* main = Main_window()) main->setFocus();
         }
     } catch (const std::exception& e) {

@@ -102,7 +102,6 @@ void Remove_map_placeholders(const QString& map_name) {
     others.reset();
     db.execute(QStringLiteral("delete from repos where collection=? and cat=? and item_title=?"),
                {collection, category, kPlaceholderTitle});
-    platform::doEvents();
     Refresh_all_views();
 }
 
@@ -163,7 +162,6 @@ void Change_item_title(const QString& current_title, qint64 item_nr, QString& ne
         }
     }
     db.execute(QStringLiteral("update repos set item_title=? where item_nr=?"), {answer, item_nr});
-    platform::doEvents();
     new_title = answer;
 }
 

@@ -104,7 +104,6 @@ bool Run_item(const QString& text_in, bool show_errors) {
     if (!Path_exist(text)) {
         if (Open_url(text)) return true;
         if (show_errors) {
-            platform::doEvents();
             platform::msgBox(QStringLiteral("Path not found: ") + text);
         }
         return false;

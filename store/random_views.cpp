@@ -318,7 +318,6 @@ void Open_tag_map_of_active_view() {
 
 void Open_tree_of_active_view() {
     Unload_single_view(ViewKind::Tree);
-    platform::doEvents();
     GLB_select_item_nr = 0;
     GLB_colcat.clear();
     qint64 item = 0;

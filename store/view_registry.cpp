@@ -304,7 +304,6 @@ void Open_tag_map(const QString& map_name) {
         view->Show();
         if (g_main_window.is_minimized && g_main_window.is_minimized()) {
             if (g_main_window.maximize) g_main_window.maximize();
-            platform::doEvents();
         }
     } catch (const std::exception& e) {
         // A window that failed to build is closed; the user sees why.
@@ -501,7 +500,6 @@ void Close_sticky_note(qint64 item_nr) {
         GLB_edit_forms[i]->Get_sticky_format(sticky);
         if (shown == item_nr && sticky) {
             Unload_view(GLB_edit_forms[i]);
-            platform::doEvents();
         }
     }
 }
@@ -509,7 +507,6 @@ void Close_sticky_note(qint64 item_nr) {
 void Close_all_sticky_notes() {
     BusyCursor busy;
     for (qint64 item : Sticky_note_items()) Close_sticky_note(item);
-    platform::doEvents();
 }
 
 void Open_all_sticky_notes() {
@@ -520,7 +517,6 @@ void Open_all_sticky_notes() {
         Close_sticky_note(item);
         if (!openEditorInFreeSlot()) break;
     }
-    platform::doEvents();
 }
 
 void Open_image_viewer() {

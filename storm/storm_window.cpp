@@ -1182,7 +1182,6 @@ void f_storm::Place_dragged_tag(double px, double py) {
     StormTag* l = lab(n);
     StormTag* p = picx(n);
     if (!l) return;
-    const QPointer<f_storm> self(this);
     if (Storm_picture_down) {
         p->hide();
         p->setLeft(px - Storm_down_x);
@@ -1192,8 +1191,6 @@ void f_storm::Place_dragged_tag(double px, double py) {
         Storm_drag_index = n;
         Storm_drag_left = std::round(l->Left());
         Storm_drag_top = std::round(l->Top());
-        platform::doEvents();
-        if (!self) return;
         Storm_drag_tag = 0;
         p->show();
     } else {
@@ -1203,8 +1200,6 @@ void f_storm::Place_dragged_tag(double px, double py) {
         Storm_drag_index = n;
         Storm_drag_left = std::round(l->Left());
         Storm_drag_top = std::round(l->Top());
-        platform::doEvents();
-        if (!self) return;
         Storm_drag_tag = 0;
         l->show();
         l->FontSize = GLB_font_size > 0 ? GLB_font_size : 10;
@@ -1278,9 +1273,6 @@ void f_storm::Tag_double_click(StormTag* tag) {
         return;
     }
     Storm_last_input_time = Now();
-    const QPointer<f_storm> self(this);
-    platform::doEvents();
-    if (!self) return;
     Storm_popup_item_nr = Item_nr_of_tag(lab(k));
     m_table_view_of_tag_Click();
 }
@@ -1483,9 +1475,6 @@ void f_storm::m_rename_tag_Click() {
     Change_item_title(old, Storm_popup_item_nr, renamed);
     if (renamed.isEmpty()) return;
     Set_hourglass(true);
-    const QPointer<f_storm> self(this);
-    platform::doEvents();
-    if (!self) return;
     if (!Storm_content_on) {
         for (int k = 1; k <= Storm_tag_count; ++k) {
             if (lab(k)->Caption().trimmed().compare(old.trimmed(), Qt::CaseInsensitive) == 0) {
@@ -1575,9 +1564,6 @@ void f_storm::ins_item() {
         return;
     }
     const qint64 nr = Insert_storm_item(collection, category, t);
-    const QPointer<f_storm> self(this);
-    platform::doEvents();
-    if (!self || unloaded_) return;
     if (nr == 0) {
         platform::msgBox(QStringLiteral("error 001227"));
         return;
@@ -1594,8 +1580,6 @@ void f_storm::ins_item() {
     l->show();
     Set_lab_position(k);
     Storm_fit_tag_label(t);
-    platform::doEvents();
-    if (!self) return;
     Refresh_all_views();
     update();
 }

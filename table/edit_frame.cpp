@@ -128,7 +128,6 @@ void f_gentabx::b_add_Click() {
     bool ask = true, ok = true;
     Check_save(ask, ok);
     if (!ok) return;
-    const QPointer<f_gentabx> self(this);
     VL_edit_mode = QStringLiteral("ins");
     Set_button_highlight(b_add, true);
     fra_edit->setEnabled(true);
@@ -149,12 +148,8 @@ void f_gentabx::b_add_Click() {
                 p->setValue(QDateTime());
             }
         }
-        platform::doEvents();
-        if (!self || VL_closing) return;
         t_date_ref->setValue(now);
         if (t_date_ref->checkBoxShown()) t_date_ref->setValue(QDateTime());
-        platform::doEvents();
-        if (!self || VL_closing) return;
         b_save->setEnabled(false);
         if (!VL_all_collections) t_item_id->setText(nextNumericId(VL_coll_name));
         if (VL_coll_idx == 6) t_date_ref->setValue(platform::now());

@@ -66,7 +66,6 @@ bool isCollectionName(const QString& name) {
 // ---- Opening and running ---------------------------------------------------------
 
 void f_gentabx::Table_open_or_run_item() {
-    platform::doEvents();
     if (Grid_rows() == 0 && !Edit_in_progress()) return;  // an empty table: nothing to open
     const QString c = Content_text();
     const QString t = t_item_title->text();
@@ -130,21 +129,22 @@ void f_gentabx::grid_MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shi
         VL_row_edit_time = 0;
         VL_row_edit_active = false;
         grid->setCurrentIndex(model->index(std::max(Current_row(), 0), 0));
-        platform::doEvents();
-        Table_open_or_run_item();
+        // Leaving the cell may have queued its write: the item opens after it.
+        const QPointer<f_gentabx> self(this);
+        platform::runLater([self] {
+            if (self && !self->VL_closing) self->Table_open_or_run_item();
+        }, this);
         return;
     }
     const int row = grid->rowAt(pos.y());
     if (button == Qt::RightButton) {
         if (row >= 0) grid->selectRow(row);
-        platform::doEvents();
         m_popup->popup(grid->viewport()->mapToGlobal(pos));
         return;
     }
     const Qt::KeyboardModifiers mods = shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     if (mods == Qt::ShiftModifier && row >= 0) {
         grid->selectRow(row);
-        platform::doEvents();
         const QPoint top_left = grid->viewport()->mapTo(this, QPoint(0, grid->rowViewportPosition(row)));
         lab_drag->setGeometry(grid->x(), top_left.y(), grid->width(), grid->rowHeight(row));
         lab_drag->setText(t_item_title->text());
@@ -164,7 +164,6 @@ void f_gentabx::Table_drop_record(const QPoint& pos) {
         return;
     }
     grid->selectRow(row);
-    platform::doEvents();
     const QString C = t_collection->text(), K = t_cat->text();
     if (C.compare(GLB_coll_name[6], Qt::CaseInsensitive) == 0) {
         VL_drag_item_nr = 0;
@@ -236,7 +235,6 @@ void f_gentabx::m_bulk_replace_collection_for_all_cats_Click() {
     const QString new_name = Input_box(QStringLiteral("New collection?"), title).trimmed();
     if (new_name.isEmpty()) return;
     Replace_collection_everywhere(old_name, new_name);
-    platform::doEvents();
     GLB_renamed_from = old_name + QStringLiteral(": ") + t_cat->text();
     GLB_renamed_to = new_name + QStringLiteral(": ") + t_cat->text();
     model->dropPages();
@@ -255,11 +253,9 @@ void f_gentabx::m_bulk_replace_of_category_Click() {
     const QString new_cat = Input_box(QStringLiteral("New category?"), title, old_cat).trimmed();
     if (new_cat.isEmpty()) return;
     Replace_category_in_collection(C, old_cat, new_cat);
-    platform::doEvents();
     GLB_renamed_from = C + QStringLiteral(": ") + old_cat;
     GLB_renamed_to = C + QStringLiteral(": ") + new_cat;
     Refresh_maps_and_edit_forms();
-    platform::doEvents();
     GLB_renamed_from.clear();
     GLB_renamed_to.clear();
     model->dropPages();
@@ -282,7 +278,6 @@ void f_gentabx::m_bulk_replace_of_collection_Click() {
     const QString new_name = Input_box(QStringLiteral("New collection?"), title, old_name).trimmed();
     if (new_name.isEmpty()) return;
     Replace_collection_of_category(old_name, K, new_name);
-    platform::doEvents();
     GLB_renamed_from = old_name + QStringLiteral(": ") + K;
     GLB_renamed_to = new_name + QStringLiteral(": ") + K;
     model->dropPages();
@@ -304,7 +299,6 @@ void f_gentabx::m_delete_all_filtered_records_Click() {
         Hourglass busy;
         Delete_table_items(numbers);
     }
-    platform::doEvents();
     model->dropPages();
     Refresh_all_views();
     if (GLB_table_forms[VL_coll_idx] == this && !VL_closing) Refresh_table();
@@ -415,12 +409,10 @@ void f_gentabx::Table_write_row_edit(qint64 nr, int column, const QString& value
         return;
     }
     Update_table_cell(nr, column, column == 1 ? value.trimmed() : value);
-    platform::doEvents();
     model->dropPages();
     Table_show_current_record();
     VL_row_changed = false;
     VL_row_edit_active = false;
-    platform::doEvents();
     Refresh_all_views();
 }
 
@@ -527,7 +519,6 @@ void f_gentabx::Table_insert_file_link() {
 void f_gentabx::Table_insert_dir_link() {
     GLB_selected_folder.clear();
     Show_folder_chooser();
-    platform::doEvents();
     QString folder = GLB_selected_folder;
     if (folder.isEmpty()) return;
     const QString program = platform::programFolder();

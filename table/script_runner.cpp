@@ -261,7 +261,6 @@ void Run_item_script(const QString& content) {
                 return;
             }
             desktop().focusWindow(found);
-            platform::doEvents();
             break;
         }
         }

@@ -44,10 +44,7 @@ void f_tagmap::timer_autom_Timer() {
 
 void f_tagmap::Auto_select_tick() {
     if (!GLB_allow_automatic_changes || GLB_input_box_open) return;
-    if (!VL_autom || VL_busy) return;
-    const QPointer<f_tagmap> self(this);
-    platform::doEvents();
-    if (!self || VL_closing || VL_busy) return;
+    if (!VL_autom || VL_busy || VL_closing) return;
     if (!mapIsActive()) return;
     if (VL_last_activity.isValid() && VL_last_activity.msecsTo(platform::now()) < 8000) return;
     if (VL_nr_items < 1) return;

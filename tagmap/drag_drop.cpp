@@ -136,7 +136,6 @@ void f_tagmap::Pan_DragDrop(int Index) {
         QString from = Collection_of(GLB_drag_colcat);
         if (f_tagmap* source = Tag_map_in_slot(GLB_drag_map_slot)) from = source->VL_collection;
         Move_category_rows(from, GLB_drag_title, VL_collection);
-        platform::doEvents();
         Refresh_all_views();
         if (self && !VL_closing) SetFocus();
         return;
@@ -177,7 +176,6 @@ void f_tagmap::Pan_DragDrop(int Index) {
         platform::Transaction transaction(*GLB_db);
         if (copy) Copy_item_to_map(dragged, collection, category);
         else Move_item_to_map(dragged, collection, category, after);
-        platform::doEvents();
         if (source_slot != kOtherViewSlot)
             if (f_tagmap* source = Tag_map_in_slot(source_slot); source && source != this) {
                 source->Save_parameters();
@@ -185,7 +183,6 @@ void f_tagmap::Pan_DragDrop(int Index) {
                 bool force = false;
                 source->Build_panels(force);
             }
-        platform::doEvents();
         enableCalendar(true);
         Refresh_all_views();
         if (!self || VL_closing) {

@@ -128,7 +128,6 @@ void f_tagmap::Insert_tag() {
             transaction.commit();
         }
         Save_parameters();
-        platform::doEvents();
         if (!self || VL_closing) return;
         Load_items(VL_colcat);
         bool force = false;
@@ -202,7 +201,6 @@ void f_tagmap::Cambia_item_title() {
             return;
         }
         Rename_category_rows(VL_collection, old, answer);
-        platform::doEvents();
         GLB_renamed_from = VL_collection + QStringLiteral(": ") + old;
         GLB_renamed_to = VL_collection + QStringLiteral(": ") + answer;
         try {
@@ -212,7 +210,6 @@ void f_tagmap::Cambia_item_title() {
             GLB_renamed_to.clear();
             throw;
         }
-        platform::doEvents();
         GLB_renamed_from.clear();
         GLB_renamed_to.clear();
         if (self && !VL_closing) SetFocus();
@@ -226,7 +223,6 @@ void f_tagmap::Cambia_item_title() {
         platform::msgBox(QStringLiteral("Error 2000 09 12 12 25"));
         return;
     }
-    platform::doEvents();
     if (!self || VL_closing) return;
     item_title[i] = answer;
     if (i < static_cast<int>(pan.size()) && pan[i]) pan[i]->setText(Tag_caption_text(i));
@@ -279,7 +275,6 @@ void f_tagmap::Remove_tag() {
     Set_hourglass(true);
     Delete_map_item(item_nr[i]);
     Refresh_all_views();
-    platform::doEvents();
     Set_hourglass(false);
     if (!self || VL_closing) return;
     if (filler && VL_nr_items == before) platform::msgBox(filler_note);

@@ -139,7 +139,6 @@ bool f_tagmap::Load_items(const QString& /*name*/) {
             if (rs->eof()) {
                 // A collection without rows gets its first category and item.
                 Insert_first_collection_rows(VL_collection);
-                platform::doEvents();
                 rs = GLB_db->openRecordset(Collection_categories_sql(VL_collection));
             }
             const int f_cat = rs->fieldIndex(QStringLiteral("cat"));
@@ -187,7 +186,6 @@ bool f_tagmap::Load_items(const QString& /*name*/) {
 }
 
 void f_tagmap::Rinfresca() {
-    platform::doEvents();
     if (VL_closing) return;
     if (!GLB_renamed_from.isEmpty() && VL_colcat.compare(GLB_renamed_from, Qt::CaseInsensitive) == 0) {
         VL_colcat = GLB_renamed_to;

@@ -156,7 +156,6 @@ void f_tagmap::Doppio_click_or_enter_su_pan(bool alt, bool ctrl) {
     if (Open_url(c)) return;
     if (Open_url(t)) return;
     if (i == VL_focus_idx) {
-        platform::doEvents();
         if (self && !VL_closing) edit_content();
     }
 }

@@ -86,7 +86,6 @@ void f_tagmap::Build_panels(bool& force) {
     }
     if (VL_nr_items == 0 && !VL_is_top_map) {
         Insert_map_placeholder(VL_collection, VL_cat);
-        platform::doEvents();
         if (VL_closing) return;
         Load_items(VL_colcat);
         Refresh_views_except_map(VL_colcat);

@@ -526,7 +526,6 @@ void f_tagmap::Form_Load() {
     else show();
     SetFocus();
     const QPointer<f_tagmap> self(this);
-    platform::doEvents();
     if (!self || VL_closing) return;
     VL_loading = false;
     Fit_form_in_main_window(this);
@@ -574,9 +573,6 @@ void f_tagmap::Form_Unload() {
     if (slot >= 1 && slot <= kMaxTagMaps && GLB_map_forms[slot] == this) GLB_map_in_use[slot] = false;
     Timer1->setEnabled(false);
     timer_autom->setEnabled(false);
-    const QPointer<f_tagmap> self(this);
-    platform::doEvents();
-    if (!self) return;
     VL_slot = 0;
     Autosize_main_window_if_enabled();
     if (Count_open_tag_maps() == 0 && !GLB_calendar_open)
@@ -726,7 +722,6 @@ void f_tagmap::Form_KeyDown(int& KeyCode, int& Shift) {
     }
     if (KeyCode == kVkEscape) {
         KeyCode = 0;
-        platform::doEvents();
         if (!self || VL_closing) return;
         if (GLB_sound_playing) Stop_sound();
         m_exit_Click();

@@ -348,7 +348,6 @@ void form_nf::Open_main_window() {
     }
     Glb_comando.clear();
     start_or_restart(true);
-    platform::doEvents();
     if (!unloaded_) activateWindow();
 }
 

@@ -51,10 +51,8 @@ void form_nf::Save_jpeg_as(bool resized) {
         Show_error(e);
         return;
     }
-    platform::doEvents();
     Set_hourglass(true);
     const bool written = Build_altered_picture(nf_path, chosen, GLB_jpeg_quality, resized);
-    platform::doEvents();
     Set_hourglass(false);
     if (!written) return;
     try {
@@ -75,7 +73,6 @@ void form_nf::Save_jpeg_as(bool resized) {
     }
     if (self && nf_start_in_drag != 0 && GLB_slide_show_on) {
         nf_start_in_drag = 0;
-        platform::doEvents();
         Unload();
     }
     Set_hourglass(false);
@@ -126,7 +123,6 @@ bool form_nf::Build_altered_picture(const QString& source, const QString& target
         Show_error(e);
         return false;
     }
-    platform::doEvents();
     return Save_altered_picture(target, quality, result, source);
 }
 
@@ -136,13 +132,11 @@ bool form_nf::Save_altered_picture(const QString& target, int quality, cDIBSecti
     try {
         Set_hourglass(true);
         Ensure_temp_folder();
-        platform::doEvents();
         const QString temporary = GLB_tmp_pic + QLatin1Char('/') + With_jpg_extension(File_name_of_path(source));
         Save_jpeg(picture, temporary, quality);
         Open_picture_in_viewer(temporary, false);
         shown = Newest_picture_window();
         if (shown) shown->move(0, 0);
-        platform::doEvents();
         Scrivi_parametro_in_registro(QStringLiteral("last_saved_file"), target);
         Set_hourglass(false);
         const bool own_file = samePath(target, nf_path);
@@ -161,9 +155,7 @@ bool form_nf::Save_altered_picture(const QString& target, int quality, cDIBSecti
         Ensure_temp_folder();
         if (QFileInfo::exists(nf_path) && !Copy_file(nf_path, Backup_path_of(nf_path))) return false;
         Save_jpeg(picture, target, quality);
-        platform::doEvents();
         QFile::remove(temporary);
-        platform::doEvents();
         if (own_file) {
             if (shown) shown->Unload();
             if (nf_start_in_drag != 0) {

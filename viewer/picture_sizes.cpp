@@ -116,7 +116,6 @@ void form_nf::Maximise_to_screen() {
     GLB_viewer_busy = true;
     move(0, 0);
     setWindowSize(Usable_screen_width(), Usable_screen_height());
-    platform::doEvents();
     GLB_viewer_busy = false;
     Form_Resize();
     Imagex->setShown(true);
@@ -169,7 +168,6 @@ bool Choose_and_open_picture() {
     const QString start = Path_exist(last) ? last : QString();
     const QString chosen = platform::dialogs().openFile(QString(), start, QStringLiteral("Image (*.jpg;*.gif;*.bmp)"));
     if (chosen.isEmpty()) return false;
-    platform::doEvents();
     Open_picture_in_viewer(chosen, false);
     return true;
 }

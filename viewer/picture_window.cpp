@@ -125,7 +125,6 @@ void form_nf::Form_Load() {
     Set_hourglass(true);
     unsetCursor();
     nf_loading = true;
-    platform::doEvents();
     nf_cropped = nf_refitted = nf_fitted = false;
     nf_path = GLB_pic_file;
     loadStep([&] { QGuiApplication::clipboard()->setText(nf_path); });

@@ -109,7 +109,6 @@ void form_fs::Open_normal_view_keeping_this() {
     GLB_handed_picture = Picture1->picture;
     GLB_viewer_flag_b = static_cast<bool>(GLB_handed_picture);
     Open_picture_in_viewer(fs_path, true);
-    platform::doEvents();
     if (!unloaded_) lower();
 }
 

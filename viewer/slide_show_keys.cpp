@@ -393,7 +393,6 @@ void form_fs::Form_KeyPress(QChar c) {
 
 void form_fs::Recentre() {
     if (unloaded_) return;
-    platform::doEvents();
     const double ratio = GLB_pic_ratio > 0 ? GLB_pic_ratio : 1;
     if (GLB_pic_orig_width > GLB_pic_orig_height) Picture1->setHeight(Picture1->Width() / ratio);
     else Picture1->setWidth(Picture1->Height() * ratio);

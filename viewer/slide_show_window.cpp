@@ -263,8 +263,6 @@ void form_fs::loadOnce() {
         Picture1->setShown(false);
         loadPicture();
         sizePicture();
-        platform::doEvents();
-        if (unloaded_) return;
         centrePicture();
         Picture1->setShown(true);
 
@@ -556,8 +554,6 @@ void form_fs::Timer1_Timer() {
     Set_slide_pointer(true);
     GLB_backward = false;
     Timer1->setEnabled(false);
-    platform::doEvents();
-    if (unloaded_) return;
     fs_reloading = true;
     Reload_in_place();
     GLB_idle_seconds = 0;
