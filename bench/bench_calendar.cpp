@@ -99,10 +99,10 @@ void BM_OpenCalendar(benchmark::State& state) {
             state.ResumeTiming();
         }
         f_calendar* w = openCalendar();
-        state.PauseTiming();
-        if (!w || w->list_expired->count() == 0) state.SkipWithError("the calendar did not open with its lists");
-        closeCalendar();
-        state.ResumeTiming();
+        if (!bench::Check_untimed(
+                state, [&] { return w && w->list_expired->count() > 0; }, "the calendar did not open with its lists",
+                [] { closeCalendar(); }))
+            break;
     }
 }
 BENCHMARK(BM_OpenCalendar)->ArgName("cold")->Arg(1)->Arg(0)->Iterations(5)->Unit(benchmark::kMillisecond);
@@ -172,10 +172,10 @@ void BM_DueCheckAdvance100(benchmark::State& state) {
         if (cold) openDatabase();
         state.ResumeTiming();
         Calendar_check_expired_items(flag);
-        state.PauseTiming();
-        const qint64 added = GLB_db->scalar(QStringLiteral("select count(*) from repos where item_nr>?"), {last}).toLongLong();
-        if (added != 100) state.SkipWithError("the recurring items did not advance");
-        state.ResumeTiming();
+        const auto advanced = [&] {
+            return GLB_db->scalar(QStringLiteral("select count(*) from repos where item_nr>?"), {last}).toLongLong() == 100;
+        };
+        if (!bench::Check_untimed(state, advanced, "the recurring items did not advance")) break;
     }
     GLB_db->execute(QStringLiteral("delete from repos where item_nr>?"), {last});
     GLB_db->execute(QStringLiteral("update repos set item_id=null where item_id in ('+7', '^+7')"));

@@ -7,6 +7,8 @@
 // after a start: empty page cache, no title counts) and warm.
 #include "bench/bench_support.h"
 
+#include <functional>
+
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -123,19 +125,25 @@ f_tree* openTree() {
     return static_cast<f_tree*>(Single_view(ViewKind::Tree));
 }
 
-void BM_TreeOpen(benchmark::State& state) {
+// The open of a window that a user waits for, cold (on a new session) or
+// warm: open() is timed, opened() checks it with the clock stopped and every
+// window goes after each step. The program is open already.
+void runOpening(benchmark::State& state, const std::function<void()>& open, const std::function<bool()>& opened,
+                const char* why) {
     const bool cold = state.range(0) != 0;
-    openProgram();
     for (auto _ : state) {
-        state.PauseTiming();
-        if (cold) openSession();
-        state.ResumeTiming();
-        f_tree* tree = openTree();
-        state.PauseTiming();
-        if (!tree || tree->TreeView1->topLevelItemCount() < 18) state.SkipWithError("the tree did not open");
-        closeAll();
-        state.ResumeTiming();
+        if (cold) bench::Untimed(state, [] { openSession(); });
+        open();
+        if (!bench::Check_untimed(state, opened, why, [] { closeAll(); })) break;
     }
+}
+
+void BM_TreeOpen(benchmark::State& state) {
+    openProgram();
+    f_tree* tree = nullptr;
+    runOpening(
+        state, [&] { tree = openTree(); }, [&] { return tree && tree->TreeView1->topLevelItemCount() >= 18; },
+        "the tree did not open");
 }
 BENCHMARK(BM_TreeOpen)->ArgName("cold")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
@@ -143,62 +151,57 @@ void BM_TreeExpandCategoryOf10000Items(benchmark::State& state) {
     const bool cold = state.range(0) != 0;
     openProgram();
     for (auto _ : state) {
-        state.PauseTiming();
-        if (cold) openSession();
-        f_tree* tree = openTree();
-        QTreeWidgetItem* agenda = tree ? tree->Node(QStringLiteral("collection=agenda")) : nullptr;
-        if (agenda) agenda->setExpanded(true);
-        QTreeWidgetItem* big = tree ? tree->Node(QStringLiteral("colcat=agenda: big")) : nullptr;
-        state.ResumeTiming();
+        QTreeWidgetItem* big = nullptr;
+        bench::Untimed(state, [&] {
+            if (cold) openSession();
+            f_tree* tree = openTree();
+            QTreeWidgetItem* agenda = tree ? tree->Node(QStringLiteral("collection=agenda")) : nullptr;
+            if (agenda) agenda->setExpanded(true);
+            big = tree ? tree->Node(QStringLiteral("colcat=agenda: big")) : nullptr;
+        });
         if (big) big->setExpanded(true);
         QApplication::processEvents();
-        state.PauseTiming();
-        if (!big || big->childCount() != kBigCategory) state.SkipWithError("the category did not load");
-        closeAll();
-        state.ResumeTiming();
+        if (!bench::Check_untimed(
+                state, [&] { return big && big->childCount() == kBigCategory; }, "the category did not load",
+                [] { closeAll(); }))
+            break;
     }
 }
 BENCHMARK(BM_TreeExpandCategoryOf10000Items)->ArgName("cold")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_EditorOpen(benchmark::State& state) {
-    const bool cold = state.range(0) != 0;
     openProgram();
     const qint64 item = GLB_db->scalar(QStringLiteral("select item_nr from repos where item_title='Big item 5000'")).toLongLong();
-    for (auto _ : state) {
-        state.PauseTiming();
-        if (cold) openSession();
-        state.ResumeTiming();
-        GLB_edit_item_nr = item;
-        const int slot = Free_edit_form_slot();
-        View* view = Create_view(ViewKind::Editor);
-        GLB_edit_forms[slot] = view;
-        view->Load();
-        view->Show();
-        QApplication::processEvents();
-        state.PauseTiming();
-        if (!GLB_edit_in_use[slot]) state.SkipWithError("the editor did not open");
-        closeAll();
-        state.ResumeTiming();
-    }
+    int slot = 0;
+    runOpening(
+        state,
+        [&] {
+            GLB_edit_item_nr = item;
+            slot = Free_edit_form_slot();
+            View* view = Create_view(ViewKind::Editor);
+            GLB_edit_forms[slot] = view;
+            view->Load();
+            view->Show();
+            QApplication::processEvents();
+        },
+        [&] { return GLB_edit_in_use[slot]; }, "the editor did not open");
 }
 BENCHMARK(BM_EditorOpen)->ArgName("cold")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_OpenAllStickyNotes(benchmark::State& state) {
-    const bool cold = state.range(0) != 0;
     openProgram();
-    for (auto _ : state) {
-        state.PauseTiming();
-        if (cold) openSession();
-        state.ResumeTiming();
-        Open_all_sticky_notes();
-        QApplication::processEvents();
-        state.PauseTiming();
-        int open = 0;
-        for (int i = 1; i <= kMaxEditForms; ++i) open += GLB_edit_in_use[i] ? 1 : 0;
-        if (open != kNotes) state.SkipWithError("the notes did not open");
-        closeAll();
-        state.ResumeTiming();
-    }
+    runOpening(
+        state,
+        [] {
+            Open_all_sticky_notes();
+            QApplication::processEvents();
+        },
+        [] {
+            int open = 0;
+            for (int i = 1; i <= kMaxEditForms; ++i) open += GLB_edit_in_use[i] ? 1 : 0;
+            return open == kNotes;
+        },
+        "the notes did not open");
 }
 BENCHMARK(BM_OpenAllStickyNotes)->ArgName("cold")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -211,18 +214,11 @@ f_list* openMapList(const QString& filter) {
 }
 
 void BM_MapListOpen(benchmark::State& state) {
-    const bool cold = state.range(0) != 0;
     openProgram();
-    for (auto _ : state) {
-        state.PauseTiming();
-        if (cold) openSession();
-        state.ResumeTiming();
-        f_list* list = openMapList(QString());
-        state.PauseTiming();
-        if (!list || list->lista->count() < kTopics) state.SkipWithError("the map list did not fill");
-        closeAll();
-        state.ResumeTiming();
-    }
+    f_list* list = nullptr;
+    runOpening(
+        state, [&] { list = openMapList(QString()); }, [&] { return list && list->lista->count() >= kTopics; },
+        "the map list did not fill");
 }
 BENCHMARK(BM_MapListOpen)->ArgName("cold")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
@@ -235,21 +231,19 @@ void BM_MapListKeystroke(benchmark::State& state) {
     const QString keys = QStringLiteral("topic 12");
     int k = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        if (cold) {
-            closeAll();
-            openSession();
-            list = openMapList(QString());
-        } else if (k == keys.size()) {
-            list->t_filter->clear();
-            k = 0;
-        }
-        state.ResumeTiming();
+        bench::Untimed(state, [&] {
+            if (cold) {
+                closeAll();
+                openSession();
+                list = openMapList(QString());
+            } else if (k == keys.size()) {
+                list->t_filter->clear();
+                k = 0;
+            }
+        });
         list->t_filter->setText(keys.left(cold ? 1 : ++k));
         QApplication::processEvents();
-        state.PauseTiming();
-        if (list->lista->count() == 0) state.SkipWithError("the filter found nothing");
-        state.ResumeTiming();
+        if (!bench::Check_untimed(state, [&] { return list->lista->count() > 0; }, "the filter found nothing")) break;
     }
     closeAll();
 }
@@ -273,10 +267,10 @@ void BM_GlobalSearch(benchmark::State& state) {
         state.ResumeTiming();
         dialog->b_start_search->click();
         QApplication::processEvents();
-        state.PauseTiming();
-        if (!GLB_table_loaded[kAllCollectionsSlot]) state.SkipWithError("the table did not open");
-        closeAll();
-        state.ResumeTiming();
+        if (!bench::Check_untimed(
+                state, [] { return GLB_table_loaded[kAllCollectionsSlot]; }, "the table did not open",
+                [] { closeAll(); }))
+            break;
     }
 }
 BENCHMARK(BM_GlobalSearch)->ArgName("cold")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
@@ -317,9 +311,8 @@ void BM_FileSearch(benchmark::State& state) {
         }
         state.ResumeTiming();
         window->search_file();
-        state.PauseTiming();
-        if (window->List1->count() == 0) state.SkipWithError("the search found nothing");
-        state.ResumeTiming();
+        if (!bench::Check_untimed(state, [&] { return window->List1->count() > 0; }, "the search found nothing"))
+            break;
     }
     closeAll();
 }

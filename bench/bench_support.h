@@ -104,4 +104,26 @@ inline int runBenchmarks(int argc, char** argv, std::shared_ptr<platform::Dialog
     return 0;
 }
 
+// Runs fn with the clock stopped: what a case prepares before its timed step
+// (a new session for a cold case).
+inline void Untimed(benchmark::State& state, const std::function<void()>& fn) {
+    state.PauseTiming();
+    fn();
+    state.ResumeTiming();
+}
+
+// The end of one timed step, with the clock stopped: ok() checks what the
+// step did, then after() (closing what it opened) runs. A failed check skips
+// the case and answers false: leave the loop then, since the clock may not
+// run again after an error.
+inline bool Check_untimed(benchmark::State& state, const std::function<bool()>& ok, const char* why,
+                          const std::function<void()>& after = {}) {
+    state.PauseTiming();
+    const bool passed = ok();
+    if (!passed) state.SkipWithError(why);
+    if (after) after();
+    if (passed) state.ResumeTiming();
+    return passed;
+}
+
 }  // namespace bench

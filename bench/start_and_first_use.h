@@ -575,20 +575,33 @@ void startInProcess(const QString& path, const QString& password) {
     QApplication::processEvents();
 }
 
-void BM_StickyNotes(benchmark::State& state) {
-    const int count = static_cast<int>(state.range(0));
+// What a first-use case measures: its database (items, protected or not) and
+// whether each timed step comes on a new session (cold) or not.
+struct UseCase {
+    QString path, password;
+    bool cold = false;
+    // Before a cold step, with the clock stopped: a new session, then what
+    // the step needs open again.
+    void newSessionIfCold(benchmark::State& state, const std::function<void()>& reopen = {}) const {
+        if (!cold) return;
+        state.PauseTiming();
+        openSession(path, password);
+        if (reopen) reopen();
+        state.ResumeTiming();
+    }
+};
+
+UseCase useCaseOf(const benchmark::State& state) {
     const bool encrypted = state.range(1) != 0;
-    const bool cold = state.range(2) != 0;
-    const Databases d = databasesOf(count);
-    const QString path = encrypted ? d.encrypted : d.plain;
-    const QString password = encrypted ? kPassword : QString();
-    openSession(path, password);
+    const Databases d = databasesOf(static_cast<int>(state.range(0)));
+    return {encrypted ? d.encrypted : d.plain, encrypted ? kPassword : QString(), state.range(2) != 0};
+}
+
+void BM_StickyNotes(benchmark::State& state) {
+    const UseCase use = useCaseOf(state);
+    openSession(use.path, use.password);
     for (auto _ : state) {
-        if (cold) {
-            state.PauseTiming();
-            openSession(path, password);
-            state.ResumeTiming();
-        }
+        use.newSessionIfCold(state);
         if (Sticky_note_items().size() != 3) {
             state.SkipWithError("the sticky notes were not found");
             break;
@@ -599,23 +612,14 @@ void BM_StickyNotes(benchmark::State& state) {
 const char* const kFilters[] = {"ka", "lo and mi", "(sto or va) and de", "tri", "mar"};
 
 void BM_Search(benchmark::State& state) {
-    const int count = static_cast<int>(state.range(0));
-    const bool encrypted = state.range(1) != 0;
-    const bool cold = state.range(2) != 0;
-    const Databases d = databasesOf(count);
-    const QString path = encrypted ? d.encrypted : d.plain;
-    const QString password = encrypted ? kPassword : QString();
-    startInProcess(path, password);
+    const UseCase use = useCaseOf(state);
+    startInProcess(use.path, use.password);
     int i = 0;
     qint64 found = 0;
     for (auto _ : state) {
-        if (cold) {
-            state.PauseTiming();
-            openSession(path, password);
-            state.ResumeTiming();
-        }
+        use.newSessionIfCold(state);
         GridFilters f;
-        f.title = QString::fromLatin1(kFilters[cold ? 0 : i++ % 5]);
+        f.title = QString::fromLatin1(kFilters[use.cold ? 0 : i++ % 5]);
         const GridQuery q = Build_grid_query(kAllCollectionsSlot, GLB_coll_name[kAllCollectionsSlot], f, GridSort{1, {}});
         found += Table_item_numbers(q.numbers_sql, q.params).size();
     }
@@ -623,19 +627,10 @@ void BM_Search(benchmark::State& state) {
 }
 
 void BM_CategoryMap(benchmark::State& state) {
-    const int count = static_cast<int>(state.range(0));
-    const bool encrypted = state.range(1) != 0;
-    const bool cold = state.range(2) != 0;
-    const Databases d = databasesOf(count);
-    const QString path = encrypted ? d.encrypted : d.plain;
-    const QString password = encrypted ? kPassword : QString();
-    startInProcess(path, password);
+    const UseCase use = useCaseOf(state);
+    startInProcess(use.path, use.password);
     for (auto _ : state) {
-        if (cold) {
-            state.PauseTiming();
-            openSession(path, password);
-            state.ResumeTiming();
-        }
+        use.newSessionIfCold(state);
         Open_tag_map(QStringLiteral("Agenda: Big"));
         QApplication::processEvents();  // shown and painted
         state.PauseTiming();
@@ -653,13 +648,8 @@ void BM_CategoryMap(benchmark::State& state) {
 }
 
 void BM_RefreshTwentyMaps(benchmark::State& state) {
-    const int count = static_cast<int>(state.range(0));
-    const bool encrypted = state.range(1) != 0;
-    const bool cold = state.range(2) != 0;
-    const Databases d = databasesOf(count);
-    const QString path = encrypted ? d.encrypted : d.plain;
-    const QString password = encrypted ? kPassword : QString();
-    startInProcess(path, password);
+    const UseCase use = useCaseOf(state);
+    startInProcess(use.path, use.password);
     GLB_similar_item_indicator = true;
     auto openMaps = [&] {
         for (int m = 1; m <= 20; ++m) Open_tag_map(QStringLiteral("Agenda: Map %1").arg(m));
@@ -668,12 +658,7 @@ void BM_RefreshTwentyMaps(benchmark::State& state) {
     openMaps();
     int i = 0;
     for (auto _ : state) {
-        if (cold) {
-            state.PauseTiming();
-            openSession(path, password);
-            openMaps();
-            state.ResumeTiming();
-        }
+        use.newSessionIfCold(state, openMaps);
         if (Count_open_tag_maps() != 20) {
             state.SkipWithError("the maps did not open");
             break;
