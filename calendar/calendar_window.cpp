@@ -258,7 +258,7 @@ void f_calendar::Build_controls() {
 
     lab_drag = caption(this, "lab_drag", QString());
     lab_drag->hide();
-    pic_adjust = caption(this, "pic_adjust", QString());
+    pic_adjust = platform::sizeGripLabel(this);
     pic_adjust->setFixedSize(12, 12);
 
     Timer1 = new platform::FormTimer(this);

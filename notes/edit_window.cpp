@@ -93,10 +93,7 @@ f_edit::f_edit() {
     b_print = button("b_print", QStringLiteral("&Print"));
     b_cancel = button("b_cancel", QStringLiteral("&Exit without saving"));
     b_save->setAutoFillBackground(true);
-    pic_adjust = new QLabel(this);
-    pic_adjust->setObjectName(QStringLiteral("pic_adjust"));
-    pic_adjust->setPixmap(platform::sizeGripPicture());
-    pic_adjust->resize(12, 12);
+    pic_adjust = platform::sizeGripLabel(this);
 
     m_do = new QMenu(QStringLiteral("Do"), this);
     m_do->setObjectName(QStringLiteral("m_do"));

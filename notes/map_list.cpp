@@ -51,8 +51,7 @@ f_list::f_list() {
     b_open_collection_table = button("b_open_collection_table", QStringLiteral("Open &collection table"));
     b_open_top_table = button("b_open_top_table", QStringLiteral("Open top table"));
     b_cancel = button("b_cancel", QStringLiteral("&Cancel (ESC)"));
-    pic_adjust = new QLabel(this);
-    pic_adjust->setPixmap(platform::sizeGripPicture());
+    pic_adjust = platform::sizeGripLabel(this);
 
     auto* filter_row = new QHBoxLayout;
     filter_row->addWidget(lab_filter);

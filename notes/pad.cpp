@@ -58,8 +58,7 @@ f_pad::f_pad() {
     b_save_as = button("b_save_as", QStringLiteral("Save &as..."));
     b_clear = button("b_clear", QStringLiteral("&Clear"));
     b_cancel = button("b_cancel", QStringLiteral("&Exit without saving"));
-    pic_adjust = new QLabel(this);
-    pic_adjust->setPixmap(platform::sizeGripPicture());
+    pic_adjust = platform::sizeGripLabel(this);
 
     auto* row = new QHBoxLayout;
     row->setSpacing(platform::twipsToPixels(120));

@@ -63,10 +63,7 @@ f_tree::f_tree() {
     Edit_box = new QPlainTextEdit(this);
     Edit_box->setObjectName(QStringLiteral("Edit_box"));
     Edit_box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    pic_adjust = new QLabel(this);
-    pic_adjust->setObjectName(QStringLiteral("pic_adjust"));
-    pic_adjust->setPixmap(platform::sizeGripPicture());
-    pic_adjust->resize(12, 12);
+    pic_adjust = platform::sizeGripLabel(this);
 
     m_popup = new QMenu(QStringLiteral("Popup"), this);
     m_popup->setObjectName(QStringLiteral("m_popup"));

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QLabel>
 #include <QAction>
 #include <QMdiArea>
 #include <QMenu>
@@ -139,13 +140,19 @@ QAction* addNamedAction(QMenu* menu, const char* name, const QString& caption) {
     return a;
 }
 
-QPixmap sizeGripPicture() {
+QLabel* sizeGripLabel(QWidget* parent) {
     QPixmap pm(12, 12);
     pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setPen(QColor(128, 128, 128));
-    for (int i = 0; i < 3; ++i) p.drawLine(11, 3 + 4 * i, 3 + 4 * i, 11);
-    return pm;
+    {
+        QPainter p(&pm);
+        p.setPen(QColor(128, 128, 128));
+        for (int i = 0; i < 3; ++i) p.drawLine(11, 3 + 4 * i, 3 + 4 * i, 11);
+    }
+    auto* grip = new QLabel(parent);
+    grip->setObjectName(QStringLiteral("pic_adjust"));
+    grip->setPixmap(pm);
+    grip->resize(pm.size());
+    return grip;
 }
 
 }  // namespace platform

@@ -10,7 +10,7 @@
 class QAction;
 class QMdiSubWindow;
 class QMenu;
-class QPixmap;
+class QLabel;
 class QWidget;
 
 namespace platform {
@@ -23,8 +23,9 @@ long packedFromColor(const QColor& color);
 TwipsRect windowTwips(const QWidget* w);
 void setWindowTwips(QWidget* w, const TwipsRect& r);
 
-// The picture of the grip in a window's lower right corner that resizes it.
-QPixmap sizeGripPicture();
+// The grip in a window's lower right corner that resizes it: a label named
+// "pic_adjust" showing its picture.
+QLabel* sizeGripLabel(QWidget* parent);
 
 // A menu entry with the program's name for it (its object name).
 QAction* addNamedAction(QMenu* menu, const char* name, const QString& caption);

@@ -8,7 +8,6 @@
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -45,16 +44,6 @@ QString numberText(double v) {
 void placeTwips(QWidget* w, double left, double top, double width, double height) {
     w->setGeometry(platform::twipsToPixels(left), platform::twipsToPixels(top),
                    std::max(0, platform::twipsToPixels(width)), std::max(0, platform::twipsToPixels(height)));
-}
-
-// The 12 by 12 pixel size grip of the lower right corner.
-QPixmap sizeGrip() {
-    QPixmap pm(12, 12);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setPen(QPen(QColor(128, 128, 128), 1));
-    for (int k = 3; k <= 11; k += 4) p.drawLine(k, 11, 11, k);
-    return pm;
 }
 
 }  // namespace
@@ -138,11 +127,8 @@ f_msgbox::f_msgbox()
     platform::connectGuarded(Text1, &QPlainTextEdit::textChanged, this, [this] { Text1_Change(); });
     setTabOrder(b_ok, Text1);
 
-    pic_adjust = new QLabel(this);
-    pic_adjust->setObjectName(QStringLiteral("pic_adjust"));
-    pic_adjust->setPixmap(sizeGrip());
+    pic_adjust = platform::sizeGripLabel(this);
     pic_adjust->setAttribute(Qt::WA_TransparentForMouseEvents);
-    pic_adjust->resize(12, 12);
 
     for (QWidget* w : {static_cast<QWidget*>(b_ok), static_cast<QWidget*>(Text1), Text1->viewport()})
         w->installEventFilter(this);
