@@ -209,29 +209,58 @@ FakeKey loadFakeKey() {
 using FakeButton = int (*)(Display*, unsigned int, Bool, unsigned long);
 using FakeMotion = int (*)(Display*, int, int, int, unsigned long);
 
-int clickAt(const std::string& prefix, int x, int y, unsigned int button) {
-    Display* d = XOpenDisplay(nullptr);
-    if (!d) return 2;
-    std::string title;
-    const Window w = waitForWindow(d, prefix, 20, title);
-    void* xtst = dlopen("libXtst.so.6", RTLD_NOW);
-    if (!w || !xtst) {
-        XCloseDisplay(d);
-        return w ? 77 : 1;
+// The pointer of the X test extension over a window found by its title: the
+// display stays open while it lives. status: 0 ready, 1 no window, 2 no
+// display, 77 no test extension.
+struct FakePointer {
+    Display* d = nullptr;
+    Window w = 0;
+    void* xtst = nullptr;
+    FakeButton button = nullptr;
+    FakeMotion motion = nullptr;
+    int status = 0;
+
+    explicit FakePointer(const std::string& prefix) {
+        d = XOpenDisplay(nullptr);
+        if (!d) {
+            status = 2;
+            return;
+        }
+        std::string title;
+        w = waitForWindow(d, prefix, 20, title);
+        xtst = dlopen("libXtst.so.6", RTLD_NOW);
+        if (!w || !xtst) {
+            status = w ? 77 : 1;
+            return;
+        }
+        button = reinterpret_cast<FakeButton>(dlsym(xtst, "XTestFakeButtonEvent"));
+        motion = reinterpret_cast<FakeMotion>(dlsym(xtst, "XTestFakeMotionEvent"));
     }
-    auto fake_button = reinterpret_cast<FakeButton>(dlsym(xtst, "XTestFakeButtonEvent"));
-    auto fake_motion = reinterpret_cast<FakeMotion>(dlsym(xtst, "XTestFakeMotionEvent"));
-    Window child;
+    ~FakePointer() {
+        if (d) XCloseDisplay(d);
+    }
+    // A point of the window on the screen.
+    void toScreen(int x, int y, int& sx, int& sy) const {
+        Window child;
+        XTranslateCoordinates(d, w, DefaultRootWindow(d), x, y, &sx, &sy, &child);
+    }
+    void moveTo(int sx, int sy) const {
+        motion(d, -1, sx, sy, CurrentTime);
+        XSync(d, False);
+    }
+};
+
+int clickAt(const std::string& prefix, int x, int y, unsigned int button) {
+    FakePointer p(prefix);
+    if (p.status != 0) return p.status;
     int rx = 0, ry = 0;
-    XTranslateCoordinates(d, w, DefaultRootWindow(d), x, y, &rx, &ry, &child);
-    fake_motion(d, -1, rx, ry, CurrentTime);
-    XSync(d, False);
+    p.toScreen(x, y, rx, ry);
+    p.moveTo(rx, ry);
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    fake_button(d, button, True, CurrentTime);
-    fake_button(d, button, False, CurrentTime);
-    XSync(d, False);
+    p.button(p.d, button, True, CurrentTime);
+    p.button(p.d, button, False, CurrentTime);
+    XSync(p.d, False);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    XCloseDisplay(d);
     return 0;
 }
 
@@ -407,41 +436,28 @@ int findColor(const std::string& prefix, int r, int g, int b) {
 // drag <prefix> <x1> <y1> <x2> <y2>: the left button pressed at the first
 // point of the window, moved in steps and released at the second.
 int dragIn(const std::string& prefix, int x1, int y1, int x2, int y2) {
-    Display* d = XOpenDisplay(nullptr);
-    if (!d) return 2;
-    std::string title;
-    const Window w = waitForWindow(d, prefix, 20, title);
-    void* xtst = dlopen("libXtst.so.6", RTLD_NOW);
-    if (!w || !xtst) {
-        XCloseDisplay(d);
-        return w ? 77 : 1;
-    }
-    auto fake_button = reinterpret_cast<FakeButton>(dlsym(xtst, "XTestFakeButtonEvent"));
-    auto fake_motion = reinterpret_cast<FakeMotion>(dlsym(xtst, "XTestFakeMotionEvent"));
-    Window child;
+    FakePointer p(prefix);
+    if (p.status != 0) return p.status;
     int ax = 0, ay = 0, bx = 0, by = 0;
-    XTranslateCoordinates(d, w, DefaultRootWindow(d), x1, y1, &ax, &ay, &child);
-    XTranslateCoordinates(d, w, DefaultRootWindow(d), x2, y2, &bx, &by, &child);
-    fake_motion(d, -1, ax, ay, CurrentTime);
-    XSync(d, False);
+    p.toScreen(x1, y1, ax, ay);
+    p.toScreen(x2, y2, bx, by);
+    p.moveTo(ax, ay);
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     // E2E_DRAG_WITH_SHIFT: Shift is held while the button goes down.
-    auto fake_key = reinterpret_cast<FakeKey>(dlsym(xtst, "XTestFakeKeyEvent"));
+    auto fake_key = reinterpret_cast<FakeKey>(dlsym(p.xtst, "XTestFakeKeyEvent"));
     const bool with_shift = std::getenv("E2E_DRAG_WITH_SHIFT") != nullptr;
-    if (with_shift) fake_key(d, XKeysymToKeycode(d, XK_Shift_L), True, CurrentTime);
-    fake_button(d, 1, True, CurrentTime);
-    if (with_shift) fake_key(d, XKeysymToKeycode(d, XK_Shift_L), False, CurrentTime);
-    XSync(d, False);
+    if (with_shift) fake_key(p.d, XKeysymToKeycode(p.d, XK_Shift_L), True, CurrentTime);
+    p.button(p.d, 1, True, CurrentTime);
+    if (with_shift) fake_key(p.d, XKeysymToKeycode(p.d, XK_Shift_L), False, CurrentTime);
+    XSync(p.d, False);
     for (int step = 1; step <= 5; ++step) {
         std::this_thread::sleep_for(std::chrono::milliseconds(60));
-        fake_motion(d, -1, ax + (bx - ax) * step / 5, ay + (by - ay) * step / 5, CurrentTime);
-        XSync(d, False);
+        p.moveTo(ax + (bx - ax) * step / 5, ay + (by - ay) * step / 5);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    fake_button(d, 1, False, CurrentTime);
-    XSync(d, False);
+    p.button(p.d, 1, False, CurrentTime);
+    XSync(p.d, False);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    XCloseDisplay(d);
     return 0;
 }
 
