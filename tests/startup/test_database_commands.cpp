@@ -5,14 +5,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <csignal>
-#include <sys/resource.h>
 
 #include "platform/db.h"
 #include "platform/error.h"
 #include "startup/database_commands.h"
 #include "startup/preference_commands.h"
 #include "startup/shutdown.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/startup/main_window_world.h"
 #include "tests/startup/password_script.h"
 
@@ -22,25 +21,7 @@ using testsupport::PasswordScript;
 
 namespace {
 
-// Files larger than the limit cannot be written while it holds (a full disk).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &old_);
-        rlimit r = old_;
-        r.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &r);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, old_handler_);
-    }
-
-private:
-    rlimit old_{};
-    void (*old_handler_)(int) = nullptr;
-};
+using testsupport::FileSizeLimit;
 
 class DatabaseCommands : public MainWindowWorld {
 protected:

@@ -32,6 +32,7 @@
 #include "store/globals.h"
 #include "store/session.h"
 #include "store/utilities.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/startup/password_script.h"
 #include "tests/support/world.h"
 
@@ -83,25 +84,7 @@ QStringList namesIn(const QString& folder) {
     return names;
 }
 
-// Files larger than the limit cannot be written while it holds (a full disk).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &old_);
-        rlimit r = old_;
-        r.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &r);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, old_handler_);
-    }
-
-private:
-    rlimit old_{};
-    void (*old_handler_)(int) = nullptr;
-};
+using testsupport::FileSizeLimit;
 
 void quietHooks() {
     StartupHooks h;
