@@ -322,8 +322,8 @@ void f_gentabx::b_storm_Click() {
 void f_gentabx::m_random_map_of_current_category_Click() {
     GLB_collection_idx = VL_coll_idx;
     GLB_view_title = t_cat->text();
-    GLB_sql = QStringLiteral("select * from repos where collection = ") + Sql_escape(t_collection->text()) +
-              QStringLiteral(" and cat = ") + Sql_escape(t_cat->text());
+    GLB_sql = QStringLiteral("select * from repos where collection = '") + Sql_escape(t_collection->text()) +
+              QStringLiteral("' and cat = '") + Sql_escape(t_cat->text()) + QLatin1Char('\'');
     Open_random_map();
 }
 
@@ -337,9 +337,9 @@ void f_gentabx::m_random_item_of_filtered_records_Click() {
 void f_gentabx::m_random_item_of_selected_record_Click() {
     GLB_collection_idx = VL_coll_idx;
     GLB_view_title = t_cat->text();
-    GLB_sql = QStringLiteral("select * from repos where collection = ") + Sql_escape(t_collection->text()) +
-              QStringLiteral(" and cat = ") + Sql_escape(t_cat->text()) + QStringLiteral(" and item_title = ") +
-              Sql_escape(t_item_title->text());
+    GLB_sql = QStringLiteral("select * from repos where collection = '") + Sql_escape(t_collection->text()) +
+              QStringLiteral("' and cat = '") + Sql_escape(t_cat->text()) + QStringLiteral("' and item_title = '") +
+              Sql_escape(t_item_title->text()) + QLatin1Char('\'');
     Open_random_items();
 }
 

@@ -259,6 +259,33 @@ public:
     }
 };
 
+TEST_F(TableItems, RandomViewsOfTheCurrentRecordSelectItsCategoryAndTitle) {
+    Open_store({{.collection = "Money", .cat = "it's", .title = "O'Brien"},
+                {.collection = "Money", .cat = "it's", .title = "other"},
+                {.collection = "Money", .cat = "else", .title = "O'Brien"}});
+    f_gentabx* w = Open(5);
+    ASSERT_NE(w, nullptr);
+    for (int row = 0; row < 3; ++row) {
+        Click_row(w, row);
+        if (w->t_cat->text() == QStringLiteral("it's") && Title_shown(w) == QStringLiteral("O'Brien")) break;
+    }
+    ASSERT_EQ(w->t_cat->text(), QStringLiteral("it's"));
+    ASSERT_EQ(Title_shown(w), QStringLiteral("O'Brien"));
+    const struct {
+        QAction* entry;
+        int rows;  // what the view's query selects
+    } cases[] = {{w->m_random_map_of_current_category, 2}, {w->m_random_item_of_selected_record, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry->objectName().toStdString());
+        GLB_sql.clear();
+        world.dialogs->answerMessage(Answer::Ok);  // the random views are not in this test's program
+        c.entry->trigger();
+        int rows = 0;
+        for (auto rs = GLB_db->openRecordset(GLB_sql); !rs->eof(); rs->moveNext()) ++rows;
+        EXPECT_EQ(rows, c.rows) << GLB_sql.toStdString();
+    }
+}
+
 TEST_F(TableItems, RunningItemsFromTheTable) {
     Open_store({{.collection = "Money", .cat = "x", .title = "1 web", .content = "www.example.org/page"},
                 {.collection = "Money", .cat = "x", .title = "2 ref", .content = "> Nowhere: at all\r\nmore"},
