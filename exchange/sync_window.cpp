@@ -379,7 +379,7 @@ void f_sync::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    Form_Unload();
+    platform::guarded([&] { Form_Unload(); });
     event->accept();
     if (!frame_) deleteLater();
 }

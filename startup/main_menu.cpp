@@ -316,7 +316,7 @@ void f_ghost::buildMenu() {
         element0(m_open_random_single_item_frame, "m_random_single_item_frame_x", "random_single-item_frame_x");
 
     // The popped-up menu is user activity.
-    connect(m_popup, &QMenu::aboutToShow, this, [] { GLB_idle_seconds = 0; });
+    platform::connectGuarded(m_popup, &QMenu::aboutToShow, this, [] { GLB_idle_seconds = 0; });
 }
 
 void f_ghost::connectCommands() {

@@ -130,7 +130,7 @@ void TagButton::mouseMoveEvent(QMouseEvent* event) {
 void TagButton::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && GLB_tag_drag_active) {
         event->accept();
-        f_tagmap::End_drag();
+        platform::guarded([] { f_tagmap::End_drag(); });
         return;
     }
     // Enter on a tag is the window's to handle.
