@@ -46,7 +46,6 @@ static const platform::ModuleReset thumbnailSheetReset{&thumbnail_sheet_module::
 
 namespace {
 
-constexpr long kErrInvalidPicture = 481;
 const QColor kNameColour(0, 0, 0);
 const QColor kSelectedColour(0, 0, 255);
 const QColor kWasSelectedColour(255, 0, 0);
@@ -435,7 +434,7 @@ void f_provini::stagePaint() {
     }
     const Decoded d = std::move(it->second);
     decoded_.erase(it);
-    if (d.error != 0 && d.error != kErrInvalidPicture) throw platform::Error(d.error, d.description);
+    if (d.error != 0 && d.error != platform::kErrInvalidPicture) throw platform::Error(d.error, d.description);
     drawThumbnail(i, d);
     emit thumbnailPainted(i);
     schedule(Stage::After);
@@ -503,7 +502,7 @@ f_provini::Decoded f_provini::decode(const QString& path) const {
         QSize natural;
         const QImage image = GLB_thumbnail_decoder ? GLB_thumbnail_decoder(path, QSize(cellPx, cellPx), &natural)
                                                    : platform::decodePicture(path, QSize(cellPx, cellPx), &natural);
-        if (image.isNull()) throw platform::Error(kErrInvalidPicture, QStringLiteral("Invalid picture"));
+        if (image.isNull()) throw platform::Error(platform::kErrInvalidPicture, QStringLiteral("Invalid picture"));
         if (!natural.isValid()) natural = image.size();
         d.natural = natural;
         const FittedPicture f = Fit_into_cell(platform::pixelsToTwips(natural.width()),
@@ -599,7 +598,7 @@ void f_provini::removeThumbnail(qint64 index) {
 void f_provini::display_singolo_provino(qint64 index, const QString& path) {
     if (index < 1 || index > thumbnail_count()) return;
     Decoded d = decode(path);
-    if (d.error != 0 && d.error != kErrInvalidPicture) throw platform::Error(d.error, d.description);
+    if (d.error != 0 && d.error != platform::kErrInvalidPicture) throw platform::Error(d.error, d.description);
     const bool wasSelected = sheet_selected == index;
     QString nameText = File_name_of_path(path);
     std::optional<QPalette> namePalette;

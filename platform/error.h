@@ -22,6 +22,8 @@ inline constexpr long kErrSql = 3075;              // syntax error or other SQL 
 inline constexpr long kErrNotUpdatable = 3027;     // recordset cannot be updated
 inline constexpr long kErrFieldNotFound = 3265;    // no field of that name
 inline constexpr long kErrGeneral = 3000;          // any other engine failure
+// The picture reader's condition that callers tell apart.
+inline constexpr long kErrInvalidPicture = 481;    // a file that is not a picture
 
 class Error : public std::runtime_error {
 public:

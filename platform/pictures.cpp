@@ -29,7 +29,7 @@ struct Decompressor {
 };
 
 [[noreturn]] void invalidPicture(const QString& path) {
-    throw platform::Error(481, QStringLiteral("Invalid picture: ") + path);
+    throw platform::Error(kErrInvalidPicture, QStringLiteral("Invalid picture: ") + path);
 }
 
 QByteArray readFile(const QString& path) {

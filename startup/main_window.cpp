@@ -1,5 +1,6 @@
 #include "startup/main_window.h"
 
+#include "platform/error.h"
 #include "platform/module_state.h"
 
 #include "platform/guard.h"
@@ -161,7 +162,7 @@ void MDIForm1::loadBackgroundPicture() {
     reader.setAutoTransform(true);
     const QImage image = reader.read();
     if (image.isNull()) {
-        Show_error(481, QStringLiteral("Invalid picture (") + reader.errorString() + QLatin1Char(')'));
+        Show_error(platform::kErrInvalidPicture, QStringLiteral("Invalid picture (") + reader.errorString() + QLatin1Char(')'));
         picture_ = QPixmap();
         return;
     }

@@ -86,7 +86,7 @@ bool form_nf::Build_altered_picture(const QString& source, const QString& target
         const double fw = (Width() - GLB_frame_width) / Imagex->Width();
         const double fh = (Height() - GLB_frame_height) / Imagex->Height();
         if (!std::isfinite(fx) || !std::isfinite(fw) || Imagex->Width() <= 0 || Imagex->Height() <= 0)
-            throw platform::Error(481, QStringLiteral("Invalid picture"));
+            throw platform::Error(platform::kErrInvalidPicture, QStringLiteral("Invalid picture"));
         // The picture from its file, at its natural size.
         std::shared_ptr<PictureData> loaded = PictureData::load(source);
         const QImage& full = loaded->full();

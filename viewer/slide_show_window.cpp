@@ -425,7 +425,7 @@ bool form_fs::loadPicture() {
     Scrivi_parametro_in_registro(QStringLiteral("last_picture_file"), fs_path);
     GLB_pic_orig_width = Picture1->naturalWidth();
     GLB_pic_orig_height = Picture1->naturalHeight();
-    if (GLB_pic_orig_height <= 0) throw platform::Error(481, QStringLiteral("Invalid picture"));
+    if (GLB_pic_orig_height <= 0) throw platform::Error(platform::kErrInvalidPicture, QStringLiteral("Invalid picture"));
     GLB_pic_ratio = GLB_pic_orig_width / GLB_pic_orig_height;
     Picture1->setWidth(GLB_pic_orig_width);
     Picture1->setHeight(GLB_pic_orig_height);
