@@ -169,6 +169,7 @@ public:
     void Cancel_calendar_edit();
     void Reset_calendar_edit_buttons();
     void Delete_calendar_item();
+    bool Read_current_item();
     void Start_calendar_edit_on_change();
     void Lock_calendar_frames();
     void Unlock_calendar_frames();

@@ -280,14 +280,7 @@ void f_calendar::m_recurrnce_n_days_Click() {
 }
 
 void f_calendar::m_remove_recurrence_Click() {
-    if (VL_current_item_nr == 0) {
-        platform::msgBox(QStringLiteral("No item selected"));
-        return;
-    }
-    if (Brs(Calendar_item_row(VL_current_item_nr)) == 0) {
-        platform::msgBox(QStringLiteral("Item not found"));
-        return;
-    }
+    if (!Read_current_item()) return;
     const bool null_id = VL_rs->isNull(QStringLiteral("item_id"));
     if (!null_id && !VL_rs->text(QStringLiteral("item_id")).startsWith(QLatin1Char('+'))) {
         platform::msgBox(QStringLiteral("No recurrence is set for this item."));

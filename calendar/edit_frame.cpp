@@ -168,15 +168,22 @@ void f_calendar::Cancel_calendar_edit() {
     if (monthview->isEnabled()) monthview->setFocus();
 }
 
-void f_calendar::Delete_calendar_item() {
+// Reads the selected item into VL_rs; says why not and answers false when no
+// item is selected or it is gone.
+bool f_calendar::Read_current_item() {
     if (VL_current_item_nr == 0) {
         platform::msgBox(QStringLiteral("No item selected"));
-        return;
+        return false;
     }
     if (Brs(Calendar_item_row(VL_current_item_nr)) == 0) {
         platform::msgBox(QStringLiteral("Item not found"));
-        return;
+        return false;
     }
+    return true;
+}
+
+void f_calendar::Delete_calendar_item() {
+    if (!Read_current_item()) return;
     const QString title = VL_rs->text(QStringLiteral("item_title"));
     setEnabled(false);
     const platform::Answer a = platform::msgBox(

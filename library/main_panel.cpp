@@ -315,16 +315,22 @@ void f_start::Activate() {
     }
 }
 
-void f_start::Unload() {
-    if (unloaded_) return;
+// The panel goes: its interval is stored when it changed. True when it was
+// the last viewer window of a program started for the viewer alone.
+bool f_start::Leave() {
     unloaded_ = true;
     if (GLB_interval_changed) {
         store("interval", QString::number(GLB_interval));
         GLB_interval_changed = false;
     }
     GLB_main_panel_open = false;
-    const bool last = GLB_nf_windows.isEmpty() && GLB_nf2_windows.isEmpty() && GLB_fs_windows.isEmpty() &&
-                      !GLB_sheet_open && !GLB_mdi_loaded;
+    return GLB_nf_windows.isEmpty() && GLB_nf2_windows.isEmpty() && GLB_fs_windows.isEmpty() && !GLB_sheet_open &&
+           !GLB_mdi_loaded;
+}
+
+void f_start::Unload() {
+    if (unloaded_) return;
+    const bool last = Leave();
     close();
     if (last) End_viewer();
 }
@@ -337,15 +343,7 @@ bool f_start::event(QEvent* e) {
 void f_start::closeEvent(QCloseEvent* e) {
     if (!unloaded_) {
         platform::guarded([&] {
-            unloaded_ = true;
-            if (GLB_interval_changed) {
-                store("interval", QString::number(GLB_interval));
-                GLB_interval_changed = false;
-            }
-            GLB_main_panel_open = false;
-            const bool last = GLB_nf_windows.isEmpty() && GLB_nf2_windows.isEmpty() && GLB_fs_windows.isEmpty() &&
-                              !GLB_sheet_open && !GLB_mdi_loaded;
-            if (last) platform::runLater([] { End_viewer(); });
+            if (Leave()) platform::runLater([] { End_viewer(); });
         });
     }
     e->accept();

@@ -121,6 +121,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool Leave();
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -23,18 +23,6 @@ std::vector<RandomSelectionRow> Read_random_item_selection(const QString& sql) {
     return rows;
 }
 
-std::optional<RandomItemRow> Read_random_item(qint64 item_nr) {
-    auto rs = Session_db().openRecordset(QStringLiteral("select * from repos where item_nr=?"), {item_nr});
-    if (rs->eof()) return std::nullopt;
-    RandomItemRow item;
-    item.item_nr = item_nr;
-    item.collection = rs->text(QStringLiteral("collection"));
-    item.cat = rs->text(QStringLiteral("cat"));
-    item.title = rs->text(QStringLiteral("item_title"));
-    item.content = rs->text(QStringLiteral("item_content"));
-    return item;
-}
-
 std::optional<QString> Read_random_item_content(const QString& collection, const QString& category,
                                                 const QString& title) {
     auto rs = Session_db().openRecordset(

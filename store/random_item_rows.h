@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+#include "store/storm_rows.h"
+
 // One row of a selection: its item number and whether it is the heading row
 // of its category.
 struct RandomSelectionRow {
@@ -20,15 +22,9 @@ struct RandomSelectionRow {
 // to the caller.
 std::vector<RandomSelectionRow> Read_random_item_selection(const QString& sql);
 
-struct RandomItemRow {
-    qint64 item_nr = 0;
-    QString collection;
-    QString cat;
-    QString title;
-    QString content;
-};
-// The item with that number; none when no row has it.
-std::optional<RandomItemRow> Read_random_item(qint64 item_nr);
+// An item a random item window shows, read by its number with
+// Read_storm_item (store/storm_rows.h).
+using RandomItemRow = StormItem;
 
 // The content of the first item with that collection, category and title;
 // none when there is no such item.

@@ -562,7 +562,7 @@ void f_random_item::display_tag(bool force) {
         Set_hourglass(true);
         Picture_path.clear();
         if (item_mode) {
-            const auto item = Read_random_item(entry.toLongLong());
+            const auto item = Read_storm_item(entry.toLongLong());
             if (!item) {  // deleted since it was chosen: the window stays as it was
                 Set_hourglass(false);
                 Show();

@@ -856,20 +856,16 @@ void f_storm::RANDOM_TAG(int& result) {
 // ---- Grid ------------------------------------------------------------------------------
 
 void f_storm::m_arrange_sorted_Click() {
-    const double now = Now();
-    const bool repeat = Storm_arrange_time && now - *Storm_arrange_time < 120;
-    if (!(repeat || Storm_picture_mode || GLB_arrange_hint_shown)) {
-        platform::msgBox(QStringLiteral(
-            "move any label to the leftmost and topmost position wished for the array, then try again"));
-        GLB_arrange_hint_shown = true;
-        Storm_arrange_time = Now();
-        return;
-    }
-    Storm_arrange_time = now;
-    Storm_arrange_tags(0);
+    Arrange_after_hint(0);
 }
 
 void f_storm::m_arrange_unsorted_Click() {
+    Arrange_after_hint(-1);
+}
+
+// The first arrangement of a while asks the user to place a label where the
+// array is to start; a repeat within two minutes arranges at once.
+void f_storm::Arrange_after_hint(int order) {
     const double now = Now();
     const bool repeat = Storm_arrange_time && now - *Storm_arrange_time < 120;
     if (!(repeat || Storm_picture_mode || GLB_arrange_hint_shown)) {
@@ -880,7 +876,7 @@ void f_storm::m_arrange_unsorted_Click() {
         return;
     }
     Storm_arrange_time = now;
-    Storm_arrange_tags(-1);
+    Storm_arrange_tags(order);
 }
 
 void f_storm::Storm_arrange_tags(int random) {

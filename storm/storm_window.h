@@ -164,6 +164,7 @@ public:
     void Storm_unfocus_tag();
     void m_arrange_sorted_Click();
     void m_arrange_unsorted_Click();
+    void Arrange_after_hint(int order);
     void Form_KeyDown(int& key_code, int& shift);
     void Form_KeyPress(int& key_ascii);
     void Storm_show_content();
