@@ -11,7 +11,7 @@
 #include "platform/dialogs.h"
 #include "platform/error.h"
 #include "platform/module_state.h"
-#include "store/screen_geometry.h"
+#include "store/screen_size.h"
 #include "store/session.h"
 #include "store/view_protocol.h"
 #include "store/viewer_services.h"

@@ -8,15 +8,10 @@
 
 #include <QString>
 
+#include "store/screen_size.h"
+
 class QWidget;
 
-int Taskbar_width();
-int Taskbar_height();
-bool Taskbar_is_vertical();
-bool Taskbar_at_left();
-// The screen less the taskbar.
-int Usable_screen_width();
-int Usable_screen_height();
 
 // The client area of a window in pixels.
 void Client_size(const QWidget* window, int& width, int& height);

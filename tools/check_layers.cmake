@@ -1,10 +1,40 @@
-# Checks the layers of the program: a folder includes the platform, the
-# folders before it and itself only. A later part is reached through the view
-# registry and protocol of store/. The image viewer's two folders (viewer/,
-# library/) are one part. Core libraries are also kept free of widgets by
-# their link libraries.
-#   cmake -DSOURCE_DIR=<project> -P check_layers.cmake
+# Checks the layers of the program at every build:
+# - a folder includes the platform, the folders before it and itself only
+#   (a later part is reached through the view registry and protocol of
+#   store/; the image viewer's two folders, viewer/ and library/, are one
+#   part), whether the include names the folder ("store/x.h") or climbs to it
+#   ("../startup/x.h");
+# - a file of a core library, or a test of one, includes no widget, sound or
+#   printing header of Qt (<QtWidgets/...>, <QMessageBox>, ...) and no header
+#   of a ui library. The core libraries link no widgets, but Qt's include root
+#   is on their path, so only this check stops such an include from compiling.
+#   cmake -DSOURCE_DIR=<project> [-DLAYERS_FILE=<list written at configure>] -P check_layers.cmake
+# LAYERS_FILE, written by the top-level CMakeLists.txt, sets core_files,
+# ui_files (absolute paths) and forbidden_qt_headers (bare names such as
+# QMessageBox).
+cmake_minimum_required(VERSION 3.25)
 set(order platform store startup tagmap table calendar storm notes exchange viewer library)
+set(core_files "")
+set(ui_files "")
+set(forbidden_qt_headers "")
+if(LAYERS_FILE AND EXISTS "${LAYERS_FILE}")
+  include("${LAYERS_FILE}")
+endif()
+set(forbidden_qt_modules QtWidgets QtMultimedia QtMultimediaWidgets QtPrintSupport QtSvgWidgets)
+
+# The project folder a quoted include points at, or "" when it names none.
+function(include_target src name out)
+  get_filename_component(dir "${src}" DIRECTORY)
+  if(name MATCHES "^\\.\\.?/")
+    get_filename_component(path "${dir}/${name}" ABSOLUTE)
+  elseif(EXISTS "${SOURCE_DIR}/${name}")
+    get_filename_component(path "${SOURCE_DIR}/${name}" ABSOLUTE)
+  else()
+    get_filename_component(path "${dir}/${name}" ABSOLUTE)
+  endif()
+  set(${out} "${path}" PARENT_SCOPE)
+endfunction()
+
 set(failures "")
 list(LENGTH order count)
 math(EXPR last "${count} - 1")
@@ -12,18 +42,44 @@ foreach(i RANGE ${last})
   list(GET order ${i} folder)
   file(GLOB sources "${SOURCE_DIR}/${folder}/*.cpp" "${SOURCE_DIR}/${folder}/*.h")
   foreach(src ${sources})
-    file(STRINGS "${src}" includes REGEX "^[ \t]*#[ \t]*include[ \t]+\"[a-z_]+/")
+    file(STRINGS "${src}" includes REGEX "^[ \t]*#[ \t]*include[ \t]+\"")
     foreach(line ${includes})
-      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]+\"([a-z_]+)/.*" "\\1" target "${line}")
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]+\"([^\"]+)\".*" "\\1" name "${line}")
+      include_target("${src}" "${name}" path)
+      file(RELATIVE_PATH rel "${SOURCE_DIR}" "${path}")
+      string(REGEX MATCH "^[a-z_]+/" target "${rel}")
+      string(REPLACE "/" "" target "${target}")
       list(FIND order "${target}" j)
-      if(j GREATER i)
-        if(NOT ((folder STREQUAL "viewer") AND (target STREQUAL "library")))
-          string(APPEND failures "\n  ${src}: ${folder}/ may not include ${target}/")
-        endif()
+      if(j GREATER i AND NOT ((folder STREQUAL "viewer") AND (target STREQUAL "library")))
+        string(APPEND failures "\n  ${src}: ${folder}/ may not include ${target}/ (\"${name}\")")
       endif()
     endforeach()
   endforeach()
 endforeach()
+
+foreach(src ${core_files})
+  if(NOT EXISTS "${src}")
+    continue()
+  endif()
+  file(STRINGS "${src}" includes REGEX "^[ \t]*#[ \t]*include[ \t]+[<\"]")
+  foreach(line ${includes})
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]+([<\"])([^>\"]+)[>\"].*" "\\1;\\2" parts "${line}")
+    list(GET parts 0 kind)
+    list(GET parts 1 name)
+    if(kind STREQUAL "<")
+      string(REGEX MATCH "^[A-Za-z]+" module "${name}")
+      if(module IN_LIST forbidden_qt_modules OR name IN_LIST forbidden_qt_headers)
+        string(APPEND failures "\n  ${src}: a core file may not include <${name}>")
+      endif()
+    else()
+      include_target("${src}" "${name}" path)
+      if(path IN_LIST ui_files AND NOT path IN_LIST core_files)
+        string(APPEND failures "\n  ${src}: a core file may not include the window header \"${name}\"")
+      endif()
+    endif()
+  endforeach()
+endforeach()
+
 if(failures)
-  message(FATAL_ERROR "A part includes a later part of the program:${failures}")
+  message(FATAL_ERROR "The layers of the program are crossed:${failures}")
 endif()

@@ -1,0 +1,47 @@
+# Cases of the layer check (tools/check_layers.cmake): a small tree per case,
+# checked as a build checks the program; each case says whether the check
+# refuses it and what its message names.
+#   cmake -DCHECK=<check_layers.cmake> -DWORK=<scratch folder> -P layer_check_cases.cmake
+cmake_minimum_required(VERSION 3.25)
+set(failures "")
+
+# case name, file (relative), its text, "core" when it belongs to a core
+# library, the text the refusal names ("" when the tree must pass)
+function(run_case name file text kind expected)
+  set(root "${WORK}/${name}")
+  file(REMOVE_RECURSE "${root}")
+  file(MAKE_DIRECTORY "${root}/store" "${root}/startup" "${root}/tagmap")
+  file(WRITE "${root}/startup/preferences.h" "#pragma once\n")
+  file(WRITE "${root}/tagmap/tagmap_window.h" "#pragma once\n")
+  file(WRITE "${root}/${file}" "${text}\n")
+  set(core "")
+  if(kind STREQUAL "core")
+    set(core "${root}/${file}")
+  endif()
+  file(WRITE "${root}/layers.cmake"
+    "set(core_files \"${core}\")\nset(ui_files \"${root}/tagmap/tagmap_window.h\")\nset(forbidden_qt_headers \"QMessageBox;QWidget\")\n")
+  execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${root} -DLAYERS_FILE=${root}/layers.cmake -P ${CHECK}
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(expected STREQUAL "")
+    if(NOT rc EQUAL 0)
+      set(failures "${failures}\n  ${name}: refused a sound tree: ${err}" PARENT_SCOPE)
+    endif()
+  elseif(rc EQUAL 0)
+    set(failures "${failures}\n  ${name}: passed, should be refused" PARENT_SCOPE)
+  elseif(NOT err MATCHES "${expected}")
+    set(failures "${failures}\n  ${name}: refused without naming ${expected}: ${err}" PARENT_SCOPE)
+  endif()
+endfunction()
+
+run_case(earlier_folder "tagmap/rules.cpp" "#include \"store/session.h\"" "core" "")
+run_case(later_folder "store/rows.cpp" "#include \"startup/preferences.h\"" "" "store/ may not include startup/")
+run_case(later_folder_climbed "store/rows.cpp" "#include \"../startup/preferences.h\"" "" "store/ may not include startup/")
+run_case(widget_module_in_core "tagmap/rules.cpp" "#include <QtWidgets/QMessageBox>" "core" "QtWidgets/QMessageBox")
+run_case(bare_widget_in_core "tagmap/rules.cpp" "#include <QMessageBox>" "core" "QMessageBox")
+run_case(sound_in_core "tagmap/rules.cpp" "#include <QtMultimedia/QSoundEffect>" "core" "QtMultimedia")
+run_case(window_header_in_core "tagmap/rules.cpp" "#include \"tagmap/tagmap_window.h\"" "core" "window header")
+run_case(widget_in_ui "tagmap/window.cpp" "#include <QMessageBox>" "" "")
+
+if(failures)
+  message(FATAL_ERROR "Layer check cases failed:${failures}")
+endif()
