@@ -1,5 +1,5 @@
 #pragma once
-// Date texts of the database layer, shared by db.cpp and jet_sql.cpp.
+// Date texts of the database layer (db_dates.cpp), shared by db.cpp and jet_sql.cpp.
 // Dates are kept as local text "YYYY-MM-DD HH:MM:SS"; the parsers below work
 // on UTF-8 bytes so the SQL functions need no QString per row.
 
