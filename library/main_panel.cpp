@@ -24,6 +24,7 @@
 #include "library/black_backdrop.h"
 #include "library/bulk_renames.h"
 #include "library/file_association.h"
+#include "library/picture_deleting.h"
 #include "library/picture_search.h"
 #include "library/slide_show_file.h"
 #include "library/slide_shows.h"
@@ -483,20 +484,7 @@ void f_start::b_delete_last_picture_Click() {
                          platform::Buttons::OkCancel, platform::Icon::Critical, QStringLiteral("Deleting last picture"),
                          2) != platform::Answer::Ok)
         return;
-    Ensure_temp_folder();
-    // The copy is what the viewer keeps of deleted pictures while it runs; a
-    // picture that cannot be copied is not deleted.
-    const QString copy = QDir(GLB_tmp_pic).filePath(File_name_of_path(path));
-    QFile::remove(copy);
-    if (!QFile::copy(path, copy)) {
-        platform::msgBox(QStringLiteral("File \"") + path + QStringLiteral("\" could not be deleted"));
-        return;
-    }
-    if (!QFile::remove(path)) {
-        platform::msgBox(QStringLiteral("File \"") + path + QStringLiteral("\" could not be deleted"));
-        return;
-    }
-    GLB_deleted_files += QLatin1Char('|') + path;
+    Delete_picture_file(path);
     GLB_pic_file.clear();
     store("last_picture_file", QString());
     Activate();
