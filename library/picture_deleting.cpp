@@ -52,4 +52,11 @@ void Delete_picture_file(const QString& path) {
     QFile file(path);
     if (!haveTrash() || !file.moveToTrash()) removeKeepingCopy(path);
     GLB_deleted_files += QLatin1Char('|') + path;
+    // The slide list passes over it from now on, as after a delete in the
+    // slide show, and leaves it out of the slide-show files it writes.
+    for (int i = 1; i <= GLB_slide_count; ++i)
+        if (GLB_slide_paths[i].compare(path, Qt::CaseInsensitive) == 0) {
+            GLB_slide_paths[i].clear();
+            GLB_slide_seen[i] = 1;
+        }
 }

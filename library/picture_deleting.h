@@ -5,7 +5,8 @@
 // a safety copy under a name of its own is made in the viewer's temporary
 // folder and the file is removed only once the copy is whole. Two pictures of
 // the same name from different folders never replace each other.
-// The path then joins GLB_deleted_files, which slide shows skip.
+// The path then joins GLB_deleted_files, and its entries in the slide list
+// are emptied: slide shows pass over it without a message.
 
 #include <QString>
 
