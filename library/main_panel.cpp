@@ -309,8 +309,8 @@ void f_start::Activate() {
     t_last_thumbnail_file->setText(GLB_thumbnail_file);
     t_init_dir_for_search->setText(GLB_init_dir_for_search.trimmed());
     if (t_init_dir_for_search->text().isEmpty()) {
-        // The file system's root is this program's start folder of last resort.
-        t_init_dir_for_search->setText(QStringLiteral("/"));
+        // Searches start in the user's home folder until the user picks another.
+        t_init_dir_for_search->setText(QDir::homePath());
         GLB_init_dir_for_search = t_init_dir_for_search->text();
         store("init_dir_for_search", GLB_init_dir_for_search);
     }

@@ -255,7 +255,14 @@ TEST_F(PanelTest, OpensOnceAndKeepsItsOptions) {
     // No last picture: its commands are off.
     EXPECT_FALSE(panel->b_open_last_picture->isEnabled());
     EXPECT_FALSE(panel->b_rename_last_pic->isEnabled());
-    EXPECT_EQ(panel->t_init_dir_for_search->text(), QStringLiteral("/"));
+    // A first search starts in the home folder, not on the whole disk.
+    EXPECT_EQ(panel->t_init_dir_for_search->text(), world.home());
+    EXPECT_EQ(Parametro_da_registro(QStringLiteral("init_dir_for_search")), world.home());
+    world.dialogs->answerMessage(platform::Answer::No);
+    QTest::mouseClick(panel->b_search_picture, Qt::LeftButton);
+    EXPECT_EQ(world.dialogs->prompts.back().text,
+              QStringLiteral("All gif/jpg/bmp files  in directory \"") + world.home() +
+                  QStringLiteral("\" and all subdirectories will be searched. Proceed?"));
 
     panel->t_interval->clear();
     QTest::mouseClick(panel->c_auto_show, Qt::LeftButton);
