@@ -32,32 +32,32 @@ cp "$pics/deep/two/x.jpg" "$world/two.jpg"
 printf '[general]\ninit_dir_for_search=%s\n' "$pics" > "$XDG_CONFIG_HOME/zedozada/zedozada.conf"
 
 db="$HOME/data/viewer.zuk"
-"$helper" make-store "$db"
-e2e_set_params "$db" - show_toolbar Y lock_interval 0 mind_mgt Y show_tips_on_startup N
+e2e_viewer_store "$db"
 
 e2e_inner_script <<'INNER'
 program="$1"; helper="$2"; db="$3"; shot="$4"; pics="$5"
-"$program" "$db" > "$OUT" 2>&1 &
-pid=$!
 title="Bruvo (viewer) "
-"$helper" wait-title "$title" 30 || fail "no main window"
-sleep 1
 
-# 1. "Image viewer" is the 31st entry of the general menu.
-"$helper" click "$title" 15 300 3 || fail "no click"
-"$helper" keys - $(printf 'Down %.0s' $(seq 1 31)) Return || fail "no keys"
-"$helper" wait-title "Image viewer" 20 || fail "no main panel"
-sleep 1
+# Confirms the deletion the window asks for: OK is not the default button.
+confirm_deleting() {
+  e2e_answer "Deleting last picture" Tab space
+  "$helper" wait-gone "Deleting last picture" 10 || fail "the question stayed"
+  sleep 1
+}
+# A click on the panel's empty foot first makes it the active window.
+panel_button() {
+  "$helper" click "Image viewer" 500 420 1 || fail "no click"
+  sleep 1
+  e2e_panel_button "$@"
+}
 
-# 2. "search picture..." (fifth button of the Pictures frame), then Yes.
-"$helper" click "Image viewer" 90 127 1 || fail "no click"
-"$helper" wait-title "Veltrano Zedozada" 20 || fail "no question before the search"
-sleep 1
-"$helper" keys "Veltrano Zedozada" Return || fail "no keys"
-sleep 2
+# 1, 2.
+e2e_start_program "$db"
+e2e_open_main_panel
+e2e_panel_search
 
 # 3. "slide show from search results..." (fourth button of the Slide shows frame).
-"$helper" click "Image viewer" 280 107 1 || fail "no click"
+e2e_panel_button 2 4
 "$helper" wait-title "Slide show - c.jpg" 20 || fail "no slide show of the results"
 sleep 1
 "$helper" keys "Slide show" space || fail "no keys"
@@ -67,44 +67,23 @@ sleep 1
 "$helper" wait-gone "Slide show" 10 || fail "the show did not end"
 sleep 1
 
-# 4. "delete last picture" (third button of the Pictures frame); OK is not
-#    the default button.
-#    A click on the panel's empty foot first makes it the active window.
-"$helper" click "Image viewer" 500 420 1 || fail "no click"
-sleep 1
-"$helper" click "Image viewer" 90 88 1 || fail "no click"
-"$helper" wait-title "Deleting last picture" 20 || fail "no question before deleting"
-sleep 1
-"$helper" keys "Deleting last picture" Tab space || fail "no keys"
-"$helper" wait-gone "Deleting last picture" 10 || fail "the question stayed"
-sleep 1
+# 4. "delete last picture" (third button of the Pictures frame).
+panel_button 1 3
+confirm_deleting
 [ ! -e "$pics/one/x.jpg" ] || fail "one/x.jpg was not deleted"
 
-# 5. "thumbnails from search results..." (third button of the Thumbnails frame).
-"$helper" click "Image viewer" 465 88 1 || fail "no click"
-"$helper" wait-title "Veltrano Zedozada" 20 || fail "no message where the thumbnail files stay"
-sleep 1
-"$helper" keys "Veltrano Zedozada" Return || fail "no keys"
-"$helper" wait-title "search_and_\$\$_01.tnf (1 of 1)" 20 || fail "no thumbnail sheet"
-#    The sheet meets the deleted one/x.jpg and asks whether to go on: OK.
-"$helper" wait-title "Veltrano Zedozada" 20 || fail "no question about the missing picture"
-sleep 1
-"$helper" keys "Veltrano Zedozada" Return || fail "no keys"
+# 5. The sheet meets the deleted one/x.jpg and asks whether to go on: OK.
+e2e_panel_thumbnails_of_results
+e2e_answer "Veltrano Zedozada" Return
 sleep 2
 if [ -n "$shot" ]; then "$helper" screenshot "search_and_" "$shot" || fail "no screenshot"; echo "screenshot: $shot"; fi
 "$helper" click "search_and_" 449 100 1 || fail "no click"
 "$helper" keys "search_and_" Delete || fail "no keys"
-"$helper" wait-title "Deleting last picture" 20 || fail "no question before deleting on the sheet"
-sleep 1
-"$helper" keys "Deleting last picture" Tab space || fail "no keys"
-"$helper" wait-gone "Deleting last picture" 10 || fail "the question stayed"
-sleep 1
+confirm_deleting
 [ ! -e "$pics/deep/two/x.jpg" ] || fail "two/x.jpg was not deleted"
 
 # 6. "resume slide show" (third button of the Slide shows frame).
-"$helper" click "Image viewer" 500 420 1 || fail "no click"
-sleep 1
-"$helper" click "Image viewer" 280 88 1 || fail "no click"
+panel_button 2 3
 "$helper" wait-title "Slide show - c.jpg" 20 || fail "the resumed show did not skip the deleted pictures"
 sleep 2
 "$helper" wait-title "Slide show - c.jpg" 1 || fail "the resumed show left c.jpg"

@@ -21,36 +21,32 @@ mkdir -p "$HOME/data" "$XDG_DATA_HOME/zedozada" "$world/pics/holiday" "$world/pi
 "$helper" make-picture "$world/pics/holiday/a.jpg" 640 480
 "$helper" make-picture "$world/pics/holiday/b.jpg" 480 640
 db="$HOME/data/random.zuk"
-"$helper" make-store "$db"
-e2e_set_params "$db" - show_toolbar Y lock_interval 0 mind_mgt Y show_tips_on_startup N
+e2e_viewer_store "$db"
 
 e2e_inner_script <<'INNER'
 program="$1"; helper="$2"; db="$3"; shot="$4"; pics="$5"
-cd "$pics/empty"
-"$program" "$db" > "$OUT" 2>&1 &
-pid=$!
 title="Bruvo (random) "
-"$helper" wait-title "$title" 30 || fail "no main window"
-sleep 1
+# Types the folder into the chooser's path box (across its top), with Enter.
+type_folder() {
+  "$helper" click "Select directory" 200 20 1 || fail "no click"
+  "$helper" keys "Select directory" Control+a || fail "no keys"
+  "$helper" type "Select directory" "$1" || fail "no typing"
+}
 
-# 1. From the top of the general menu, the 20th entry.
-"$helper" click "$title" 15 300 3 || fail "no click"
-"$helper" keys - $(printf 'Down %.0s' $(seq 1 20)) Return || fail "no keys"
+# 1. The 20th entry of the general menu; the folder list shows the current
+#    folder, an empty one.
+cd "$pics/empty"
+e2e_start_program "$db"
+e2e_general_menu 20
 "$helper" wait-title "Select directory" 20 || fail "no folder chooser"
 sleep 1
 
-# 2. The path box runs across the top of the chooser.
-"$helper" click "Select directory" 200 20 1 || fail "no click"
-"$helper" keys "Select directory" Control+a || fail "no keys"
-"$helper" type "Select directory" "$pics/nowhere" || fail "no typing"
-"$helper" wait-title "Veltrano Zedozada" 10 || fail "no message for a folder that does not exist"
-sleep 1
-"$helper" keys "Veltrano Zedozada" Return || fail "no keys"
+# 2.
+type_folder "$pics/nowhere"
+e2e_answer "Veltrano Zedozada" Return
 sleep 1
 "$helper" wait-title "Select directory" 1 || fail "the chooser did not stay"
-"$helper" click "Select directory" 200 20 1 || fail "no click"
-"$helper" keys "Select directory" Control+a || fail "no keys"
-"$helper" type "Select directory" "$pics/holiday" || fail "no typing"
+type_folder "$pics/holiday"
 "$helper" wait-gone "Select directory" 10 || fail "the chooser stayed"
 
 # 3. Two windows.
