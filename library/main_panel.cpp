@@ -24,6 +24,7 @@
 #include "library/black_backdrop.h"
 #include "library/bulk_renames.h"
 #include "library/file_association.h"
+#include "library/picture_deleting.h"
 #include "library/picture_search.h"
 #include "library/slide_show_file.h"
 #include "library/slide_shows.h"
@@ -308,8 +309,8 @@ void f_start::Activate() {
     t_last_thumbnail_file->setText(GLB_thumbnail_file);
     t_init_dir_for_search->setText(GLB_init_dir_for_search.trimmed());
     if (t_init_dir_for_search->text().isEmpty()) {
-        // The file system's root is this program's start folder of last resort.
-        t_init_dir_for_search->setText(QStringLiteral("/"));
+        // Searches start in the user's home folder until the user picks another.
+        t_init_dir_for_search->setText(QDir::homePath());
         GLB_init_dir_for_search = t_init_dir_for_search->text();
         store("init_dir_for_search", GLB_init_dir_for_search);
     }
@@ -483,20 +484,7 @@ void f_start::b_delete_last_picture_Click() {
                          platform::Buttons::OkCancel, platform::Icon::Critical, QStringLiteral("Deleting last picture"),
                          2) != platform::Answer::Ok)
         return;
-    Ensure_temp_folder();
-    // The copy is what the viewer keeps of deleted pictures while it runs; a
-    // picture that cannot be copied is not deleted.
-    const QString copy = QDir(GLB_tmp_pic).filePath(File_name_of_path(path));
-    QFile::remove(copy);
-    if (!QFile::copy(path, copy)) {
-        platform::msgBox(QStringLiteral("File \"") + path + QStringLiteral("\" could not be deleted"));
-        return;
-    }
-    if (!QFile::remove(path)) {
-        platform::msgBox(QStringLiteral("File \"") + path + QStringLiteral("\" could not be deleted"));
-        return;
-    }
-    GLB_deleted_files += QLatin1Char('|') + path;
+    Delete_picture_file(path);
     GLB_pic_file.clear();
     store("last_picture_file", QString());
     Activate();

@@ -20,6 +20,7 @@
 #include <optional>
 
 #include "library/folder_scan.h"
+#include "library/picture_deleting.h"
 #include "library/thumbnail_files.h"
 #include "library/thumbnail_opening.h"
 #include "library/thumbnail_sheet_rules.h"
@@ -752,8 +753,7 @@ void f_provini::Delete_file() {
                          platform::Buttons::OkCancel, platform::Icon::Question, QStringLiteral("Deleting last picture"),
                          2) != platform::Answer::Ok)
         return;
-    Ensure_temp_folder();
-    Delete_keeping_copy(GLB_pic_file, GLB_tmp_pic);
+    Delete_picture_file(GLB_pic_file);
     GLB_pic_file.clear();
     Scrivi_parametro_in_registro(QStringLiteral("last_picture_file"), QString());
     // The other thumbnails keep their places; the cell stays empty.

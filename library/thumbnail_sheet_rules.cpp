@@ -1,7 +1,5 @@
 #include "library/thumbnail_sheet_rules.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <cmath>
 
@@ -161,15 +159,4 @@ bool Rename_answer(const QString& answer, const QString& old_path, QString& new_
 bool Valid_file_name(const QString& name) {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
            !name.contains(QLatin1Char('/')) && !name.contains(QChar(0)) && name.toUtf8().size() <= 255;
-}
-
-void Delete_keeping_copy(const QString& path, const QString& copy_folder) {
-    const QString copy = QDir(copy_folder).filePath(QFileInfo(path).fileName());
-    if (QFileInfo::exists(copy) && !QFile::remove(copy))
-        throw platform::Error(75, QStringLiteral("Path/File access error"));
-    QFile source(path);
-    if (!source.copy(copy)) throw platform::Error(75, QStringLiteral("Path/File access error: ") + source.errorString());
-    QFile original(path);
-    if (!original.remove())
-        throw platform::Error(75, QStringLiteral("Path/File access error: ") + original.errorString());
 }

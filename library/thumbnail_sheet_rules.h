@@ -70,7 +70,7 @@ QString Sheet_caption(const QString& file);
 // available", "File not found"), or an empty text with target set.
 QString Next_previous_thumbnail_target(const QString& file, bool next, QString& target);
 
-// ---- Renaming and deleting ----------------------------------------------------------
+// ---- Renaming ----------------------------------------------------------------------
 
 // The name to rename to, from the typed answer and the old path: the answer
 // when it ends with the old extension (ignoring case), the answer with the
@@ -79,8 +79,3 @@ QString Next_previous_thumbnail_target(const QString& file, bool next, QString& 
 bool Rename_answer(const QString& answer, const QString& old_path, QString& new_name);
 // Whether the file system can take the name as a file name in a folder.
 bool Valid_file_name(const QString& name);
-
-// Copies the picture into the folder under its own name (replacing an older
-// copy), then deletes it. Raises platform::Error 75 when either fails; a copy
-// may then stay.
-void Delete_keeping_copy(const QString& path, const QString& copy_folder);

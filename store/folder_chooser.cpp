@@ -1,5 +1,6 @@
 #include "store/folder_chooser.h"
 
+#include "platform/dialogs.h"
 #include "platform/guard.h"
 
 #include <QComboBox>
@@ -58,6 +59,7 @@ f_sel_dir::f_sel_dir() {
     t_selected_dir->setObjectName(QStringLiteral("t_selected_dir"));
     b_ok = new QPushButton(QStringLiteral("OK"), this);
     b_ok->setObjectName(QStringLiteral("b_ok"));
+    b_ok->setDefault(true);  // Enter in the path box chooses the folder typed
     b_cancel = new QPushButton(QStringLiteral("Cancel"), this);
     b_cancel->setObjectName(QStringLiteral("b_cancel"));
 
@@ -105,8 +107,9 @@ void f_sel_dir::Set_Dir1_path(const QString& folder) {
     Dir1_Change();
 }
 
-// The folder list: the folders from the root down to the current one, then
-// the current folder's subfolders, one level further in.
+// The folder list: the folders from the root down to the parent of the
+// current one, then the current folder among its siblings, with its own
+// subfolders one level further in under it.
 void f_sel_dir::fillDir1() {
     Dir1->clear();
     QStringList chain;
@@ -114,18 +117,36 @@ void f_sel_dir::fillDir1() {
         chain.prepend(p);
         if (p == QLatin1String("/") || QFileInfo(p).path() == p) break;
     }
-    int level = 0;
-    for (const QString& p : chain) {
-        const QString name = p == QLatin1String("/") ? p : QFileInfo(p).fileName();
+    const auto add = [this](const QString& path, const QString& name, int level) {
         auto* item = new QListWidgetItem(QString(level * 2, QLatin1Char(' ')) + name, Dir1);
-        item->setData(kPathRole, p);
-        if (p == dir_path_) Dir1->setCurrentItem(item);
-        ++level;
+        item->setData(kPathRole, path);
+        return item;
+    };
+    const auto subfolders = [](const QString& folder) {
+        return QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    };
+    const auto addChildren = [&](const QString& folder, int level) {
+        const QDir dir(folder);
+        for (const QString& sub : subfolders(folder)) add(dir.filePath(sub), sub, level);
+    };
+    int level = 0;
+    for (qsizetype i = 0; i + 1 < chain.size(); ++i, ++level)
+        add(chain[i], chain[i] == QLatin1String("/") ? chain[i] : QFileInfo(chain[i]).fileName(), level);
+    if (chain.size() == 1) {
+        Dir1->setCurrentItem(add(dir_path_, dir_path_, 0));
+        addChildren(dir_path_, 1);
+        return;
     }
-    const QDir dir(dir_path_);
-    for (const QString& sub : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase)) {
-        auto* item = new QListWidgetItem(QString(level * 2, QLatin1Char(' ')) + sub, Dir1);
-        item->setData(kPathRole, dir.filePath(sub));
+    const QDir parent(chain[chain.size() - 2]);
+    const QString current = QFileInfo(dir_path_).fileName();
+    QStringList siblings = subfolders(parent.path());
+    if (!siblings.contains(current)) siblings << current;  // a folder the listing cannot show
+    for (const QString& name : siblings) {
+        QListWidgetItem* item = add(parent.filePath(name), name, level);
+        if (name == current) {
+            Dir1->setCurrentItem(item);
+            addChildren(dir_path_, level + 1);
+        }
     }
 }
 
@@ -165,6 +186,19 @@ void f_sel_dir::Form_Activate() {
 }
 
 void f_sel_dir::b_ok_Click() {
+    // A folder typed into the path box is the choice; one that does not
+    // exist is asked for again.
+    const QString typed = t_selected_dir->text().trimmed();
+    if (!typed.isEmpty() && typed != dir_path_) {
+        const QString folder = cleanFolder(QDir(dir_path_).absoluteFilePath(typed));
+        if (!QFileInfo(folder).isDir()) {
+            platform::msgBox(QStringLiteral("Path not found"));
+            t_selected_dir->setFocus();
+            t_selected_dir->selectAll();
+            return;
+        }
+        Set_Dir1_path(folder);
+    }
     GLB_selected_folder = dir_path_;
     leaving_ = true;
     accept();

@@ -1,8 +1,11 @@
 #pragma once
 // The folder chooser: a drive list (the file system's root and the mounted
-// removable volumes), a folder list and the files of the folder shown. Shown
-// modally; GLB_selected_folder is its input (the folder to start in, "" = the
-// current folder) and its output (the chosen folder, "" = cancelled).
+// removable volumes), a folder list (the current folder's ancestors, its
+// siblings and its subfolders), the files of the folder shown and a path box.
+// Shown modally; GLB_selected_folder is its input (the folder to start in,
+// "" = the current folder) and its output (the chosen folder, "" =
+// cancelled). A folder typed into the path box (OK or Enter) is the choice;
+// one that does not exist brings "Path not found" and the chooser stays.
 
 #include <QDialog>
 #include <QHash>

@@ -101,12 +101,15 @@ void Open_random_items() {
         Say_view_not_available(ViewKind::RandomItem);
         return;
     }
+    // Each window takes the query, or the picture folder, and empties it.
     const QString sql_copy = GLB_sql;
+    const QString folder_copy = GLB_selected_folder;
     const int count = askHowMany();
     if (count == 0) return;
     for (int n = 0; n < count; ++n) {
         if (GLB_sql.isEmpty()) GLB_sql = sql_copy;
-        if (GLB_sql.isEmpty()) {
+        if (GLB_selected_folder.isEmpty()) GLB_selected_folder = folder_copy;
+        if (GLB_sql.isEmpty() && GLB_selected_folder.isEmpty()) {
             platform::msgBox(QStringLiteral("GLB_sql empty"));
             return;
         }

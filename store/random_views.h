@@ -6,7 +6,7 @@
 #include <functional>
 
 // Asks how many random item windows to open (1 to 10) and opens them on
-// GLB_sql, two seconds apart.
+// GLB_sql, or on the pictures of GLB_selected_folder, two seconds apart.
 void Open_random_items();
 // Random items of a collection (the caller has set GLB_sql).
 void Open_random_items_for_collection(int slot);

@@ -81,3 +81,65 @@ terminate_program() {
   kill -TERM $pid
   exit_with_program
 }
+
+# e2e_viewer_store database
+# A new item store with the toolbar, the random views (mind management) on,
+# no lock and no tips: the image viewer's runs start on it.
+e2e_viewer_store() {
+  "$helper" make-store "$1"
+  e2e_set_params "$1" - show_toolbar Y lock_interval 0 mind_mgt Y show_tips_on_startup N
+}
+
+# For run.sh, with $program, $helper and $title set.
+
+# Starts the program on its arguments as $pid and waits for its main window.
+e2e_start_program() {
+  "$program" "$@" >> "$OUT" 2>&1 &
+  pid=$!
+  "$helper" wait-title "$title" 30 || fail "no main window"
+  sleep 1
+}
+
+# e2e_general_menu n: chooses the n-th entry from the top of the general menu
+# (a right click on the main window's background).
+e2e_general_menu() {
+  "$helper" click "$title" 15 300 3 || fail "no click"
+  "$helper" keys - $(printf 'Down %.0s' $(seq 1 "$1")) Return || fail "no keys"
+}
+
+# e2e_answer window keys...: waits for the window (a message or a question),
+# then presses the keys in it.
+e2e_answer() {
+  local window="$1"
+  shift
+  "$helper" wait-title "$window" 20 || fail "no \"$window\""
+  sleep 1
+  "$helper" keys "$window" "$@" || fail "no keys"
+}
+
+# The image viewer's main panel: opened from the general menu (its 31st
+# entry); its buttons by frame (1 Pictures, 2 Slide shows, 3 Thumbnails) and
+# row from the top, 1 to 5.
+e2e_open_main_panel() {
+  e2e_general_menu 31
+  "$helper" wait-title "Image viewer" 20 || fail "no main panel"
+  sleep 1
+}
+e2e_panel_button() {
+  local x=(0 90 280 465)
+  "$helper" click "Image viewer" "${x[$1]}" $((28 + 20 * $2)) 1 || fail "no click"
+}
+
+# "search picture..." with the find strings as they are, then Yes; and
+# "thumbnails from search results...", then OK to where the files stay: the
+# sheet of the results opens.
+e2e_panel_search() {
+  e2e_panel_button 1 5
+  e2e_answer "Veltrano Zedozada" Return
+  sleep 2
+}
+e2e_panel_thumbnails_of_results() {
+  e2e_panel_button 3 3
+  e2e_answer "Veltrano Zedozada" Return
+  "$helper" wait-title "search_and_\$\$_01.tnf (1 of 1)" 20 || fail "no thumbnail sheet"
+}

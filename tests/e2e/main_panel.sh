@@ -29,36 +29,22 @@ printf '[general]\ninit_dir_for_search=%s\n' "$pics" > "$XDG_CONFIG_HOME/zedozad
 printf '%s\r\n' "$pics/a.jpg" "$pics/sea/b.jpg" > "$pics/own_01.tnf"
 
 db="$HOME/data/viewer.zuk"
-"$helper" make-store "$db"
-e2e_set_params "$db" - show_toolbar Y lock_interval 0 mind_mgt Y show_tips_on_startup N
+e2e_viewer_store "$db"
 
 e2e_inner_script <<'INNER'
 program="$1"; helper="$2"; db="$3"; shot="$4"; pics="$5"
-"$program" "$db" > "$OUT" 2>&1 &
-pid=$!
 title="Bruvo (viewer) "
-"$helper" wait-title "$title" 30 || fail "no main window"
-sleep 1
+e2e_start_program "$db"
 
-# 1. From the top of the general menu, "Image viewer" is the 31st entry.
-"$helper" click "$title" 15 300 3 || fail "no click"
-"$helper" keys - $(printf 'Down %.0s' $(seq 1 31)) Return || fail "no keys"
-"$helper" wait-title "Image viewer" 20 || fail "no main panel"
-sleep 1
+# 1. "Image viewer" from the general menu.
+e2e_open_main_panel
 
 # 2. "search picture..." (the fifth button of the Pictures frame), then Yes.
-"$helper" click "Image viewer" 90 134 1 || fail "no click"
-"$helper" wait-title "Veltrano Zedozada" 20 || fail "no question before the search"
-sleep 1
-"$helper" keys "Veltrano Zedozada" Return || fail "no keys"
-sleep 2
+e2e_panel_search
 
-# 3. "thumbnails from search results..." (the third button of the Thumbnails frame).
-"$helper" click "Image viewer" 465 94 1 || fail "no click"
-"$helper" wait-title "Veltrano Zedozada" 20 || fail "no message where the thumbnail files stay"
-sleep 1
-"$helper" keys "Veltrano Zedozada" Return || fail "no keys"
-"$helper" wait-title "search_and_\$\$_01.tnf (1 of 1)" 20 || fail "no thumbnail sheet"
+# 3. "thumbnails from search results..." (the third button of the Thumbnails
+#    frame), and OK to the message where the files stay.
+e2e_panel_thumbnails_of_results
 sleep 2
 if [ -n "$shot" ]; then "$helper" screenshot "search_and_" "$shot" || fail "no screenshot"; echo "screenshot: $shot"; fi
 

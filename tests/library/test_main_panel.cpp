@@ -26,6 +26,7 @@
 #include "store/session.h"
 #include "store/view_registry.h"
 #include "store/viewer_services.h"
+#include "tests/library/trash.h"
 #include "tests/support/world.h"
 #include "viewer/registration.h"
 #include "viewer/viewer_state.h"
@@ -254,7 +255,14 @@ TEST_F(PanelTest, OpensOnceAndKeepsItsOptions) {
     // No last picture: its commands are off.
     EXPECT_FALSE(panel->b_open_last_picture->isEnabled());
     EXPECT_FALSE(panel->b_rename_last_pic->isEnabled());
-    EXPECT_EQ(panel->t_init_dir_for_search->text(), QStringLiteral("/"));
+    // A first search starts in the home folder, not on the whole disk.
+    EXPECT_EQ(panel->t_init_dir_for_search->text(), world.home());
+    EXPECT_EQ(Parametro_da_registro(QStringLiteral("init_dir_for_search")), world.home());
+    world.dialogs->answerMessage(platform::Answer::No);
+    QTest::mouseClick(panel->b_search_picture, Qt::LeftButton);
+    EXPECT_EQ(world.dialogs->prompts.back().text,
+              QStringLiteral("All gif/jpg/bmp files  in directory \"") + world.home() +
+                  QStringLiteral("\" and all subdirectories will be searched. Proceed?"));
 
     panel->t_interval->clear();
     QTest::mouseClick(panel->c_auto_show, Qt::LeftButton);
@@ -349,6 +357,37 @@ TEST_F(PanelTest, RenameKeepsTheExtension) {
     EXPECT_TRUE(QFileInfo::exists(b));
     EXPECT_EQ(GLB_pic_file, b);
     EXPECT_EQ(Parametro_da_registro(QStringLiteral("last_picture_file")), b);
+}
+
+// "delete last picture" on x.jpg of one folder, then on x.jpg of another:
+// both are in the Trash with their own contents, the panel has no last
+// picture, and slide shows skip both.
+TEST_F(PanelTest, DeletingTheLastPictureSendsItToTheTrash) {
+    const QString one = world.path(QStringLiteral("one/x.jpg"));
+    const QString two = world.path(QStringLiteral("two/x.jpg"));
+    for (const QString& p : {one, two}) {
+        Touch(p);
+        QFile f(p);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(p.toUtf8());
+    }
+    f_start* panel = Panel();
+    for (const QString& p : {one, two}) {
+        SCOPED_TRACE(p.toStdString());
+        Scrivi_parametro_in_registro(QStringLiteral("last_picture_file"), p);
+        panel->Activate();
+        ASSERT_TRUE(panel->b_delete_last_picture->isEnabled());
+        world.dialogs->answerMessage(platform::Answer::Ok);
+        QTest::mouseClick(panel->b_delete_last_picture, Qt::LeftButton);
+        EXPECT_EQ(world.dialogs->prompts.back().text, QStringLiteral("Do you really want to delete file ") + p + "?");
+        EXPECT_FALSE(QFileInfo::exists(p));
+        EXPECT_FALSE(panel->b_delete_last_picture->isEnabled());
+        EXPECT_TRUE(panel->t_last_file->text().isEmpty());
+        EXPECT_TRUE(Parametro_da_registro(QStringLiteral("last_picture_file")).isEmpty());
+    }
+    EXPECT_EQ(trash_test::Bytes(trash_test::Trashed_copy_of(one)), one.toUtf8());
+    EXPECT_EQ(trash_test::Bytes(trash_test::Trashed_copy_of(two)), two.toUtf8());
+    EXPECT_EQ(GLB_deleted_files, QLatin1Char('|') + one + QLatin1Char('|') + two);
 }
 
 }  // namespace

@@ -24,6 +24,8 @@
 #include "store/session.h"
 #include "store/view_registry.h"
 #include "store/viewer_services.h"
+#include "tests/library/trash.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/world.h"
 #include "viewer/registration.h"
 #include "viewer/picture_window.h"
@@ -158,6 +160,7 @@ protected:
 
     QString Picture(const QString& name, int w = 200, int h = 100) {
         const QString path = folder + QLatin1Char('/') + name;
+        QDir().mkpath(QFileInfo(path).path());
         QImage image(w, h, QImage::Format_RGB888);
         image.fill(QColor(30, 120, 200));
         EXPECT_TRUE(image.save(path, "JPG"));
@@ -426,28 +429,92 @@ TEST_F(SheetTest, RenameAsksUntilTheExtensionStays) {
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/dawn.JPG")));
 }
 
-TEST_F(SheetTest, DeleteKeepsACopyAndLeavesAnEmptyCell) {
+TEST_F(SheetTest, DeleteSendsThePictureToTheTrashAndLeavesAnEmptyCell) {
     f_provini* s = Open(Tnf(QStringLiteral("_thumbnails_01.tnf"), Pictures(3)));
     ASSERT_TRUE(Drawn(s));
+    const QString p02 = folder + QStringLiteral("/p02.jpg");
+    const QByteArray bytes = trash_test::Bytes(p02);
     const QRect third = s->picx(3)->geometry();
     QTest::mouseClick(s->picx(2), Qt::LeftButton);
     world.dialogs->answerMessage(platform::Answer::Cancel);
     QTest::keyClick(s, Qt::Key_Delete);
-    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/p02.jpg")));
+    EXPECT_TRUE(QFileInfo::exists(p02));
     world.dialogs->answerMessage(platform::Answer::Ok);
     QTest::keyClick(s, Qt::Key_Delete);
     const auto& ask = world.dialogs->prompts.back();
-    EXPECT_EQ(ask.text, QStringLiteral("Do you really want to delete file ") + folder + QStringLiteral("/p02.jpg?"));
+    EXPECT_EQ(ask.text, QStringLiteral("Do you really want to delete file ") + p02 + QLatin1Char('?'));
     EXPECT_EQ(ask.title, QStringLiteral("Deleting last picture"));
     EXPECT_EQ(ask.defaultButton, 2);
-    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/p02.jpg")));
-    EXPECT_TRUE(QFileInfo::exists(GLB_tmp_pic + QStringLiteral("/p02.jpg")));
-    EXPECT_TRUE(GLB_deleted_files.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(p02));
+    EXPECT_EQ(trash_test::Bytes(trash_test::Trashed_copy_of(p02)), bytes);
+    // Slide shows skip it from now on.
+    EXPECT_EQ(GLB_deleted_files, QLatin1Char('|') + p02);
     EXPECT_TRUE(GLB_pic_file.isEmpty());
     EXPECT_FALSE(s->picx(2)->isVisible());
     EXPECT_FALSE(s->l_filename(2)->isVisible());
     EXPECT_EQ(s->picx(3)->geometry(), third);
     EXPECT_FALSE(s->m_delete_file->isEnabled());
+}
+
+// Two pictures of one name from two folders, deleted one after the other:
+// both can be had back, from the Trash or, without one, from the safety copies.
+TEST_F(SheetTest, DeletingTwoPicturesOfOneNameKeepsBoth) {
+    for (const bool withTrash : {true, false}) {
+        SCOPED_TRACE(withTrash ? "Trash" : "no Trash");
+        if (!withTrash) {
+            // A data folder that cannot hold a Trash.
+            const QString blocked = world.path(QStringLiteral("not-a-folder"));
+            Touch(blocked);
+            qputenv("XDG_DATA_HOME", QFile::encodeName(blocked));
+        }
+        const QString one = Picture(QStringLiteral("one%1/x.jpg").arg(withTrash), 200, 100);
+        const QString two = Picture(QStringLiteral("two%1/x.jpg").arg(withTrash), 100, 300);
+        const QByteArray oneBytes = trash_test::Bytes(one), twoBytes = trash_test::Bytes(two);
+        GLB_deleted_files.clear();
+        f_provini* s = Open(Tnf(QStringLiteral("_same_names_01.tnf"), {one, two}));
+        ASSERT_TRUE(Drawn(s));
+        for (int k : {1, 2}) {
+            QTest::mouseClick(s->picx(k), Qt::LeftButton);
+            world.dialogs->answerMessage(platform::Answer::Ok);
+            QTest::keyClick(s, Qt::Key_Delete);
+        }
+        EXPECT_FALSE(QFileInfo::exists(one));
+        EXPECT_FALSE(QFileInfo::exists(two));
+        EXPECT_EQ(GLB_deleted_files, QLatin1Char('|') + one + QLatin1Char('|') + two);
+        if (withTrash) {
+            EXPECT_EQ(trash_test::Bytes(trash_test::Trashed_copy_of(one)), oneBytes);
+            EXPECT_EQ(trash_test::Bytes(trash_test::Trashed_copy_of(two)), twoBytes);
+        } else {
+            EXPECT_EQ(trash_test::Bytes(GLB_tmp_pic + QStringLiteral("/x.jpg")), oneBytes);
+            EXPECT_EQ(trash_test::Bytes(GLB_tmp_pic + QStringLiteral("/2_x.jpg")), twoBytes);
+        }
+        Unload_single_view(ViewKind::Sheet);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// Without a Trash on a full disk no safety copy can be made: the picture
+// stays where it is, with its thumbnail, and is not counted as deleted.
+TEST_F(SheetTest, APictureThatCannotBeKeptIsNotDeleted) {
+    const QString p = Picture(QStringLiteral("p01.jpg"), 300, 300);
+    const QByteArray bytes = trash_test::Bytes(p);
+    const QString blocked = world.path(QStringLiteral("not-a-folder"));
+    Touch(blocked);
+    qputenv("XDG_DATA_HOME", QFile::encodeName(blocked));
+    f_provini* s = Open(Tnf(QStringLiteral("_full_01.tnf"), {p}));
+    ASSERT_TRUE(Drawn(s));
+    QTest::mouseClick(s->picx(1), Qt::LeftButton);
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    {
+        const testsupport::FileSizeLimit full(bytes.size() / 2);
+        QTest::keyClick(s, Qt::Key_Delete);
+    }
+    EXPECT_TRUE(world.dialogs->messages().last().startsWith(QStringLiteral("Error 75 - ")));
+    EXPECT_EQ(trash_test::Bytes(p), bytes);
+    EXPECT_TRUE(s->picx(1)->isVisible());
+    EXPECT_TRUE(GLB_deleted_files.isEmpty());
+    EXPECT_TRUE(QDir(GLB_tmp_pic).entryList(QDir::Files).isEmpty());
 }
 
 TEST_F(SheetTest, EditStartsTheEditorWithThePicture) {

@@ -147,6 +147,8 @@ public:
             GLB_random_item_in_use[slot] = true;
             sql = GLB_sql;
             GLB_sql.clear();
+            folder = GLB_selected_folder;
+            GLB_selected_folder.clear();
             colcat = GLB_colcat;
             if (finds_nothing) GLB_random_item_empty = true;
             break;

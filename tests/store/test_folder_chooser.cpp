@@ -69,12 +69,52 @@ TEST(FolderChooser, MovingIntoASubfolderShowsItsFiles) {
         for (int i = 0; i < w.File1->count(); ++i) files << w.File1->item(i)->text();
         shown = w.t_selected_dir->text();
         EXPECT_NE(itemNamed(w.Dir1, QStringLiteral("2026")), nullptr);
-        w.t_selected_dir->setText(QStringLiteral("/typed/but/not/used"));
         w.b_ok->click();
     });
     EXPECT_EQ(files, QStringList{QStringLiteral("a.jpg")});
     EXPECT_EQ(shown, world.path(QStringLiteral("pictures")));
     EXPECT_EQ(GLB_selected_folder, world.path(QStringLiteral("pictures")));
+}
+
+// The folder list shows the current folder among its siblings, with its own
+// subfolders under it; a sibling is one double click away.
+TEST(FolderChooser, SiblingFoldersAreListed) {
+    World world;
+    for (const char* f : {"pictures/2025", "pictures/2026/raw", "pictures/2027"}) QDir(world.root()).mkpath(f);
+    GLB_selected_folder = world.path(QStringLiteral("pictures/2026"));
+    QStringList names;
+    runChooser([&](f_sel_dir& w) {
+        for (int i = 0; i < w.Dir1->count(); ++i) names << w.Dir1->item(i)->text().trimmed();
+        emit w.Dir1->itemActivated(itemNamed(w.Dir1, QStringLiteral("2027")));
+        w.b_ok->click();
+    });
+    ASSERT_GE(names.size(), 5);
+    EXPECT_EQ(names.mid(names.size() - 5),
+              (QStringList{QStringLiteral("pictures"), QStringLiteral("2025"), QStringLiteral("2026"),
+                           QStringLiteral("raw"), QStringLiteral("2027")}));
+    EXPECT_EQ(GLB_selected_folder, world.path(QStringLiteral("pictures/2027")));
+}
+
+// A folder typed into the path box and Enter is the choice, whatever the
+// folder list shows; a folder that does not exist is asked for again.
+TEST(FolderChooser, TypedFolderIsTheChoice) {
+    World world;
+    const QString typed = world.path(QStringLiteral("odd [name] *?'s"));
+    QDir().mkpath(typed);
+    GLB_selected_folder = world.root();
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    bool stayed = false;
+    runChooser([&](f_sel_dir& w) {
+        w.t_selected_dir->setText(world.path(QStringLiteral("no such folder")));
+        QTest::keyClick(w.t_selected_dir, Qt::Key_Return);
+        stayed = w.isVisible();
+        w.t_selected_dir->setText(typed + QLatin1Char('/'));
+        QTest::keyClick(w.t_selected_dir, Qt::Key_Return);
+    });
+    EXPECT_EQ(world.dialogs->messages(), QStringList{QStringLiteral("Path not found")});
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(GLB_selected_folder, typed);
+    EXPECT_TRUE(world.dialogs->allAnswered());
 }
 
 TEST(FolderChooser, MissingStartFolderOpensOnTheRootAndCancelHandsBackNothing) {

@@ -137,6 +137,25 @@ TEST_F(RandomViews, RandomItemsStopWithoutQueryOrSlot) {
     for (int i = 1; i <= 24; ++i) GLB_random_item_in_use[i] = false;
 }
 
+// "Open random item from pictures in a directory": no query, a folder; every
+// window of the batch gets the folder.
+TEST_F(RandomViews, RandomItemsFromAPictureFolder) {
+    const QString folder = world.path(QStringLiteral("pics"));
+    GLB_sql.clear();
+    GLB_selected_folder = folder;
+    answerCount(2);
+    Open_random_items();
+    EXPECT_TRUE(world.dialogs->messages().isEmpty());
+    const auto windows = views.of(ViewKind::RandomItem);
+    ASSERT_EQ(windows.size(), 2u);
+    for (const TestView* v : windows) {
+        EXPECT_EQ(v->folder, folder);
+        EXPECT_TRUE(v->sql.isEmpty());
+        EXPECT_EQ(v->shows, 1);
+    }
+    EXPECT_TRUE(GLB_selected_folder.isEmpty());
+}
+
 TEST_F(RandomViews, RandomMapOfACollection) {
     GLB_coll_name[5] = QStringLiteral("Bob's money");
     Open_random_map_for_collection(5);
