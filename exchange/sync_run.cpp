@@ -3,9 +3,10 @@
 // (foreign rows looked up in the local database, then local rows looked up in
 // the foreign database) with their questions and the collection's summary.
 //
-// The user decides every change. The answers are written as they are given,
-// inside one transaction on each database: Cancel and the normal end store
-// them; a failure undoes the whole run on both sides and says so.
+// The user decides every change. Each answer is stored when it is given, in
+// the one database it changes; no transaction spans a question. A failure
+// stops the run and says how many items were stored in each database before
+// it; Cancel stops it; neither undoes what was stored.
 
 #include <QApplication>
 #include <QCheckBox>
@@ -14,6 +15,10 @@
 #include <QLabel>
 #include <QPointer>
 
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
 #include <memory>
 
 #include "exchange/sync_items.h"
@@ -53,11 +58,20 @@ QString Ask_foreign_password() {
     return platform::dialogs().input(prompt, QString(), QString());
 }
 
+QString Items_text(qint64 n) { return n == 1 ? QStringLiteral("1 item") : QStringLiteral("%1 items").arg(n); }
+
 bool Password_refused(const platform::Error& e) {
     return e.number() == platform::kErrBadPassword || e.number() == platform::kErrInvalidArgument;
 }
 
 enum class Outcome { Done, Cancelled };
+
+// What a run that failed had stored before, database by database.
+QString Sync_stored_text(qint64 local, qint64 foreign) {
+    if (local == 0 && foreign == 0) return QStringLiteral("No change was stored in either database.");
+    return QStringLiteral("Stored before the error: %1 in the local database, %2 in the foreign database.")
+        .arg(Items_text(local), Items_text(foreign));
+}
 
 struct Counts {
     qint32 imported = 0;
@@ -67,12 +81,46 @@ struct Counts {
     qint64 total() const { return qint64(imported) + exported + local_overwritten + foreign_overwritten; }
 };
 
+// The key of a row as the engine matches it in a key query: category and
+// title equal, ignoring the case of the letters A to Z. (The key query may
+// find more twins than rows with this key, never fewer.)
+QString Fold_ascii(const QString& text) {
+    QString out = text;
+    for (QChar& c : out)
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) c = QChar(c.unicode() + 32);
+    return out;
+}
+using Sync_key = QPair<QString, QString>;
+Sync_key Key_of(const Sync_row& row) { return {Fold_ascii(row.cat), Fold_ascii(row.title)}; }
+
+// One pass: the rows of one database walked and looked up in the other.
+struct Pass_texts {
+    bool walks_foreign;          // pass A walks the foreign rows, pass B the local ones
+    const char* missing;         // the question for a row without a twin
+    const char* missing_title;
+    const char* to_local;        // the questions for a differing pair
+    const char* to_foreign;
+};
+constexpr Pass_texts kPassA{true, "The following item does not exist in the local database. Do you want to import it?",
+                            "Importing from foreign database", "Do you want to copy item FROM FOREIGN TO LOCAL?",
+                            "Do you want to copy item FROM LOCAL TO FOREIGN?"};
+constexpr Pass_texts kPassB{false, "The following item does not exist in the foreign database. Do you want to export it?",
+                            "Exporting to foreign database", "Do you want to copy from foreign to local?",
+                            "Do you want to copy from local to foreing?"};
+
+// Every change is stored as the user answers it, in its own short write to
+// the one database it changes: nothing is held open while a question waits,
+// and neither Cancel nor a failure undoes what was stored before.
 class Sync_run {
 public:
     Sync_run(f_sync& window, platform::Database& local, platform::Database& foreign)
         : w_(window), local_(local), foreign_(foreign) {
         breathe_.start();
     }
+
+    // Items stored so far in each database, over the whole run.
+    qint64 stored_local = 0;
+    qint64 stored_foreign = 0;
 
     // The collections, in slot order; Cancelled when the user ended the run.
     Outcome Collections() {
@@ -88,7 +136,7 @@ public:
             platform::doEvents();
             Set_hourglass(true);
             w_.setEnabled(false);
-            if (Pass_a() == Outcome::Cancelled || Pass_b() == Outcome::Cancelled) return Outcome::Cancelled;
+            if (Pass(kPassA) == Outcome::Cancelled || Pass(kPassB) == Outcome::Cancelled) return Outcome::Cancelled;
             if (counts_.total() > 0) {
                 Set_hourglass(false);
                 platform::msgBox(QStringLiteral("Synchronization of collection \"") + name_ +
@@ -149,91 +197,99 @@ private:
         return true;
     }
 
-    Outcome Pass_a() {
-        auto rows = Open_collection_rows(foreign_, name_);
-        for (; !rows->eof(); rows->moveNext()) {
+    // A pass reads both sides of the collection once and settles in memory
+    // every row that needs no question (a twin with the same values, or no
+    // option that applies). A row that may need one is read again, with its
+    // twins, from the databases as they stand, and handled by the rules of a
+    // single row. Twins changed during the pass are always read again.
+    Outcome Pass(const Pass_texts& t) {
+        platform::Database& walked_db = t.walks_foreign ? foreign_ : local_;
+        platform::Database& other_db = t.walks_foreign ? local_ : foreign_;
+        const std::vector<Sync_row> walked = Read_collection_rows(walked_db, name_);
+        std::vector<Sync_row> others = Read_collection_rows(other_db, name_);
+        QHash<Sync_key, std::vector<const Sync_row*>> twins_of;
+        twins_of.reserve(static_cast<qsizetype>(others.size()));
+        for (const Sync_row& r : others) twins_of[Key_of(r)].push_back(&r);
+        QSet<Sync_key> changed;
+        const bool missing_option = t.walks_foreign ? Import() : Export();
+        const bool overwrite = Overwrite_local() || Overwrite_foreign();
+
+        for (const Sync_row& row : walked) {
             Breathe();
-            auto twins = Open_sync_key_rows(local_, name_, rows->text(QStringLiteral("cat")),
-                                            rows->text(QStringLiteral("item_title")));
-            if (twins->eof()) {
-                if (!Import()) continue;
-                const auto a = Ask(QStringLiteral("The following item does not exist in the local database. Do you "
-                                                  "want to import it?") +
-                                       kCrLf + kCrLf + Describe_sync_item(name_, *rows),
-                                   QStringLiteral("Importing from foreign database"));
-                if (a == platform::Answer::Cancel) return Outcome::Cancelled;
-                if (a == platform::Answer::Yes) {
-                    Copy_sync_item(*rows, *twins, true);
-                    ++counts_.imported;
-                }
-                continue;
-            }
-            if (!Overwrite_local() && !Overwrite_foreign()) continue;
-            QString difference;
-            if (!All_twins_differ(*twins, *rows, true, difference)) continue;
-            if (Overwrite_local()) {
-                const auto a = Ask(difference + kCrLf + QStringLiteral("Do you want to copy item FROM FOREIGN TO LOCAL?"),
-                                   kCompareTitle);
-                if (a == platform::Answer::Cancel) return Outcome::Cancelled;
-                if (a == platform::Answer::Yes) {
-                    Copy_sync_item(*rows, *twins, false);
-                    ++counts_.local_overwritten;
+            const Sync_key key = Key_of(row);
+            if (!changed.contains(key)) {
+                const auto found = twins_of.constFind(key);
+                if (found != twins_of.cend() && !found->empty()) {
+                    if (!overwrite) continue;
+                    if (std::any_of(found->begin(), found->end(),
+                                    [&](const Sync_row* twin) { return Same_sync_rows(*twin, row); }))
+                        continue;
+                } else if (!missing_option && !overwrite) {
                     continue;
                 }
             }
-            if (Overwrite_foreign()) {
-                const auto a = Ask(difference + kCrLf + QStringLiteral("Do you want to copy item FROM LOCAL TO FOREIGN?"),
-                                   kCompareTitle);
-                if (a == platform::Answer::Cancel) return Outcome::Cancelled;
-                if (a == platform::Answer::Yes) {
-                    Copy_sync_item(*twins, *rows, false);
-                    ++counts_.foreign_overwritten;
-                }
-            }
+            const Outcome o = Row(t, walked_db, other_db, row.item_nr, changed);
+            if (o == Outcome::Cancelled) return o;
         }
         return Outcome::Done;
     }
 
-    Outcome Pass_b() {
-        auto rows = Open_collection_rows(local_, name_);
-        for (; !rows->eof(); rows->moveNext()) {
-            Breathe();
-            auto twins = Open_sync_key_rows(foreign_, name_, rows->text(QStringLiteral("cat")),
-                                            rows->text(QStringLiteral("item_title")));
-            if (twins->eof()) {
-                if (!Export()) continue;
-                const auto a = Ask(QStringLiteral("The following item does not exist in the foreign database. Do you "
-                                                  "want to export it?") +
-                                       kCrLf + kCrLf + Describe_sync_item(name_, *rows),
-                                   QStringLiteral("Exporting to foreign database"));
-                if (a == platform::Answer::Cancel) return Outcome::Cancelled;
-                if (a == platform::Answer::Yes) {
-                    Copy_sync_item(*rows, *twins, true);
-                    ++counts_.exported;
-                }
-                continue;
+    // The rules for one row of a pass, on the rows as they stand. A key whose
+    // rows this changes goes into changed.
+    Outcome Row(const Pass_texts& t, platform::Database& walked_db, platform::Database& other_db, qint64 item_nr,
+                QSet<Sync_key>& changed) {
+        auto row = Open_item_row(walked_db, item_nr);
+        if (row->eof()) return Outcome::Done;  // gone since the pass began
+        const auto key_of = [](const platform::Recordset& rs) {
+            return Sync_key{Fold_ascii(rs.text(QStringLiteral("cat"))), Fold_ascii(rs.text(QStringLiteral("item_title")))};
+        };
+        auto twins =
+            Open_sync_key_rows(other_db, name_, row->text(QStringLiteral("cat")), row->text(QStringLiteral("item_title")));
+        if (twins->eof()) {
+            if (!(t.walks_foreign ? Import() : Export())) return Outcome::Done;
+            const auto a = Ask(QString::fromLatin1(t.missing) + kCrLf + kCrLf + Describe_sync_item(name_, *row),
+                               QString::fromLatin1(t.missing_title));
+            if (a == platform::Answer::Cancel) return Outcome::Cancelled;
+            if (a != platform::Answer::Yes) return Outcome::Done;
+            Copy_sync_item(*row, *twins, true);
+            changed.insert(key_of(*row));
+            if (t.walks_foreign) {
+                ++counts_.imported;
+                ++stored_local;
+            } else {
+                ++counts_.exported;
+                ++stored_foreign;
             }
-            if (!Overwrite_local() && !Overwrite_foreign()) continue;
-            QString difference;
-            if (!All_twins_differ(*twins, *rows, false, difference)) continue;
-            if (Overwrite_local()) {
-                const auto a =
-                    Ask(difference + kCrLf + QStringLiteral("Do you want to copy from foreign to local?"), kCompareTitle);
-                if (a == platform::Answer::Cancel) return Outcome::Cancelled;
-                if (a == platform::Answer::Yes) {
-                    Copy_sync_item(*twins, *rows, false);
-                    ++counts_.local_overwritten;
-                    continue;
-                }
+            return Outcome::Done;
+        }
+        if (!Overwrite_local() && !Overwrite_foreign()) return Outcome::Done;
+        QString difference;
+        if (!All_twins_differ(*twins, *row, t.walks_foreign, difference)) return Outcome::Done;
+        platform::Recordset& local = t.walks_foreign ? *twins : *row;
+        platform::Recordset& foreign = t.walks_foreign ? *row : *twins;
+        // Copies one side over the other; both keys, before and after, count as changed.
+        const auto copy = [&](platform::Recordset& from, platform::Recordset& over) {
+            changed.insert(key_of(over));
+            Copy_sync_item(from, over, false);
+            changed.insert(key_of(from));
+        };
+        if (Overwrite_local()) {
+            const auto a = Ask(difference + kCrLf + QString::fromLatin1(t.to_local), kCompareTitle);
+            if (a == platform::Answer::Cancel) return Outcome::Cancelled;
+            if (a == platform::Answer::Yes) {
+                copy(foreign, local);
+                ++counts_.local_overwritten;
+                ++stored_local;
+                return Outcome::Done;
             }
-            if (Overwrite_foreign()) {
-                const auto a =
-                    Ask(difference + kCrLf + QStringLiteral("Do you want to copy from local to foreing?"), kCompareTitle);
-                if (a == platform::Answer::Cancel) return Outcome::Cancelled;
-                if (a == platform::Answer::Yes) {
-                    Copy_sync_item(*rows, *twins, false);
-                    ++counts_.foreign_overwritten;
-                }
+        }
+        if (Overwrite_foreign()) {
+            const auto a = Ask(difference + kCrLf + QString::fromLatin1(t.to_foreign), kCompareTitle);
+            if (a == platform::Answer::Cancel) return Outcome::Cancelled;
+            if (a == platform::Answer::Yes) {
+                copy(local, foreign);
+                ++counts_.foreign_overwritten;
+                ++stored_foreign;
             }
         }
         return Outcome::Done;
@@ -272,12 +328,10 @@ void f_sync::Esegui() {
     running_ = true;
     const QPointer<f_sync> self(this);
     std::unique_ptr<platform::Database> foreign;
-    bool failed = false;
     auto closing = [&] {
         foreign.reset();
         Set_hourglass(false);
         Unload_please_wait();
-        if (failed) platform::msgBox(QStringLiteral("No change was stored in either database."));
         platform::msgBox(QStringLiteral("Synchronization terminated."));
         if (self) {
             running_ = false;
@@ -318,17 +372,13 @@ void f_sync::Esegui() {
                               QStringLiteral("This make take a few minutes..."));
     progress->set_layout();
 
+    Sync_run run(*this, *GLB_db, *foreign);
     try {
-        platform::Transaction foreign_changes(*foreign);
-        platform::Transaction local_changes(*GLB_db);
-        Sync_run run(*this, *GLB_db, *foreign);
         run.Collections();
-        foreign_changes.commit();
-        local_changes.commit();
     } catch (const std::exception& e) {
-        failed = true;
         Set_hourglass(false);
         Show_error(e);
+        platform::msgBox(Sync_stored_text(run.stored_local, run.stored_foreign));
     }
     closing();
 }

@@ -14,6 +14,7 @@
 #include <QVariantList>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/db.h"
 
@@ -28,8 +29,17 @@ inline const QStringList kItemFieldNames = {
 
 // ---- Synchronisation --------------------------------------------------------
 
-// Every row of the collection (updatable), in the engine's order.
-std::unique_ptr<platform::Recordset> Open_collection_rows(platform::Database& db, const QString& collection);
+// One item as a synchronisation compares it: its number, its key (category
+// and title) and the compared fields, as stored (Null read as empty).
+struct Sync_row {
+    qint64 item_nr = 0;
+    QString cat, title, content, mark, item_id, date_ref;
+};
+// Every row of the collection, in the engine's order, read in one pass
+// (no statement stays open).
+std::vector<Sync_row> Read_collection_rows(platform::Database& db, const QString& collection);
+// The item with this number (updatable); no row when it is gone.
+std::unique_ptr<platform::Recordset> Open_item_row(platform::Database& db, qint64 item_nr);
 // The rows of the collection that are the twins of an item with this
 // category and title (updatable): category and title compared as the views
 // compare them (ignoring case; a Null category or title reads as empty). A
