@@ -163,20 +163,26 @@ bool Item_nr_exists(platform::Database& db, qint64 item_nr) {
     return anyRow(db, QStringLiteral("select 1 from repos where item_nr=?"), {item_nr});
 }
 
-bool Collection_has_items(platform::Database& db, const QString& collection) {
-    return anyRow(db, QStringLiteral("select 1 from repos where collection=? limit 1"), {collection});
+Categories_with_items::Categories_with_items(platform::Database& db) {
+    auto rs = db.openRecordset(QStringLiteral("select distinct collection, cat from repos"));
+    for (; !rs->eof(); rs->moveNext()) {
+        const QString collection = rs->text(QStringLiteral("collection")).toCaseFolded();
+        const QString cat = rs->text(QStringLiteral("cat"));
+        collections_.insert(collection);
+        categories_.insert({collection, cat.toCaseFolded()});
+        for (const QString& element : store_detail::Category_elements(cat))
+            categories_.insert({collection, element.toCaseFolded()});
+    }
 }
 
-bool Category_has_items(platform::Database& db, const QString& collection, const QString& category) {
-    if (anyRow(db, QStringLiteral("select 1 from repos where collection=? and cat=? limit 1"), {collection, category}))
-        return true;
-    if (category.isEmpty()) return false;
-    auto rs = db.openRecordset(QStringLiteral("select distinct cat from repos where collection=? and cat like ?"),
-                               {collection, QStringLiteral("*") + store_detail::Like_pattern_literal(category) +
-                                                QStringLiteral("*")});
-    for (; !rs->eof(); rs->moveNext())
-        if (store_detail::Has_category_element(rs->text(QStringLiteral("cat")), category)) return true;
-    return false;
+bool Categories_with_items::Collection_has_items(const QString& collection) const {
+    return collections_.contains(collection.toCaseFolded());
+}
+
+bool Categories_with_items::Category_has_items(const QString& collection, const QString& category) const {
+    const QString c = collection.toCaseFolded();
+    return categories_.contains({c, category.toCaseFolded()}) ||
+           categories_.contains({c, store_detail::Trim_blanks(category).toCaseFolded()});
 }
 
 void Delete_map_params_of(platform::Database& db, const QString& colcat) {

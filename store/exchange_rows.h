@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QStringList>
 #include <QString>
 #include <QVariant>
@@ -80,11 +81,23 @@ QStringList Map_param_colcats(platform::Database& db);
 // The (collection, cat) of every cat_seq row, in table order (Null as empty).
 QList<QPair<QString, QString>> Category_order_rows(platform::Database& db);
 bool Item_nr_exists(platform::Database& db, qint64 item_nr);
-bool Collection_has_items(platform::Database& db, const QString& collection);
-// An item of the collection lists the category: its cat equals it or one of
-// its comma-separated categories does (ignoring case), as the category map
-// lists its items.
-bool Category_has_items(platform::Database& db, const QString& collection, const QString& category);
+// The collections and categories that hold items, read once (one pass over
+// the index of collection and category, not over the items), for a series
+// of questions about many maps.
+class Categories_with_items {
+public:
+    explicit Categories_with_items(platform::Database& db);
+    // An item has this collection (ignoring case).
+    bool Collection_has_items(const QString& collection) const;
+    // An item of the collection lists the category: its cat equals it or one
+    // of its comma-separated categories does (ignoring case), as the category
+    // map lists its items.
+    bool Category_has_items(const QString& collection, const QString& category) const;
+
+private:
+    QSet<QString> collections_;
+    QSet<QPair<QString, QString>> categories_;
+};
 // Removes every map_params row of the map name.
 void Delete_map_params_of(platform::Database& db, const QString& colcat);
 // Removes the cat_seq rows of the collection and category (an empty category
