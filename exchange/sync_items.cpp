@@ -42,8 +42,8 @@ bool Same_sync_value(const QString& field, const QVariant& a, const QVariant& b)
 
 bool Same_sync_rows(const Sync_row& a, const Sync_row& b) {
     // Most pairs hold the very same texts; the rule is asked only when they differ.
-    const auto same = [](const QString& field, const QString& x, const QString& y) {
-        return x == y || Same_sync_value(field, x, y);
+    const auto same = [](const QString& field, const QByteArray& x, const QByteArray& y) {
+        return x == y || Same_sync_value(field, QString::fromUtf8(x), QString::fromUtf8(y));
     };
     return same(kSyncComparedFields[0], a.content, b.content) && same(kSyncComparedFields[1], a.mark, b.mark) &&
            same(kSyncComparedFields[2], a.item_id, b.item_id) && same(kSyncComparedFields[3], a.date_ref, b.date_ref);

@@ -84,14 +84,49 @@ struct Counts {
 // The key of a row as the engine matches it in a key query: category and
 // title equal, ignoring the case of the letters A to Z. (The key query may
 // find more twins than rows with this key, never fewer.)
-QString Fold_ascii(const QString& text) {
-    QString out = text;
-    for (QChar& c : out)
-        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) c = QChar(c.unicode() + 32);
-    return out;
+QString Fold_ascii(QString text) {
+    const qsizetype n = text.size();
+    const QChar* p = text.constData();
+    qsizetype i = 0;
+    while (i < n && !(p[i] >= QLatin1Char('A') && p[i] <= QLatin1Char('Z'))) ++i;
+    if (i == n) return text;  // nothing to fold: no copy
+    QChar* q = text.data();
+    for (; i < n; ++i)
+        if (q[i] >= QLatin1Char('A') && q[i] <= QLatin1Char('Z')) q[i] = QChar(q[i].unicode() + 32);
+    return text;
 }
 using Sync_key = QPair<QString, QString>;
-Sync_key Key_of(const Sync_row& row) { return {Fold_ascii(row.cat), Fold_ascii(row.title)}; }
+
+// The items of one database by collection (its name folded as the engine
+// compares it), each with its key, in the order of a collection's walk: by
+// category, then by number.
+struct Keyed_row {
+    Sync_row row;
+    Sync_key key;
+};
+using Rows_by_collection = QHash<QString, std::vector<Keyed_row>>;
+
+Rows_by_collection Rows_by_collection_of(platform::Database& db) {
+    Rows_by_collection out;
+    // The walk needs only the folded key of a row (a row that may need a
+    // question is read again whole).
+    QString last_collection;
+    std::vector<Keyed_row>* rows = nullptr;
+    for (Sync_row& r : Read_sync_rows(db)) {
+        Sync_key key{Fold_ascii(std::move(r.cat)), Fold_ascii(std::move(r.title))};
+        if (!rows || r.collection != last_collection) {
+            last_collection = r.collection;
+            rows = &out[Fold_ascii(r.collection)];
+        }
+        rows->push_back({std::move(r), std::move(key)});
+    }
+    for (auto& rows : out)
+        std::sort(rows.begin(), rows.end(), [](const Keyed_row& a, const Keyed_row& b) {
+            const int c = a.key.first.compare(b.key.first);
+            return c != 0 ? c < 0 : a.row.item_nr < b.row.item_nr;
+        });
+    return out;
+}
 
 // One pass: the rows of one database walked and looked up in the other.
 struct Pass_texts {
@@ -136,7 +171,14 @@ public:
             platform::doEvents();
             Set_hourglass(true);
             w_.setEnabled(false);
-            if (Pass(kPassA) == Outcome::Cancelled || Pass(kPassB) == Outcome::Cancelled) return Outcome::Cancelled;
+            if (!read_) {
+                local_rows_ = Rows_by_collection_of(local_);
+                foreign_rows_ = Rows_by_collection_of(foreign_);
+                read_ = true;
+            }
+            QSet<Sync_key> changed;
+            if (Pass(kPassA, changed) == Outcome::Cancelled || Pass(kPassB, changed) == Outcome::Cancelled)
+                return Outcome::Cancelled;
             if (counts_.total() > 0) {
                 Set_hourglass(false);
                 platform::msgBox(QStringLiteral("Synchronization of collection \"") + name_ +
@@ -197,39 +239,43 @@ private:
         return true;
     }
 
-    // A pass reads both sides of the collection once and settles in memory
-    // every row that needs no question (a twin with the same values, or no
-    // option that applies). A row that may need one is read again, with its
-    // twins, from the databases as they stand, and handled by the rules of a
-    // single row. Twins changed during the pass are always read again.
-    Outcome Pass(const Pass_texts& t) {
+    // Both databases are read once, at the first collection; a pass settles
+    // in memory every row that needs no question (a twin with the same
+    // values, or no option that applies). A row that may need one is read
+    // again, with its twins, from the databases as they stand, and handled
+    // by the rules of a single row. The keys of rows the collection's
+    // answers changed are always read again; rows added by an import are
+    // copies of their twin and need no question in the second pass.
+    Outcome Pass(const Pass_texts& t, QSet<Sync_key>& changed) {
         platform::Database& walked_db = t.walks_foreign ? foreign_ : local_;
         platform::Database& other_db = t.walks_foreign ? local_ : foreign_;
-        const std::vector<Sync_row> walked = Read_collection_rows(walked_db, name_);
-        std::vector<Sync_row> others = Read_collection_rows(other_db, name_);
+        const QString collection = Fold_ascii(name_);
+        const std::vector<Keyed_row> none;
+        const auto rows_of = [&](const Rows_by_collection& side) -> const std::vector<Keyed_row>& {
+            const auto found = side.constFind(collection);
+            return found == side.cend() ? none : *found;
+        };
+        const std::vector<Keyed_row>& walked = rows_of(t.walks_foreign ? foreign_rows_ : local_rows_);
         QHash<Sync_key, std::vector<const Sync_row*>> twins_of;
-        twins_of.reserve(static_cast<qsizetype>(others.size()));
-        for (const Sync_row& r : others) twins_of[Key_of(r)].push_back(&r);
-        QSet<Sync_key> changed;
+        for (const Keyed_row& r : rows_of(t.walks_foreign ? local_rows_ : foreign_rows_))
+            twins_of[r.key].push_back(&r.row);
         const bool missing_option = t.walks_foreign ? Import() : Export();
         const bool overwrite = Overwrite_local() || Overwrite_foreign();
 
-        for (const Sync_row& row : walked) {
+        for (const Keyed_row& walk : walked) {
             Breathe();
-            const Sync_key key = Key_of(row);
-            if (!changed.contains(key)) {
-                const auto found = twins_of.constFind(key);
-                if (found != twins_of.cend() && !found->empty()) {
+            if (!changed.contains(walk.key)) {
+                const auto found = twins_of.constFind(walk.key);
+                if (found != twins_of.cend()) {
                     if (!overwrite) continue;
                     if (std::any_of(found->begin(), found->end(),
-                                    [&](const Sync_row* twin) { return Same_sync_rows(*twin, row); }))
+                                    [&](const Sync_row* twin) { return Same_sync_rows(*twin, walk.row); }))
                         continue;
                 } else if (!missing_option && !overwrite) {
                     continue;
                 }
             }
-            const Outcome o = Row(t, walked_db, other_db, row.item_nr, changed);
-            if (o == Outcome::Cancelled) return o;
+            if (Row(t, walked_db, other_db, walk.row.item_nr, changed) == Outcome::Cancelled) return Outcome::Cancelled;
         }
         return Outcome::Done;
     }
@@ -301,6 +347,8 @@ private:
     QString name_;
     Counts counts_;
     QElapsedTimer breathe_;
+    bool read_ = false;
+    Rows_by_collection local_rows_, foreign_rows_;
 };
 
 }  // namespace

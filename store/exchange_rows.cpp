@@ -16,32 +16,29 @@ bool anyRow(platform::Database& db, const QString& sql, const QVariantList& para
 
 }  // namespace
 
-std::vector<Sync_row> Read_collection_rows(platform::Database& db, const QString& collection) {
+std::vector<Sync_row> Read_sync_rows(platform::Database& db) {
     sqlite3* h = db.handle();
     sqlite3_stmt* s = nullptr;
-    int rc = sqlite3_prepare_v2(h, "select * from repos where collection=?", -1, &s, nullptr);
+    int rc = sqlite3_prepare_v2(h,
+                                "select item_nr, collection, cat, item_title, item_content, mark, item_id, date_ref "
+                                "from repos",
+                                -1, &s, nullptr);
     struct Finalize {
         sqlite3_stmt* s;
         ~Finalize() { sqlite3_finalize(s); }
     } finalize{s};
     if (rc != SQLITE_OK) throw platform::Error(platform::kErrSql, QString::fromUtf8(sqlite3_errmsg(h)));
-    const QByteArray name = collection.toUtf8();
-    sqlite3_bind_text(s, 1, name.constData(), static_cast<int>(name.size()), SQLITE_STATIC);
-    int column[7];
-    const char* names[7] = {"item_nr", "cat", "item_title", "item_content", "mark", "item_id", "date_ref"};
-    for (int k = 0; k < 7; ++k) {
-        column[k] = -1;
-        for (int i = 0; i < sqlite3_column_count(s); ++i)
-            if (qstricmp(sqlite3_column_name(s, i), names[k]) == 0) column[k] = i;
-        if (column[k] < 0) throw platform::Error(platform::kErrSql, QStringLiteral("repos has no field %1").arg(QLatin1String(names[k])));
-    }
-    const auto text = [&](int k) {
-        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, column[k]));
-        return p ? QString::fromUtf8(p, sqlite3_column_bytes(s, column[k])) : QString();
+    const auto bytes = [&](int i) {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+        return p ? QByteArray(p, sqlite3_column_bytes(s, i)) : QByteArray();
+    };
+    const auto text = [&](int i) {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+        return p ? QString::fromUtf8(p, sqlite3_column_bytes(s, i)) : QString();
     };
     std::vector<Sync_row> rows;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW)
-        rows.push_back({sqlite3_column_int64(s, column[0]), text(1), text(2), text(3), text(4), text(5), text(6)});
+        rows.push_back({sqlite3_column_int64(s, 0), text(1), text(2), text(3), bytes(4), bytes(5), bytes(6), bytes(7)});
     if (rc != SQLITE_DONE) throw platform::Error(platform::kErrGeneral, QString::fromUtf8(sqlite3_errmsg(h)));
     return rows;
 }

@@ -30,15 +30,19 @@ inline const QStringList kItemFieldNames = {
 
 // ---- Synchronisation --------------------------------------------------------
 
-// One item as a synchronisation compares it: its number, its key (category
-// and title) and the compared fields, as stored (Null read as empty).
+// One item as a synchronisation compares it: its number, collection and key
+// (category and title) as text, and the compared fields as stored, UTF-8
+// (Null read as empty).
 struct Sync_row {
     qint64 item_nr = 0;
-    QString cat, title, content, mark, item_id, date_ref;
+    QString collection, cat, title;
+    QByteArray content, mark, item_id, date_ref;
 };
-// Every row of the collection, in the engine's order, read in one pass
-// (no statement stays open).
-std::vector<Sync_row> Read_collection_rows(platform::Database& db, const QString& collection);
+// Every item of the database in one pass over the table (no index, no
+// statement left open): a collection's items lie scattered over the whole
+// file, so reading them collection by collection reads the file again for
+// each.
+std::vector<Sync_row> Read_sync_rows(platform::Database& db);
 // The item with this number (updatable); no row when it is gone.
 std::unique_ptr<platform::Recordset> Open_item_row(platform::Database& db, qint64 item_nr);
 // The rows of the collection that are the twins of an item with this

@@ -89,7 +89,7 @@ TEST_F(SyncItems, FieldsCompareTrimmedIgnoringCaseWithNullAsEmpty) {
     };
     // The rows as a pass reads them all at once follow the same rule.
     std::map<qint64, Sync_row> read;
-    for (const Sync_row& r : Read_collection_rows(*db, QStringLiteral("agenda"))) read[r.item_nr] = r;
+    for (const Sync_row& r : Read_sync_rows(*db)) read[r.item_nr] = r;
     ASSERT_EQ(read.size(), 8u);
     for (const Case c : {Case{1, 2, false}, Case{3, 4, false}, Case{4, 4, false}, Case{1, 5, false}, Case{4, 1, true},
                          Case{6, 7, false}, Case{6, 8, true}, Case{1, 6, true}}) {
