@@ -31,6 +31,7 @@ bool isStickyNoteName(const QString& m, qint64& item_nr) {
 int Clean_up_database_rows(platform::Database& db, const std::function<void()>& step) {
     platform::Transaction transaction(db);
     std::vector<Removal> queue;
+    const Categories_with_items listed(db);
     const auto full = [&] { return queue.size() >= static_cast<size_t>(kCleanUpQueueLimit); };
 
     for (const QString& m : Map_param_colcats(db)) {
@@ -38,9 +39,9 @@ int Clean_up_database_rows(platform::Database& db, const std::function<void()>& 
         if (isStickyNoteName(m, item_nr)) {
             if (!Item_nr_exists(db, item_nr)) queue.push_back({Removal::Kind::MapParams, m, {}});
         } else if (Category_of(m).isEmpty()) {
-            if (m.trimmed().compare(kTopMap, Qt::CaseInsensitive) != 0 && !Collection_has_items(db, Collection_of(m)))
+            if (m.trimmed().compare(kTopMap, Qt::CaseInsensitive) != 0 && !listed.Collection_has_items(Collection_of(m)))
                 queue.push_back({Removal::Kind::MapParams, m, {}});
-        } else if (!Category_has_items(db, Collection_of(m), Category_of(m))) {
+        } else if (!listed.Category_has_items(Collection_of(m), Category_of(m))) {
             queue.push_back({Removal::Kind::MapParams, m, {}});
         }
         if (full()) break;
@@ -48,9 +49,9 @@ int Clean_up_database_rows(platform::Database& db, const std::function<void()>& 
     if (!full()) {
         for (const auto& [collection, cat] : Category_order_rows(db)) {
             if (cat.isEmpty()) {
-                if (!Collection_has_items(db, collection))
+                if (!listed.Collection_has_items(collection))
                     queue.push_back({Removal::Kind::CategoryOrder, collection, {}});
-            } else if (!Category_has_items(db, collection, cat)) {
+            } else if (!listed.Category_has_items(collection, cat)) {
                 queue.push_back({Removal::Kind::CategoryOrder, collection, cat});
             }
             if (full()) break;

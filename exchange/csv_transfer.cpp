@@ -8,6 +8,7 @@
 #include "exchange/csv_format.h"
 #include "platform/db.h"
 #include "store/exchange_rows.h"
+#include "store/numbers.h"
 
 namespace {
 
@@ -73,16 +74,26 @@ bool startsRecord(const QString& v) {
     return !v.isEmpty() && Is_csv_number(v) && !v.contains(QLatin1Char('-'));
 }
 
+// The item number a record starts with: a whole number from 1 to the
+// largest Long, digits only (blanks and a plus sign around them allowed).
+// 0 for anything else ("1.5", "1e300", "99999999999999999999"): a number
+// the counter of new items could not go on from.
 qint64 itemNumber(const QString& v) {
-    bool ok = false;
-    const qint64 whole = v.toLongLong(&ok);
-    if (ok) return whole;
-    double d = QLocale::c().toDouble(v.trimmed(), &ok);
-    if (!ok) d = QLocale().toDouble(v.trimmed(), &ok);
-    return static_cast<qint64>(std::llround(d));
+    QStringView t = QStringView(v).trimmed();
+    if (t.startsWith(QLatin1Char('+'))) t = t.sliced(1);
+    if (t.isEmpty() || t.size() > 10) return 0;
+    qint64 n = 0;
+    for (QChar c : t) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return 0;
+        n = n * 10 + (c.unicode() - '0');
+    }
+    return n <= kLongMax ? n : 0;
 }
 
-bool unusableName(const QString& v) { return v.trimmed().isEmpty() || Is_csv_number(v); }
+// A collection must be a name: not blank, not a number. A category must not
+// be blank; a numeric category is a name the program's own export holds.
+bool unusableCollection(const QString& v) { return v.trimmed().isEmpty() || Is_csv_number(v); }
+bool unusableCategory(const QString& v) { return v.trimmed().isEmpty(); }
 
 // A date as stored ("" when the value is no date); the export's form is kept as it is.
 QString storedDate(const QString& v) {
@@ -126,14 +137,14 @@ Csv_import_result Import_csv_text(platform::Database& db, const QString& text, c
     Item_inserter inserter(db);
 
     // Writes one record; false when the user ended the import at the question.
-    auto store = [&](const QString& start, const QStringList& f) -> bool {
+    auto store = [&](const QString& start, qint64 item_nr, const QStringList& f) -> bool {
         if (format_error) {
             if (!question(last_item_id)) return false;
             format_error = false;
         }
         const QString dates[4] = {storedDate(f[7]), storedDate(f[8]), storedDate(f[9]), storedDate(f[10])};
         const QStringView fields[11] = {f[0], f[1], f[2], f[3], f[4], f[5], f[6], dates[0], dates[1], dates[2], dates[3]};
-        if (inserter.insert(itemNumber(start), fields)) ++r.imported;
+        if (inserter.insert(item_nr, fields)) ++r.imported;
         else ++r.duplicates;
         last_item_id = start;
         if (progress && ++handled % kProgressEvery == 0) progress(handled);
@@ -145,15 +156,27 @@ Csv_import_result Import_csv_text(platform::Database& db, const QString& text, c
         // A well-formed line is taken field by field.
         if (s.index == 0 && wellFormed(lines[s.line]) && startsRecord(lines[s.line][0].text)) {
             const Csv_line& l = lines[s.line];
+            ++s.line;
+            const qint64 item_nr = itemNumber(l[0].text);
+            if (item_nr == 0 || unusableCollection(l[1].text) || unusableCategory(l[2].text)) {
+                format_error = true;
+                ++r.dropped;
+                continue;
+            }
             QStringList f;
             f.reserve(kFields - 1);
             for (int i = 1; i < kFields; ++i) f << l[i].text;
-            ++s.line;
-            if (!store(l[0].text, f)) break;
+            if (!store(l[0].text, item_nr, f)) break;
             continue;
         }
         const QString v = s.next();
         if (!startsRecord(v)) continue;
+        const qint64 item_nr = itemNumber(v);
+        if (item_nr == 0) {
+            format_error = true;
+            ++r.dropped;
+            continue;
+        }
         // The forgiving reading of a damaged record.
         QStringList f;
         bool ended = false;
@@ -168,13 +191,13 @@ Csv_import_result Import_csv_text(platform::Database& db, const QString& text, c
         };
         QString collection, cat, mark, id, seq, title, content, x, remind, notified, ref;
         if (!read(collection)) break;
-        if (unusableName(collection)) {
+        if (unusableCollection(collection)) {
             format_error = true;
             ++r.dropped;
             continue;
         }
         if (!read(cat)) break;
-        if (unusableName(cat)) {
+        if (unusableCategory(cat)) {
             format_error = true;
             ++r.dropped;
             continue;
@@ -189,7 +212,7 @@ Csv_import_result Import_csv_text(platform::Database& db, const QString& text, c
         }
         if (ended || !read(remind) || !read(notified) || !read(ref)) break;
         f << collection << cat << mark << id << seq << title << content << x << remind << notified << ref;
-        if (!store(v, f)) break;
+        if (!store(v, item_nr, f)) break;
     }
     transaction.commit();
     return r;

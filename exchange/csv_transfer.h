@@ -24,7 +24,7 @@ qint64 Write_recordset_csv(platform::Database& db, const QString& path, const Cs
 struct Csv_import_result {
     qint64 imported = 0;    // rows written
     qint64 duplicates = 0;  // records whose item number exists already
-    qint64 dropped = 0;     // records dropped for an unusable collection or category
+    qint64 dropped = 0;     // records dropped for an unusable item number, collection or category
     bool incomplete = false;  // the file ended inside a record
 };
 
@@ -35,12 +35,16 @@ using Csv_format_question = std::function<bool(const QString& last_item_id)>;
 
 // Adds every record of the text to repos, keeping the item numbers.
 //  - A line of twelve values (and the empty value after the closing comma)
-//    whose first value is an item number is taken field by field.
+//    whose first value is a number is one record, taken field by field.
 //  - Other lines are read as a stream of values in the forgiving way of the
-//    old files: a record starts at a positive whole-looking number without
-//    "-"; a numeric or blank collection or category drops the values read so
-//    far; a blank title takes the next value; content pieces split by a quote
-//    are joined up to the next date or empty value.
+//    old files: a record starts at a number without "-"; a blank title takes
+//    the next value; content pieces split by a quote are joined up to the
+//    next date or empty value.
+//  - Every record is tested: an item number that is not a whole number from 1
+//    to the largest Long, a collection that is blank or a number, or a blank
+//    category drops the record (a whole line; in the stream, the values read
+//    so far) and sets the format error, which the question reports before
+//    the next record is added. A numeric category is kept.
 // Dates that do not read as dates are left Null, empty values are Null. All
 // rows are added in one transaction: a failure raises and leaves repos as it
 // was.

@@ -34,15 +34,28 @@ QString Cut_sync_value(const QString& text) {
     return text.left(kSyncValueLimit) + QStringLiteral("...");
 }
 
+bool Same_sync_value(const QString& field, const QVariant& a, const QVariant& b) {
+    if (a.isNull() && b.isNull()) return true;
+    const QLocale locale;
+    return locale.toLower(Sync_value_text(field, a).trimmed()) == locale.toLower(Sync_value_text(field, b).trimmed());
+}
+
+bool Same_sync_rows(const Sync_row& a, const Sync_row& b) {
+    // Most pairs hold the very same texts; the rule is asked only when they differ.
+    const auto same = [](const QString& field, const QByteArray& x, const QByteArray& y) {
+        return x == y || Same_sync_value(field, QString::fromUtf8(x), QString::fromUtf8(y));
+    };
+    return same(kSyncComparedFields[0], a.content, b.content) && same(kSyncComparedFields[1], a.mark, b.mark) &&
+           same(kSyncComparedFields[2], a.item_id, b.item_id) && same(kSyncComparedFields[3], a.date_ref, b.date_ref);
+}
+
 void Compare_sync_field(const QString& field, const platform::Recordset& local, const platform::Recordset& foreign,
                         QString& difference) {
     const QVariant l = local.value(field);
     const QVariant f = foreign.value(field);
-    if (l.isNull() && f.isNull()) return;
+    if (Same_sync_value(field, l, f)) return;
     const QString lt = Sync_value_text(field, l);
     const QString ft = Sync_value_text(field, f);
-    const QLocale locale;
-    if (locale.toLower(lt.trimmed()) == locale.toLower(ft.trimmed())) return;
     if (difference.isEmpty()) {
         difference = QStringLiteral("Item found with different values in local and foreign databases") + kCrLf + kCrLf +
                      QStringLiteral("Collection: ") + local.text(QStringLiteral("collection")) + kCrLf +

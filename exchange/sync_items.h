@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "store/exchange_rows.h"
+
 namespace platform {
 class Recordset;
 }
@@ -30,6 +32,13 @@ inline constexpr int kSyncValueLimit = 511;
 QString Sync_value_text(const QString& field, const QVariant& value);
 // The first 511 characters of a value text, with "..." when it is longer.
 QString Cut_sync_value(const QString& text);
+
+// Whether two values of a field count as the same: both Null, or their
+// texts equal once trimmed and ignoring case.
+bool Same_sync_value(const QString& field, const QVariant& a, const QVariant& b);
+// Whether two rows of a collection have the same compared fields (the rule
+// of Compare_sync_field, without its text).
+bool Same_sync_rows(const Sync_row& a, const Sync_row& b);
 
 // Compares one field of the current local and foreign rows (trimmed,
 // ignoring case; Null equals empty). A difference adds its block to the

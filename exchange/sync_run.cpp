@@ -3,9 +3,10 @@
 // (foreign rows looked up in the local database, then local rows looked up in
 // the foreign database) with their questions and the collection's summary.
 //
-// The user decides every change. The answers are written as they are given,
-// inside one transaction on each database: Cancel and the normal end store
-// them; a failure undoes the whole run on both sides and says so.
+// The user decides every change. Each answer is stored when it is given, in
+// the one database it changes; no transaction spans a question. A failure
+// stops the run and says how many items were stored in each database before
+// it; Cancel stops it; neither undoes what was stored.
 
 #include <QApplication>
 #include <QCheckBox>
@@ -14,6 +15,10 @@
 #include <QLabel>
 #include <QPointer>
 
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
 #include <memory>
 
 #include "exchange/sync_items.h"
@@ -53,11 +58,20 @@ QString Ask_foreign_password() {
     return platform::dialogs().input(prompt, QString(), QString());
 }
 
+QString Items_text(qint64 n) { return n == 1 ? QStringLiteral("1 item") : QStringLiteral("%1 items").arg(n); }
+
 bool Password_refused(const platform::Error& e) {
     return e.number() == platform::kErrBadPassword || e.number() == platform::kErrInvalidArgument;
 }
 
 enum class Outcome { Done, Cancelled };
+
+// What a run that failed had stored before, database by database.
+QString Sync_stored_text(qint64 local, qint64 foreign) {
+    if (local == 0 && foreign == 0) return QStringLiteral("No change was stored in either database.");
+    return QStringLiteral("Stored before the error: %1 in the local database, %2 in the foreign database.")
+        .arg(Items_text(local), Items_text(foreign));
+}
 
 struct Counts {
     qint32 imported = 0;
@@ -67,12 +81,81 @@ struct Counts {
     qint64 total() const { return qint64(imported) + exported + local_overwritten + foreign_overwritten; }
 };
 
+// The key of a row as the engine matches it in a key query: category and
+// title equal, ignoring the case of the letters A to Z. (The key query may
+// find more twins than rows with this key, never fewer.)
+QString Fold_ascii(QString text) {
+    const qsizetype n = text.size();
+    const QChar* p = text.constData();
+    qsizetype i = 0;
+    while (i < n && !(p[i] >= QLatin1Char('A') && p[i] <= QLatin1Char('Z'))) ++i;
+    if (i == n) return text;  // nothing to fold: no copy
+    QChar* q = text.data();
+    for (; i < n; ++i)
+        if (q[i] >= QLatin1Char('A') && q[i] <= QLatin1Char('Z')) q[i] = QChar(q[i].unicode() + 32);
+    return text;
+}
+using Sync_key = QPair<QString, QString>;
+
+// The items of one database by collection (its name folded as the engine
+// compares it), each with its key, in the order of a collection's walk: by
+// category, then by number.
+struct Keyed_row {
+    Sync_row row;
+    Sync_key key;
+};
+using Rows_by_collection = QHash<QString, std::vector<Keyed_row>>;
+
+Rows_by_collection Rows_by_collection_of(platform::Database& db) {
+    Rows_by_collection out;
+    // The walk needs only the folded key of a row (a row that may need a
+    // question is read again whole).
+    QString last_collection;
+    std::vector<Keyed_row>* rows = nullptr;
+    for (Sync_row& r : Read_sync_rows(db)) {
+        Sync_key key{Fold_ascii(std::move(r.cat)), Fold_ascii(std::move(r.title))};
+        if (!rows || r.collection != last_collection) {
+            last_collection = r.collection;
+            rows = &out[Fold_ascii(r.collection)];
+        }
+        rows->push_back({std::move(r), std::move(key)});
+    }
+    for (auto& rows : out)
+        std::sort(rows.begin(), rows.end(), [](const Keyed_row& a, const Keyed_row& b) {
+            const int c = a.key.first.compare(b.key.first);
+            return c != 0 ? c < 0 : a.row.item_nr < b.row.item_nr;
+        });
+    return out;
+}
+
+// One pass: the rows of one database walked and looked up in the other.
+struct Pass_texts {
+    bool walks_foreign;          // pass A walks the foreign rows, pass B the local ones
+    const char* missing;         // the question for a row without a twin
+    const char* missing_title;
+    const char* to_local;        // the questions for a differing pair
+    const char* to_foreign;
+};
+constexpr Pass_texts kPassA{true, "The following item does not exist in the local database. Do you want to import it?",
+                            "Importing from foreign database", "Do you want to copy item FROM FOREIGN TO LOCAL?",
+                            "Do you want to copy item FROM LOCAL TO FOREIGN?"};
+constexpr Pass_texts kPassB{false, "The following item does not exist in the foreign database. Do you want to export it?",
+                            "Exporting to foreign database", "Do you want to copy from foreign to local?",
+                            "Do you want to copy from local to foreing?"};
+
+// Every change is stored as the user answers it, in its own short write to
+// the one database it changes: nothing is held open while a question waits,
+// and neither Cancel nor a failure undoes what was stored before.
 class Sync_run {
 public:
     Sync_run(f_sync& window, platform::Database& local, platform::Database& foreign)
         : w_(window), local_(local), foreign_(foreign) {
         breathe_.start();
     }
+
+    // Items stored so far in each database, over the whole run.
+    qint64 stored_local = 0;
+    qint64 stored_foreign = 0;
 
     // The collections, in slot order; Cancelled when the user ended the run.
     Outcome Collections() {
@@ -88,7 +171,14 @@ public:
             platform::doEvents();
             Set_hourglass(true);
             w_.setEnabled(false);
-            if (Pass_a() == Outcome::Cancelled || Pass_b() == Outcome::Cancelled) return Outcome::Cancelled;
+            if (!read_) {
+                local_rows_ = Rows_by_collection_of(local_);
+                foreign_rows_ = Rows_by_collection_of(foreign_);
+                read_ = true;
+            }
+            QSet<Sync_key> changed;
+            if (Pass(kPassA, changed) == Outcome::Cancelled || Pass(kPassB, changed) == Outcome::Cancelled)
+                return Outcome::Cancelled;
             if (counts_.total() > 0) {
                 Set_hourglass(false);
                 platform::msgBox(QStringLiteral("Synchronization of collection \"") + name_ +
@@ -149,91 +239,103 @@ private:
         return true;
     }
 
-    Outcome Pass_a() {
-        auto rows = Open_collection_rows(foreign_, name_);
-        for (; !rows->eof(); rows->moveNext()) {
+    // Both databases are read once, at the first collection; a pass settles
+    // in memory every row that needs no question (a twin with the same
+    // values, or no option that applies). A row that may need one is read
+    // again, with its twins, from the databases as they stand, and handled
+    // by the rules of a single row. The keys of rows the collection's
+    // answers changed are always read again; rows added by an import are
+    // copies of their twin and need no question in the second pass.
+    Outcome Pass(const Pass_texts& t, QSet<Sync_key>& changed) {
+        platform::Database& walked_db = t.walks_foreign ? foreign_ : local_;
+        platform::Database& other_db = t.walks_foreign ? local_ : foreign_;
+        const QString collection = Fold_ascii(name_);
+        const std::vector<Keyed_row> none;
+        const auto rows_of = [&](const Rows_by_collection& side) -> const std::vector<Keyed_row>& {
+            const auto found = side.constFind(collection);
+            return found == side.cend() ? none : *found;
+        };
+        const std::vector<Keyed_row>& walked = rows_of(t.walks_foreign ? foreign_rows_ : local_rows_);
+        QHash<Sync_key, std::vector<const Sync_row*>> twins_of;
+        for (const Keyed_row& r : rows_of(t.walks_foreign ? local_rows_ : foreign_rows_))
+            twins_of[r.key].push_back(&r.row);
+        const bool missing_option = t.walks_foreign ? Import() : Export();
+        const bool overwrite = Overwrite_local() || Overwrite_foreign();
+
+        for (const Keyed_row& walk : walked) {
             Breathe();
-            auto twins = Open_sync_key_rows(local_, name_, rows->text(QStringLiteral("cat")),
-                                            rows->text(QStringLiteral("item_title")));
-            if (twins->eof()) {
-                if (!Import()) continue;
-                const auto a = Ask(QStringLiteral("The following item does not exist in the local database. Do you "
-                                                  "want to import it?") +
-                                       kCrLf + kCrLf + Describe_sync_item(name_, *rows),
-                                   QStringLiteral("Importing from foreign database"));
-                if (a == platform::Answer::Cancel) return Outcome::Cancelled;
-                if (a == platform::Answer::Yes) {
-                    Copy_sync_item(*rows, *twins, true);
-                    ++counts_.imported;
-                }
-                continue;
-            }
-            if (!Overwrite_local() && !Overwrite_foreign()) continue;
-            QString difference;
-            if (!All_twins_differ(*twins, *rows, true, difference)) continue;
-            if (Overwrite_local()) {
-                const auto a = Ask(difference + kCrLf + QStringLiteral("Do you want to copy item FROM FOREIGN TO LOCAL?"),
-                                   kCompareTitle);
-                if (a == platform::Answer::Cancel) return Outcome::Cancelled;
-                if (a == platform::Answer::Yes) {
-                    Copy_sync_item(*rows, *twins, false);
-                    ++counts_.local_overwritten;
+            if (!changed.contains(walk.key)) {
+                const auto found = twins_of.constFind(walk.key);
+                if (found != twins_of.cend()) {
+                    if (!overwrite) continue;
+                    if (std::any_of(found->begin(), found->end(),
+                                    [&](const Sync_row* twin) { return Same_sync_rows(*twin, walk.row); }))
+                        continue;
+                } else if (!missing_option && !overwrite) {
                     continue;
                 }
             }
-            if (Overwrite_foreign()) {
-                const auto a = Ask(difference + kCrLf + QStringLiteral("Do you want to copy item FROM LOCAL TO FOREIGN?"),
-                                   kCompareTitle);
-                if (a == platform::Answer::Cancel) return Outcome::Cancelled;
-                if (a == platform::Answer::Yes) {
-                    Copy_sync_item(*twins, *rows, false);
-                    ++counts_.foreign_overwritten;
-                }
-            }
+            if (Row(t, walked_db, other_db, walk.row.item_nr, changed) == Outcome::Cancelled) return Outcome::Cancelled;
         }
         return Outcome::Done;
     }
 
-    Outcome Pass_b() {
-        auto rows = Open_collection_rows(local_, name_);
-        for (; !rows->eof(); rows->moveNext()) {
-            Breathe();
-            auto twins = Open_sync_key_rows(foreign_, name_, rows->text(QStringLiteral("cat")),
-                                            rows->text(QStringLiteral("item_title")));
-            if (twins->eof()) {
-                if (!Export()) continue;
-                const auto a = Ask(QStringLiteral("The following item does not exist in the foreign database. Do you "
-                                                  "want to export it?") +
-                                       kCrLf + kCrLf + Describe_sync_item(name_, *rows),
-                                   QStringLiteral("Exporting to foreign database"));
-                if (a == platform::Answer::Cancel) return Outcome::Cancelled;
-                if (a == platform::Answer::Yes) {
-                    Copy_sync_item(*rows, *twins, true);
-                    ++counts_.exported;
-                }
-                continue;
+    // The rules for one row of a pass, on the rows as they stand. A key whose
+    // rows this changes goes into changed.
+    Outcome Row(const Pass_texts& t, platform::Database& walked_db, platform::Database& other_db, qint64 item_nr,
+                QSet<Sync_key>& changed) {
+        auto row = Open_item_row(walked_db, item_nr);
+        if (row->eof()) return Outcome::Done;  // gone since the pass began
+        const auto key_of = [](const platform::Recordset& rs) {
+            return Sync_key{Fold_ascii(rs.text(QStringLiteral("cat"))), Fold_ascii(rs.text(QStringLiteral("item_title")))};
+        };
+        auto twins =
+            Open_sync_key_rows(other_db, name_, row->text(QStringLiteral("cat")), row->text(QStringLiteral("item_title")));
+        if (twins->eof()) {
+            if (!(t.walks_foreign ? Import() : Export())) return Outcome::Done;
+            const auto a = Ask(QString::fromLatin1(t.missing) + kCrLf + kCrLf + Describe_sync_item(name_, *row),
+                               QString::fromLatin1(t.missing_title));
+            if (a == platform::Answer::Cancel) return Outcome::Cancelled;
+            if (a != platform::Answer::Yes) return Outcome::Done;
+            Copy_sync_item(*row, *twins, true);
+            changed.insert(key_of(*row));
+            if (t.walks_foreign) {
+                ++counts_.imported;
+                ++stored_local;
+            } else {
+                ++counts_.exported;
+                ++stored_foreign;
             }
-            if (!Overwrite_local() && !Overwrite_foreign()) continue;
-            QString difference;
-            if (!All_twins_differ(*twins, *rows, false, difference)) continue;
-            if (Overwrite_local()) {
-                const auto a =
-                    Ask(difference + kCrLf + QStringLiteral("Do you want to copy from foreign to local?"), kCompareTitle);
-                if (a == platform::Answer::Cancel) return Outcome::Cancelled;
-                if (a == platform::Answer::Yes) {
-                    Copy_sync_item(*twins, *rows, false);
-                    ++counts_.local_overwritten;
-                    continue;
-                }
+            return Outcome::Done;
+        }
+        if (!Overwrite_local() && !Overwrite_foreign()) return Outcome::Done;
+        QString difference;
+        if (!All_twins_differ(*twins, *row, t.walks_foreign, difference)) return Outcome::Done;
+        platform::Recordset& local = t.walks_foreign ? *twins : *row;
+        platform::Recordset& foreign = t.walks_foreign ? *row : *twins;
+        // Copies one side over the other; both keys, before and after, count as changed.
+        const auto copy = [&](platform::Recordset& from, platform::Recordset& over) {
+            changed.insert(key_of(over));
+            Copy_sync_item(from, over, false);
+            changed.insert(key_of(from));
+        };
+        if (Overwrite_local()) {
+            const auto a = Ask(difference + kCrLf + QString::fromLatin1(t.to_local), kCompareTitle);
+            if (a == platform::Answer::Cancel) return Outcome::Cancelled;
+            if (a == platform::Answer::Yes) {
+                copy(foreign, local);
+                ++counts_.local_overwritten;
+                ++stored_local;
+                return Outcome::Done;
             }
-            if (Overwrite_foreign()) {
-                const auto a =
-                    Ask(difference + kCrLf + QStringLiteral("Do you want to copy from local to foreing?"), kCompareTitle);
-                if (a == platform::Answer::Cancel) return Outcome::Cancelled;
-                if (a == platform::Answer::Yes) {
-                    Copy_sync_item(*rows, *twins, false);
-                    ++counts_.foreign_overwritten;
-                }
+        }
+        if (Overwrite_foreign()) {
+            const auto a = Ask(difference + kCrLf + QString::fromLatin1(t.to_foreign), kCompareTitle);
+            if (a == platform::Answer::Cancel) return Outcome::Cancelled;
+            if (a == platform::Answer::Yes) {
+                copy(local, foreign);
+                ++counts_.foreign_overwritten;
+                ++stored_foreign;
             }
         }
         return Outcome::Done;
@@ -245,6 +347,8 @@ private:
     QString name_;
     Counts counts_;
     QElapsedTimer breathe_;
+    bool read_ = false;
+    Rows_by_collection local_rows_, foreign_rows_;
 };
 
 }  // namespace
@@ -272,12 +376,10 @@ void f_sync::Esegui() {
     running_ = true;
     const QPointer<f_sync> self(this);
     std::unique_ptr<platform::Database> foreign;
-    bool failed = false;
     auto closing = [&] {
         foreign.reset();
         Set_hourglass(false);
         Unload_please_wait();
-        if (failed) platform::msgBox(QStringLiteral("No change was stored in either database."));
         platform::msgBox(QStringLiteral("Synchronization terminated."));
         if (self) {
             running_ = false;
@@ -318,17 +420,13 @@ void f_sync::Esegui() {
                               QStringLiteral("This make take a few minutes..."));
     progress->set_layout();
 
+    Sync_run run(*this, *GLB_db, *foreign);
     try {
-        platform::Transaction foreign_changes(*foreign);
-        platform::Transaction local_changes(*GLB_db);
-        Sync_run run(*this, *GLB_db, *foreign);
         run.Collections();
-        foreign_changes.commit();
-        local_changes.commit();
     } catch (const std::exception& e) {
-        failed = true;
         Set_hourglass(false);
         Show_error(e);
+        platform::msgBox(Sync_stored_text(run.stored_local, run.stored_foreign));
     }
     closing();
 }

@@ -16,8 +16,35 @@ bool anyRow(platform::Database& db, const QString& sql, const QVariantList& para
 
 }  // namespace
 
-std::unique_ptr<platform::Recordset> Open_collection_rows(platform::Database& db, const QString& collection) {
-    return db.openRecordset(QStringLiteral("select * from repos where collection=?"), {collection});
+std::vector<Sync_row> Read_sync_rows(platform::Database& db) {
+    sqlite3* h = db.handle();
+    sqlite3_stmt* s = nullptr;
+    int rc = sqlite3_prepare_v2(h,
+                                "select item_nr, collection, cat, item_title, item_content, mark, item_id, date_ref "
+                                "from repos",
+                                -1, &s, nullptr);
+    struct Finalize {
+        sqlite3_stmt* s;
+        ~Finalize() { sqlite3_finalize(s); }
+    } finalize{s};
+    if (rc != SQLITE_OK) throw platform::Error(platform::kErrSql, QString::fromUtf8(sqlite3_errmsg(h)));
+    const auto bytes = [&](int i) {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+        return p ? QByteArray(p, sqlite3_column_bytes(s, i)) : QByteArray();
+    };
+    const auto text = [&](int i) {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+        return p ? QString::fromUtf8(p, sqlite3_column_bytes(s, i)) : QString();
+    };
+    std::vector<Sync_row> rows;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+        rows.push_back({sqlite3_column_int64(s, 0), text(1), text(2), text(3), bytes(4), bytes(5), bytes(6), bytes(7)});
+    if (rc != SQLITE_DONE) throw platform::Error(platform::kErrGeneral, QString::fromUtf8(sqlite3_errmsg(h)));
+    return rows;
+}
+
+std::unique_ptr<platform::Recordset> Open_item_row(platform::Database& db, qint64 item_nr) {
+    return db.openRecordset(QStringLiteral("select * from repos where item_nr=?"), {item_nr});
 }
 
 std::unique_ptr<platform::Recordset> Open_sync_key_rows(platform::Database& db, const QString& collection,
@@ -133,20 +160,26 @@ bool Item_nr_exists(platform::Database& db, qint64 item_nr) {
     return anyRow(db, QStringLiteral("select 1 from repos where item_nr=?"), {item_nr});
 }
 
-bool Collection_has_items(platform::Database& db, const QString& collection) {
-    return anyRow(db, QStringLiteral("select 1 from repos where collection=? limit 1"), {collection});
+Categories_with_items::Categories_with_items(platform::Database& db) {
+    auto rs = db.openRecordset(QStringLiteral("select distinct collection, cat from repos"));
+    for (; !rs->eof(); rs->moveNext()) {
+        const QString collection = rs->text(QStringLiteral("collection")).toCaseFolded();
+        const QString cat = rs->text(QStringLiteral("cat"));
+        collections_.insert(collection);
+        categories_.insert({collection, cat.toCaseFolded()});
+        for (const QString& element : store_detail::Category_elements(cat))
+            categories_.insert({collection, element.toCaseFolded()});
+    }
 }
 
-bool Category_has_items(platform::Database& db, const QString& collection, const QString& category) {
-    if (anyRow(db, QStringLiteral("select 1 from repos where collection=? and cat=? limit 1"), {collection, category}))
-        return true;
-    if (category.isEmpty()) return false;
-    auto rs = db.openRecordset(QStringLiteral("select distinct cat from repos where collection=? and cat like ?"),
-                               {collection, QStringLiteral("*") + store_detail::Like_pattern_literal(category) +
-                                                QStringLiteral("*")});
-    for (; !rs->eof(); rs->moveNext())
-        if (store_detail::Has_category_element(rs->text(QStringLiteral("cat")), category)) return true;
-    return false;
+bool Categories_with_items::Collection_has_items(const QString& collection) const {
+    return collections_.contains(collection.toCaseFolded());
+}
+
+bool Categories_with_items::Category_has_items(const QString& collection, const QString& category) const {
+    const QString c = collection.toCaseFolded();
+    return categories_.contains({c, category.toCaseFolded()}) ||
+           categories_.contains({c, store_detail::Trim_blanks(category).toCaseFolded()});
 }
 
 void Delete_map_params_of(platform::Database& db, const QString& colcat) {

@@ -8,12 +8,14 @@
 #include <QByteArray>
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QStringList>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/db.h"
 
@@ -28,8 +30,21 @@ inline const QStringList kItemFieldNames = {
 
 // ---- Synchronisation --------------------------------------------------------
 
-// Every row of the collection (updatable), in the engine's order.
-std::unique_ptr<platform::Recordset> Open_collection_rows(platform::Database& db, const QString& collection);
+// One item as a synchronisation compares it: its number, collection and key
+// (category and title) as text, and the compared fields as stored, UTF-8
+// (Null read as empty).
+struct Sync_row {
+    qint64 item_nr = 0;
+    QString collection, cat, title;
+    QByteArray content, mark, item_id, date_ref;
+};
+// Every item of the database in one pass over the table (no index, no
+// statement left open): a collection's items lie scattered over the whole
+// file, so reading them collection by collection reads the file again for
+// each.
+std::vector<Sync_row> Read_sync_rows(platform::Database& db);
+// The item with this number (updatable); no row when it is gone.
+std::unique_ptr<platform::Recordset> Open_item_row(platform::Database& db, qint64 item_nr);
 // The rows of the collection that are the twins of an item with this
 // category and title (updatable): category and title compared as the views
 // compare them (ignoring case; a Null category or title reads as empty). A
@@ -70,11 +85,23 @@ QStringList Map_param_colcats(platform::Database& db);
 // The (collection, cat) of every cat_seq row, in table order (Null as empty).
 QList<QPair<QString, QString>> Category_order_rows(platform::Database& db);
 bool Item_nr_exists(platform::Database& db, qint64 item_nr);
-bool Collection_has_items(platform::Database& db, const QString& collection);
-// An item of the collection lists the category: its cat equals it or one of
-// its comma-separated categories does (ignoring case), as the category map
-// lists its items.
-bool Category_has_items(platform::Database& db, const QString& collection, const QString& category);
+// The collections and categories that hold items, read once (one pass over
+// the index of collection and category, not over the items), for a series
+// of questions about many maps.
+class Categories_with_items {
+public:
+    explicit Categories_with_items(platform::Database& db);
+    // An item has this collection (ignoring case).
+    bool Collection_has_items(const QString& collection) const;
+    // An item of the collection lists the category: its cat equals it or one
+    // of its comma-separated categories does (ignoring case), as the category
+    // map lists its items.
+    bool Category_has_items(const QString& collection, const QString& category) const;
+
+private:
+    QSet<QString> collections_;
+    QSet<QPair<QString, QString>> categories_;
+};
 // Removes every map_params row of the map name.
 void Delete_map_params_of(platform::Database& db, const QString& colcat);
 // Removes the cat_seq rows of the collection and category (an empty category

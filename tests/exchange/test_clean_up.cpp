@@ -2,6 +2,9 @@
 // rows go, which stay, the limit of one run, and a failure that removes
 // nothing.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstring>
 
 #include "exchange/clean_up.h"
 #include "platform/db.h"
@@ -20,7 +23,8 @@ protected:
         path = world.makeItemStore(QStringLiteral("clean.zuk"),
                                    {{.collection = "Agenda", .cat = "Work", .title = "a", .itemNr = 10},
                                     {.collection = "Agenda", .cat = "Home, Garden", .title = "b", .itemNr = 11},
-                                    {.collection = "Books", .cat = "Novels", .title = "c", .itemNr = 12}});
+                                    {.collection = "Books", .cat = "Novels", .title = "c", .itemNr = 12},
+                                    {.collection = "Books", .cat = "\u00c4rzte , Poetry ", .title = "d", .itemNr = 13}});
         db = platform::Database::open(path);
     }
     void mapParam(const QString& colcat, const QString& param = QStringLiteral("#x")) {
@@ -57,6 +61,8 @@ TEST_F(CleanUp, RemovesTheRowsOfGoneItemsAndMapsAndKeepsTheRest) {
     mapParam(QStringLiteral("Agenda: Garden"));      // listed by the multi-category item
     mapParam(QStringLiteral("Agenda: Gone"));        // category without items
     mapParam(QStringLiteral("Books: O'Neil"));       // a quote in the name
+    mapParam(QStringLiteral("Books: \u00e4rzte"));    // an element of a multi-category item, other case
+    mapParam(QStringLiteral("Books: poetry"));       // the last element, blank after it
     catSeq(QStringLiteral("Agenda"), QStringLiteral("Work"));
     catSeq(QStringLiteral("Agenda"), QStringLiteral("Home"));
     catSeq(QStringLiteral("Agenda"), QStringLiteral("Gone"));
@@ -65,7 +71,8 @@ TEST_F(CleanUp, RemovesTheRowsOfGoneItemsAndMapsAndKeepsTheRest) {
     catSeq(QStringLiteral("Money"), QVariant());
 
     EXPECT_EQ(Clean_up_database_rows(*db), 9);
-    EXPECT_EQ(mapsLeft(), (QStringList{"10", "Agenda", "Agenda: Garden", "agenda: work", "Top map"}));
+    EXPECT_EQ(mapsLeft(), (QStringList{"10", "Agenda", "Agenda: Garden", "agenda: work", "Books: poetry",
+                                       QStringLiteral("Books: \u00e4rzte"), "Top map"}));
     EXPECT_EQ(ordersLeft(), (QStringList{"Agenda:Home", "Agenda:Work", "Books:<null>"}));
     EXPECT_EQ(db->integrityCheck(), QStringLiteral("ok"));
 }
@@ -83,6 +90,30 @@ TEST_F(CleanUp, AFullQueueLeavesTheCategoryOrdersForTheNextRun) {
     EXPECT_EQ(ordersLeft(), (QStringList{"Agenda:Gone"}));
     EXPECT_EQ(Clean_up_database_rows(*db), 2);
     EXPECT_TRUE(mapsLeft().isEmpty());
+    EXPECT_TRUE(ordersLeft().isEmpty());
+}
+
+TEST_F(CleanUp, TheItemsAreReadOnceHoweverManyMapsAreExamined) {
+    {
+        platform::Transaction t(*db);
+        for (int i = 0; i < 500; ++i) {
+            mapParam(QStringLiteral("Agenda: Gone %1").arg(i));
+            catSeq(QStringLiteral("Books"), QStringLiteral("Gone %1").arg(i));
+        }
+        t.commit();
+    }
+    int item_reads = 0;
+    sqlite3_trace_v2(
+        db->handle(), SQLITE_TRACE_STMT,
+        [](unsigned, void* count, void* stmt, void*) {
+            const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(stmt));
+            if (sql && std::strstr(sql, "from repos")) ++*static_cast<int*>(count);
+            return 0;
+        },
+        &item_reads);
+    EXPECT_EQ(Clean_up_database_rows(*db), 1000);
+    sqlite3_trace_v2(db->handle(), 0, nullptr, nullptr);
+    EXPECT_LE(item_reads, 2);
     EXPECT_TRUE(ordersLeft().isEmpty());
 }
 

@@ -182,6 +182,56 @@ TEST_F(Csv, AnUnusableCollectionDropsTheRecordAndAsksBeforeTheNext) {
     }
 }
 
+TEST_F(Csv, AWellFormedRecordIsTestedLikeAnyOtherAndItsNumberMustLeaveRoomForNewItems) {
+    // Each record is written as the export writes it, followed by a good one.
+    const auto line = [](const char* nr, const char* collection, const char* cat) {
+        return QByteArray("\"") + nr + "\",\"" + collection + "\",\"" + cat +
+               "\",\"\",\"\",\"001\",\"title\",\"text\",\"2026-01-02 03:04:05\",\"\",\"\",\"\",\r\n";
+    };
+    const QByteArray good = line("3", "Agenda", "Work");
+    struct Case {
+        const char* name;
+        QByteArray record;
+        bool kept;
+        qint64 item_nr;  // of the record when kept
+    };
+    const std::vector<Case> cases = {
+        {"numeric collection", line("5", "2024", "Work"), false, 0},
+        {"empty collection", line("5", "", "Work"), false, 0},
+        {"blank collection", line("5", "   ", "Work"), false, 0},
+        {"empty category", line("5", "Agenda", ""), false, 0},
+        {"numeric category", line("5", "Agenda", "2024"), true, 5},
+        {"number of a power", line("1e300", "Agenda", "Work"), false, 0},
+        {"beyond 64 bits", line("99999999999999999999", "Agenda", "Work"), false, 0},
+        {"largest 64-bit number", line("9223372036854775807", "Agenda", "Work"), false, 0},
+        {"beyond a Long", line("2147483648", "Agenda", "Work"), false, 0},
+        {"decimal", line("1.5", "Agenda", "Work"), false, 0},
+        {"zero", line("0", "Agenda", "Work"), false, 0},
+        {"largest Long", line("2147483647", "Agenda", "Work"), true, 2147483647},
+        {"plus sign", line("+7", "Agenda", "Work"), true, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        questions.clear();
+        const Csv_import_result r = import(kHeader + c.record + good, c.kept ? QList<bool>{} : QList<bool>{true});
+        EXPECT_EQ(r.imported, c.kept ? 2 : 1);
+        EXPECT_EQ(r.dropped, c.kept ? 0 : 1);
+        EXPECT_EQ(questions, c.kept ? QStringList{} : QStringList{QString()});
+        EXPECT_EQ(count(), r.imported);
+        if (c.kept) EXPECT_EQ(field(c.item_nr, "item_title").toString(), QStringLiteral("title"));
+        // A new item still gets a number.
+        EXPECT_NO_THROW(target->execute(QStringLiteral("insert into repos (collection, cat, item_title) "
+                                                       "values ('Agenda', 'Work', 'new')")));
+    }
+    // The same tests hold for a record read from a damaged line.
+    questions.clear();
+    const Csv_import_result r =
+        import("\"1e300\",\"Agenda\",\"Work\",\"\",\"\",\"\",\"t\",\"\",\"\",\"\",\"\",\"\",\"\",\r\n" + good, {true});
+    EXPECT_EQ(r.imported, 1);
+    EXPECT_EQ(questions, QStringList{QString()});
+    EXPECT_EQ(field(3, "item_title").toString(), QStringLiteral("title"));
+}
+
 TEST_F(Csv, TextThatIsNotUtf8IsReadAsTheWindowsCodePage) {
     EXPECT_EQ(Decode_csv_bytes("caf\xe9 \x80 \x93x\x94"), QStringLiteral("caf\u00e9 \u20ac \u201cx\u201d"));
     EXPECT_EQ(Decode_csv_bytes("\xEF\xBB\xBF" "caf\xc3\xa9"), QStringLiteral("caf\u00e9"));

@@ -2,6 +2,8 @@
 // comparing fields, the difference and description texts, and copying.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "exchange/sync_items.h"
 #include "platform/db.h"
 #include "store/exchange_rows.h"
@@ -74,16 +76,28 @@ TEST_F(SyncItems, FieldsCompareTrimmedIgnoringCaseWithNullAsEmpty) {
                      {.collection = "Agenda", .cat = "C", .title = "T", .content = "", .mark = "", .itemNr = 3},
                      {.collection = "Agenda", .cat = "C", .title = "T", .itemNr = 4},
                      {.collection = "Agenda", .cat = "C", .title = "T", .content = "Value", .seq = "009",
-                      .dateExpiry = QDateTime(QDate(2026, 1, 1), QTime(0, 0)), .itemNr = 5}});
+                      .dateExpiry = QDateTime(QDate(2026, 1, 1), QTime(0, 0)), .itemNr = 5},
+                     {.collection = "Agenda", .cat = "C", .title = "T", .content = "\u00c9T\u00c9 ", .itemId = "+7",
+                      .dateRef = QDateTime(QDate(2026, 1, 2), QTime(0, 0)), .itemNr = 6},
+                     {.collection = "Agenda", .cat = "C", .title = "T", .content = "\u00e9t\u00e9", .itemId = " +7",
+                      .dateRef = QDateTime(QDate(2026, 1, 2), QTime(0, 0)), .itemNr = 7},
+                     {.collection = "Agenda", .cat = "C", .title = "T", .content = "\u00e9t\u00e9", .itemId = "+7",
+                      .dateRef = QDateTime(QDate(2026, 1, 2), QTime(0, 0, 1)), .itemNr = 8}});
     struct Case {
         qint64 local, foreign;
         bool differs;
     };
-    for (const Case c : {Case{1, 2, false}, Case{3, 4, false}, Case{4, 4, false}, Case{1, 5, false}, Case{4, 1, true}}) {
+    // The rows as a pass reads them all at once follow the same rule.
+    std::map<qint64, Sync_row> read;
+    for (const Sync_row& r : Read_sync_rows(*db)) read[r.item_nr] = r;
+    ASSERT_EQ(read.size(), 8u);
+    for (const Case c : {Case{1, 2, false}, Case{3, 4, false}, Case{4, 4, false}, Case{1, 5, false}, Case{4, 1, true},
+                         Case{6, 7, false}, Case{6, 8, true}, Case{1, 6, true}}) {
         SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.local).arg(c.foreign).toStdString());
         QString diff;
         EXPECT_EQ(Sync_rows_differ(*row(*db, c.local), *row(*db, c.foreign), diff), c.differs);
         EXPECT_EQ(diff.isEmpty(), !c.differs);
+        EXPECT_EQ(Same_sync_rows(read[c.local], read[c.foreign]), !c.differs);
     }
 }
 

@@ -1,7 +1,8 @@
 // The synchronisation window and its run, driven as a user drives them:
 // the first opening, the rows of the collections, the stored choices, the
 // questions of a run with scripted answers, the summaries, the password of
-// the foreign database, Cancel, and a failure that stores nothing.
+// the foreign database, Cancel, and failures (a refused row, a locked local
+// file, a full disk) that stop the run and say what was stored where.
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
@@ -11,6 +12,7 @@
 #include "store/exchange_rows.h"
 #include "store/utilities.h"
 #include "tests/startup/main_window_world.h"
+#include "tests/support/file_size_limit.h"
 
 using platform::Answer;
 using testsupport::ItemRow;
@@ -20,6 +22,33 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kTerminated = QStringLiteral("Synchronization terminated.");
+
+// Stands in for the dialogs while it lives: each message box is shown to
+// `seen` first, then answered by the world's queue (or Yes to a question and
+// OK to anything else, without a queue).
+class Watched : public platform::Dialogs {
+public:
+    Watched(std::shared_ptr<testsupport::FakeDialogs> queue, std::function<void(const platform::MessageBox&)> seen)
+        : queue_(std::move(queue)), seen_(std::move(seen)), saved_(platform::services().dialogs) {
+        platform::services().dialogs = std::shared_ptr<platform::Dialogs>(this, [](platform::Dialogs*) {});
+    }
+    ~Watched() override { platform::services().dialogs = saved_; }
+    Answer message(const platform::MessageBox& box) override {
+        seen_(box);
+        if (queue_) return queue_->message(box);
+        return box.buttons == platform::Buttons::YesNoCancel ? Answer::Yes : Answer::Ok;
+    }
+    QString input(const QString& p, const QString& t, const QString& d) override { return saved_->input(p, t, d); }
+    QString openFile(const QString& t, const QString& s, const QString& f) override { return saved_->openFile(t, s, f); }
+    QString saveFile(const QString& t, const QString& s, const QString& f) override { return saved_->saveFile(t, s, f); }
+    QString chooseFolder(const QString& t, const QString& s) override { return saved_->chooseFolder(t, s); }
+    std::optional<QColor> chooseColor(const QColor& c) override { return saved_->chooseColor(c); }
+
+private:
+    std::shared_ptr<testsupport::FakeDialogs> queue_;
+    std::function<void(const platform::MessageBox&)> seen_;
+    std::shared_ptr<platform::Dialogs> saved_;
+};
 
 class SyncWindow : public MainWindowWorld {
 protected:
@@ -202,6 +231,26 @@ TEST_F(SyncWindow, ARunAsksEachCaseAndSummarisesEachCollection) {
     EXPECT_TRUE(w->isEnabled());
 }
 
+TEST_F(SyncWindow, ARowCopiedOverEarlierInThePassIsComparedAsItNowStands) {
+    // Two foreign rows share a key; the local twin equals the second one
+    // until the first is copied over it.
+    const QString foreign = makeForeign({{.collection = "Agenda", .cat = "Work", .title = "Plan", .content = "a"},
+                                         {.collection = "Agenda", .cat = "Work", .title = "PLAN", .content = "b"}});
+    openLocal({{.collection = "Agenda", .cat = "work", .title = "plan", .content = "b"}}, foreign);
+    f_sync* w = openWindow();
+    ASSERT_NE(w, nullptr);
+    answer({Answer::Yes,             // "a" over the local row
+            Answer::No, Answer::No,  // "b" now differs: neither way
+            Answer::Ok, Answer::Ok});
+    synchronize(w);
+    const QStringList m = world.dialogs->messages();
+    ASSERT_EQ(m.size(), 5) << m.join(QStringLiteral("\n----\n")).toStdString();
+    EXPECT_TRUE(m[1].contains(QStringLiteral("Value in local database:    \r\na\r\n"))) << m[1].toStdString();
+    EXPECT_TRUE(m[1].endsWith(QStringLiteral("Do you want to copy item FROM FOREIGN TO LOCAL?")));
+    EXPECT_EQ(m[3], summary(QStringLiteral("Agenda"), 0, 0, 1, 0));
+    EXPECT_EQ(localItems(), (QStringList{"Agenda/Plan=a"}));
+}
+
 TEST_F(SyncWindow, StartChecksStopBeforeAnythingIsOpened) {
     openLocal({{.collection = "Agenda", .cat = "Work", .title = "one"}}, world.path(QStringLiteral("gone.zuk")));
     f_sync* w = openWindow();
@@ -287,7 +336,7 @@ TEST_F(SyncWindow, TheForeignPasswordIsAskedOnlyWhenNeeded) {
     }
 }
 
-TEST_F(SyncWindow, CancelKeepsWhatWasAnsweredAndAFailureUndoesTheWholeRun) {
+TEST_F(SyncWindow, CancelAndAFailureKeepWhatWasAnsweredBefore) {
     const std::vector<ItemRow> foreign_rows = {{.collection = "Agenda", .cat = "Work", .title = "f1"},
                                                {.collection = "Agenda", .cat = "Work", .title = "f2"}};
     const std::vector<ItemRow> local_rows = {{.collection = "Agenda", .cat = "Work", .title = "l1"},
@@ -307,7 +356,8 @@ TEST_F(SyncWindow, CancelKeepsWhatWasAnsweredAndAFailureUndoesTheWholeRun) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         Close_session();
     }
-    // The foreign database refuses the export of the second collection.
+    // The foreign database refuses the export of the second collection: the
+    // run stops and says what it had stored in each database, which stays.
     world.dialogs->prompts.clear();
     QFile::remove(world.path(QStringLiteral("foreign.zuk")));
     QFile::remove(world.path(QStringLiteral("local.zuk")));
@@ -318,18 +368,88 @@ TEST_F(SyncWindow, CancelKeepsWhatWasAnsweredAndAFailureUndoesTheWholeRun) {
     openLocal(local_rows, foreign);
     f_sync* w = openWindow();
     ASSERT_NE(w, nullptr);
+    // While each question waits, the answers before it are in the file for
+    // every other reader, and the session's own writes (the minute's
+    // due-item check) are its own.
+    auto reader = platform::Database::open(local_path);
+    QList<qint64> seen;
+    Watched watched(world.dialogs, [&](const platform::MessageBox& box) {
+        if (box.buttons != platform::Buttons::YesNoCancel) return;
+        seen << reader->scalar(QStringLiteral("select count(*) from repos")).toLongLong();
+        Set_general_param(QStringLiteral("probe%1").arg(seen.size()), QStringLiteral("1"));
+    });
     answer({Answer::Yes, Answer::Yes, Answer::Yes, Answer::Ok,  // Agenda: two imports, one export, summary
             Answer::Yes,                                       // Contacts: export, refused
-            Answer::Ok, Answer::Ok, Answer::Ok});              // error, nothing stored, terminated
+            Answer::Ok, Answer::Ok, Answer::Ok});              // error, what was stored, terminated
     synchronize(w);
     const QStringList m = world.dialogs->messages();
     ASSERT_EQ(m.size(), 8);
     EXPECT_EQ(m[3], summary(QStringLiteral("Agenda"), 2, 1, 0, 0));
     EXPECT_TRUE(m[5].startsWith(QStringLiteral("Error "))) << m[5].toStdString();
-    EXPECT_EQ(m[6], QStringLiteral("No change was stored in either database."));
+    EXPECT_EQ(m[6], QStringLiteral("Stored before the error: 2 items in the local database, 1 item in the foreign database."));
     EXPECT_EQ(m[7], kTerminated);
-    EXPECT_EQ(localItems(), (QStringList{"Agenda/l1=", "Contacts/Ann="}));
-    EXPECT_EQ(foreignItems(), (QStringList{"Agenda/f1=", "Agenda/f2="}));
+    EXPECT_EQ(seen, (QList<qint64>{2, 3, 4, 4}));
+    EXPECT_EQ(localItems(), (QStringList{"Agenda/f1=", "Agenda/f2=", "Agenda/l1=", "Contacts/Ann="}));
+    EXPECT_EQ(foreignItems(), (QStringList{"Agenda/f1=", "Agenda/f2=", "Agenda/l1="}));
+    for (int q = 1; q <= 4; ++q) EXPECT_EQ(param(QStringLiteral("probe%1").arg(q)), QStringLiteral("1")) << q;
+}
+
+TEST_F(SyncWindow, ALocalFileThatCannotBeWrittenStopsTheRunAndTheMessageCountsTheForeignExports) {
+    // Three local items to export in Agenda, one foreign item to import in Contacts.
+    const QString foreign = makeForeign({{.collection = "Contacts", .cat = "Friends", .title = "Bob"}});
+    openLocal({{.collection = "Agenda", .cat = "Work", .title = "a"},
+               {.collection = "Agenda", .cat = "Work", .title = "b"},
+               {.collection = "Agenda", .cat = "Work", .title = "c"}},
+              foreign);
+    f_sync* w = openWindow();
+    ASSERT_NE(w, nullptr);
+    // Another program reads the local file in a transaction the whole time.
+    auto other = platform::Database::open(local_path);
+    other->beginReadTrans();
+    other->scalar(QStringLiteral("select count(*) from repos"));
+    answer({Answer::Yes, Answer::Yes, Answer::Yes, Answer::Ok,  // Agenda: three exports, summary
+            Answer::Yes,                                       // Contacts: import, the local file is locked
+            Answer::Ok, Answer::Ok, Answer::Ok});              // error, what was stored, terminated
+    synchronize(w);
+    other->rollbackTrans();
+    const QStringList m = world.dialogs->messages();
+    ASSERT_EQ(m.size(), 8) << m.join(QStringLiteral("\n----\n")).toStdString();
+    EXPECT_EQ(m[3], summary(QStringLiteral("Agenda"), 0, 3, 0, 0));
+    EXPECT_TRUE(m[5].startsWith(QStringLiteral("Error "))) << m[5].toStdString();
+    EXPECT_EQ(m[6], QStringLiteral("Stored before the error: 0 items in the local database, 3 items in the foreign database."));
+    EXPECT_EQ(m[7], kTerminated);
+    EXPECT_EQ(localItems(), (QStringList{"Agenda/a=", "Agenda/b=", "Agenda/c="}));
+    EXPECT_EQ(foreignItems(), (QStringList{"Agenda/a=", "Agenda/b=", "Agenda/c=", "Contacts/Bob="}));
+}
+
+TEST_F(SyncWindow, AFullDiskStopsTheRunAndTheMessageCountsWhatTheForeignFileHolds) {
+    std::vector<ItemRow> local_rows;
+    const QString content(20000, QLatin1Char('x'));
+    for (int i = 0; i < 40; ++i)
+        local_rows.push_back({.collection = "Agenda", .cat = "Work", .title = QStringLiteral("item %1").arg(i), .content = content});
+    const QString foreign = makeForeign({});
+    openLocal(local_rows, foreign);
+    f_sync* w = openWindow();
+    ASSERT_NE(w, nullptr);
+    w->c_import->setChecked(false);
+    // Every export is answered Yes, every message OK, however many come.
+    QStringList messages;
+    Watched watched(nullptr, [&](const platform::MessageBox& box) { messages << box.text; });
+    {
+        const testsupport::FileSizeLimit limit(QFileInfo(foreign).size() + 200000);
+        synchronize(w);
+    }
+    ASSERT_GE(messages.size(), 3);
+    EXPECT_EQ(messages.last(), kTerminated);
+    auto f = platform::Database::open(foreign);
+    EXPECT_EQ(f->integrityCheck(), QStringLiteral("ok"));
+    const qint64 exported = f->scalar(QStringLiteral("select count(*) from repos")).toLongLong();
+    EXPECT_GT(exported, 0);
+    EXPECT_LT(exported, 40);
+    EXPECT_EQ(messages[messages.size() - 2],
+              QStringLiteral("Stored before the error: 0 items in the local database, %1 items in the foreign database.")
+                  .arg(exported));
+    EXPECT_EQ(localItems().size(), 40);
 }
 
 }  // namespace
