@@ -296,11 +296,8 @@ void f_calendar::Drop_item_on_item(qint64 target, bool before) {
     // Positions count among the items of the target's day and mark only.
     const int tpos = Calendar_place_dragged_item(dragged, target, before, target_expiry.date(), target_mark,
                                                  new_mark, new_expiry);
-    if (tpos == 0) {
-        GLB_drag_view_item_nr = 0;
-        return;
-    }
     GLB_drag_view_item_nr = 0;
+    if (tpos == 0) return;
     // A new item being saved: the save refreshes every view next.
     if (VL_edit_mode.compare(QLatin1String("ins"), Qt::CaseInsensitive) == 0) return;
     GLB_edit_item_nr = dragged;
