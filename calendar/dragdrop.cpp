@@ -30,10 +30,6 @@ QString listOfBox(const f_calendar* w, const QObject* o) {
     return {};
 }
 
-QString seqText(int pos) {
-    return QStringLiteral("%1").arg(pos, 3, 10, QLatin1Char('0'));
-}
-
 QString markWords(const QString& mark) {
     return mark.isEmpty() ? QStringLiteral("empty") : QStringLiteral("'") + mark + QStringLiteral("'");
 }
@@ -258,34 +254,26 @@ void f_calendar::Drop_item_on_item(qint64 target, bool before) {
     const QString target_mark = target_rs->text(QStringLiteral("mark"));
     const QDateTime target_expiry = target_rs->dateTime(QStringLiteral("date_expiry"));
     target_rs.reset();
-
-    // Positions count among the items of the target's day and mark only.
-    int tpos = 0;
-    {
-        platform::Transaction t(*GLB_db);
-        int pos = 0;
-        for (const CalendarSeqRow& row : Calendar_rows_of_day_and_mark(target_expiry.date(), target_mark)) {
-            ++pos;
-            if (row.item_nr == target) tpos = before ? pos : pos + 1;
-            if (pos == tpos) ++pos;
-            if (row.item_nr != dragged && row.seq.compare(seqText(pos), Qt::CaseInsensitive) != 0)
-                Calendar_set_seq(row.item_nr, seqText(pos));
-        }
-        t.commit();
-    }
-    if (tpos == 0 || Brs(Calendar_item_row(dragged)) == 0) {
+    auto dragged_rs = Calendar_item_row(dragged);
+    if (dragged_rs->eof()) {
         GLB_drag_view_item_nr = 0;
         return;
     }
-    QString mark = VL_rs->text(QStringLiteral("mark"));
-    QDateTime expiry = VL_rs->dateTime(QStringLiteral("date_expiry"));
+    const QString mark = dragged_rs->text(QStringLiteral("mark"));
+    const QDateTime expiry = dragged_rs->dateTime(QStringLiteral("date_expiry"));
+    dragged_rs.reset();
+
+    // The questions come first: nothing is written while one is on screen,
+    // and the place, mark and expiry are then written together.
+    std::optional<QString> new_mark;
+    std::optional<QDateTime> new_expiry;
     if (VL_edit_mode.compare(QLatin1String("ins"), Qt::CaseInsensitive) != 0) {
         if (mark.compare(target_mark, Qt::CaseInsensitive) != 0) {
             const platform::Answer a = platform::msgBox(
                 QStringLiteral("Do you want to change the 'mark' field from ") + markWords(mark) +
                     QStringLiteral(" to ") + markWords(target_mark) + QStringLiteral("?"),
                 platform::Buttons::YesNo, platform::Icon::Question, QStringLiteral("Changing the 'mark' field"));
-            if (a == platform::Answer::Yes) mark = target_mark;
+            if (a == platform::Answer::Yes) new_mark = target_mark;
         }
         // An item listed by its reminder alone is offered the target's expiry.
         if (!expiry.isValid() || std::llabs(expiry.secsTo(target_expiry)) > 60) {
@@ -302,16 +290,14 @@ void f_calendar::Drop_item_on_item(qint64 target, bool before) {
             }
             const platform::Answer a = platform::msgBox(text, platform::Buttons::YesNo, platform::Icon::Question,
                                                         QStringLiteral("Changing the expiration time"));
-            if (a == platform::Answer::Yes) expiry = target_expiry;
+            if (a == platform::Answer::Yes) new_expiry = target_expiry;
         }
     }
-    {
-        platform::Transaction t(*GLB_db);
-        Calendar_set_seq(dragged, seqText(tpos));
-        Calendar_set_mark_and_expiry(dragged, mark, expiry);
-        t.commit();
-    }
+    // Positions count among the items of the target's day and mark only.
+    const int tpos = Calendar_place_dragged_item(dragged, target, before, target_expiry.date(), target_mark,
+                                                 new_mark, new_expiry);
     GLB_drag_view_item_nr = 0;
+    if (tpos == 0) return;
     // A new item being saved: the save refreshes every view next.
     if (VL_edit_mode.compare(QLatin1String("ins"), Qt::CaseInsensitive) == 0) return;
     GLB_edit_item_nr = dragged;

@@ -38,7 +38,8 @@ void f_calendar::Build_lookup_list(const QString& mode) {
         entries << QStringLiteral("1") << QStringLiteral("2") << QStringLiteral("3") << Calendar_lookup_marks();
     } else if (mode == QLatin1String("mark_filter")) {
         entries << QStringLiteral("1") << QStringLiteral("2") << QStringLiteral("3") << QStringLiteral("NOT 3");
-        for (const QString& m : Calendar_lookup_marks()) entries << m + QStringLiteral("NOT ") + m;
+        // Each mark in use, and its negation.
+        for (const QString& m : Calendar_lookup_marks()) entries << m << QStringLiteral("NOT ") + m;
     } else {
         entries << Calendar_lookup_cats();
     }

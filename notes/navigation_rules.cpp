@@ -1,4 +1,5 @@
 #include "notes/navigation_rules.h"
+#include "notes/note_rules.h"
 
 #include <QDir>
 #include <QFile>
@@ -69,7 +70,7 @@ QStringList Create_map_category_entries(const QStringList& cats) {
 
 QString Pad_export_text(const QDateTime& now, const QString& text) {
     return QString(25, QLatin1Char(' ')) + now.toString(QStringLiteral("dd/MM/yy hh:mm")) + QStringLiteral("\r\n") +
-           text + QStringLiteral("\r\n");
+           Text_for_store(text) + QStringLiteral("\r\n");
 }
 
 QString File_search_status(int directories, int files, int found) {

@@ -34,7 +34,8 @@ QStringList Create_map_category_entries(const QStringList& cats);
 
 // ---- Pad --------------------------------------------------------------------------------
 
-// 25 blanks, the date "dd/mm/yy hh:nn", CR LF, the text and a final CR LF.
+// 25 blanks, the date "dd/mm/yy hh:nn", CR LF, the text with CR LF line
+// ends and a final CR LF.
 QString Pad_export_text(const QDateTime& now, const QString& text);
 
 // ---- File search ---------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "notes/navigation_rules.h"
+#include "notes/note_rules.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/services.h"
@@ -31,13 +32,13 @@ namespace {
 constexpr int kPadIcon = 57;
 constexpr int kVkF12 = 123;
 
-// Writes text and a final CR LF to the file, replacing it only once the whole
-// text is written.
+// Writes the text with CR LF line ends and a final CR LF to the file,
+// replacing it only once the whole text is written.
 void Write_text_file(const QString& path, const QString& text) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw platform::Error(75, QStringLiteral("Path/File access error: ") + path);
-    file.write((text + QStringLiteral("\r\n")).toUtf8());
+    file.write((Text_for_store(text) + QStringLiteral("\r\n")).toUtf8());
     if (!file.commit()) throw platform::Error(61, QStringLiteral("Disk full: ") + path);
 }
 }  // namespace
@@ -92,7 +93,7 @@ void f_pad::Load() {
     QString content;
     Pad_load_row(content);
     Set_hourglass(false);
-    t_testo->setPlainText(content);
+    t_testo->setPlainText(Text_for_box(content));
     Pad_saved_text = t_testo->toPlainText();
     Pad_restore_position();
     Fit_form_in_main_window(Frame());
@@ -116,7 +117,7 @@ void f_pad::Pad_save(bool ask) {
     }
     Set_hourglass(true);
     try {
-        Pad_save_row(text);
+        Pad_save_row(Text_for_store(text));
     } catch (...) {
         Set_hourglass(false);
         throw;

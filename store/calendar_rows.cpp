@@ -2,6 +2,7 @@
 
 #include <QVariantList>
 
+#include "store/table_rows.h"
 #include "store/text_rules.h"
 
 namespace {
@@ -317,9 +318,38 @@ void Calendar_set_seq(qint64 item_nr, const QString& seq) {
     store_detail::Session_db().execute(QStringLiteral("update repos set seq=? where item_nr=?"), {seq, item_nr});
 }
 
-void Calendar_set_mark_and_expiry(qint64 item_nr, const QString& mark, const QDateTime& expiry) {
-    store_detail::Session_db().execute(QStringLiteral("update repos set mark=?, date_expiry=? where item_nr=?"),
-                                       {mark, dateOrNull(expiry), item_nr});
+int Calendar_place_dragged_item(qint64 dragged, qint64 target, bool before, const QDate& target_day,
+                                const QString& target_mark, const std::optional<QString>& mark,
+                                const std::optional<QDateTime>& expiry) {
+    platform::Database& db = store_detail::Session_db();
+    platform::Transaction t(db);
+    int pos = 0, tpos = 0;
+    for (const CalendarSeqRow& row : Calendar_rows_of_day_and_mark(target_day, target_mark)) {
+        ++pos;
+        if (row.item_nr == target) tpos = before ? pos : pos + 1;
+        if (pos == tpos) ++pos;  // the dragged item's place
+        if (row.item_nr != dragged && row.seq.compare(Position_text(pos), Qt::CaseInsensitive) != 0)
+            Calendar_set_seq(row.item_nr, Position_text(pos));
+    }
+    if (tpos != 0) {
+        QStringList sets{QStringLiteral("seq=?")};
+        QVariantList params{Position_text(tpos)};
+        if (mark) {
+            sets << QStringLiteral("mark=?");
+            params << *mark;
+        }
+        if (expiry) {
+            sets << QStringLiteral("date_expiry=?");
+            params << dateOrNull(*expiry);
+        }
+        params << dragged;
+        if (db.execute(QStringLiteral("update repos set ") + sets.join(QLatin1Char(',')) +
+                           QStringLiteral(" where item_nr=?"),
+                       params) == 0)
+            tpos = 0;
+    }
+    t.commit();
+    return tpos;
 }
 
 // ---- Print ----------------------------------------------------------------------------

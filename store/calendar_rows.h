@@ -149,8 +149,15 @@ struct CalendarSeqRow {
 };
 std::vector<CalendarSeqRow> Calendar_rows_of_day_and_mark(const QDate& day, const QString& mark);
 void Calendar_set_seq(qint64 item_nr, const QString& seq);
-// Writes mark and expiry of a dragged item (and its seq).
-void Calendar_set_mark_and_expiry(qint64 item_nr, const QString& mark, const QDateTime& expiry);
+// Places a dragged item among the items of the target's expiry day and mark
+// (ignoring case), before or after the target: the others are renumbered
+// around the free place, the dragged item takes it with the mark and expiry
+// given (none: unchanged), all in one transaction. Returns the dragged item's
+// position; 0 when the target is not among those items or the dragged item
+// is gone (then only the renumbering is written).
+int Calendar_place_dragged_item(qint64 dragged, qint64 target, bool before, const QDate& target_day,
+                                const QString& target_mark, const std::optional<QString>& mark,
+                                const std::optional<QDateTime>& expiry);
 
 // ---- Print ----------------------------------------------------------------------------
 

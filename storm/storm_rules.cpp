@@ -5,15 +5,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "store/numbers.h"
+
 namespace storm {
 
 namespace {
-
-bool toNumber(const QString& text, double& value) {
-    bool ok = false;
-    value = QString(text.trimmed()).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    return ok && std::isfinite(value);
-}
 
 bool hasPictureExtension(const QString& path) {
     const QString tail = path.right(4);
@@ -27,7 +23,7 @@ bool hasPictureExtension(const QString& path) {
 QString Valid_picture_size_text(const QString& stored) {
     double value = 0;
     QString text = stored;
-    if (text.trimmed().isEmpty() || !toNumber(text, value)) {
+    if (text.trimmed().isEmpty() || !Number_from_text(text, value)) {
         text = QStringLiteral("150");
         value = 150;
     }
@@ -41,7 +37,7 @@ QString Valid_picture_size_text(const QString& stored) {
 
 int Picture_size_of(const QString& valid_text) {
     double value = 0;
-    if (!toNumber(valid_text, value)) return kDefaultPictureSize;
+    if (!Number_from_text(valid_text, value)) return kDefaultPictureSize;
     return Clamp_picture_size(value);
 }
 

@@ -31,6 +31,7 @@
 #include "store/item_rows.h"
 #include "store/item_running.h"
 #include "store/map_names.h"
+#include "store/numbers.h"
 #include "store/preference_values.h"
 #include "store/refresh.h"
 #include "store/screen_geometry.h"
@@ -1354,9 +1355,7 @@ void f_storm::m_change_picture_size_Click() {
                                                   QStringLiteral("Changing picture size"),
                                                   QString::number(Storm_picture_size));
         if (answer.trimmed().isEmpty()) return;
-        bool ok = false;
-        value = QString(answer.trimmed()).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-        if (ok && !std::isnan(value)) break;
+        if (Number_from_text(answer, value)) break;
         platform::msgBox(QStringLiteral("Invalida value"));
     }
     Storm_picture_size = storm::Clamp_picture_size(value);

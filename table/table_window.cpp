@@ -110,6 +110,8 @@ void f_gentabx::Build_controls() {
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
     grid->setWordWrap(false);
+    // Tab leaves the grid for the next field or button, as in any window.
+    grid->setTabKeyNavigation(false);
     grid->setAlternatingRowColors(true);
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
     grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -262,8 +264,8 @@ void f_gentabx::Build_menu() {
     m_random_item_of_filtered_records = entry("m_random_item_of_filtered_records", QStringLiteral("Open random item of filtered records"));
     m_random_item_of_selected_record = entry("m_random_item_of_selected_record", QStringLiteral("Open random item of selected record"));
     m_popup->addSeparator();
-    m_print_record = entry("m_print_record", QStringLiteral("Print current record (export to Wordpad)"));
-    m_export_filtered_items_to_notepad = entry("m_export_filtered_items_to_notepad", QStringLiteral("Print filtered items (export to Wordpad)"));
+    m_print_record = entry("m_print_record", QStringLiteral("Print current record (export to text editor)"));
+    m_export_filtered_items_to_notepad = entry("m_export_filtered_items_to_notepad", QStringLiteral("Print filtered items (export to text editor)"));
     m_copy_to_clipboard = entry("m_copy_to_clipboard", QStringLiteral("Copy filtered records to clipboard (separated by commas)"));
     m_popup->addSeparator();
     m_sort_current_cat = entry("m_sort_current_cat", QStringLiteral("Sort items of current category"));
@@ -874,7 +876,8 @@ void f_gentabx::Update_col_headers() {
     model->setCaption(9, QStringLiteral("Expiration date"));
     model->setCaption(10, QStringLiteral("Reminder date"));
     lab_date_ref->setText(QStringLiteral("date"));
-    if (k == kAllCollectionsSlot) Table_date_col_captions();
+    // The date columns' captions follow their widths in every window.
+    Table_date_col_captions();
 }
 
 void f_gentabx::Table_date_col_captions() {

@@ -5,6 +5,7 @@
 #include <QListWidget>
 
 #include "calendar/print_window.h"
+#include "platform/guard.h"
 #include "store/item_export.h"
 #include "tests/calendar/calendar_world.h"
 
@@ -188,9 +189,23 @@ TEST_F(CommandsTest, LookupListsOfferMarksAndCategoriesInUse) {
     };
     w->look_mark_filter->click();
     ASSERT_TRUE(w->List1->isVisible());
-    EXPECT_EQ(entries(), (QStringList{"   (exit)", "   (clear)", "1", "2", "3", "NOT 3", "urgentNOT urgent"}));
+    EXPECT_EQ(entries(), (QStringList{"   (exit)", "   (clear)", "1", "2", "3", "NOT 3", "urgent", "NOT urgent"}));
     EXPECT_EQ(w->List1->currentRow(), 0);
+    // Choosing a mark filter filters the lists at once: the mark, then its
+    // negation ("a" is the urgent item on the 6th, "b" on the 7th).
+    w->List1->setCurrentRow(6);
+    EXPECT_EQ(w->t_mark_filter->text(), QStringLiteral("urgent"));
+    w->Strip_click(3);
+    EXPECT_EQ(Lines(w->List_calendar).size(), 1);
+    w->look_mark_filter->click();
+    w->List1->setCurrentRow(7);
+    EXPECT_EQ(w->t_mark_filter->text(), QStringLiteral("NOT urgent"));
+    EXPECT_EQ(Lines(w->List_calendar).size(), 0);
+    w->Strip_click(4);
+    EXPECT_EQ(Lines(w->List_calendar).size(), 1);
+    w->t_mark_filter->clear();
     // Another look button first closes the open list.
+    w->look_mark_filter->click();
     w->look_cat->click();
     EXPECT_FALSE(w->List1->isVisible());
     w->look_cat->click();
@@ -202,10 +217,6 @@ TEST_F(CommandsTest, LookupListsOfferMarksAndCategoriesInUse) {
     EXPECT_FALSE(w->List1->isVisible());
     EXPECT_EQ(w->t_cat->text(), QString());
     EXPECT_TRUE(w->b_save->isEnabled());
-    // Choosing a mark filter filters the lists at once.
-    w->look_mark_filter->click();
-    w->List1->setCurrentRow(6);
-    EXPECT_EQ(w->t_mark_filter->text(), QStringLiteral("urgentNOT urgent"));
 }
 
 TEST_F(CommandsTest, DropsOnListsStripAndItems) {
@@ -269,6 +280,76 @@ TEST_F(CommandsTest, DropsOnListsStripAndItems) {
     EXPECT_EQ(Field(QStringLiteral("plain"), QStringLiteral("date_expiry")).toDateTime(), At(9, 12));
     // Positions were renumbered only among that day's items of the mark.
     EXPECT_EQ(Field(QStringLiteral("moved"), QStringLiteral("seq")).toString(), QString());
+}
+
+// Dialogs that run a look at the disk when a question comes up, and can fail
+// there as a dying program would.
+class WatchingDialogs : public testsupport::FakeDialogs {
+public:
+    std::function<void()> on_question;
+    bool fail = false;
+    platform::Answer message(const platform::MessageBox& box) override {
+        if (on_question && box.buttons == platform::Buttons::YesNo) on_question();
+        if (fail) {
+            fail = false;
+            throw platform::Error(7, QStringLiteral("Out of memory"));
+        }
+        return FakeDialogs::message(box);
+    }
+};
+
+TEST_F(CommandsTest, ADropOnAnItemAsksFirstThenWritesOnce) {
+    Open_store({
+        {.collection = "Agenda", .cat = "Misc", .title = "A", .seq = "001", .dateExpiry = At(9, 10)},
+        {.collection = "Agenda", .cat = "Misc", .title = "B", .seq = "002", .dateExpiry = At(9, 10)},
+        {.collection = "Agenda", .cat = "Misc", .title = "C", .seq = "003", .dateExpiry = At(9, 11)},
+    });
+    auto dialogs = std::make_shared<WatchingDialogs>();
+    platform::services().dialogs = dialogs;
+    f_calendar* w = Open();
+    ASSERT_NE(w, nullptr);
+    w->Strip_click(6);
+    ASSERT_EQ(Lines(w->List_calendar).size(), 3);
+    // What the disk holds, as another program (or the next start) reads it.
+    auto on_disk = [&] {
+        auto db = platform::Database::open(db_path);
+        auto rs = db->openRecordset(QStringLiteral("select item_title, seq, date_expiry from repos order by item_title"));
+        QStringList out;
+        for (; !rs->eof(); rs->moveNext())
+            out << rs->text(QStringLiteral("item_title")) + QLatin1Char(' ') + rs->text(QStringLiteral("seq")) +
+                       QLatin1Char(' ') + rs->dateTime(QStringLiteral("date_expiry")).toString(QStringLiteral("HH:mm"));
+        return out;
+    };
+    const QStringList before = {"A 001 10:00", "B 002 10:00", "C 003 11:00"};
+    QStringList seen;
+    dialogs->on_question = [&] { seen = on_disk(); };
+    const QRect first_line = w->List_calendar->visualItemRect(w->List_calendar->item(0));
+    auto drop_c_on_a = [&] {
+        GLB_drag_view_item_nr = Item_nr_of(QStringLiteral("C"));
+        w->lab_drag_Tag = QStringLiteral("calendar");
+        return platform::guarded([&] { w->List_DragDrop(QStringLiteral("calendar"), first_line.center().y()); });
+    };
+    // The program fails while the expiry question is on screen: nothing was written.
+    dialogs->fail = true;
+    dialogs->answerMessage(platform::Answer::Ok);  // the error's message
+    EXPECT_FALSE(drop_c_on_a());
+    EXPECT_TRUE(dialogs->messages().last().contains(QStringLiteral("Out of memory")));
+    EXPECT_EQ(seen, before);
+    EXPECT_EQ(on_disk(), before);
+    // No: the place alone is written, the others renumbered around it.
+    dialogs->answerMessage(platform::Answer::No);
+    seen.clear();
+    EXPECT_TRUE(drop_c_on_a());
+    EXPECT_EQ(seen, before);
+    EXPECT_EQ(on_disk(), (QStringList{"A 002 10:00", "B 003 10:00", "C 001 11:00"}));
+    // Yes: place and expiry in the same write; C now comes first on the list.
+    GLB_db->execute(QStringLiteral("update repos set seq='00' || item_nr"));
+    dialogs->answerMessage(platform::Answer::Yes);
+    EXPECT_TRUE(drop_c_on_a());
+    EXPECT_EQ(on_disk(), (QStringList{"A 002 10:00", "B 003 10:00", "C 001 10:00"}));
+    EXPECT_EQ(Calendar_line_item_nr(w->List_calendar->List(0)), Item_nr_of(QStringLiteral("C")));
+    EXPECT_TRUE(dialogs->allAnswered());
+    platform::services().dialogs = world.dialogs;
 }
 
 TEST_F(CommandsTest, DraggingALineWithTheMouseOntoTheStrip) {

@@ -17,7 +17,7 @@
 #  9. the program ends on SIGTERM with 0; the database holds the renamed
 #     item with its content and its sticky-note mark, the note's place, the
 #     map filter, the global search's place (it closed after searching) and
-#     the pad's text.
+#     the pad's text with the line end of its typed Return as CR LF.
 # Arguments: program, helper, screenshot file.
 set -euo pipefail
 program="$1"
@@ -130,8 +130,8 @@ nr="$("$helper" query "$db" "select item_nr from repos where item_title='renamed
 [ "$("$helper" get-param "$db" - last_topic_filter)" = "work" ] || { echo "FAILED: F6 did not ask for the map filter"; exit 1; }
 "$helper" get-param "$db" - f_global_find_top | grep -q . ||
   { echo "FAILED: the global search did not run and close"; exit 1; }
-pad="$("$helper" query "$db" "select item_content from repos where collection='pad' and cat='pad' and item_title='pad'")"
-[ "$pad" = "kept in the pad" ] || { echo "FAILED: the pad holds '$pad'"; exit 1; }
+pad="$("$helper" query "$db" "select replace(replace(item_content, char(13), '<CR>'), char(10), '<LF>') from repos where collection='pad' and cat='pad' and item_title='pad'")"
+[ "$pad" = "kept in the pad<CR><LF>" ] || { echo "FAILED: the pad holds '$pad'"; exit 1; }
 "$helper" query "$db" "select value from map_params where colcat='$nr' and param='#sticky_note_width'" | grep -q . ||
   { echo "FAILED: the note did not keep its place"; exit 1; }
 "$helper" integrity "$db" | grep -qx ok || { echo "FAILED: the database fails the integrity check"; exit 1; }

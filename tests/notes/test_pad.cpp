@@ -81,26 +81,31 @@ TEST_F(Pad, SaveKeepsTheWindowAndClearOnlyEmptiesTheBox) {
     Type(p->t_testo, QStringLiteral("line one\nline two"));
     QTest::mouseClick(p->b_save, Qt::LeftButton);
     EXPECT_TRUE(GLB_pad_open);
-    EXPECT_EQ(Pad_text(), QStringLiteral("line one\nline two"));
+    // Stored with CR LF line ends, as every content.
+    EXPECT_EQ(Pad_text(), QStringLiteral("line one\r\nline two"));
     QTest::mouseClick(p->b_clear, Qt::LeftButton);
     EXPECT_TRUE(p->t_testo->toPlainText().isEmpty());
-    EXPECT_EQ(Pad_text(), QStringLiteral("line one\nline two"));
+    EXPECT_EQ(Pad_text(), QStringLiteral("line one\r\nline two"));
     // Reopening with unsaved text asks, then shows the stored text.
     world.dialogs->answerMessage(Answer::No);
     p = Open_pad();
     EXPECT_EQ(p->t_testo->toPlainText(), QStringLiteral("line one\nline two"));
+    // The stored text counts as unchanged: reopening asks nothing.
+    const size_t asked = world.dialogs->messages().size();
+    p = Open_pad();
+    EXPECT_EQ(world.dialogs->messages().size(), asked);
     // A pad row that vanished is made again by the next save.
     Sql(QStringLiteral("delete from repos where collection='pad'"));
     Type(p->t_testo, QStringLiteral("!"));
     QTest::keyClick(p->t_testo, Qt::Key_F12);
     EXPECT_EQ(Pad_rows(), 1);
-    EXPECT_EQ(Pad_text(), QStringLiteral("line one\nline two!"));
+    EXPECT_EQ(Pad_text(), QStringLiteral("line one\r\nline two!"));
 }
 
 TEST_F(Pad, SaveAsWritesTheFileWithALineEndAndRemembersIt) {
     f_pad* p = Open_pad();
     ASSERT_NE(p, nullptr);
-    p->t_testo->setPlainText(QStringLiteral("abc"));
+    p->t_testo->setPlainText(QStringLiteral("abc\ndef"));
     const QString target = world.path(QStringLiteral("pad.txt"));
     {
         QFile old(target);
@@ -111,7 +116,7 @@ TEST_F(Pad, SaveAsWritesTheFileWithALineEndAndRemembersIt) {
     QTest::mouseClick(p->b_save_as, Qt::LeftButton);
     QFile f(target);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("abc\r\n"));
+    EXPECT_EQ(f.readAll(), QByteArray("abc\r\ndef\r\n"));
     EXPECT_EQ(Parametro_da_registro(QStringLiteral("last_saved_file")), target);
     // Cancel writes nothing; the pad row is not touched by save as.
     world.dialogs->answerSaveFile(QString());
@@ -122,7 +127,7 @@ TEST_F(Pad, SaveAsWritesTheFileWithALineEndAndRemembersIt) {
 TEST_F(Pad, ExportIsDatedAndGoesToAFreshPrivateFile) {
     f_pad* p = Open_pad();
     ASSERT_NE(p, nullptr);
-    p->t_testo->setPlainText(QStringLiteral("to print"));
+    p->t_testo->setPlainText(QStringLiteral("to\nprint"));
     p->Export_text_to_notepad();
     const QString first = p->Last_export();
     p->Export_text_to_notepad();
@@ -132,7 +137,7 @@ TEST_F(Pad, ExportIsDatedAndGoesToAFreshPrivateFile) {
     QFile f(first);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(f.readAll());
-    const QRegularExpression dated(QStringLiteral("^ {25}\\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d\r\nto print\r\n$"));
+    const QRegularExpression dated(QStringLiteral("^ {25}\\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d\r\nto\r\nprint\r\n$"));
     EXPECT_TRUE(dated.match(text).hasMatch()) << text.toStdString();
     EXPECT_EQ(Pad_text(), QString());  // the export does not save
 }
@@ -140,4 +145,6 @@ TEST_F(Pad, ExportIsDatedAndGoesToAFreshPrivateFile) {
 TEST(PadRules, ExportTextLayout) {
     EXPECT_EQ(Pad_export_text(QDateTime(QDate(2026, 3, 4), QTime(5, 6)), QStringLiteral("x")),
               QString(25, QLatin1Char(' ')) + QStringLiteral("04/03/26 05:06\r\nx\r\n"));
+    EXPECT_EQ(Pad_export_text(QDateTime(QDate(2026, 3, 4), QTime(5, 6)), QStringLiteral("a\nb\r\nc")),
+              QString(25, QLatin1Char(' ')) + QStringLiteral("04/03/26 05:06\r\na\r\nb\r\nc\r\n"));
 }

@@ -29,8 +29,10 @@
 #include "startup/hooks.h"
 #include "startup/opening.h"
 #include "startup/program_start.h"
+#include "store/calendar_rows.h"
 #include "store/globals.h"
 #include "store/session.h"
+#include "store/table_rows.h"
 #include "store/utilities.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/startup/password_script.h"
@@ -337,6 +339,15 @@ const ChildWork kWorks[] = {
     {QStringLiteral("save-as"), QString()},
 };
 
+// The database of the killed writes: dated items of one day and category,
+// "item 0000" and on, their positions the reverse of their titles.
+int writeItems() { return envNumber("ZEDOZADA_FAULT_ITEMS", 600); }
+const QDateTime kDropDay(QDate(2026, 3, 9), QTime(10, 0));
+QString writeTitle(int i) { return QStringLiteral("item %1").arg(i, 4, 10, QLatin1Char('0')); }
+qint64 itemOf(int i) {
+    return GLB_db->scalar(QStringLiteral("select item_nr from repos where item_title=?"), {writeTitle(i)}).toLongLong();
+}
+
 void say(const char* text) {
     const ssize_t n = ::write(1, text, std::strlen(text));
     (void)n;
@@ -375,6 +386,19 @@ TEST(OpeningKillChild, Run) {
             world.dialogs->answerSaveFile(db + QStringLiteral(".copy"));
             say("go\n");
             Save_database_as();
+        } else if (work == QLatin1String("calendar-drop")) {
+            // The last item of the day's list dropped on the first one.
+            const qint64 last = itemOf(0), first = itemOf(writeItems() - 1);
+            say("go\n");
+            Calendar_place_dragged_item(last, first, true, kDropDay.date(), QString(), std::nullopt, std::nullopt);
+        } else if (work == QLatin1String("bulk-delete")) {
+            QVector<qint64> evens;
+            for (int i = 0; i < writeItems(); i += 2) evens << itemOf(i);
+            say("go\n");
+            Delete_table_items(evens);
+        } else if (work == QLatin1String("sort")) {
+            say("go\n");
+            Sort_all_category_items(QStringLiteral("Agenda"));
         }
     }
     say("done\n");
@@ -384,8 +408,9 @@ TEST(OpeningKillChild, Run) {
 class OpeningKills : public OpeningFaults, public ::testing::WithParamInterface<ChildWork> {
 protected:
     // Starts the child on the database; with kill_after_ms >= 0 kills it that
-    // long after its "go". Returns whether it finished its work.
-    bool runChild(const ChildWork& work, const QString& db, int kill_after_ms) {
+    // long after its "go". Returns whether it finished its work; after_go_ms:
+    // the time from its "go" to its end.
+    bool runChild(const ChildWork& work, const QString& db, int kill_after_ms, qint64* after_go_ms = nullptr) {
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("ZEDOZADA_FAULT_CHILD"), work.name);
@@ -401,11 +426,14 @@ protected:
             child.waitForReadyRead(100);
             out += child.readAllStandardOutput();
         }
+        QElapsedTimer since_go;
+        since_go.start();
         if (kill_after_ms >= 0) {
             QThread::usleep(static_cast<unsigned long>(kill_after_ms) * 1000);
             ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
         }
         child.waitForFinished(60000);
+        if (after_go_ms) *after_go_ms = since_go.elapsed();
         out += child.readAllStandardOutput();
         return out.contains("done\n");
     }
@@ -508,6 +536,81 @@ TEST_P(OpeningKills, EveryKillLeavesAWholeDatabaseAndABackup) {
     }
 }
 
+
+// Writes of the views killed at random moments: each leaves the items
+// either as they were or as the whole write made them.
+class WriteKills : public OpeningKills {
+protected:
+    // Each item as "title seq", in title order; empty when the file is not whole.
+    static QStringList items(const QString& path) {
+        auto db = platform::Database::open(path);
+        if (db->integrityCheck() != QLatin1String("ok")) return {};
+        auto rs = db->openRecordset(QStringLiteral("select item_title, seq from repos order by item_title"));
+        QStringList out;
+        for (; !rs->eof(); rs->moveNext()) out << rs->text(QStringLiteral("item_title")) + QLatin1Char(' ') + rs->text(QStringLiteral("seq"));
+        return out;
+    }
+};
+
+TEST_P(WriteKills, AKilledWriteLeavesTheItemsAsBeforeOrAsAfter) {
+    const int kills = envNumber("ZEDOZADA_FAULT_KILLS", 2);
+    const int n = writeItems();
+    const ChildWork& work = GetParam();
+    std::vector<ItemRow> rows;
+    QStringList before, after;
+    for (int i = 0; i < n; ++i) {
+        rows.push_back({.collection = "Agenda", .cat = "Work", .title = writeTitle(i),
+                        .content = QString(200, QChar(u'a' + i % 26)), .seq = Position_text(n - i),
+                        .dateExpiry = kDropDay});
+        before << writeTitle(i) + QLatin1Char(' ') + Position_text(n - i);
+        if (work.name == QLatin1String("calendar-drop"))
+            after << writeTitle(i) + QLatin1Char(' ') + Position_text(i == 0 ? 1 : n - i + 1);
+        else if (work.name == QLatin1String("sort"))
+            after << writeTitle(i) + QLatin1Char(' ') + Position_text(i + 1);
+        else if (i % 2 == 1)
+            after << before.last();
+    }
+    const QString model = world.makeItemStore(at(QStringLiteral("writes.zuk")), rows);
+    QRandomGenerator random(20261215);
+    qint64 duration_ms = 0;
+    for (int k = -1; k < kills; ++k) {
+        SCOPED_TRACE(QStringLiteral("kill %1").arg(k).toStdString());
+        const QString sub = QStringLiteral("write%1").arg(k + 1);
+        QDir().mkpath(at(sub));
+        const QString db = at(sub + QStringLiteral("/main.zuk"));
+        platform::Database::copyWithPassword(model, db, {}, {});
+        // The first run is not killed: it measures the work from its "go".
+        qint64 work_ms = 0;
+        const int kill_after =
+            k < 0 ? -1 : static_cast<int>(random.bounded(static_cast<quint32>(std::max<qint64>(duration_ms, 1))));
+        const bool finished = runChild(work, db, kill_after, &work_ms);
+        if (qEnvironmentVariableIsSet("ZEDOZADA_FAULT_VERBOSE"))
+            std::fprintf(stderr, "%s: %s after %d ms (%lld ms from go)\n", qPrintable(work.name),
+                         finished ? "finished" : "killed", kill_after, static_cast<long long>(work_ms));
+        if (k < 0) {
+            duration_ms = work_ms;
+            ASSERT_TRUE(finished) << "the work did not finish without a kill";
+        }
+        const QStringList now = items(db);
+        EXPECT_TRUE(now == after || (!finished && now == before))
+            << (finished ? "finished" : "killed") << ", " << now.size() << " items, first "
+            << now.value(0).toStdString();
+        QDir(at(sub)).removeRecursively();
+    }
+}
+
+const ChildWork kWriteWorks[] = {
+    {QStringLiteral("calendar-drop"), QString()},
+    {QStringLiteral("bulk-delete"), QString()},
+    {QStringLiteral("sort"), QString()},
+};
+
+INSTANTIATE_TEST_SUITE_P(Writes, WriteKills, ::testing::ValuesIn(kWriteWorks),
+                         [](const ::testing::TestParamInfo<ChildWork>& info) {
+                             QString name = info.param.name;
+                             name.replace(QLatin1Char('-'), QLatin1Char('_'));
+                             return name.toStdString();
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Works, OpeningKills, ::testing::ValuesIn(kWorks),
                          [](const ::testing::TestParamInfo<ChildWork>& info) {

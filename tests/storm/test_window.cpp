@@ -429,6 +429,25 @@ TEST_F(StormTest, SettingsCommandsStoreTheirValues) {
     EXPECT_EQ(Get_general_param("random_map_picture_size"), "60");
     EXPECT_EQ(w->m_change_picture_size->text(), "Change picture size (now 60 pixels)");
     EXPECT_EQ(world.dialogs->messages().first(), "Invalida value");
+    // The answer is read by the program's one number rule: what it refuses
+    // anywhere is asked again here too.
+    const struct {
+        const char* refused;
+        const char* accepted;
+        const char* stored;
+    } sizes[] = {{"inf", "250", "250"}, {"-inf", "1,5e2", "150"}, {"1.000,5", "599,9", "599"}, {"12abc", " 1,000 ", "60"}};
+    for (const auto& c : sizes) {
+        SCOPED_TRACE(c.refused);
+        const qsizetype asked = world.dialogs->messages().size();
+        world.dialogs->answerInput(c.refused);
+        world.dialogs->answerMessage(platform::Answer::Ok);
+        world.dialogs->answerInput(c.accepted);
+        world.dialogs->answerMessage(platform::Answer::Ok);
+        w->m_change_picture_size->trigger();
+        EXPECT_EQ(world.dialogs->messages().value(asked), "Invalida value");
+        EXPECT_EQ(Get_general_param("random_map_picture_size"), c.stored);
+    }
+    EXPECT_TRUE(world.dialogs->allAnswered());
     // Colour: Cancel changes nothing; a colour is stored.
     world.dialogs->answerColor(std::nullopt);
     w->m_change_back_color->trigger();

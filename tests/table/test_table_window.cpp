@@ -1,6 +1,9 @@
 // The table window: opening through the registry, captions and counts, the
 // scheduled-only mode, the first-activation search, header sorting, the
 // filter fields, the Journal conversion, the keys and closing.
+#include <QMenu>
+#include <QSet>
+
 #include "platform/clock.h"
 #include "store/hot_keys.h"
 #include "tests/table/table_world.h"
@@ -30,7 +33,7 @@ TEST_F(TableWindow, OpensWithCountCaptionColumnsAndCategorySort) {
     EXPECT_EQ(GLB_active_table, 1);
     EXPECT_EQ(Caption(w, 2), QStringLiteral("Category*"));
     EXPECT_EQ(Caption(w, 7), QStringLiteral("Title"));
-    EXPECT_EQ(Caption(w, 9), QStringLiteral("Expiration date"));
+    EXPECT_EQ(Caption(w, 9), QStringLiteral("Exp.D"));  // 800 twips wide by default
     EXPECT_FALSE(w->grid->isColumnHidden(9));
     EXPECT_TRUE(w->grid->isColumnHidden(0));
     EXPECT_TRUE(w->grid->isColumnHidden(5));
@@ -39,6 +42,12 @@ TEST_F(TableWindow, OpensWithCountCaptionColumnsAndCategorySort) {
     EXPECT_EQ(Title_shown(w), QStringLiteral("gamma"));
     EXPECT_FALSE(w->b_save->isEnabled());
     EXPECT_TRUE(w->fra_edit->isEnabled());
+    // The pop-up's printing entries name the text editor.
+    QStringList prints;
+    for (const QAction* a : w->m_popup->actions())
+        if (a->text().startsWith(QLatin1String("Print"))) prints << a->text();
+    EXPECT_EQ(prints, (QStringList{"Print current record (export to text editor)",
+                                   "Print filtered items (export to text editor)"}));
 }
 
 TEST_F(TableWindow, CollectionCaptionsAndDefaultSorts) {
@@ -226,6 +235,65 @@ TEST_F(TableWindow, KeysOfTheWindow) {
     w->grid->setFocus();
     Key(w, Qt::Key_Escape);
     QTRY_VERIFY(!GLB_table_loaded[1]);
+}
+
+TEST_F(TableWindow, DateCaptionsFollowTheWidthsAfterEveryQuery) {
+    // The dated collections: Agenda and Apx.
+    for (const int slot : {1, 44}) {
+        SCOPED_TRACE(slot);
+        Open_store({{.collection = slot == 1 ? "Agenda" : "Apx", .cat = "Work", .title = "call",
+                     .dateExpiry = QDateTime(QDate(2026, 4, 1), QTime(10, 0))}});
+        const QString key = QStringLiteral("f_gentabx_%1_col_%2_width");
+        Set_general_param(key.arg(slot).arg(9), QStringLiteral("850"));
+        Set_general_param(key.arg(slot).arg(10), QStringLiteral("1005"));
+        f_gentabx* w = Open(slot);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(Caption(w, 9), QStringLiteral("Exp.D"));
+        EXPECT_EQ(Caption(w, 10), QStringLiteral("Reminder date"));
+        // Widths set by hand keep their captions through the next queries.
+        QHeaderView* header = w->grid->horizontalHeader();
+        header->resizeSection(10, platform::twipsToPixels(900));
+        EXPECT_EQ(Caption(w, 10), QStringLiteral("Rem.D"));
+        w->Refresh_table();
+        EXPECT_EQ(Caption(w, 9), QStringLiteral("Exp.D"));
+        EXPECT_EQ(Caption(w, 10), QStringLiteral("Rem.D"));
+        header->resizeSection(9, platform::twipsToPixels(1200));
+        w->Refresh_table();
+        EXPECT_EQ(Caption(w, 9), QStringLiteral("Expiration date"));
+        EXPECT_EQ(Caption(w, 10), QStringLiteral("Rem.D"));
+        w->Frame()->close();
+        QTRY_VERIFY(!GLB_table_loaded[slot]);
+        Close_session();
+    }
+}
+
+TEST_F(TableWindow, TabMovesFromTheGridThroughTheFieldsAndButtons) {
+    Open_store(agenda());
+    f_gentabx* w = Open(1);
+    ASSERT_NE(w, nullptr);
+    w->Frame()->activateWindow();
+    w->grid->setFocus();
+    ASSERT_TRUE(w->grid->hasFocus());
+    const QModelIndex row = w->grid->currentIndex();
+    Key(w, Qt::Key_Tab);
+    QWidget* next = QApplication::focusWidget();
+    ASSERT_NE(next, w->grid);
+    EXPECT_TRUE(w->isAncestorOf(next));
+    EXPECT_EQ(w->grid->currentIndex(), row);  // the grid's cell stays
+    Key(w, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), w->grid);
+    // Going on with Tab reaches the filters and the buttons, and comes back.
+    QSet<QWidget*> reached;
+    for (int i = 0; i < 100; ++i) {
+        Key(w, Qt::Key_Tab);
+        if (QApplication::focusWidget() == w->grid) break;
+        reached.insert(QApplication::focusWidget());
+    }
+    EXPECT_EQ(QApplication::focusWidget(), w->grid);
+    for (QWidget* control : std::initializer_list<QWidget*>{w->t_item_title, w->t_filter_title, w->t_filter_cat,
+                                                            w->b_find, w->b_add, w->b_exit})
+        EXPECT_TRUE(reached.contains(control)) << control->objectName().toStdString();
+    EXPECT_TRUE(world.dialogs->prompts.empty());
 }
 
 TEST_F(TableWindow, ReopeningReplacesTheWindowOfTheSlot) {
