@@ -47,11 +47,11 @@ QWidget* mainWindow() {
 }  // namespace
 
 int Taskbar_width() {
-    return taskbarRect().width() * platform::kTwipsPerPixel;
+    return taskbarRect().width() * platform::twipsPerPixel();
 }
 
 int Taskbar_height() {
-    return taskbarRect().height() * platform::kTwipsPerPixel;
+    return taskbarRect().height() * platform::twipsPerPixel();
 }
 
 bool Taskbar_is_vertical() {
@@ -64,12 +64,12 @@ bool Taskbar_at_left() {
 }
 
 int Usable_screen_width() {
-    const int w = platform::screen().geometry().width() * platform::kTwipsPerPixel;
+    const int w = platform::screen().geometry().width() * platform::twipsPerPixel();
     return Taskbar_is_vertical() ? w - Taskbar_width() : w;
 }
 
 int Usable_screen_height() {
-    const int h = platform::screen().geometry().height() * platform::kTwipsPerPixel;
+    const int h = platform::screen().geometry().height() * platform::twipsPerPixel();
     return Taskbar_is_vertical() ? h : h - Taskbar_height();
 }
 
@@ -93,13 +93,13 @@ void Client_size(const QWidget* window, int& width, int& height) {
 int Form_inner_width(const QWidget* form) {
     int w = 0, h = 0;
     Client_size(form, w, h);
-    return static_cast<int>(std::min(static_cast<double>(w) * platform::kTwipsPerPixel, Form_width(form)));
+    return static_cast<int>(std::min(static_cast<double>(w) * platform::twipsPerPixel(), Form_width(form)));
 }
 
 int Form_inner_height(const QWidget* form) {
     int w = 0, h = 0;
     Client_size(form, w, h);
-    return static_cast<int>(std::min(static_cast<double>(h) * platform::kTwipsPerPixel, Form_height(form)));
+    return static_cast<int>(std::min(static_cast<double>(h) * platform::twipsPerPixel(), Form_height(form)));
 }
 
 double Form_left(const QWidget* form) { return rectOf(form).left; }
@@ -139,7 +139,7 @@ double Right_edge_of(const QWidget* object) { return Form_right(object); }
 double Bottom_edge(const QWidget* object) { return Form_bottom(object); }
 
 double Snap_to_pixel_grid(double value) {
-    return std::trunc(value / platform::kTwipsPerPixel) * platform::kTwipsPerPixel;
+    return std::trunc(value / platform::twipsPerPixel()) * platform::twipsPerPixel();
 }
 
 void Center_form(QWidget* form) {

@@ -47,14 +47,14 @@ sleep 1
 sleep 1
 
 # 2. "search picture..." (the fifth button of the Pictures frame), then Yes.
-"$helper" click "Image viewer" 90 134 1 || fail "no click"
+"$helper" click "Image viewer" 90 164 1 || fail "no click"
 "$helper" wait-title "Veltrano Zedozada" 20 || fail "no question before the search"
 sleep 1
 "$helper" keys "Veltrano Zedozada" Return || fail "no keys"
 sleep 2
 
 # 3. "thumbnails from search results..." (the third button of the Thumbnails frame).
-"$helper" click "Image viewer" 465 94 1 || fail "no click"
+"$helper" click "Image viewer" 616 111 1 || fail "no click"
 "$helper" wait-title "Veltrano Zedozada" 20 || fail "no message where the thumbnail files stay"
 sleep 1
 "$helper" keys "Veltrano Zedozada" Return || fail "no keys"
