@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/application.h"
+#include "platform/forms.h"
 #include "platform/paths.h"
 #include "platform/services.h"
 #include "app/wiring.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
     platform::Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zedozada"));
+    platform::useFontScale();
     platform::install(platform::realServices());
     try {
         platform::setUpProgramFolder();

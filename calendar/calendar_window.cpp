@@ -706,6 +706,10 @@ void f_calendar::Apply_layout(const CalendarLayout& L) {
         if (l == lab_content) l->setGeometry(l->geometry().right() + 1 - natural, l->y(), natural, l->height());
         else l->setGeometry(1, l->y(), natural, l->height());
     }
+    // The captions over the mark and category fields and filters grow to the
+    // right, over the room of their lookup buttons.
+    for (QLabel* l : {lab_mark, lab_mark_filter, lab_cat, lab_cat_filter})
+        if (l && l->sizeHint().width() > l->width()) l->resize(l->sizeHint().width(), l->height());
 }
 
 void f_calendar::resizeEvent(QResizeEvent* event) {

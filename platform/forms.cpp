@@ -3,7 +3,9 @@
 #include "platform/forms.h"
 
 #include <QCoreApplication>
+#include <QApplication>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QAction>
 #include <QMdiArea>
@@ -11,9 +13,29 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QMdiSubWindow>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
+#include "platform/guard.h"
+
 namespace platform {
+
+namespace {
+// The design's font: average letter width and line height in pixels.
+constexpr double kDesignLetterWidth = 5.5;
+constexpr double kDesignLineHeight = 13.0;
+}  // namespace
+
+double twipsPerPixelForFont(const QFont& font) {
+    const QFontMetricsF m(font);
+    const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    const double wider = std::max(m.horizontalAdvance(letters) / letters.size() / kDesignLetterWidth,
+                                  m.height() / kDesignLineHeight);
+    return wider > 1 ? kTwipsPerPixel / wider : kTwipsPerPixel;
+}
+
+void useFontScale() { setTwipsPerPixel(twipsPerPixelForFont(QApplication::font())); }
 
 QColor colorFromPacked(long packed) {
     const unsigned long v = static_cast<unsigned long>(packed) & 0xFFFFFFUL;
@@ -120,6 +142,57 @@ void setWindowState(QWidget* w, WindowState s) {
     case WindowState::Maximized: st |= Qt::WindowMaximized; break;
     }
     f->setWindowState(st);
+}
+
+void moveInsideArea(QMdiSubWindow* frame) {
+    if (!frame || !frame->isVisible()) return;
+    QMdiArea* area = frame->mdiArea();
+    if (!area || frame->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) return;
+    const QRect room = area->viewport()->rect();
+    if (room.isEmpty()) return;
+    QRect r = frame->geometry();
+    r.setWidth(std::min(r.width(), room.width()));
+    r.setHeight(std::min(r.height(), room.height()));
+    r.moveLeft(std::clamp(r.left(), 0, room.width() - r.width()));
+    r.moveTop(std::clamp(r.top(), 0, room.height() - r.height()));
+    if (r != frame->geometry()) frame->setGeometry(r);
+}
+
+namespace {
+
+// Watches the windows of an area; see keepWindowsInside.
+class InsideArea : public QObject {
+public:
+    explicit InsideArea(QMdiArea* area) : QObject(area) {
+        setObjectName(QStringLiteral("keep_windows_inside"));
+        area->installEventFilter(this);
+        area->viewport()->installEventFilter(this);
+        for (QMdiSubWindow* w : area->subWindowList()) w->installEventFilter(this);
+    }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::ChildAdded || e->type() == QEvent::ChildPolished) {
+            if (auto* w = qobject_cast<QMdiSubWindow*>(static_cast<QChildEvent*>(e)->child())) {
+                w->removeEventFilter(this);
+                w->installEventFilter(this);
+            }
+        } else if (e->type() == QEvent::Show) {
+            if (auto* w = qobject_cast<QMdiSubWindow*>(o)) {
+                // After the window's opener has placed it (and grown the main
+                // window where it may).
+                QTimer::singleShot(0, w, [frame = QPointer<QMdiSubWindow>(w)] {
+                    guarded([&] { moveInsideArea(frame); });
+                });
+            }
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+void keepWindowsInside(QMdiArea* area) {
+    if (area && !area->findChild<QObject*>(QStringLiteral("keep_windows_inside"), Qt::FindDirectChildrenOnly))
+        new InsideArea(area);
 }
 
 void showAndActivate(QWidget* window, QMdiSubWindow* frame) {

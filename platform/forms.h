@@ -8,12 +8,24 @@
 #include "platform/twips.h"
 
 class QAction;
+class QFont;
+class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 class QLabel;
 class QWidget;
 
 namespace platform {
+
+// The one layout rule of every window: its measures in twips were drawn for a
+// font whose letters average 5.5 pixels across in lines 13 pixels high, at 15
+// twips per pixel. A larger font gives proportionally fewer twips per pixel
+// (the wider of the two ratios), so windows, fields and columns grow with the
+// text they hold; a smaller one keeps 15.
+double twipsPerPixelForFont(const QFont& font);
+// Sets the program's scale from the application's font (the program calls it
+// once, before any window is made).
+void useFontScale();
 
 // Packed colour <-> QColor.
 QColor colorFromPacked(long packed);
@@ -33,6 +45,15 @@ QAction* addNamedAction(QMenu* menu, const char* name, const QString& caption);
 // Shows a window and makes it the active one: its frame in the main window's
 // area when it has one, else the window itself; brought to the front.
 void showAndActivate(QWidget* window, QMdiSubWindow* frame);
+
+// Keeps every window of the main window's area wholly inside the area: once
+// a window is shown and placed (after the handlers that place it), one that
+// sticks out is moved in, and one larger than the area takes the area's size
+// so that all its controls stay in sight. Maximised and minimised windows are
+// the area's own business.
+void keepWindowsInside(QMdiArea* area);
+// The same rule for one window of the area, at once.
+void moveInsideArea(QMdiSubWindow* frame);
 
 WindowState windowState(const QWidget* w);
 void setWindowState(QWidget* w, WindowState s);

@@ -5,6 +5,26 @@
 namespace platform {
 
 namespace {
+double g_twipsPerPixel = kTwipsPerPixel;
+}  // namespace
+
+double twipsPerPixel() { return g_twipsPerPixel; }
+
+void setTwipsPerPixel(double twipsPerPixel) {
+    g_twipsPerPixel = twipsPerPixel > 0 && twipsPerPixel < kTwipsPerPixel ? twipsPerPixel : kTwipsPerPixel;
+}
+
+int twipsToPixels(double twips) {
+    if (!(twips == twips)) return 0;
+    const double pixels = twips / g_twipsPerPixel;
+    if (pixels >= kMaxWidgetPixels) return kMaxWidgetPixels;
+    if (pixels <= -kMaxWidgetPixels) return -kMaxWidgetPixels;
+    return static_cast<int>(pixels + (twips >= 0 ? 0.5 : -0.5));
+}
+
+double pixelsToTwips(int pixels) { return static_cast<double>(pixels) * g_twipsPerPixel; }
+
+namespace {
 void (*g_busyHandler)(bool) = nullptr;
 }  // namespace
 

@@ -8,19 +8,22 @@
 
 namespace platform {
 
+// The windows' measures were drawn at 15 twips per pixel for a smaller font
+// than ours. The program's scale follows its real font (platform/forms.h,
+// useFontScale), so every layout grows with the text it holds; until it is
+// set, and in tests that do not set it, it is 15.
 inline constexpr int kTwipsPerPixel = 15;
+double twipsPerPixel();
+// A scale of 0, less or no number leaves 15; scales above 15 (text smaller
+// than the design's) are kept at 15, so a window never shrinks below its
+// design size.
+void setTwipsPerPixel(double twipsPerPixel);
 
 // Widget coordinates and sizes stay within what Qt holds (16777215 pixels), so
 // a damaged stored place cannot overflow; a place that is no number gives 0.
 inline constexpr int kMaxWidgetPixels = 16777215;
-constexpr int twipsToPixels(double twips) {
-    if (!(twips == twips)) return 0;
-    const double pixels = twips / kTwipsPerPixel;
-    if (pixels >= kMaxWidgetPixels) return kMaxWidgetPixels;
-    if (pixels <= -kMaxWidgetPixels) return -kMaxWidgetPixels;
-    return static_cast<int>(pixels + (twips >= 0 ? 0.5 : -0.5));
-}
-constexpr double pixelsToTwips(int pixels) { return static_cast<double>(pixels) * kTwipsPerPixel; }
+int twipsToPixels(double twips);
+double pixelsToTwips(int pixels);
 
 // Lets pending window messages (timers, input, paints) run.
 void doEvents();

@@ -21,6 +21,7 @@
 #include <QToolButton>
 
 #include "platform/dialogs.h"
+#include "platform/forms.h"
 #include "startup/hooks.h"
 #include "startup/preferences.h"
 #include "startup/program_lock.h"
@@ -113,6 +114,7 @@ MDIForm1::MDIForm1() {
     client->viewport()->installEventFilter(this);
     client->installEventFilter(this);
     setCentralWidget(client);
+    platform::keepWindowsInside(client);
     Toolbar1 = new QToolBar(this);
     Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
     Toolbar1->setMovable(false);

@@ -161,7 +161,12 @@ void Lock_program_now() {
             auto* note = new QLabel(Lock_explanation_text(), &w);
             note->setObjectName(QStringLiteral("lab_lock_note"));
             note->setWordWrap(true);
-            if (auto* grid = qobject_cast<QGridLayout*>(w.layout())) grid->addWidget(note, 3, 0, 1, 2);
+            if (auto* grid = qobject_cast<QGridLayout*>(w.layout())) {
+                grid->addWidget(note, 3, 0, 1, 2);
+                // The window grows to show the whole explanation at its width.
+                grid->activate();
+                w.resize(w.width(), std::max(w.height(), grid->totalHeightForWidth(w.width())));
+            }
         });
         if (answer != Password_answer::Entered || GLB_password.isEmpty()) {
             GLB_password = expected;

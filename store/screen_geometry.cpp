@@ -51,13 +51,13 @@ void Client_size(const QWidget* window, int& width, int& height) {
 int Form_inner_width(const QWidget* form) {
     int w = 0, h = 0;
     Client_size(form, w, h);
-    return static_cast<int>(std::min(static_cast<double>(w) * platform::kTwipsPerPixel, Form_width(form)));
+    return static_cast<int>(std::min(static_cast<double>(w) * platform::twipsPerPixel(), Form_width(form)));
 }
 
 int Form_inner_height(const QWidget* form) {
     int w = 0, h = 0;
     Client_size(form, w, h);
-    return static_cast<int>(std::min(static_cast<double>(h) * platform::kTwipsPerPixel, Form_height(form)));
+    return static_cast<int>(std::min(static_cast<double>(h) * platform::twipsPerPixel(), Form_height(form)));
 }
 
 double Form_left(const QWidget* form) { return rectOf(form).left; }
@@ -97,7 +97,7 @@ double Right_edge_of(const QWidget* object) { return Form_right(object); }
 double Bottom_edge(const QWidget* object) { return Form_bottom(object); }
 
 double Snap_to_pixel_grid(double value) {
-    return std::trunc(value / platform::kTwipsPerPixel) * platform::kTwipsPerPixel;
+    return std::trunc(value / platform::twipsPerPixel()) * platform::twipsPerPixel();
 }
 
 void Center_form(QWidget* form) {

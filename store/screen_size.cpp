@@ -24,11 +24,11 @@ QRect taskbarRect() {
 }  // namespace
 
 int Taskbar_width() {
-    return taskbarRect().width() * platform::kTwipsPerPixel;
+    return taskbarRect().width() * platform::twipsPerPixel();
 }
 
 int Taskbar_height() {
-    return taskbarRect().height() * platform::kTwipsPerPixel;
+    return taskbarRect().height() * platform::twipsPerPixel();
 }
 
 bool Taskbar_is_vertical() {
@@ -41,12 +41,12 @@ bool Taskbar_at_left() {
 }
 
 int Usable_screen_width() {
-    const int w = platform::screen().geometry().width() * platform::kTwipsPerPixel;
+    const int w = platform::screen().geometry().width() * platform::twipsPerPixel();
     return Taskbar_is_vertical() ? w - Taskbar_width() : w;
 }
 
 int Usable_screen_height() {
-    const int h = platform::screen().geometry().height() * platform::kTwipsPerPixel;
+    const int h = platform::screen().geometry().height() * platform::twipsPerPixel();
     return Taskbar_is_vertical() ? h : h - Taskbar_height();
 }
 

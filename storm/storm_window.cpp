@@ -71,7 +71,7 @@ qint64 Item_nr_of_tag(const StormTag* label) {
 }
 
 QPointF Twips(QPointF pixels) {
-    return {pixels.x() * platform::kTwipsPerPixel, pixels.y() * platform::kTwipsPerPixel};
+    return {pixels.x() * platform::twipsPerPixel(), pixels.y() * platform::twipsPerPixel()};
 }
 
 }  // namespace
@@ -554,7 +554,7 @@ bool f_storm::Add_label_tag(int n, qint64 item_nr, const QString& title, const Q
     if (path.isEmpty()) return true;
     QImage image;
     QSize natural;
-    const double t = Storm_picture_size * 15.0;
+    const double t = Storm_picture_size * platform::twipsPerPixel();
     try {
         const int side = Storm_picture_size;
         image = platform::decodePicture(path, QSize(side, side), &natural);
@@ -563,7 +563,7 @@ bool f_storm::Add_label_tag(int n, qint64 item_nr, const QString& title, const Q
     }
     if (image.isNull() || !natural.isValid()) return true;
     double w = 0, h = 0;
-    storm::Item_picture_size(natural.width() * 15.0, natural.height() * 15.0, t, w, h);
+    storm::Item_picture_size(platform::pixelsToTwips(natural.width()), platform::pixelsToTwips(natural.height()), t, w, h);
     StormTag* p = picx_[n];
     showPictureInPlaceOfLabel(p, l, image, w, h);
     p->Tag = l->Tag;
@@ -613,7 +613,7 @@ void f_storm::Add_picture_tag(int i, const QString& p) {
     l->adjustSize();
     l->show();
     Set_lab_position(i);
-    const double t = Storm_picture_size * 15.0;
+    const double t = Storm_picture_size * platform::twipsPerPixel();
     QImage image;
     QSize natural;
     try {
@@ -623,7 +623,7 @@ void f_storm::Add_picture_tag(int i, const QString& p) {
     }
     if (image.isNull() || !natural.isValid()) return;
     double w = 0, h = 0;
-    storm::Folder_picture_size(natural.width() * 15.0, natural.height() * 15.0, t, w, h);
+    storm::Folder_picture_size(platform::pixelsToTwips(natural.width()), platform::pixelsToTwips(natural.height()), t, w, h);
     StormTag* box = picx_[i];
     showPictureInPlaceOfLabel(box, l, image, w, h);
     box->Tag = p;
@@ -702,7 +702,7 @@ void f_storm::Recolour(int k) {
     if (l->isVisible()) l->adjustSize();
     // The recoloured tag comes to the front unless an edge lies inside the
     // focused tag's span on either axis.
-    double fl = lab0_->x() * 15.0, ft = lab0_->y() * 15.0, fw = lab0_->width() * 15.0, fh = lab0_->height() * 15.0;
+    double fl = platform::pixelsToTwips(lab0_->x()), ft = platform::pixelsToTwips(lab0_->y()), fw = platform::pixelsToTwips(lab0_->width()), fh = platform::pixelsToTwips(lab0_->height());
     if (StormTag* f = lab(Storm_focused_index)) {
         fl = f->Left();
         ft = f->Top();
@@ -917,7 +917,7 @@ void f_storm::Storm_arrange_tags(int random) {
         }
     }
     const double w = std::floor(S / n);
-    const double h = lab0_->height() * 15.0;
+    const double h = platform::pixelsToTwips(lab0_->height());
     int C = Storm_picture_mode ? storm::Picture_columns(W, Storm_picture_size)
                                : storm::Label_columns(n, w, W, H, h);
     const int rows = n / C + 1;
@@ -937,7 +937,7 @@ void f_storm::Storm_arrange_tags(int random) {
     int k = 0;
     const QPointer<f_storm> self(this);
     const int slot = Storm_slot;
-    const double picture_step = 15.0 * Storm_picture_size + 100;
+    const double picture_step = platform::twipsPerPixel() * Storm_picture_size + 100;
     for (int r = 1; r <= rows + 1 && Storm_busy; ++r) {
         StormTag* previous = nullptr;
         for (int c = 1; c <= C; ++c) {
@@ -1224,8 +1224,8 @@ void f_storm::Drop_dragged_random_item(double x, double y) {
         if (QWidget* w = GLB_random_item_forms[slot]->window()) {
             const QPoint origin = w->parentWidget() ? w->parentWidget()->mapFrom(this, QPoint(0, 0)) : mapToGlobal(QPoint(0, 0));
             platform::TwipsRect r = platform::windowTwips(w);
-            r.left = origin.x() * 15.0 + x - GLB_random_drag_dx;
-            r.top = origin.y() * 15.0 + y - GLB_random_drag_dy - 400;
+            r.left = platform::pixelsToTwips(origin.x()) + x - GLB_random_drag_dx;
+            r.top = platform::pixelsToTwips(origin.y()) + y - GLB_random_drag_dy - 400;
             platform::setWindowTwips(w, r);
         }
     }

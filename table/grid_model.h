@@ -45,6 +45,7 @@ public:
     QString caption(int column) const { return captions_.value(column); }
     // Date columns show the date and the time in this pattern.
     void setDatePattern(const QString& pattern) { date_pattern_ = pattern; }
+    QString datePattern() const { return date_pattern_; }
 
     // Pages read since the model was made (for measuring).
     int pagesRead() const { return pages_read_; }

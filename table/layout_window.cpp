@@ -1,5 +1,6 @@
 // The table window's place, size and column widths (kept in the general
 // parameters), and the layout pass that places every control.
+#include <QDateTime>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -62,6 +63,30 @@ double defaultWidth(int slot, int column) {
     }
 }
 
+// The caption of a date column at a width in twips (the long one from 990
+// twips for the reminder date, from 900 for the expiry date).
+QString dateCaption(int column, double twips) {
+    if (column == 10) return twips < 990 ? QStringLiteral("Rem.D") : QStringLiteral("Reminder date");
+    return twips < 900 ? QStringLiteral("Exp.D") : QStringLiteral("Expiration date");
+}
+
+// The least width in pixels of a grid column that shows its caption whole (in
+// bold, as the header shows the current column) and, for a date column, a
+// date and time of the grid's pattern.
+int fittingPixels(const QTableView* grid, const QString& caption, const QString& date_pattern) {
+    const QHeaderView* header = grid->horizontalHeader();
+    QFont bold = header->font();
+    bold.setBold(true);
+    const int header_margin = 2 * grid->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    int need = QFontMetrics(bold).horizontalAdvance(caption) + header_margin + 2;
+    if (!date_pattern.isEmpty()) {
+        const QString sample = QDateTime(QDate(2028, 12, 28), QTime(23, 58, 58)).toString(date_pattern);
+        const int cell_margin = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+        need = std::max(need, QFontMetrics(grid->font()).horizontalAdvance(sample) + cell_margin + 2);
+    }
+    return need;
+}
+
 }  // namespace
 
 void f_gentabx::Apply_col_twips() {
@@ -69,10 +94,23 @@ void f_gentabx::Apply_col_twips() {
     for (int c = 0; c < kGridColumns; ++c) {
         if (col_twips_[c] <= 0) {
             grid->setColumnHidden(c, true);
-        } else {
-            grid->setColumnHidden(c, false);
-            grid->setColumnWidth(c, std::max(1, platform::twipsToPixels(col_twips_[c])));
+            continue;
         }
+        grid->setColumnHidden(c, false);
+        // A column the layout keeps (wider than 150 twips) grows to show its
+        // caption and its dates whole.
+        if (col_twips_[c] > 150) {
+            const bool date_column = c == 6 || (VL_with_dates && (c == 9 || c == 10));
+            const QString pattern = date_column ? model->datePattern() : QString();
+            QString caption = model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+            if (VL_with_dates && (c == 9 || c == 10)) {
+                const double dates = platform::pixelsToTwips(fittingPixels(grid, QString(), pattern));
+                caption = dateCaption(c, std::max(col_twips_[c], dates));
+            }
+            const double fit = platform::pixelsToTwips(fittingPixels(grid, caption, pattern));
+            if (col_twips_[c] < fit) col_twips_[c] = fit;
+        }
+        grid->setColumnWidth(c, std::max(1, platform::twipsToPixels(col_twips_[c])));
     }
     applying_widths_ = false;
 }
@@ -93,10 +131,10 @@ void f_gentabx::Table_restore_position() {
     };
     bool has = false;
     double v = stored("top", has);
-    r.top = has ? (v > 45000 ? 0 : v) : (platform::pixelsToTwips(Usable_screen_height()) - design.height) / 2;
+    r.top = has ? (v > 45000 ? 0 : v) : (Usable_screen_height() - design.height) / 2;
     if (r.top < 0) r.top = 0;
     v = stored("left", has);
-    r.left = has ? (v > 45000 ? 0 : v) : (platform::pixelsToTwips(Usable_screen_width()) - design.width) / 2;
+    r.left = has ? (v > 45000 ? 0 : v) : (Usable_screen_width() - design.width) / 2;
     if (r.left < 0) r.left = 0;
     v = stored("height", has);
     if (has) r.height = v;
@@ -189,6 +227,27 @@ void f_gentabx::grid_ColResize() {
     Table_date_col_captions();
 }
 
+bool f_gentabx::Widen_for_title(const TableLayoutInput& in, const TableLayout& L) {
+    // A window too narrow for the record's title (the first row of the edit
+    // frame leaves it a sliver) grows, within the main window's area, until
+    // the title box is as wide as the title column.
+    const double least_title = in.col_visible[7] && in.col_width[7] > 150 ? in.col_width[7] : 2200;
+    if (!frame_ || L.t_item_title.width >= least_title) return false;
+    if (platform::windowState(frame_) != platform::WindowState::Normal) return false;
+    QMdiArea* area = frame_->mdiArea();
+    if (!area) return false;
+    double room = platform::pixelsToTwips(area->viewport()->width());
+    if (MDIForm1* main = Main_window(); main && platform::windowState(main) == platform::WindowState::Normal)
+        room = std::min(room, platform::windowTwips(main).width - 170);
+    platform::TwipsRect r = platform::windowTwips(frame_);
+    const double wider = std::min(room, r.width + least_title - L.t_item_title.width);
+    if (platform::twipsToPixels(wider) <= platform::twipsToPixels(r.width)) return false;
+    r.width = wider;
+    if (r.left + r.width > room) r.left = std::max(0.0, room - r.width);
+    platform::setWindowTwips(frame_, r);
+    return true;
+}
+
 void f_gentabx::set_layout(bool& /*loading*/) {
     QWidget* f = Frame();
     if (platform::windowState(f) == platform::WindowState::Minimized) return;
@@ -220,11 +279,16 @@ void f_gentabx::set_layout(bool& /*loading*/) {
     in.lab_date_exp = labelTwips(lab_date_exp);
     in.lab_date_rem = labelTwips(lab_date_rem);
     in.lab_content = labelTwips(lab_content);
-    in.t_date_exp_width = platform::pixelsToTwips(t_date_exp->minimumWidth());
-    in.t_date_rem_width = platform::pixelsToTwips(t_date_rem->minimumWidth());
-    in.t_date_ref_width = platform::pixelsToTwips(t_date_ref->minimumWidth());
+    // The date pickers are as wide as their date and time in their font.
+    auto pickerTwips = [](const QWidget* p) {
+        return platform::pixelsToTwips(std::max(p->minimumWidth(), p->minimumSizeHint().width()));
+    };
+    in.t_date_exp_width = pickerTwips(t_date_exp);
+    in.t_date_rem_width = pickerTwips(t_date_rem);
+    in.t_date_ref_width = pickerTwips(t_date_ref);
     const TableLayout L = Compute_table_layout(in);
     if (!L.placed) return;
+    if (!L.failed && Widen_for_title(in, L)) return;  // the pass of the wider window placed everything
     for (int c = 0; c < kGridColumns; ++c) col_twips_[c] = L.col_visible[c] ? L.col_width[c] : 0;
     Apply_col_twips();
     grid->setWordWrap(true);

@@ -537,6 +537,10 @@ void f_gentabx::Form_Load() {
     Fit_form_in_main_window(Frame());
     VL_loading = false;
     Set_hourglass(false);
+    // Laid out again for the size it really has: it may have opened
+    // maximised beside a maximised window, or been moved into the main window.
+    bool loading = false;
+    set_layout(loading);
 }
 
 void f_gentabx::Show() {

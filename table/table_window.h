@@ -17,6 +17,9 @@
 
 #include "store/view_protocol.h"
 
+struct TableLayoutInput;
+struct TableLayout;
+
 class QAction;
 class QFrame;
 class QLabel;
@@ -287,6 +290,7 @@ private:
     // Column widths in twips, as stored and as the layout reads them.
     std::array<double, 11> col_twips_{};
     bool applying_widths_ = false;
+    bool Widen_for_title(const TableLayoutInput& in, const TableLayout& L);
     void Apply_col_twips();
     void Read_col_twips();
     QTimer* filter_timer_ = nullptr;

@@ -22,7 +22,7 @@
 
 namespace {
 int px(double twips) {
-    return static_cast<int>(std::floor(twips / platform::kTwipsPerPixel + 0.5));
+    return static_cast<int>(std::floor(twips / platform::twipsPerPixel() + 0.5));
 }
 double secondsNow() {
     return static_cast<double>(platform::monotonicMs()) / 1000.0;

@@ -9,7 +9,7 @@
 
 namespace {
 int px(double twips) {
-    return static_cast<int>(std::floor(twips / platform::kTwipsPerPixel + 0.5));
+    return static_cast<int>(std::floor(twips / platform::twipsPerPixel() + 0.5));
 }
 }  // namespace
 

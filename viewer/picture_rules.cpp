@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/jet_sql.h"
+#include "platform/twips.h"
 #include "store/utilities.h"
 
 void Web_size_twips(double orig_width, double orig_height, double ratio, double& width, double& height) {
@@ -28,8 +29,8 @@ QString Lower_file_name(const QString& path) {
 }
 
 QString Size_caption(const QString& path, double width, double height) {
-    return Lower_file_name(path) + QStringLiteral(" (") + QString::number(static_cast<long>(width / 15)) +
-           QLatin1Char('x') + QString::number(static_cast<long>(height / 15)) + QLatin1Char(')');
+    return Lower_file_name(path) + QStringLiteral(" (") + QString::number(static_cast<long>(width / platform::twipsPerPixel())) +
+           QLatin1Char('x') + QString::number(static_cast<long>(height / platform::twipsPerPixel())) + QLatin1Char(')');
 }
 
 QString Ratio_caption(const QString& path, double shown_width, double orig_width) {
@@ -41,13 +42,13 @@ QString Ratio_caption(const QString& path, double shown_width, double orig_width
 
 QString Position_caption(const QString& path, double left, double top) {
     // nearbyint rounds a half to the even neighbour.
-    return Lower_file_name(path) + QStringLiteral(" (") + QString::number(static_cast<long>(std::nearbyint(left / 15))) +
-           QStringLiteral(", ") + QString::number(static_cast<long>(std::nearbyint(top / 15))) + QLatin1Char(')');
+    return Lower_file_name(path) + QStringLiteral(" (") + QString::number(static_cast<long>(std::nearbyint(left / platform::twipsPerPixel()))) +
+           QStringLiteral(", ") + QString::number(static_cast<long>(std::nearbyint(top / platform::twipsPerPixel()))) + QLatin1Char(')');
 }
 
 QString Original_resolution_caption(double orig_width, double orig_height) {
-    return QStringLiteral("Original resolution ") + QString::number(static_cast<long>(orig_width / 15)) +
-           QStringLiteral(" x ") + QString::number(static_cast<long>(orig_height / 15)) + QStringLiteral(" (/)");
+    return QStringLiteral("Original resolution ") + QString::number(static_cast<long>(orig_width / platform::twipsPerPixel())) +
+           QStringLiteral(" x ") + QString::number(static_cast<long>(orig_height / platform::twipsPerPixel())) + QStringLiteral(" (/)");
 }
 
 QString Jpeg_quality_caption(int quality) {

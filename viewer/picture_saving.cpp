@@ -99,7 +99,8 @@ bool form_nf::Build_altered_picture(const QString& source, const QString& target
             inside.fill(back);
             QPainter p(&inside);
             p.setRenderHint(QPainter::SmoothPixmapTransform);
-            p.drawImage(QRectF(Imagex->Left() / 15, Imagex->Top() / 15, Imagex->Width() / 15, Imagex->Height() / 15),
+            const double tpp = platform::twipsPerPixel();
+            p.drawImage(QRectF(Imagex->Left() / tpp, Imagex->Top() / tpp, Imagex->Width() / tpp, Imagex->Height() / tpp),
                         full);
             p.end();
             result.CreateFromPicture(inside);
@@ -110,8 +111,9 @@ bool form_nf::Build_altered_picture(const QString& source, const QString& target
             } else {
                 // The part of the picture the window shows, at the picture's own
                 // resolution; what lies outside the picture keeps the background.
-                const long x = std::lround(nw * fx / 15), y = std::lround(nh * fy / 15);
-                const long w = std::lround(nw * fw / 15), h = std::lround(nh * fh / 15);
+                const double tpp = platform::twipsPerPixel();
+                const long x = std::lround(nw * fx / tpp), y = std::lround(nh * fy / tpp);
+                const long w = std::lround(nw * fw / tpp), h = std::lround(nh * fh / tpp);
                 if (result.Create(w, h)) {
                     result.Fill(back);
                     result.LoadPictureBlt(full, x, y, w, h, kSrcCopy);

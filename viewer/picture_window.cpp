@@ -33,7 +33,7 @@
 namespace {
 
 int px(double twips) {
-    return static_cast<int>(std::floor(twips / platform::kTwipsPerPixel + 0.5));
+    return static_cast<int>(std::floor(twips / platform::twipsPerPixel() + 0.5));
 }
 
 // The frame of a window (its size less its inside) and the frame's excess

@@ -126,8 +126,8 @@ e2e_open_main_panel() {
   sleep 1
 }
 e2e_panel_button() {
-  local x=(0 90 280 465)
-  "$helper" click "Image viewer" "${x[$1]}" $((28 + 20 * $2)) 1 || fail "no click"
+  local x=(0 119 371 616)
+  "$helper" click "Image viewer" "${x[$1]}" $(((63 + 53 * $2) / 2)) 1 || fail "no click"
 }
 
 # "search picture..." with the find strings as they are, then Yes; and

@@ -1,4 +1,5 @@
 // Packed colours, twips, timers and window states.
+#include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QWidget>
@@ -99,6 +100,59 @@ TEST(Forms, AnMdiChildIsPlacedInTwipsInsideItsArea) {
     setWindowState(child, WindowState::Normal);
     EXPECT_EQ(windowState(child), WindowState::Normal);
     EXPECT_EQ(sub->geometry(), QRect(10, 20, 300, 200));
+}
+
+// The scale follows the font: a larger font gives fewer twips per pixel, so
+// the same twips make larger windows; a font no larger than the design's
+// keeps 15. A scale that is no number, or out of range, keeps 15.
+TEST(Forms, TheScaleOfTwipsFollowsTheFont) {
+    QFont small = QApplication::font(), normal = small, large = small;
+    small.setPixelSize(6);
+    normal.setPointSize(9);
+    large.setPointSize(14);
+    EXPECT_EQ(twipsPerPixelForFont(small), 15);
+    EXPECT_LT(twipsPerPixelForFont(normal), 15);
+    EXPECT_LT(twipsPerPixelForFont(large), twipsPerPixelForFont(normal));
+
+    setTwipsPerPixel(twipsPerPixelForFont(large));
+    EXPECT_GT(twipsToPixels(9600), 640);
+    EXPECT_EQ(twipsToPixels(pixelsToTwips(640)), 640);
+    for (double bad : {0.0, -3.0, 20.0, std::nan("")}) {
+        setTwipsPerPixel(bad);
+        EXPECT_EQ(twipsPerPixel(), 15) << bad;
+    }
+    setTwipsPerPixel(12);
+    EXPECT_EQ(twipsToPixels(9600), 800);
+    setTwipsPerPixel(kTwipsPerPixel);
+}
+
+// A window of the area that sticks out once shown is moved in; one larger
+// than the area takes the area's size; a maximised one is left alone.
+TEST(Forms, WindowsOfTheAreaAreKeptInsideIt) {
+    testsupport::World w;
+    QMdiArea area;
+    area.resize(400, 300);
+    keepWindowsInside(&area);
+    area.show();
+    auto place = [&](QRect r) {
+        QMdiSubWindow* sub = area.addSubWindow(new QWidget);
+        sub->setGeometry(r);
+        sub->show();
+        QCoreApplication::processEvents();
+        return sub;
+    };
+    const QRect room = area.viewport()->rect();
+    QMdiSubWindow* right = place({room.width() - 50, room.height() - 40, 200, 100});
+    EXPECT_TRUE(room.contains(right->geometry()));
+    EXPECT_EQ(right->size(), QSize(200, 100));
+    EXPECT_EQ(right->geometry().bottomRight(), room.bottomRight());
+    QMdiSubWindow* large = place({-30, 20, 900, 700});
+    EXPECT_EQ(large->geometry(), room);
+    QMdiSubWindow* left = place({-30, -10, 100, 80});
+    EXPECT_EQ(left->geometry(), QRect(0, 0, 100, 80));
+    left->showMaximized();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(left->isMaximized());
 }
 
 TEST(Forms, ATopLevelWindowIsPlacedInTwips) {

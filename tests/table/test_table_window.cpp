@@ -6,6 +6,7 @@
 
 #include "platform/clock.h"
 #include "store/hot_keys.h"
+#include "store/screen_geometry.h"
 #include "tests/table/table_world.h"
 
 using namespace table_test;
@@ -94,7 +95,10 @@ TEST_F(TableWindow, ScheduledOnlyTableOfAllCollections) {
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("All collections - SCHEDULED ITEMS ONLY (items found: 1)"));
     EXPECT_TRUE(w->o_and->isChecked());
-    EXPECT_EQ(Caption(w, 9), QStringLiteral("Exp.D*"));  // 800 twips wide by default
+    // 800 twips wide by default, grown to show a date and time whole: from
+    // 900 twips the column takes its long caption.
+    EXPECT_GE(platform::pixelsToTwips(w->grid->columnWidth(9)), 900);
+    EXPECT_EQ(Caption(w, 9), QStringLiteral("Expiration date*"));
     EXPECT_EQ(Column(w, 7), QStringList{"alpha"});
     QTest::mouseClick(w->b_clear, Qt::LeftButton);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("All collections (items found: 5)"));
@@ -314,6 +318,19 @@ TEST_F(TableWindow, ReopeningReplacesTheWindowOfTheSlot) {
 namespace {
 
 class TablePlace : public table_test::TableTest {};
+
+// A first opening (nothing stored) gives 9600 x 7200 twips, centred on the
+// usable screen by the window's design size.
+TEST_F(TablePlace, FirstOpeningIsCentredOnTheUsableScreen) {
+    Open_store({{.collection = "Money", .cat = "Bank", .title = "rent"}});
+    f_gentabx* w = Open(5);
+    ASSERT_NE(w, nullptr);
+    const platform::TwipsRect r = platform::windowTwips(w->Frame());
+    EXPECT_EQ(r.width, 9600);
+    EXPECT_EQ(r.height, 7200);
+    EXPECT_EQ(r.left, (Usable_screen_width() - 12000) / 2);
+    EXPECT_EQ(r.top, (Usable_screen_height() - 9000) / 2);
+}
 
 TEST_F(TablePlace, PlaceAndColumnWidthsAreKeptPerCollection) {
     Open_store({{.collection = "Money", .cat = "Bank", .title = "rent"}});
