@@ -1,13 +1,14 @@
-// The calendar on a 100,000-item database with 5,000 dated items: opening the
-// window (its three lists, the busy days, the strip), and choosing another
-// day (the day list, the strip and the histogram). Each is measured cold (the
-// first time after the database was opened) and warm. The due-item check on
-// the same database: nothing new due, and 100 recurring items advancing.
+// The calendar on the shared generator's database (100,000 items, or
+// ZEDOZADA_BENCH_ITEMS; plain and protected), opened as the program's
+// opening leaves it: opening the window to its three lists, busy days and
+// strip shown, cold (the first time on a new session connection) and warm,
+// next to the engine running the same statements alone on a new connection
+// in the same run (engine_ms, ratio); choosing another day; the due-item
+// check: nothing new due, and 100 recurring items advancing.
 #include "bench/bench_support.h"
 
 #include <QApplication>
-#include <QRandomGenerator>
-#include <QTemporaryDir>
+#include <QElapsedTimer>
 
 #include "calendar/calendar_window.h"
 #include "calendar/due_check.h"
@@ -22,45 +23,19 @@
 
 namespace {
 
-constexpr int kItems = 100000;
-constexpr int kDated = 5000;
-
-// 100,000 items over 18 collections; 5,000 of them in Agenda carry an expiry
-// between a year ago and a year ahead at office hours, a third of those a
-// reminder a day or an hour before, and a few a reminder alone. Most dated
-// items of the past were told (date_notified set).
-void fillStore(platform::Database& db) {
-    const QString insert = QStringLiteral(
-        "insert into repos (collection, cat, mark, item_title, item_content, seq, date_expiry, date_remind, "
-        "date_notified) values (?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    QRandomGenerator rng(42);
-    const QDateTime now = QDateTime::currentDateTime();
-    for (int i = 0; i < kItems; ++i) {
-        const bool dated = i < kDated;
-        const QString collection = dated ? QStringLiteral("Agenda") : QString::fromLatin1(bench::kCollections[i % 18]);
-        const QString cat = dated ? QStringLiteral("Cat %1").arg(i % 12) : QStringLiteral("Cat %1").arg((i / 18) % 40);
-        QVariant expiry, remind, notified;
-        if (dated) {
-            const int day = static_cast<int>(rng.bounded(730)) - 365;
-            const QDateTime e(now.date().addDays(day), QTime(8 + static_cast<int>(rng.bounded(10)), 30 * static_cast<int>(rng.bounded(2))));
-            if (i % 50 != 0) expiry = platform::dateTimeToStored(e);
-            if (i % 3 == 0 || i % 50 == 0)
-                remind = platform::dateTimeToStored(i % 2 ? e.addDays(-1) : e.addSecs(-3600));
-            if (e < now) notified = platform::dateTimeToStored(e);
-        }
-        db.execute(insert, {collection, cat, i % 7 ? QVariant() : QVariant(QString::number(i % 5)),
-                             QStringLiteral("%1 item %2").arg(cat).arg(i),
-                             i % 3 ? QVariant() : QVariant(QStringLiteral("some words about item %1").arg(i)),
-                             QStringLiteral("%1").arg(i % 1000, 3, 10, QLatin1Char('0')), expiry, remind, notified});
-    }
+int items() {
+    const int given = qEnvironmentVariableIntValue("ZEDOZADA_BENCH_ITEMS");
+    return given > 0 ? given : 100000;
 }
 
-bench::ItemStore& store() {
-    static bench::ItemStore s(fillStore);
-    return s;
+bool g_protected = false;
+QString path() {
+    const bench::Databases d = bench::databasesOf(items());
+    return g_protected ? d.encrypted : d.plain;
 }
+QString password() { return g_protected ? bench::kPassword : QString(); }
 
-void openDatabase() { bench::openSession(store().path); }
+void openDatabase() { bench::openSessionAsOpened(path(), password()); }
 
 void openProgram() {
     openDatabase();
@@ -71,6 +46,40 @@ void openProgram() {
     Load_menu_form();
     Main_window()->resize(1200, 900);
     QApplication::processEvents();
+}
+
+// What the calendar's opening reads, run alone by the engine on a new
+// connection: the busy days from the two date indexes, the day list of
+// today and the expired list (the today list is the day list again).
+struct EngineCalendar {
+    double ms = 0;
+    qint64 today = 0, expired = 0;
+};
+EngineCalendar engineCalendar() {
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString from = platform::dateTimeToStored(QDateTime(now.date(), QTime(0, 0)));
+    const QString to = platform::dateTimeToStored(QDateTime(now.date().addDays(1), QTime(0, 0)));
+    const QString n = platform::dateTimeToStored(now);
+    // The key is derived before (the program's session has its key too).
+    const std::string key = g_protected ? bench::rawKey(path()) : std::string();
+    QElapsedTimer t;
+    t.start();
+    EngineCalendar e;
+    sqlite3* db = bench::engineOpen(path(), key);
+    bench::engineRows(db, "select item_nr, date_remind from repos where date_remind>=-9e999");
+    bench::engineRows(db, "select item_nr, date_expiry from repos where date_expiry>=-9e999");
+    e.today = bench::engineRows(db,
+                                "select * from repos where ((date_expiry>=? and date_expiry<?) or (date_remind>=? "
+                                "and date_remind<?)) order by date_expiry,mark,seq asc",
+                                {from, to, from, to});
+    e.expired = bench::engineRows(db,
+                                  "select * from repos where item_nr in (select item_nr from repos where "
+                                  "date_expiry<=? union all select item_nr from repos where date_remind<=?) "
+                                  "order by date_expiry,mark,seq asc",
+                                  {n, n});
+    sqlite3_close(db);
+    e.ms = t.nsecsElapsed() / 1e6;
+    return e;
 }
 
 void closeCalendar() {
@@ -86,26 +95,43 @@ f_calendar* openCalendar() {
 }
 
 void BM_OpenCalendar(benchmark::State& state) {
-    const bool cold = state.range(0) != 0;
+    g_protected = state.range(0) != 0;
+    const bool cold = state.range(1) != 0;
     openProgram();
     if (!cold) {
         openCalendar();
         closeCalendar();
     }
+    std::vector<double> program, engine;
     for (auto _ : state) {
-        if (cold) {
-            state.PauseTiming();
-            openDatabase();
-            state.ResumeTiming();
-        }
+        if (cold) bench::Untimed(state, openDatabase);
+        QElapsedTimer t;
+        t.start();
         f_calendar* w = openCalendar();
-        if (!bench::Check_untimed(
-                state, [&] { return w && w->list_expired->count() > 0; }, "the calendar did not open with its lists",
-                [] { closeCalendar(); }))
+        const double ms = t.nsecsElapsed() / 1e6;
+        EngineCalendar e;
+        // The lists show what the engine finds: every item due by now, and
+        // those of today.
+        const auto shown = [&] {
+            e = engineCalendar();
+            return w && w->isVisible() && w->list_expired->count() == e.expired && e.expired > 0 &&
+                   w->list_today->count() == e.today;
+        };
+        if (!bench::Check_untimed(state, shown, "the calendar did not show the items due and those of today",
+                                  [] { closeCalendar(); }))
             break;
+        program.push_back(ms);
+        engine.push_back(e.ms);
     }
+    state.counters["program_ms"] = bench::median(program);
+    state.counters["engine_ms"] = bench::median(engine);
+    state.counters["ratio"] = bench::median(program) / std::max(0.001, bench::median(engine));
 }
-BENCHMARK(BM_OpenCalendar)->ArgName("cold")->Arg(1)->Arg(0)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCalendar)
+    ->ArgNames({"protected", "cold"})
+    ->ArgsProduct({{0, 1}, {1, 0}})
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ChooseAnotherDay(benchmark::State& state) {
     const bool cold = state.range(0) != 0;
@@ -185,5 +211,6 @@ BENCHMARK(BM_DueCheckAdvance100)->ArgName("cold")->Arg(1)->Arg(0)->Iterations(5)
 }  // namespace
 
 int main(int argc, char** argv) {
-    return bench::runBenchmarks(argc, argv, std::make_shared<bench::PrintedDialogs>(), [] { store(); }, [] { closeCalendar(); });
+    return bench::runBenchmarks(argc, argv, std::make_shared<bench::PrintedDialogs>(), [] { path(); },
+                                [] { closeCalendar(); });
 }

@@ -1,24 +1,36 @@
-// What the benches of the windows share: the 18 collections their generated
-// databases spread items over, a database of generated items in a temporary
-// folder, dialogs that never wait, a session on a database, and a main() that
-// runs the benchmarks on the offscreen platform.
+// What the benches of the windows share: the one generator of realistic
+// databases (plain and protected, kept between runs, with the indexes the
+// opening adds), the session as the opening leaves it, the 18 collections,
+// a small database of generated items in a temporary folder, dialogs that
+// never wait, and a main() that runs the benchmarks on the offscreen
+// platform.
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <openssl/evp.h>
+#include <sqlite3.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "platform/db.h"
+#include "platform/jet_sql.h"
 #include "platform/services.h"
 #include "startup/main_window.h"
+#include "store/globals.h"
+#include "store/item_indexes.h"
 #include "store/session.h"
 
 namespace bench {
@@ -27,6 +39,265 @@ namespace bench {
 inline constexpr const char* kCollections[18] = {
     "Agenda",    "Contacts", "File links",  "Internet URLs", "Money", "Journal", "Books",  "Media", "Glossary",
     "Encyclopedia", "Myself", "Persons", "Favorites", "Wisdom", "Improvement", "Profession", "Misc",  "Apx"};
+
+// ---- The generated databases ------------------------------------------------------
+
+inline const QString kPassword = QStringLiteral("bench password");
+
+// Where the generated databases are kept between runs.
+inline QString dataFolder() {
+    const QString given = qEnvironmentVariable("ZEDOZADA_BENCH_DATA");
+    const QString folder = given.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/bench-data") : given;
+    QDir().mkpath(folder);
+    return folder;
+}
+
+// Words of two to four syllables: a vocabulary of a few thousand words in
+// which short filters ("ka", "mi") find many items, long ones few.
+class Words {
+public:
+    explicit Words(QRandomGenerator& g) : g_(g) {
+        static const char* const syllables[] = {"ka", "lo", "mi", "ne", "ru", "sa", "to", "va", "de", "fi",
+                                                "go", "hu", "ji", "ba", "ce", "po", "qui", "ter", "sto", "tri",
+                                                "an", "el", "or", "un", "is", "mar", "ven", "sol", "dor", "pal"};
+        for (int i = 0; i < 4000; ++i) {
+            QString w;
+            const int n = 2 + static_cast<int>(g_.bounded(3));
+            for (int k = 0; k < n; ++k) w += QLatin1String(syllables[g_.bounded(30)]);
+            words_ << w;
+        }
+    }
+    // A few words, the frequent ones more often.
+    QString text(int count) {
+        QString t;
+        for (int i = 0; i < count; ++i) {
+            if (i) t += (i % 12 == 0) ? QStringLiteral(".\r\n") : QStringLiteral(" ");
+            const double u = g_.generateDouble();
+            t += words_[static_cast<int>(u * u * words_.size())];
+        }
+        return t;
+    }
+
+private:
+    QRandomGenerator& g_;
+    QStringList words_;
+};
+
+// count items: the category "Agenda: Big" of 200 and twenty categories
+// "Agenda: Map n" of 50 (the maps the benches open), the rest over 18
+// collections whose categories follow a steep curve (a few of thousands of
+// items, most of a few; about count / 100 categories). Contents: a third
+// empty, a third a line, a quarter a paragraph, the rest long notes of
+// several hundred words (on overflow pages); one in 40 refers to one of the
+// twenty maps ("> Agenda: Map n" on a line of its own). A tenth have a due
+// date, spread from three years back to three years ahead around the day of
+// generation (a few due earlier that day, some later that day); a third of
+// those a reminder the day before, and those of the past were told. Half
+// have a reference date spread over ten years. Three are sticky notes.
+inline void generate(const QString& path, int count) {
+    platform::Database::createItemStore(path);
+    auto db = platform::Database::open(path);
+    sqlite3* h = db->handle();
+    sqlite3_exec(h, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
+    QRandomGenerator g(4242);
+    Words words(g);
+    platform::Transaction t(*db);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(h,
+                       "insert into repos (collection, cat, mark, item_id, seq, item_title, item_content, "
+                       "date_expiry, date_ref, date_remind, date_notified) values (?,?,?,?,?,?,?,?,?,?,?)",
+                       -1, &s, nullptr);
+    std::map<QString, int> positions;
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime midnight(now.date(), QTime(0, 0));
+    auto bindText = [&](int i, const QString& v) {
+        if (v.isNull()) sqlite3_bind_null(s, i);
+        else {
+            const QByteArray b = v.toUtf8();
+            sqlite3_bind_text(s, i, b.constData(), b.size(), SQLITE_TRANSIENT);
+        }
+    };
+    auto add = [&](const QString& collection, const QString& cat, const QString& title, const QString& mark,
+                   int i) {
+        const int seq = ++positions[collection + QLatin1Char('\x1f') + cat];
+        const int p = static_cast<int>(g.bounded(100));
+        QString content;
+        if (p < 33) content = QString();
+        else if (p < 66) content = words.text(3 + static_cast<int>(g.bounded(8)));
+        else if (p < 92) content = words.text(20 + static_cast<int>(g.bounded(50)));
+        else content = words.text(200 + static_cast<int>(g.bounded(600)));
+        if (g.bounded(40) == 0)
+            content += QStringLiteral("\r\n> Agenda: Map %1\r\n").arg(1 + static_cast<int>(g.bounded(20)));
+        bindText(1, collection);
+        bindText(2, cat);
+        bindText(3, mark);
+        bindText(4, QString::number(i % 997));
+        bindText(5, QStringLiteral("%1").arg(seq, 3, 10, QLatin1Char('0')));
+        bindText(6, title);
+        bindText(7, content);
+        QDateTime expiry;
+        if (g.bounded(10) == 0) {
+            const int kind = static_cast<int>(g.bounded(100));
+            if (kind < 2)  // due earlier today
+                expiry = midnight.addSecs(g.bounded(qMax<qint64>(1, midnight.secsTo(now))));
+            else if (kind < 4)  // later today
+                expiry = now.addSecs(60 + g.bounded(qMax<qint64>(1, now.secsTo(midnight.addDays(1)) - 60)));
+            else
+                expiry = QDateTime(now.date().addDays(static_cast<int>(g.bounded(2 * 1096)) - 1096),
+                                   QTime(8 + static_cast<int>(g.bounded(10)), 30 * static_cast<int>(g.bounded(2))));
+        }
+        const QString stored = expiry.isValid() ? platform::dateTimeToStored(expiry) : QString();
+        bindText(8, stored);
+        bindText(9, g.bounded(2) == 0 ? platform::dateTimeToStored(QDateTime(
+                                            QDate(2017, 1, 1).addDays(static_cast<int>(g.bounded(3650))), QTime(9, 0)))
+                                      : QString());
+        bindText(10, expiry.isValid() && g.bounded(3) == 0 ? platform::dateTimeToStored(expiry.addDays(-1)) : QString());
+        bindText(11, expiry.isValid() && expiry < now ? stored : QString());
+        sqlite3_step(s);
+        sqlite3_reset(s);
+    };
+    int n = 0;
+    for (int i = 1; i <= 200; ++i, ++n)
+        add(QStringLiteral("Agenda"), QStringLiteral("Big"), words.text(2 + i % 5), QString(), n);
+    for (int m = 1; m <= 20; ++m)
+        for (int i = 1; i <= 50; ++i, ++n)
+            add(QStringLiteral("Agenda"), QStringLiteral("Map %1").arg(m),
+                i == 5 && m == 7 ? QStringLiteral("Map 7 item 5") : words.text(2 + i % 5), QString(), n);
+    for (int i = 1; i <= 3; ++i, ++n)
+        add(QStringLiteral("Agenda"), QStringLiteral("Notes"), QStringLiteral("note %1").arg(i),
+            QStringLiteral("Sticky_Note"), n);
+    const int categories = std::max(50, count / 100);
+    for (; n < count; ++n) {
+        const double u = g.generateDouble();
+        const int cat = static_cast<int>(u * u * u * categories);
+        add(QString::fromLatin1(kCollections[cat % 18]), QStringLiteral("Cat %1").arg(cat),
+            words.text(2 + static_cast<int>(g.bounded(7))), QString(), n);
+    }
+    sqlite3_finalize(s);
+    for (auto& [key, seq] : positions) {
+        const int sep = key.indexOf(QLatin1Char('\x1f'));
+        db->execute(QStringLiteral("insert into cat_seq (collection, cat, seq) values (?, ?, ?)"),
+                    {key.left(sep), key.mid(sep + 1), seq});
+    }
+    // No clean-up and no start sound in the measured starts.
+    db->execute(QStringLiteral("insert into gen_params (param, value) values ('date_last_cleanup', '2999/01/01')"));
+    db->execute(QStringLiteral("insert into gen_params (param, value) values ('sound_path_startup', 'none')"));
+    t.commit();
+}
+
+struct Databases {
+    QString plain, encrypted;
+};
+
+// The plain and the protected database of count items, generated when
+// missing (the masters are kept, the benches work on fresh copies), with the
+// indexes the program's opening adds.
+inline Databases databasesOf(int count) {
+    static std::map<int, Databases> made;
+    auto it = made.find(count);
+    if (it != made.end()) return it->second;
+    // The name changes with what the generator writes.
+    const QString base = dataFolder() + QStringLiteral("/items-v2-%1").arg(count);
+    Databases d{base + QStringLiteral(".zuk"), base + QStringLiteral("-protected.zuk")};
+    // The master copies are kept; the program works on copies of them.
+    const QString master = base + QStringLiteral(".master");
+    const QString masterProtected = base + QStringLiteral("-protected.master");
+    if (!QFile::exists(master)) {
+        std::fprintf(stderr, "generating %d items...\n", count);
+        const QString tmp = master + QStringLiteral(".part");
+        QFile::remove(tmp);
+        generate(tmp, count);
+        QFile::rename(tmp, master);
+    }
+    if (!QFile::exists(masterProtected)) {
+        const QString tmp = masterProtected + QStringLiteral(".part");
+        QFile::remove(tmp);
+        platform::Database::copyWithPassword(master, tmp, QString(), kPassword);
+        QFile::rename(tmp, masterProtected);
+    }
+    // The indexes the opening adds to files of older versions (made once).
+    for (const auto& [file, password] : {std::pair{master, QString()}, std::pair{masterProtected, kPassword}}) {
+        auto db = platform::Database::open(file, password);
+        Ensure_item_indexes(*db);
+    }
+    for (const auto& [from, to] : {std::pair{master, d.plain}, std::pair{masterProtected, d.encrypted}}) {
+        for (const QString& suffix : {QString(), QStringLiteral(".old"), QStringLiteral(".old.old"),
+                                      QStringLiteral(".old.old.old")})
+            QFile::remove(to + suffix);
+        QFile::copy(from, to);
+    }
+    made[count] = d;
+    return d;
+}
+
+// The engine alone, as a user of its shell would use it: the raw key of
+// the bench's password for a protected file (empty for a plain one), and a
+// connection with the engine's default cache and the program's collations.
+inline std::string rawKey(const QString& path) {
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    const QByteArray salt = f.read(16);
+    const QByteArray pw = kPassword.toUtf8();
+    unsigned char key[32];
+    PKCS5_PBKDF2_HMAC_SHA1(pw.constData(), pw.size(), reinterpret_cast<const unsigned char*>(salt.constData()), 16,
+                           256000, 32, key);
+    static const char hex[] = "0123456789abcdef";
+    std::string k = "x'";
+    for (unsigned char c : key) k += hex[c >> 4], k += hex[c & 15];
+    for (char c : salt) k += hex[static_cast<unsigned char>(c) >> 4], k += hex[c & 15];
+    k += "'";
+    return k;
+}
+
+inline sqlite3* engineOpen(const QString& path, const std::string& key) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    platform::registerJetSql(db);  // the collations of the item tables
+    if (!key.empty()) {
+        sqlite3_key(db, key.data(), static_cast<int>(key.size()));
+        sqlite3_exec(db, "PRAGMA cipher_page_size = 4096", nullptr, nullptr, nullptr);
+    }
+    sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    return db;
+}
+
+// Rows of a statement run alone in the engine (its first column read).
+inline qint64 engineRows(sqlite3* db, const char* sql, const std::vector<QString>& params = {}) {
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "engine: %s\n", sqlite3_errmsg(db));
+        return -1;
+    }
+    for (size_t i = 0; i < params.size(); ++i) {
+        const QByteArray b = params[i].toUtf8();
+        sqlite3_bind_text(s, static_cast<int>(i) + 1, b.constData(), b.size(), SQLITE_TRANSIENT);
+    }
+    qint64 n = 0;
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        sqlite3_column_text(s, 0);
+        ++n;
+    }
+    sqlite3_finalize(s);
+    return n;
+}
+
+// The median of the values.
+inline double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// A new session connection on the database, as the opening leaves it (its
+// page cache, the path and the password), no window closed or opened.
+inline void openSessionAsOpened(const QString& path, const QString& password) {
+    Close_session();
+    GLB_db = platform::Database::open(path, password);
+    GLB_db->useSessionCache();
+    GLB_db_open = -1;
+    GLB_db_path = path;
+    GLB_password = password;
+}
 
 // No dialog may wait for an answer here: each is written out and answered OK;
 // an input takes the next of `answers` when there is one.

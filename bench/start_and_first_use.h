@@ -6,8 +6,10 @@
 //    main window on the screen; cold is the first start of the day (a backup
 //    due), warm a later start. A protected start counts the waits before the
 //    password window and after the password's Enter, not the typing.
-//    engine_ms is the engine alone doing the same compaction and reopening
-//    on the same file in the same run (one key derivation when protected).
+//    engine_ms is the engine alone doing the opening's fixed work on the
+//    same file in the same run (compaction, its quick check, reopening,
+//    preference rows; one key derivation when protected); ratio is the
+//    program's median over the engine's.
 //  - BM_StickyNotes: the look-up of the sticky notes every start makes.
 //  - BM_Search: the title search of the all-collections table (item numbers
 //    in the grid's order); cold is the first one on a new session connection.
@@ -43,6 +45,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "platform/db.h"
 #include "platform/jet_sql.h"
 #include "platform/services.h"
@@ -65,7 +68,7 @@
 
 namespace start_bench {
 
-const QString kPassword = QStringLiteral("bench password");
+using bench::kPassword;
 const QString kPasswordWindow = QStringLiteral("Bruvo - Enter the database password");
 
 // No dialog may wait for an answer in the bench's own process: each is
@@ -92,170 +95,8 @@ public:
     void stop() override {}
 };
 
-// ---------------------------------------------------------------------------
-// The generated databases.
-
-QString dataFolder() {
-    const QString given = qEnvironmentVariable("ZEDOZADA_BENCH_DATA");
-    const QString folder = given.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/bench-data") : given;
-    QDir().mkpath(folder);
-    return folder;
-}
-
-// Words of two to four syllables: a vocabulary of a few thousand words in
-// which short filters ("ka", "mi") find many items, long ones few.
-class Words {
-public:
-    explicit Words(QRandomGenerator& g) : g_(g) {
-        static const char* const syllables[] = {"ka", "lo", "mi", "ne", "ru", "sa", "to", "va", "de", "fi",
-                                                "go", "hu", "ji", "ba", "ce", "po", "qui", "ter", "sto", "tri",
-                                                "an", "el", "or", "un", "is", "mar", "ven", "sol", "dor", "pal"};
-        for (int i = 0; i < 4000; ++i) {
-            QString w;
-            const int n = 2 + static_cast<int>(g_.bounded(3));
-            for (int k = 0; k < n; ++k) w += QLatin1String(syllables[g_.bounded(30)]);
-            words_ << w;
-        }
-    }
-    // A few words, the frequent ones more often.
-    QString text(int count) {
-        QString t;
-        for (int i = 0; i < count; ++i) {
-            if (i) t += (i % 12 == 0) ? QStringLiteral(".\r\n") : QStringLiteral(" ");
-            const double u = g_.generateDouble();
-            t += words_[static_cast<int>(u * u * words_.size())];
-        }
-        return t;
-    }
-
-private:
-    QRandomGenerator& g_;
-    QStringList words_;
-};
-
-// count items: the category "Agenda: Big" of 200 and twenty categories
-// "Agenda: Map n" of 50 (the maps the benches open), the rest over 18
-// collections whose categories follow a steep curve (a few of thousands of
-// items, most of a few). Contents: a third empty, a third a line, a quarter
-// a paragraph, the rest long notes of several hundred words. A tenth have a
-// due date in the future, three are sticky notes.
-void generate(const QString& path, int count) {
-    platform::Database::createItemStore(path);
-    auto db = platform::Database::open(path);
-    sqlite3* h = db->handle();
-    sqlite3_exec(h, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
-    QRandomGenerator g(4242);
-    Words words(g);
-    platform::Transaction t(*db);
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(h,
-                       "insert into repos (collection, cat, mark, item_id, seq, item_title, item_content, "
-                       "date_expiry, date_ref) values (?,?,?,?,?,?,?,?,?)",
-                       -1, &s, nullptr);
-    const char* const collections[] = {"Agenda",    "Contacts", "File links",  "Internet URLs", "Money",  "Journal",
-                                       "Books",     "Media",    "Glossary",    "Encyclopedia",  "Myself", "Persons",
-                                       "Favorites", "Wisdom",   "Improvement", "Profession",    "Misc",   "Apx"};
-    std::map<QString, int> positions;
-    auto bindText = [&](int i, const QString& v) {
-        if (v.isNull()) sqlite3_bind_null(s, i);
-        else {
-            const QByteArray b = v.toUtf8();
-            sqlite3_bind_text(s, i, b.constData(), b.size(), SQLITE_TRANSIENT);
-        }
-    };
-    auto add = [&](const QString& collection, const QString& cat, const QString& title, const QString& mark,
-                   int i) {
-        const int seq = ++positions[collection + QLatin1Char('\x1f') + cat];
-        const int p = static_cast<int>(g.bounded(100));
-        QString content;
-        if (p < 33) content = QString();
-        else if (p < 66) content = words.text(3 + static_cast<int>(g.bounded(8)));
-        else if (p < 92) content = words.text(20 + static_cast<int>(g.bounded(50)));
-        else content = words.text(200 + static_cast<int>(g.bounded(600)));
-        bindText(1, collection);
-        bindText(2, cat);
-        bindText(3, mark);
-        bindText(4, QString::number(i % 997));
-        bindText(5, QStringLiteral("%1").arg(seq, 3, 10, QLatin1Char('0')));
-        bindText(6, title);
-        bindText(7, content);
-        bindText(8, g.bounded(10) == 0 ? platform::dateTimeToStored(QDateTime(QDate(2030, 1, 1), QTime(9, 0))
-                                                                      .addDays(g.bounded(3000)))
-                                       : QString());
-        bindText(9, g.bounded(2) == 0 ? QStringLiteral("2026-03-01 09:00:00") : QString());
-        sqlite3_step(s);
-        sqlite3_reset(s);
-    };
-    int n = 0;
-    for (int i = 1; i <= 200; ++i, ++n)
-        add(QStringLiteral("Agenda"), QStringLiteral("Big"), words.text(2 + i % 5), QString(), n);
-    for (int m = 1; m <= 20; ++m)
-        for (int i = 1; i <= 50; ++i, ++n)
-            add(QStringLiteral("Agenda"), QStringLiteral("Map %1").arg(m),
-                i == 5 && m == 7 ? QStringLiteral("Map 7 item 5") : words.text(2 + i % 5), QString(), n);
-    for (int i = 1; i <= 3; ++i, ++n)
-        add(QStringLiteral("Agenda"), QStringLiteral("Notes"), QStringLiteral("note %1").arg(i),
-            QStringLiteral("Sticky_Note"), n);
-    const int categories = std::max(50, count / 100);
-    for (; n < count; ++n) {
-        const double u = g.generateDouble();
-        const int cat = static_cast<int>(u * u * u * categories);
-        add(QString::fromLatin1(collections[cat % 18]), QStringLiteral("Cat %1").arg(cat),
-            words.text(2 + static_cast<int>(g.bounded(7))), QString(), n);
-    }
-    sqlite3_finalize(s);
-    for (auto& [key, seq] : positions) {
-        const int sep = key.indexOf(QLatin1Char('\x1f'));
-        db->execute(QStringLiteral("insert into cat_seq (collection, cat, seq) values (?, ?, ?)"),
-                    {key.left(sep), key.mid(sep + 1), seq});
-    }
-    // No clean-up and no start sound in the measured starts.
-    db->execute(QStringLiteral("insert into gen_params (param, value) values ('date_last_cleanup', '2999/01/01')"));
-    db->execute(QStringLiteral("insert into gen_params (param, value) values ('sound_path_startup', 'none')"));
-    t.commit();
-}
-
-// The plain and the protected database of count items, generated when missing.
-struct Databases {
-    QString plain, encrypted;
-};
-
-Databases databasesOf(int count) {
-    static std::map<int, Databases> made;
-    auto it = made.find(count);
-    if (it != made.end()) return it->second;
-    const QString base = dataFolder() + QStringLiteral("/items-%1").arg(count);
-    Databases d{base + QStringLiteral(".zuk"), base + QStringLiteral("-protected.zuk")};
-    // The master copies are kept; the program works on copies of them.
-    const QString master = base + QStringLiteral(".master");
-    const QString masterProtected = base + QStringLiteral("-protected.master");
-    if (!QFile::exists(master)) {
-        std::fprintf(stderr, "generating %d items...\n", count);
-        const QString tmp = master + QStringLiteral(".part");
-        QFile::remove(tmp);
-        generate(tmp, count);
-        QFile::rename(tmp, master);
-    }
-    if (!QFile::exists(masterProtected)) {
-        const QString tmp = masterProtected + QStringLiteral(".part");
-        QFile::remove(tmp);
-        platform::Database::copyWithPassword(master, tmp, QString(), kPassword);
-        QFile::rename(tmp, masterProtected);
-    }
-    // The indexes the opening adds to files of older versions (made once).
-    for (const auto& [file, password] : {std::pair{master, QString()}, std::pair{masterProtected, kPassword}}) {
-        auto db = platform::Database::open(file, password);
-        Ensure_item_indexes(*db);
-    }
-    for (const auto& [from, to] : {std::pair{master, d.plain}, std::pair{masterProtected, d.encrypted}}) {
-        for (const QString& suffix : {QString(), QStringLiteral(".old"), QStringLiteral(".old.old"),
-                                      QStringLiteral(".old.old.old")})
-            QFile::remove(to + suffix);
-        QFile::copy(from, to);
-    }
-    made[count] = d;
-    return d;
-}
+using bench::Databases;
+using bench::databasesOf;
 
 // ---------------------------------------------------------------------------
 // The real program, started in its own process.
@@ -437,42 +278,16 @@ StartTimes startProgram(const QString& path, bool encrypted, const QString& home
 }
 
 // ---------------------------------------------------------------------------
-// The engine alone: the compaction (copy, flush, replace) and the reopening
-// of the same file, with one key derivation when protected.
+// The engine alone doing the opening's fixed work: the compaction (copy,
+// its quick check, flush, replace), the reopening of the same file and the
+// reading of the preference rows, with one key derivation when protected.
 
-std::string rawKey(sqlite3* none, const QString& path) {
-    (void)none;
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    const QByteArray salt = f.read(16);
-    const QByteArray pw = kPassword.toUtf8();
-    unsigned char key[32];
-    PKCS5_PBKDF2_HMAC_SHA1(pw.constData(), pw.size(), reinterpret_cast<const unsigned char*>(salt.constData()), 16,
-                           256000, 32, key);
-    static const char hex[] = "0123456789abcdef";
-    std::string k = "x'";
-    for (unsigned char c : key) k += hex[c >> 4], k += hex[c & 15];
-    for (char c : salt) k += hex[static_cast<unsigned char>(c) >> 4], k += hex[c & 15];
-    k += "'";
-    return k;
-}
-
-sqlite3* engineOpen(const QString& path, const std::string& key) {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    platform::registerJetSql(db);  // the collations of the item tables
-    if (!key.empty()) {
-        sqlite3_key(db, key.data(), static_cast<int>(key.size()));
-        sqlite3_exec(db, "PRAGMA cipher_page_size = 4096", nullptr, nullptr, nullptr);
-    }
-    sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-    return db;
-}
+using bench::engineOpen;
 
 double engineCompactAndReopen(const QString& path, bool encrypted) {
     QElapsedTimer t;
     t.start();
-    const std::string key = encrypted ? rawKey(nullptr, path) : std::string();
+    const std::string key = encrypted ? bench::rawKey(path) : std::string();
     sqlite3* db = engineOpen(path, key);
     const QString copy = path + QStringLiteral(".engine");
     QFile::remove(copy);
@@ -494,6 +309,12 @@ double engineCompactAndReopen(const QString& path, bool encrypted) {
     sqlite3_close(db);
     if (rc != SQLITE_OK) return -1;
     {
+        sqlite3* check = engineOpen(copy, key);
+        rc = sqlite3_exec(check, "PRAGMA quick_check", nullptr, nullptr, nullptr);
+        sqlite3_close(check);
+        if (rc != SQLITE_OK) return -1;
+    }
+    {
         QFile f(copy);
         f.open(QIODevice::ReadWrite);
         ::fsync(f.handle());
@@ -501,6 +322,7 @@ double engineCompactAndReopen(const QString& path, bool encrypted) {
     QFile::remove(path);
     QFile::rename(copy, path);
     sqlite3* again = engineOpen(path, key);
+    sqlite3_exec(again, "SELECT * FROM gen_params", nullptr, nullptr, nullptr);
     sqlite3_close(again);
     return t.nsecsElapsed() / 1e6;
 }
@@ -518,7 +340,7 @@ void BM_ProgramStart(benchmark::State& state) {
     QTemporaryDir home;
     // The first start sets the program folder up; it is not measured.
     startProgram(path, encrypted, home.path());
-    std::vector<double> engine;
+    std::vector<double> engine, program;
     for (auto _ : state) {
         if (cold)
             for (const QString& suffix : {QStringLiteral(".old"), QStringLiteral(".old.old"),
@@ -530,11 +352,15 @@ void BM_ProgramStart(benchmark::State& state) {
             break;
         }
         state.SetIterationTime(r.to_window / 1000.0);
+        program.push_back(r.to_window);
         engine.push_back(engineCompactAndReopen(path, encrypted));
     }
     if (engine.empty()) return;
     std::sort(engine.begin(), engine.end());
+    std::sort(program.begin(), program.end());
     state.counters["engine_ms"] = engine[engine.size() / 2];
+    state.counters["program_ms"] = program[program.size() / 2];
+    state.counters["ratio"] = program[program.size() / 2] / engine[engine.size() / 2];
     state.counters["file_MB"] = static_cast<double>(QFileInfo(path).size()) / 1e6;
 }
 
@@ -551,12 +377,7 @@ void closeViews() {
 // A new session connection on the database, as the opening leaves it.
 void openSession(const QString& path, const QString& password) {
     closeViews();
-    Close_session();
-    GLB_db = platform::Database::open(path, password);
-    GLB_db->useSessionCache();
-    GLB_db_open = -1;
-    GLB_db_path = path;
-    GLB_password = password;
+    bench::openSessionAsOpened(path, password);
 }
 
 void startInProcess(const QString& path, const QString& password) {
@@ -619,9 +440,26 @@ void BM_Search(benchmark::State& state) {
     for (auto _ : state) {
         use.newSessionIfCold(state);
         GridFilters f;
-        f.title = QString::fromLatin1(kFilters[use.cold ? 0 : i++ % 5]);
+        const int k = use.cold ? 0 : i % 5;
+        f.title = QString::fromLatin1(kFilters[k]);
         const GridQuery q = Build_grid_query(kAllCollectionsSlot, GLB_coll_name[kAllCollectionsSlot], f, GridSort{1, {}});
-        found += Table_item_numbers(q.numbers_sql, q.params).size();
+        const qint64 n = Table_item_numbers(q.numbers_sql, q.params).size();
+        found += n;
+        // Each filter's first result is checked against the engine's.
+        if (i++ < 5 && !bench::Check_untimed(
+                           state,
+                           [&] {
+                               std::vector<QString> params;
+                               for (const QVariant& v : q.params) params.push_back(v.toString());
+                               sqlite3* db = bench::engineOpen(use.path, use.password.isEmpty() ? std::string()
+                                                                                               : bench::rawKey(use.path));
+                               const qint64 rows = bench::engineRows(
+                                   db, platform::adaptJetSql(q.numbers_sql).toUtf8().constData(), params);
+                               sqlite3_close(db);
+                               return rows == n && n > 0;
+                           },
+                           "the search did not find the items the engine finds"))
+            break;
     }
     state.counters["found"] = static_cast<double>(found) / static_cast<double>(state.iterations());
 }
@@ -634,7 +472,13 @@ void BM_CategoryMap(benchmark::State& state) {
         Open_tag_map(QStringLiteral("Agenda: Big"));
         QApplication::processEvents();  // shown and painted
         state.PauseTiming();
-        const f_tagmap* map = Tag_map_in_slot(GLB_map_count);
+        // The map is found by its name: the slot it was given need not be
+        // the highest one handed out.
+        const f_tagmap* map = nullptr;
+        for (int slot = 1; slot <= GLB_map_count && slot <= kMaxTagMaps && !map; ++slot)
+            if (GLB_map_in_use[slot] &&
+                GLB_map_colcat[slot].compare(QLatin1String("Agenda: Big"), Qt::CaseInsensitive) == 0)
+                map = Tag_map_in_slot(slot);
         if (!map || map->VL_nr_items < 200) {
             const std::string why = "the map did not open with its 200 tags (" +
                                     (map ? std::to_string(map->VL_nr_items) + " tags)" : std::string("no map)"));

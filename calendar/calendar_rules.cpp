@@ -43,8 +43,17 @@ std::optional<CalendarList> Calendar_list_by_name(const QString& name) {
 }
 
 bool Calendar_twelve_hour_clock() {
-    const QString t = QLocale().toString(QDateTime(QDate(2001, 1, 1), QTime(23, 0)), QLocale::ShortFormat);
-    return t.endsWith(QLatin1Char('m'), Qt::CaseInsensitive);
+    // Asked for every line of a list: the answer is kept for the locale.
+    static QString asked_for;
+    static bool twelve = false;
+    const QLocale locale;
+    const QString key = locale.name() + QLatin1Char('|') + locale.timeFormat(QLocale::ShortFormat);
+    if (key != asked_for) {
+        const QString t = locale.toString(QDateTime(QDate(2001, 1, 1), QTime(23, 0)), QLocale::ShortFormat);
+        twelve = t.endsWith(QLatin1Char('m'), Qt::CaseInsensitive);
+        asked_for = key;
+    }
+    return twelve;
 }
 
 QString Format_calendar_date(const QDateTime& date, const QString& format_name, bool blank_midnight) {

@@ -14,6 +14,7 @@
 
 #include "platform/db_dates.h"
 #include "platform/db_internal.h"
+#include "platform/db_rows.h"
 
 static_assert(SQLITE_VERSION_NUMBER == 3015002, "built against SQLite, not SQLCipher's sqlite3.h");
 
@@ -276,7 +277,36 @@ std::unique_ptr<Database> Database::reopen(OpenMode mode) {
     return db;
 }
 
-void Database::useSessionCache() { exec(d->c(), QStringLiteral("PRAGMA cache_size = -65536")); }
+// The engine's default, 2 MB: measured on a 100,000-item file, the first
+// scan of all contents took 4 to 10 times as long with a 64 MB cache.
+void Database::useSessionCache() {
+    exec(d->c(), QStringLiteral("PRAGMA cache_size = -%1").arg(kSessionCacheKiB));
+}
+
+bool RowView::isNull(int column) const { return sqlite3_column_type(s_, column) == SQLITE_NULL; }
+qint64 RowView::integer(int column) const { return sqlite3_column_int64(s_, column); }
+QByteArrayView RowView::utf8(int column) const {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s_, column));
+    return text ? QByteArrayView(text, sqlite3_column_bytes(s_, column)) : QByteArrayView();
+}
+
+void forEachRow(Database& db, const QString& sql, const QVariantList& params,
+                const std::function<void(const RowView&)>& f) {
+    if (!db.isOpen()) throw Error(kErrGeneral, QStringLiteral("The database is closed."));
+    // The connection as the statement's errors name it; it stays the database's.
+    Conn conn;
+    conn.db = db.handle();
+    conn.path = db.path();
+    conn.hasKey = db.hasPassword();
+    struct Lend {
+        Conn& c;
+        ~Lend() { c.db = nullptr; }
+    } lend{conn};
+    Stmt s(conn, adaptJetSql(sql).toUtf8());
+    s.bind(params);
+    const RowView row(s.get());
+    while (s.step()) f(row);
+}
 
 void Database::close() {
     if (!d || !d->conn) return;

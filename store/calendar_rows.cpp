@@ -1,7 +1,10 @@
 #include "store/calendar_rows.h"
 
 #include <QVariantList>
+#include <algorithm>
+#include <utility>
 
+#include "platform/db_rows.h"
 #include "store/table_rows.h"
 #include "store/text_rules.h"
 
@@ -70,12 +73,16 @@ std::unique_ptr<platform::Recordset> Calendar_expired_rows(const QDateTime& now,
                                                            const CalendarFilter& filter) {
     QVariantList params;
     QString sql;
+    // The rows come from the two date indexes' ranges; walking the expiry
+    // index in the list's order would fetch every dated row.
     if (hide_today) {
-        sql = QStringLiteral("select * from repos where (date_expiry<? or date_remind<?) ");
+        sql = QStringLiteral("select * from repos where item_nr in (select item_nr from repos where date_expiry<? "
+                             "union all select item_nr from repos where date_remind<?) ");
         const QString today = midnight(now.date());
         params << today << today;
     } else {
-        sql = QStringLiteral("select * from repos where (date_expiry<=? or date_remind<=?) ");
+        sql = QStringLiteral("select * from repos where item_nr in (select item_nr from repos where date_expiry<=? "
+                             "union all select item_nr from repos where date_remind<=?) ");
         const QString n = stored(now);
         params << n << n;
     }
@@ -136,23 +143,66 @@ std::optional<CalendarItemDates> Calendar_item_dates(qint64 item_nr) {
                              rs->dateTime(QStringLiteral("date_notified"))};
 }
 
-std::vector<CalendarBusyRow> Calendar_busy_rows() {
-    std::vector<CalendarBusyRow> rows;
-    auto rs = store_detail::Session_db().openRecordset(QStringLiteral(
-        "select date_expiry, date_remind from repos where date_expiry is not null or date_remind is not null"));
-    rows.reserve(static_cast<size_t>(rs->recordCount()));
-    for (; !rs->eof(); rs->moveNext()) {
-        // The stored text begins "YYYY-MM-DD": the day alone is read.
-        auto day = [&](int field) {
-            const QVariant v = rs->value(field);
-            if (v.isNull()) return QDate();
-            const QString t = v.toString();
-            QDate d = QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd"));
-            if (!d.isValid()) d = platform::storedToDateTime(t).date();
-            return d;
-        };
-        rows.push_back({day(0), day(1)});
+namespace {
+
+// The day of a stored date (its text begins "YYYY-MM-DD"); invalid for Null
+// or for a text that is no date.
+QDate storedDay(const platform::RowView& row, int column) {
+    if (row.isNull(column)) return {};
+    const QByteArrayView t = row.utf8(column);
+    auto digits = [&](qsizetype from, qsizetype n) {
+        int v = 0;
+        for (qsizetype i = from; i < from + n; ++i) {
+            const char c = t[i];
+            if (c < '0' || c > '9') return -1;
+            v = v * 10 + (c - '0');
+        }
+        return v;
+    };
+    if (t.size() >= 10 && t[4] == '-' && t[7] == '-') {
+        const int y = digits(0, 4), m = digits(5, 2), d = digits(8, 2);
+        if (y >= 0 && m >= 0 && d >= 0 && QDate::isValid(y, m, d)) return QDate(y, m, d);
     }
+    return platform::storedToDateTime(QString::fromUtf8(t)).date();
+}
+
+// Item number and day of every row with a date in the field, read from the
+// field's index alone ("-9e999": every number and text, none of the Nulls,
+// which fill most of the index).
+std::vector<std::pair<qint64, QDate>> daysOfIndex(const QString& sql) {
+    std::vector<std::pair<qint64, QDate>> out;
+    platform::forEachRow(store_detail::Session_db(), sql, {}, [&](const platform::RowView& row) {
+        out.emplace_back(row.integer(0), storedDay(row, 1));
+    });
+    return out;
+}
+
+}  // namespace
+
+// Two scans of the date indexes: the rows themselves, whose dates lie after
+// their contents (on overflow pages for a long one), are never read.
+std::vector<CalendarBusyRow> Calendar_busy_rows() {
+    std::vector<std::pair<qint64, QDate>> reminders =
+        daysOfIndex(QStringLiteral("select item_nr, date_remind from repos where date_remind>=-9e999"));
+    std::sort(reminders.begin(), reminders.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    const std::vector<std::pair<qint64, QDate>> expiries =
+        daysOfIndex(QStringLiteral("select item_nr, date_expiry from repos where date_expiry>=-9e999"));
+    std::vector<CalendarBusyRow> rows;
+    rows.reserve(expiries.size() + reminders.size());
+    // A reminder on its own row's expiry day counts once: with that row.
+    for (const auto& [item_nr, day] : expiries) {
+        QDate remind;
+        auto it = std::lower_bound(reminders.begin(), reminders.end(), item_nr,
+                                   [](const auto& r, qint64 nr) { return r.first < nr; });
+        if (it != reminders.end() && it->first == item_nr) {
+            remind = it->second;
+            it->first = -1;  // taken
+        }
+        rows.push_back({day, remind});
+    }
+    for (const auto& [item_nr, day] : reminders)
+        if (item_nr != -1) rows.push_back({QDate(), day});
     return rows;
 }
 

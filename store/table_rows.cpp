@@ -1,6 +1,7 @@
 #include "store/table_rows.h"
 
 #include "platform/db.h"
+#include "platform/db_rows.h"
 #include "store/session.h"
 #include "store/text_rules.h"
 
@@ -38,10 +39,10 @@ QVariant textValue(const QString& s) { return s; }
 }  // namespace
 
 QVector<qint64> Table_item_numbers(const QString& sql, const QVariantList& params) {
-    auto rs = Session_db().openRecordset(sql, params);
+    // Read as the engine yields them: the grid's other columns in the query
+    // are never turned into values.
     QVector<qint64> out;
-    out.reserve(static_cast<int>(rs->recordCount()));
-    for (; !rs->eof(); rs->moveNext()) out.push_back(rs->value(0).toLongLong());
+    platform::forEachRow(Session_db(), sql, params, [&](const platform::RowView& row) { out.push_back(row.integer(0)); });
     return out;
 }
 

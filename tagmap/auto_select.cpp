@@ -43,6 +43,11 @@ void f_tagmap::timer_autom_Timer() {
 }
 
 void f_tagmap::Auto_select_tick() {
+    // Without the automatic selection the timer stops; turning it on starts it.
+    if (!VL_autom) {
+        timer_autom->setEnabled(false);
+        return;
+    }
     if (!GLB_allow_automatic_changes || GLB_input_box_open) return;
     if (!VL_autom || VL_busy || VL_closing) return;
     if (!mapIsActive()) return;

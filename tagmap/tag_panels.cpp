@@ -248,11 +248,17 @@ void f_tagmap::Form_Resize() {
     VL_last_resize_time = platform::monotonicMs();
     if (VL_relayout_pending || VL_loading) return;
     VL_relayout_pending = true;
+    Timer1->setEnabled(true);
     // A window sized by hand is laid out from its size from then on.
     if (!VL_busy && VL_auto_size) m_auto_size_Click();
 }
 
 void f_tagmap::Timer1_Timer() {
+    // The timer runs only while a new layout waits: an idle map wakes nobody.
+    if (!VL_relayout_pending) {
+        Timer1->setEnabled(false);
+        return;
+    }
     if (VL_loading || !GLB_allow_automatic_changes || GLB_input_box_open) return;
     if (platform::monotonicMs() - VL_last_resize_time < 100) return;
     if (!VL_busy && VL_relayout_pending) {

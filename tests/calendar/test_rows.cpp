@@ -2,6 +2,11 @@
 // two forms, duplicates and the expiry days the searches walk.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
+#include <functional>
+
+#include "calendar/calendar_rules.h"
 #include "platform/db.h"
 #include "store/calendar_rows.h"
 #include "store/session.h"
@@ -105,6 +110,53 @@ TEST_F(CalendarRows, ExpiryDaysAndBusyRows) {
     EXPECT_EQ(Calendar_expiry_days_before(At(7).date()), std::vector<QDate>{At(3).date()});
     EXPECT_TRUE(Calendar_expiry_days_from(At(8).date()).empty());
     EXPECT_EQ(Calendar_busy_rows().size(), 4u);
+}
+
+TEST_F(CalendarRows, BusyDaysCountAReminderOnItsOwnExpiryDayOnce) {
+    Open({{.collection = "Agenda", .cat = "W", .title = "same day", .dateExpiry = At(3, 10, 0), .dateRemind = At(3, 8, 0)},
+          {.collection = "Agenda", .cat = "W", .title = "day before", .dateExpiry = At(5, 10, 0), .dateRemind = At(4, 9, 0)},
+          {.collection = "Agenda", .cat = "W", .title = "reminder alone", .dateRemind = At(3, 12, 0)},
+          {.collection = "Agenda", .cat = "W", .title = "expiry alone", .dateExpiry = At(4, 23, 59)},
+          {.collection = "Agenda", .cat = "W", .title = "undated"},
+          {.collection = "Agenda", .cat = "W", .title = "past", .dateExpiry = At(-400)}});
+    std::vector<CalendarDatePair> pairs;
+    for (const CalendarBusyRow& r : Calendar_busy_rows()) pairs.push_back({r.expiry, r.remind});
+    const CalendarBusyCounts c = Count_busy_days(pairs, At(3).date(), At(1).date(), At(42).date());
+    EXPECT_EQ(c.strip[0], 2);  // "same day" once, "reminder alone"
+    EXPECT_EQ(c.strip[1], 2);  // "day before"'s reminder, "expiry alone"
+    EXPECT_EQ(c.strip[2], 1);
+    EXPECT_EQ(c.expired, 1);
+    EXPECT_EQ(c.bold, (std::vector<QDate>{At(3).date(), At(4).date(), At(5).date()}));
+}
+
+// On a store whose items carry long contents (their dates then lie on
+// overflow pages), the busy days and an empty expired list read a few pages
+// of the date indexes, not the items.
+TEST_F(CalendarRows, BusyDaysAndAnEmptyExpiredListReadOnlyTheDateIndexes) {
+    std::vector<ItemRow> rows;
+    const QString long_text = QString(QStringLiteral("a long note of many words ")).repeated(400);
+    for (int i = 0; i < 400; ++i)
+        rows.push_back({.collection = "Agenda", .cat = "W", .title = QStringLiteral("item %1").arg(i),
+                        .content = long_text,
+                        .dateExpiry = i % 2 ? QVariant(At(100 + i, 9, 0)) : QVariant(),
+                        .dateRemind = i % 3 ? QVariant() : QVariant(At(99 + i, 9, 0))});
+    Open(rows);
+    const qint64 file_pages = GLB_db->scalar(QStringLiteral("pragma page_count")).toLongLong();
+    auto pagesRead = [&](const std::function<void()>& read) {
+        int misses = 0, high = 0;
+        sqlite3_db_status(GLB_db->handle(), SQLITE_DBSTATUS_CACHE_MISS, &misses, &high, 1);
+        read();
+        sqlite3_db_status(GLB_db->handle(), SQLITE_DBSTATUS_CACHE_MISS, &misses, &high, 1);
+        return misses;
+    };
+    size_t busy = 0;
+    const int busy_pages = pagesRead([&] { busy = Calendar_busy_rows().size(); });
+    EXPECT_EQ(busy, 200u + 67u);  // every expiry, and the reminders of the undated rows
+    EXPECT_LT(busy_pages, file_pages / 20) << "of " << file_pages;
+    int expired = -1;
+    const int expired_pages = pagesRead([&] { expired = static_cast<int>(Calendar_expired_rows(At(1), false, {})->recordCount()); });
+    EXPECT_EQ(expired, 0);
+    EXPECT_LT(expired_pages, file_pages / 20) << "of " << file_pages;
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "platform/db.h"
+#include "platform/db_rows.h"
 
 using platform::Database;
 using platform::Error;
@@ -97,9 +98,8 @@ TEST_F(DbTest, CreatesTheItemStoreAndOpensAndCloses) {
     EXPECT_EQ(db->scalar("select count(*) from sqlite_master where name = 'repos_mark'").toLongLong(), 1);
     EXPECT_EQ(db->scalar("pragma journal_mode").toString(), "delete");
     EXPECT_EQ(db->scalar("pragma synchronous").toLongLong(), 2);
-    EXPECT_GT(db->scalar("pragma cache_size").toLongLong(), -65536);  // the large cache is the session's
     db->useSessionCache();
-    EXPECT_EQ(db->scalar("pragma cache_size").toLongLong(), -65536);
+    EXPECT_EQ(db->scalar("pragma cache_size").toLongLong(), -platform::kSessionCacheKiB);
     EXPECT_EQ(db->integrityCheck(), "ok");
 
     // Parameter rows may repeat; text keys ignore case.

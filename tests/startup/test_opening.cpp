@@ -9,6 +9,7 @@
 #include <QToolBar>
 
 #include "platform/db.h"
+#include "platform/db_rows.h"
 #include "platform/paths.h"
 #include "startup/hooks.h"
 #include "startup/main_window.h"
@@ -374,7 +375,7 @@ TEST_F(Opening, AProtectedStartDerivesTheKeyOnceAndOnlyTheSessionHasTheLargeCach
         ASSERT_EQ(open(), Opening_result::Opened);
         EXPECT_EQ(platform::Database::keyDerivations(), before + 1);
         EXPECT_TRUE(GLB_db->hasPassword());
-        EXPECT_EQ(GLB_db->scalar(QStringLiteral("pragma cache_size")).toLongLong(), -65536);
+        EXPECT_EQ(GLB_db->scalar(QStringLiteral("pragma cache_size")).toLongLong(), -platform::kSessionCacheKiB);
         EXPECT_TRUE(QFileInfo::exists(db + QStringLiteral(".old")));
     }
 }

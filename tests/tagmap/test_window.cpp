@@ -2,6 +2,7 @@
 // tag at opening, the refused map, activation, closing, the view protocol.
 #include <QDir>
 #include <QMenu>
+#include <QTimer>
 
 #include "store/refresh.h"
 #include "tests/tagmap/tagmap_world.h"
@@ -320,4 +321,55 @@ TEST_F(TagMapWindow, WindowLoadedAgainAfterItsUnloadClosesAtOnce) {
     EXPECT_FALSE(GLB_map_in_use[slot]);
     EXPECT_EQ(Count_open_tag_maps(), 0);
     EXPECT_EQ(Scalar(QStringLiteral("select count(*) from map_params")).toInt(), 0);
+}
+
+namespace {
+
+// Counts the timer ticks of the program's timers inside a window.
+class TimerTicks : public QObject {
+public:
+    explicit TimerTicks(QWidget* window) : window_(window) { qApp->installEventFilter(this); }
+    ~TimerTicks() override { qApp->removeEventFilter(this); }
+    int ticks = 0;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Timer && qobject_cast<QTimer*>(o))
+            for (QObject* p = o; p; p = p->parent())
+                if (p == window_) {
+                    ++ticks;
+                    break;
+                }
+        return false;
+    }
+
+private:
+    QWidget* window_;
+};
+
+}  // namespace
+
+// An open map that nobody touches, without automatic selection, wakes no
+// timer of its own: ten such maps cost no processor time.
+TEST_F(TagMapWindow, AnIdleMapWakesNoTimerUntilItIsResized) {
+    Open_store(Items(QStringLiteral("Agenda"), QStringLiteral("Work"), 20));
+    f_tagmap* w = Open(QStringLiteral("Agenda: Work"));
+    ASSERT_NE(w, nullptr);
+    QTest::qWait(800);  // the opening's own work settles
+    {
+        TimerTicks idle(w);
+        QTest::qWait(1000);
+        EXPECT_EQ(idle.ticks, 0);
+    }
+    // A resize wakes the timer that lays the map out, which then rests again.
+    {
+        TimerTicks resized(w);
+        w->Frame()->resize(w->Frame()->width() + 150, w->Frame()->height());
+        QTRY_VERIFY(resized.ticks > 0);
+        world.clock->advanceMs(1000);  // the resize is over
+    }
+    QTest::qWait(500);
+    TimerTicks after(w);
+    QTest::qWait(600);
+    EXPECT_EQ(after.ticks, 0);
 }
