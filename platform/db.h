@@ -118,6 +118,16 @@ public:
     // exclusive connection keeps every other one out while the copy is made.
     void writeCopy(const QString& dst);
 
+    // Takes the engine's own write lock on the file and keeps it until this
+    // connection closes: no connection of any program reads or writes the
+    // file meanwhile, while this one goes on reading it and writing copies.
+    // Raises 3045 when a connection of another program holds a lock now (a
+    // transaction under way).
+    void holdWriteLock();
+    // Whether a process other than this one has the file open: a program
+    // that holds no lock now may still write to it later.
+    static bool openByAnotherProcess(const QString& path);
+
     // Sets, changes or removes the password of a closed file (empty oldPassword:
     // plain file; empty newPassword: remove). The file is replaced only by a
     // complete, checked copy.

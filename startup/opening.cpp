@@ -10,7 +10,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QThread>
 #include <QToolBar>
+#include <QWindow>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -119,6 +121,14 @@ bool isInUseError(const platform::Error& e) {
     return e.number() == platform::kErrFileInUse || e.number() == platform::kErrDatabaseLocked;
 }
 
+// Raises 3045 when another program has the file open: holding no lock now,
+// it may still write to the file later, and would write into a file that a
+// compacted copy has replaced.
+void checkNotOpenElsewhere(const QString& db_path) {
+    if (platform::Database::openByAnotherProcess(db_path))
+        throw platform::Error(platform::kErrFileInUse, QStringLiteral("File already in use"));
+}
+
 // The error as the user reads it: a file that cannot be read as a database
 // says so in plain words.
 platform::Error shownError(const platform::Error& e) {
@@ -164,6 +174,10 @@ bool openSession(Call& c) {
     std::unique_ptr<platform::Database> holder;
     try {
         holder = platform::Database::open(db, GLB_password, platform::OpenMode{true, false});
+        // The engine's own lock keeps every other program out until the
+        // compacted copy has taken the file's place.
+        holder->holdWriteLock();
+        checkNotOpenElsewhere(db);
         Check_database_shape(*holder);
         Remove_working_files(db);
         if (!GLB_password.isEmpty()) Protect_plain_backups(db, GLB_password);
@@ -251,6 +265,22 @@ bool openSession(Call& c) {
     return true;
 }
 
+// Waits (a few seconds at most) until the display has mapped the window, then
+// draws it at once: a window drawn before it is mapped stays black on the
+// screen until the event loop runs again.
+void paintNow(QWidget* w) {
+    QElapsedTimer waited;
+    waited.start();
+    while (w->isVisible() && !w->isMinimized() && !(w->windowHandle() && w->windowHandle()->isExposed()) &&
+           waited.elapsed() < 3000) {
+        platform::doEvents();
+        QThread::msleep(2);
+    }
+    platform::doEvents();
+    w->repaint();
+    QGuiApplication::sync();
+}
+
 // Preferences, main window and the duties of a new session.
 void startSession(Call& c, const QElapsedTimer& since_start) {
     StartupHooks& hooks = startup_hooks::current();
@@ -288,6 +318,9 @@ void startSession(Call& c, const QElapsedTimer& since_start) {
         main->activateWindow();
         main->setFocus();
     }
+    // The main window is drawn before the clean-up and the due-item notice
+    // can stand in front of it.
+    if (MDIForm1* main = Main_window()) paintNow(main);
     trace(QStringLiteral("start_or_restart calling Check_expired_items"));
     Empty_start_step();
     // The clean-up, every 30 days.
@@ -388,6 +421,7 @@ void Compact_database_file(platform::Database& holder, const QString& db_path, b
     QString kept;
     QElapsedTimer backup;
     try {
+        checkNotOpenElsewhere(db_path);  // opened meanwhile, before the lock kept it out
         if (keep_as_backup) {
             backup.start();
             // The file as it was stays as the newest backup: a second name for
@@ -592,7 +626,10 @@ Opening_result Open_database_and_main_window(bool use_command_line) {
 
             case Step::Dialog: {
                 Set_hourglass(false);
-                const QString start = c.chosen.isEmpty() ? platform::dataFolder() : c.chosen;
+                // The data folder, else the home folder: never a folder that is not there.
+                QString start = c.chosen;
+                if (start.isEmpty())
+                    start = QFileInfo(platform::dataFolder()).isDir() ? platform::dataFolder() : QDir::homePath();
                 const QString path = platform::dialogs().openFile(QStringLiteral("Select database file"), start,
                                                                   kDatabaseFileFilter);
                 if (path.isEmpty()) return Opening_result::Program_ended;

@@ -20,6 +20,8 @@
 #include <QRandomGenerator>
 #include <QThread>
 #include <csignal>
+#include <cstdio>
+#include <sqlite3.h>
 #include <cstdlib>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -85,6 +87,13 @@ QStringList namesIn(const QString& folder) {
 }
 
 using testsupport::FileSizeLimit;
+
+// A line to the parent of a child run, at once.
+void say(const char* text) {
+    const ssize_t n = ::write(1, text, std::strlen(text));
+    (void)n;
+}
+
 
 void quietHooks() {
     StartupHooks h;
@@ -284,6 +293,102 @@ TEST_F(OpeningFaults, OnlyTheHolderOfTheLockTouchesTheFilesBesideTheDatabase) {
     EXPECT_EQ(namesIn(folder()), kept);
 }
 
+// ---- Another program with the file open ----------------------------------------------
+
+// Another program on the database: the engine alone, no lock of this
+// program's own. "write" holds a write transaction from the start; "idle"
+// holds the file open and writes only when told. Either commits a row when
+// a line comes on its input, and says whether the commit went through.
+TEST(OtherProgramChild, Run) {
+    const QByteArray mode = qgetenv("ZEDOZADA_OTHER_PROGRAM");
+    if (mode.isEmpty()) GTEST_SKIP() << "run by OpeningFaults.AnotherProgramWithTheFileOpenKeepsItAndItsWork";
+    sqlite3* c = nullptr;
+    if (sqlite3_open_v2(qgetenv("ZEDOZADA_FAULT_DB").constData(), &c, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        std::_Exit(2);
+    sqlite3_busy_timeout(c, 10000);
+    QByteArray failure;
+    auto run = [&](const char* sql) {
+        char* error = nullptr;
+        if (sqlite3_exec(c, sql, nullptr, nullptr, &error) != SQLITE_OK && failure.isEmpty())
+            failure = QByteArray(sql) + ": " + (error ? error : "?");
+        sqlite3_free(error);
+    };
+    const char* const insert = "insert into gen_params (param, value) values ('other_program', 'its work')";
+    run("select count(*) from gen_params");
+    if (mode == "write") {
+        run("begin immediate");
+        run(insert);
+    }
+    say("go\n");
+    char line[64];
+    if (!std::fgets(line, sizeof line, stdin)) std::_Exit(3);
+    if (mode != "write") {
+        run("begin immediate");
+        run(insert);
+    }
+    run("commit");
+    say(failure.isEmpty() ? "committed\n" : ("failed " + failure + "\n").constData());
+    sqlite3_close(c);
+    std::_Exit(0);
+}
+
+TEST_F(OpeningFaults, AnotherProgramWithTheFileOpenKeepsItAndItsWork) {
+    struct Case {
+        const char* mode;
+        platform::Answer answer;
+    };
+    int n = 0;
+    for (const Case& c : {Case{"write", platform::Answer::Cancel}, Case{"write", platform::Answer::Ok},
+                          Case{"idle", platform::Answer::Cancel}, Case{"idle", platform::Answer::Ok}}) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(QString::fromLatin1(c.mode)).arg(static_cast<int>(c.answer)).toStdString());
+        const QString name = QStringLiteral("shared%1.zuk").arg(n++);
+        const QString db = store(name, 30);
+        const QByteArray bytes = readFile(db);
+        QProcess other;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZEDOZADA_OTHER_PROGRAM"), QString::fromLatin1(c.mode));
+        env.insert(QStringLiteral("ZEDOZADA_FAULT_DB"), db);
+        other.setProcessEnvironment(env);
+        other.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=OtherProgramChild.Run")});
+        ASSERT_TRUE(other.waitForStarted(10000));
+        QByteArray out;
+        while (!out.contains("go\n") && other.state() == QProcess::Running) {
+            other.waitForReadyRead(100);
+            out += other.readAllStandardOutput();
+        }
+        ASSERT_TRUE(out.contains("go\n"));
+
+        world.dialogs->answerMessage(c.answer);
+        const Opening_result result = open(db);
+        EXPECT_EQ(messages(), QStringList{QStringLiteral("Database '") + name + kInUseMessageEnd});
+        if (c.answer == platform::Answer::Cancel) {
+            EXPECT_EQ(result, Opening_result::Program_ended);
+            EXPECT_EQ(readFile(db), bytes);
+            // Nothing beside it but the other program's own journal.
+            EXPECT_EQ(namesIn(folder()).filter(QStringLiteral("-journal")).size() + 1, namesIn(folder()).size());
+        } else {
+            ASSERT_EQ(result, Opening_result::Opened);
+            EXPECT_TRUE(GLB_compaction_failed);
+        }
+        // The other program's work goes into the database, beside this program's session.
+        other.write("commit\n");
+        while (!out.contains("committed") && !out.contains("failed") && other.state() == QProcess::Running) {
+            other.waitForReadyRead(100);
+            out += other.readAllStandardOutput();
+        }
+        other.waitForFinished(10000);
+        out += other.readAllStandardOutput();
+        EXPECT_TRUE(out.contains("committed\n")) << out.toStdString();
+        Close_session();
+        auto check = platform::Database::open(db);
+        EXPECT_EQ(check->integrityCheck(), QStringLiteral("ok"));
+        EXPECT_EQ(check->scalar(QStringLiteral("select value from gen_params where param = 'other_program'")).toString(),
+                  QStringLiteral("its work"));
+        check.reset();
+        for (const QString& f : namesIn(folder())) QFile::remove(at(f));
+    }
+}
+
 // ---- Names -----------------------------------------------------------------------------
 
 TEST_F(OpeningFaults, ARememberedNameIsANameNotAPattern) {
@@ -336,11 +441,6 @@ const ChildWork kWorks[] = {
     {QStringLiteral("rename"), QString()},
     {QStringLiteral("save-as"), QString()},
 };
-
-void say(const char* text) {
-    const ssize_t n = ::write(1, text, std::strlen(text));
-    (void)n;
-}
 
 TEST(OpeningKillChild, Run) {
     const QString work = qEnvironmentVariable("ZEDOZADA_FAULT_CHILD");
