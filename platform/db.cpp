@@ -277,6 +277,28 @@ std::unique_ptr<Database> Database::reopen(OpenMode mode) {
     return db;
 }
 
+void Database::holdWriteLock() {
+    const Conn& c = d->c();
+    if (d->depth > 0) throw Error(kErrGeneral, QStringLiteral("The write lock cannot be taken inside a transaction."));
+    // In exclusive locking mode the engine keeps a lock once taken; an empty
+    // exclusive transaction takes the strongest one. A transaction of
+    // another program ends in far less than a second.
+    exec(c, QStringLiteral("PRAGMA main.locking_mode = EXCLUSIVE"));
+    sqlite3_busy_timeout(c.db, kLockWaitMs);
+    try {
+        exec(c, QStringLiteral("BEGIN EXCLUSIVE"));
+        exec(c, QStringLiteral("COMMIT"));
+    } catch (const Error& e) {
+        sqlite3_busy_timeout(c.db, kBusyTimeoutMs);
+        sqlite3_exec(c.db, "PRAGMA main.locking_mode = NORMAL", nullptr, nullptr, nullptr);
+        if (e.number() == kErrDatabaseLocked)
+            throw Error(kErrFileInUse, QStringLiteral("File already in use"));
+        throw;
+    }
+    sqlite3_busy_timeout(c.db, kBusyTimeoutMs);
+}
+
+
 // The engine's default, 2 MB: measured on a 100,000-item file, the first
 // scan of all contents took 4 to 10 times as long with a 64 MB cache.
 void Database::useSessionCache() {

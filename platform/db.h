@@ -110,19 +110,42 @@ public:
     // same password. The copy is complete and flushed when this returns.
     static void compact(const QString& src, const QString& dst, const QString& password);
     // As compact, but the copy is protected by newPassword (plain when empty):
-    // no copy under another key is written on the way.
+    // no copy under another key is written on the way. With newSalt (16
+    // bytes) the copy's key is derived with it, so that files written for
+    // one password share one key; else with a new random salt.
     static void copyWithPassword(const QString& src, const QString& dst, const QString& password,
-                                 const QString& newPassword);
+                                 const QString& newPassword, const QByteArray& newSalt = {});
+    // The salt of a protected file's key (its first 16 bytes); empty for a
+    // plain file or one that cannot be read.
+    static QByteArray keySalt(const QString& path);
+    // A new random salt for files about to be protected.
+    static QByteArray newKeySalt();
+    // Whether the file opens with this connection's key (a plain file's
+    // connection: whether it is plain); a journal left beside it by a crash
+    // is rolled back. False for a file under another key; raises the other
+    // failures (damaged, in use, ...).
+    bool opensWithItsKey(const QString& path) const;
     // Writes a compacted copy of this open database into dst (which must not
     // exist), with the same key; complete and flushed when this returns. An
     // exclusive connection keeps every other one out while the copy is made.
     void writeCopy(const QString& dst);
 
+    // Takes the engine's own write lock on the file and keeps it until this
+    // connection closes: no connection of any program reads or writes the
+    // file meanwhile, while this one goes on reading it and writing copies.
+    // Raises 3045 when a connection of another program holds a lock now (a
+    // transaction under way).
+    void holdWriteLock();
+    // Whether a process other than this one has the file open: a program
+    // that holds no lock now may still write to it later.
+    static bool openByAnotherProcess(const QString& path);
+
     // Sets, changes or removes the password of a closed file (empty oldPassword:
     // plain file; empty newPassword: remove). The file is replaced only by a
     // complete, checked copy.
+    // Adding a password derives the key with newSalt when it is given.
     static void changePassword(const QString& path, const QString& oldPassword,
-                               const QString& newPassword);
+                               const QString& newPassword, const QByteArray& newSalt = {});
 
     // True when the file starts as a plain (unencrypted) SQLite database.
     static bool isPlainFile(const QString& path);

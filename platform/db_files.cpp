@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <openssl/rand.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
@@ -161,12 +163,49 @@ void Database::compact(const QString& src, const QString& dst, const QString& pa
     syncFolderOf(dst);
 }
 
+namespace db_detail {
+namespace {
+
+SecretKey keyFor(const QString& password, const QByteArray& salt) {
+    if (password.isEmpty()) return {};
+    if (salt.size() == kSaltSize) return SecretKey::derive(password, reinterpret_cast<const unsigned char*>(salt.constData()));
+    return SecretKey::withNewSalt(password);
+}
+
+}  // namespace
+}  // namespace db_detail
+
+QByteArray Database::keySalt(const QString& path) {
+    if (isPlainFile(path)) return {};
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || f.size() < 512) return {};
+    const QByteArray salt = f.read(kSaltSize);
+    return salt.size() == kSaltSize ? salt : QByteArray();
+}
+
+QByteArray Database::newKeySalt() {
+    QByteArray salt(kSaltSize, '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), kSaltSize) != 1)
+        throw Error(kErrGeneral, QStringLiteral("No random numbers for a new database key."));
+    return salt;
+}
+
+bool Database::opensWithItsKey(const QString& path) const {
+    const Conn& c = d->c();
+    try {
+        openConn(path, QString(), OpenMode{true, false}, &c.key);
+        return true;
+    } catch (const Error& e) {
+        if (e.number() == kErrBadPassword || e.number() == kErrInvalidArgument) return false;
+        throw;
+    }
+}
+
 void Database::copyWithPassword(const QString& src, const QString& dst, const QString& password,
-                                const QString& newPassword) {
+                                const QString& newPassword, const QByteArray& newSalt) {
     if (pathExists(dst)) throw Error(kErrGeneral, fileExistsText());
     auto source = openConn(src, password, OpenMode{}, nullptr, OpenPurpose::KeepJournal);
-    SecretKey key;
-    if (!newPassword.isEmpty()) key = SecretKey::withNewSalt(newPassword);
+    SecretKey key = keyFor(newPassword, newSalt);
     struct stat st;
     mode_t perms = ::fstat(source->lock->fd, &st) == 0 ? (st.st_mode & 0777) : 0666;
     createEmptyFile(dst, perms);
@@ -198,7 +237,8 @@ void Database::writeCopy(const QString& dst) {
     syncFolderOf(dst);
 }
 
-void Database::changePassword(const QString& path, const QString& oldPassword, const QString& newPassword) {
+void Database::changePassword(const QString& path, const QString& oldPassword, const QString& newPassword,
+                              const QByteArray& newSalt) {
     auto c = openConn(path, oldPassword, OpenMode{true, false}, nullptr);
     if (!c->hasKey && newPassword.isEmpty()) return;  // plain already
     if (c->hasKey && !newPassword.isEmpty()) {
@@ -218,8 +258,7 @@ void Database::changePassword(const QString& path, const QString& oldPassword, c
     // Adding or removing the password: a new copy replaces the file.
     const QString temp = path + QStringLiteral(".pwtmp");
     removeFileAndJournal(temp);
-    SecretKey key;
-    if (!newPassword.isEmpty()) key = SecretKey::withNewSalt(newPassword);
+    SecretKey key = keyFor(newPassword, newSalt);
     struct stat st;
     mode_t perms = ::fstat(c->lock->fd, &st) == 0 ? (st.st_mode & 0777) : 0666;
     createEmptyFile(temp, perms);

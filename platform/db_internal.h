@@ -27,6 +27,7 @@ inline constexpr int kKdfIterations = 256000;
 inline constexpr int kSaltSize = 16;
 inline constexpr int kKeySize = 32;
 inline constexpr int kBusyTimeoutMs = 5000;
+inline constexpr int kLockWaitMs = 1000;  // for the write lock held across a file's replacement
 inline constexpr char kSqliteHeader[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
                                            'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
 

@@ -1,5 +1,6 @@
 // File locks held for the connections of this process, and the look at a
 // file's head that needs no connection.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -8,7 +9,9 @@
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <mutex>
 
 #include "platform/db_internal.h"
@@ -106,6 +109,39 @@ bool readFully(int fd, void* buf, size_t n, off_t at) {
 namespace platform {
 
 using namespace db_detail;
+
+bool Database::openByAnotherProcess(const QString& path) {
+    struct stat target;
+    if (::stat(QFile::encodeName(path).constData(), &target) != 0) return false;
+    // Each process's open files are links under /proc/<pid>/fd; those of
+    // other users' processes cannot be read and are not ours to care for.
+    const pid_t self = ::getpid();
+    DIR* procs = ::opendir("/proc");
+    if (!procs) return false;
+    bool found = false;
+    while (!found) {
+        const dirent* p = ::readdir(procs);
+        if (!p) break;
+        char* end = nullptr;
+        const long pid = std::strtol(p->d_name, &end, 10);
+        if (pid <= 0 || *end != '\0' || pid == self) continue;
+        const std::string fds = std::string("/proc/") + p->d_name + "/fd";
+        DIR* dir = ::opendir(fds.c_str());
+        if (!dir) continue;
+        while (const dirent* f = ::readdir(dir)) {
+            if (f->d_name[0] == '.') continue;
+            struct stat st;
+            if (::stat((fds + '/' + f->d_name).c_str(), &st) == 0 && st.st_dev == target.st_dev &&
+                st.st_ino == target.st_ino) {
+                found = true;
+                break;
+            }
+        }
+        ::closedir(dir);
+    }
+    ::closedir(procs);
+    return found;
+}
 
 bool Database::isPlainFile(const QString& path) {
     const QByteArray native = QFile::encodeName(path);

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "platform/db.h"
+#include "platform/services.h"
 
 namespace platform {
 
@@ -135,11 +136,16 @@ QString setUpProgramFolder() {
     const QString generated = generatedResourcesFolder();
     if (!generated.isEmpty() && QDir(generated).canonicalPath() != QDir(prog).canonicalPath()) copyMissing(generated, prog);
 
-    if (!isNew) return {};
+    // A starter database whenever the user has none to open: the program
+    // folder may exist from an earlier start that made nothing else.
     const QString data = dataFolder();
-    if (!QDir().mkpath(data)) return {};
     const QString starter = data + QLatin1Char('/') + QLatin1String(kStarterDatabaseName);
     if (QFileInfo::exists(starter) || QFileInfo(starter).isSymLink()) return {};
+    if (!isNew) {
+        const QString remembered = settings().value(QStringLiteral("last_db_file"));
+        if (!remembered.trimmed().isEmpty() && QFileInfo(remembered).isFile()) return {};
+    }
+    if (!QDir().mkpath(data)) return {};
     try {
         Database::createItemStore(starter);
         // A first look a user expects: the toolbar shown on a calm background.

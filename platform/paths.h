@@ -20,9 +20,10 @@ QString dataFolder();
 QString privateTempFolder();
 
 // Creates the program folder when missing and copies into it the resources it
-// lacks (the installed ones, then the generated ones). The first time the
-// folder is set up, also makes "~/Veltrano Data/" with one empty item store,
-// so that the first file dialog offers it.
+// lacks (the installed ones, then the generated ones). When the user has no
+// database to open (no starter database and no remembered file), also makes
+// "~/Veltrano Data/" with one empty item store, so that the file dialog
+// offers it.
 // Returns the path of that starter database when it was made now, else "".
 QString setUpProgramFolder();
 

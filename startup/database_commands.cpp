@@ -232,17 +232,19 @@ std::optional<QString> askPassword(const QString& caption) {
     return GLB_password;
 }
 
-// The older backups of a database that was just given a password: each is
-// written again under it, or removed when the old password does not open it.
-// Returns the names of the removed ones.
-QStringList protectOlderBackups(const QString& db_path, const QString& old_password, const QString& new_password) {
+// The older backups, written again under the database's new password (and
+// its key) as new copies renamed over them; one that the old password does
+// not open is removed. Returns the names of the removed ones.
+QStringList rewriteOlderBackups(const QString& db_path, const QString& old_password, const QString& new_password,
+                                const QByteArray& salt) {
     QStringList removed;
     for (const QString& suffix : {QStringLiteral(".old.old"), QStringLiteral(".old.old.old")}) {
         const QString backup = db_path + suffix;
         if (!Name_exists(backup)) continue;
         try {
-            platform::Database::changePassword(backup, old_password, new_password);
+            Rewrite_backup(db_path, backup, old_password, new_password, salt);
         } catch (const std::exception&) {
+            QFile::remove(backup + QStringLiteral("-journal"));
             if (QFile::remove(backup)) removed << File_name_of_path(backup);
         }
     }
@@ -258,12 +260,24 @@ void openSession(const QString& path, const QString& password) {
 
 void setNewPassword(const QString& old_password, const QString& new_password) {
     const QString path = GLB_db_path;
-    // A new password protects the backup taken before the change as well:
-    // no copy without it is written on the way.
-    const QString backup_password = new_password.isEmpty() ? old_password : new_password;
+    // The backup taken before the change is under the new password already:
+    // no copy under the old one is written on the way. The database and
+    // every backup share the new key: a change from one password to another
+    // keeps the file's salt, a new password gets a new one.
+    QByteArray salt;
+    try {
+        if (!new_password.isEmpty()) {
+            salt = platform::Database::keySalt(path);
+            if (salt.isEmpty()) salt = platform::Database::newKeySalt();
+        }
+    } catch (const std::exception& e) {
+        platform::msgBox(QStringLiteral("The database password has not been changed.\n") + errorText(e));
+        return;
+    }
+    const QString backup_password = new_password;
     Set_hourglass(true);
     try {
-        Write_backup(path, old_password, backup_password);
+        Write_backup(path, old_password, backup_password, salt);
     } catch (const std::exception& e) {
         Set_hourglass(false);
         platform::msgBox(QStringLiteral("The database password has not been changed: the backup copy could not be "
@@ -277,18 +291,20 @@ void setNewPassword(const QString& old_password, const QString& new_password) {
     std::optional<QString> failure;
     QStringList removed;
     try {
-        platform::Database::changePassword(path, old_password, new_password);
+        platform::Database::changePassword(path, old_password, new_password, salt);
     } catch (const std::exception& e) {
         failure = errorText(e);
         // The new backup follows the key the file kept.
         if (backup_password != old_password) {
             try {
-                platform::Database::changePassword(path + QStringLiteral(".old"), backup_password, old_password);
+                Rewrite_backup(path, path + QStringLiteral(".old"), backup_password, old_password,
+                               platform::Database::keySalt(path));
             } catch (const std::exception&) {
+                // The next opening removes a backup that the database's password does not open.
             }
         }
     }
-    if (!failure && !new_password.isEmpty()) removed = protectOlderBackups(path, old_password, new_password);
+    if (!failure) removed = rewriteOlderBackups(path, old_password, new_password, salt);
     // Reopen with the key that works: the new one after a change, else the
     // old one (a failed change leaves the file as it was).
     const QString first = failure ? old_password : new_password, second = failure ? new_password : old_password;
@@ -314,9 +330,12 @@ void setNewPassword(const QString& old_password, const QString& new_password) {
     GLB_password = opened_with;
     if (failure) {
         platform::msgBox(QStringLiteral("The database password has not been changed.\n") + *failure);
-    } else if (!new_password.isEmpty()) {
-        QString text = QStringLiteral("The database password has been changed. The backup copies of the database "
-                                      "were written again with the new password.");
+    } else {
+        QString text = new_password.isEmpty()
+                           ? QStringLiteral("The database password has been removed. The backup copies of the "
+                                            "database were written again without a password.")
+                           : QStringLiteral("The database password has been changed. The backup copies of the "
+                                            "database were written again with the new password.");
         if (!removed.isEmpty())
             text += QStringLiteral("\nThese backup copies could not be opened with the old password and were "
                                    "removed: ") +

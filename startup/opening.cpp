@@ -10,7 +10,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QThread>
 #include <QToolBar>
+#include <QWindow>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -119,6 +121,14 @@ bool isInUseError(const platform::Error& e) {
     return e.number() == platform::kErrFileInUse || e.number() == platform::kErrDatabaseLocked;
 }
 
+// Raises 3045 when another program has the file open: holding no lock now,
+// it may still write to the file later, and would write into a file that a
+// compacted copy has replaced.
+void checkNotOpenElsewhere(const QString& db_path) {
+    if (platform::Database::openByAnotherProcess(db_path))
+        throw platform::Error(platform::kErrFileInUse, QStringLiteral("File already in use"));
+}
+
 // The error as the user reads it: a file that cannot be read as a database
 // says so in plain words.
 platform::Error shownError(const platform::Error& e) {
@@ -140,9 +150,29 @@ QDate parseDate(const QString& text) {
 
 double elapsedMs(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; }
 
+// Why the program cannot work on the file where it is: the file, or the
+// folder that takes its journal, its copies and its backups, cannot be
+// written. Empty when both can.
+QString unwritableReason(const QString& db_path) {
+    const QByteArray file = QFile::encodeName(db_path);
+    if (::access(file.constData(), W_OK) != 0)
+        return QStringLiteral("the file cannot be written (") + QString::fromLocal8Bit(std::strerror(errno)) +
+               QLatin1Char(')');
+    const QByteArray folder = QFile::encodeName(QFileInfo(db_path).absolutePath());
+    if (::access(folder.constData(), W_OK | X_OK) != 0)
+        return QStringLiteral("its folder cannot be written (") + QString::fromLocal8Bit(std::strerror(errno)) +
+               QLatin1Char(')');
+    return {};
+}
+
+enum class Session_result {
+    Opened,
+    Program_ended,  // Cancel in the compaction message
+    Choose_again,   // the file cannot be used where it is: said, and the dialog offers it again
+};
+
 // Compaction, backups, schema and the session connection.
-// Returns false when the program must end (Cancel in the compaction message).
-bool openSession(Call& c) {
+Session_result openSession(Call& c) {
     QElapsedTimer phase;
     // The progress window, without a Cancel button.
     if (GLB_please_wait_state == QLatin1String("Show cancel")) GLB_please_wait_state.clear();
@@ -154,6 +184,15 @@ bool openSession(Call& c) {
 
     const QString db = GLB_db_path;
     GLB_compaction_failed = false;
+    // Every road from here writes: the journal, the compacted copy, the
+    // backups, the user's first change. A file that cannot take them is not
+    // opened, rather than failing at the first of them.
+    if (const QString reason = unwritableReason(db); !reason.isEmpty()) {
+        Unload_please_wait();
+        message(QStringLiteral("Database '") + File_name_of_path(db) + QStringLiteral("' cannot be opened here: ") +
+                reason + QStringLiteral(".\nCopy it to a folder where you can write, then open the copy."));
+        return Session_result::Choose_again;
+    }
     // The exclusive connection is the lock: nothing beside the database is
     // touched before it is held, and only its holder replaces the file. Its
     // open rolls back a journal left by a crash.
@@ -164,9 +203,20 @@ bool openSession(Call& c) {
     std::unique_ptr<platform::Database> holder;
     try {
         holder = platform::Database::open(db, GLB_password, platform::OpenMode{true, false});
+        // The engine's own lock keeps every other program out until the
+        // compacted copy has taken the file's place.
+        holder->holdWriteLock();
+        checkNotOpenElsewhere(db);
         Check_database_shape(*holder);
         Remove_working_files(db);
-        if (!GLB_password.isEmpty()) Protect_plain_backups(db, GLB_password);
+        const QStringList removed = Settle_backups(*holder, db, GLB_password);
+        if (!removed.isEmpty()) {
+            Set_hourglass(false);
+            platform::msgBox(QStringLiteral("These backup copies of the database could not be opened with its "
+                                            "password and were removed: ") +
+                             removed.join(QStringLiteral(", ")));
+            Set_hourglass(true);
+        }
         // The backup, when one is due, is the file as it was before the
         // compaction.
         const bool backup_due = Backup_due(db);
@@ -176,19 +226,24 @@ bool openSession(Call& c) {
         } catch (const std::exception& ex) {
             const platform::Error e = asError(ex);
             if (e.number() == platform::kErrNotADatabase || isInUseError(e)) throw e;
-            // The file is whole but cannot be compacted here (a full disk, a
-            // folder that cannot be written): said as it is, and the user may
-            // go on with the file as it is.
+            // The file is whole but cannot be compacted here (a full disk):
+            // said as it is. The user may go on with the file as it is,
+            // unless a backup is due: its copy needs the room the compacted
+            // copy did not find.
             holder.reset();
             trace(QStringLiteral("start_or_restart error=") + QString::number(e.number()));
             Unload_please_wait();
             Set_hourglass(false);
-            const platform::Answer answer =
-                platform::msgBox(QStringLiteral("Database '") + File_name_of_path(db) +
-                                     QStringLiteral("' could not be compacted: ") + errorText(e) +
-                                     QStringLiteral("\nPress OK to continue, Cancel to quit."),
-                                 platform::Buttons::OkCancel);
-            if (answer != platform::Answer::Ok) return false;
+            const QString failed =
+                QStringLiteral("Database '") + File_name_of_path(db) + QStringLiteral("' could not be compacted: ") + errorText(e);
+            if (backup_due) {
+                platform::msgBox(failed + QStringLiteral("\nIts backup copy cannot be written either. Free some space "
+                                                         "on the disk, then open it again."));
+                return Session_result::Choose_again;
+            }
+            const platform::Answer answer = platform::msgBox(
+                failed + QStringLiteral("\nPress OK to continue, Cancel to quit."), platform::Buttons::OkCancel);
+            if (answer != platform::Answer::Ok) return Session_result::Program_ended;
             Set_hourglass(true);
             GLB_compaction_failed = true;
         }
@@ -211,7 +266,7 @@ bool openSession(Call& c) {
                 QStringLiteral("' is already open by another instance of this program or by another program.\n"
                                "Press OK to continue, Cancel to quit."),
             platform::Buttons::OkCancel);
-        if (answer != platform::Answer::Ok) return false;
+        if (answer != platform::Answer::Ok) return Session_result::Program_ended;
         Set_hourglass(true);
         GLB_compaction_failed = true;
     }
@@ -248,7 +303,23 @@ bool openSession(Call& c) {
     GLB_opening_timings.session = elapsedMs(phase);
     trace(QStringLiteral("start_or_restart backups done"));
     trace(QStringLiteral("start_or_restart database opened"));
-    return true;
+    return Session_result::Opened;
+}
+
+// Waits (a few seconds at most) until the display has mapped the window, then
+// draws it at once: a window drawn before it is mapped stays black on the
+// screen until the event loop runs again.
+void paintNow(QWidget* w) {
+    QElapsedTimer waited;
+    waited.start();
+    while (w->isVisible() && !w->isMinimized() && !(w->windowHandle() && w->windowHandle()->isExposed()) &&
+           waited.elapsed() < 3000) {
+        platform::doEvents();
+        QThread::msleep(2);
+    }
+    platform::doEvents();
+    w->repaint();
+    QGuiApplication::sync();
 }
 
 // Preferences, main window and the duties of a new session.
@@ -288,6 +359,9 @@ void startSession(Call& c, const QElapsedTimer& since_start) {
         main->activateWindow();
         main->setFocus();
     }
+    // The main window is drawn before the clean-up and the due-item notice
+    // can stand in front of it.
+    if (MDIForm1* main = Main_window()) paintNow(main);
     trace(QStringLiteral("start_or_restart calling Check_expired_items"));
     Empty_start_step();
     // The clean-up, every 30 days.
@@ -353,18 +427,23 @@ void Rotate_backups(const QString& db_path) {
     const QString old1 = db_path + QStringLiteral(".old");
     const QString old2 = old1 + QStringLiteral(".old");
     const QString old3 = old2 + QStringLiteral(".old");
+    const QString journal = QStringLiteral("-journal");
     removeIfExists(old3);
+    removeIfExists(old3 + journal);
+    renameIfExists(old2 + journal, old3 + journal);
     renameIfExists(old2, old3);
+    renameIfExists(old1 + journal, old2 + journal);
     renameIfExists(old1, old2);
 }
 
-void Write_backup(const QString& db_path, const QString& password, const QString& backup_password) {
+void Write_backup(const QString& db_path, const QString& password, const QString& backup_password,
+                  const QByteArray& salt) {
     const QString copy = Working_file_name(db_path);
     // A copy through the engine: the file may be open elsewhere.
-    if (backup_password == password)
+    if (backup_password == password && salt.isEmpty())
         platform::Database::compact(db_path, copy, password);  // checked and flushed, the same key
     else
-        platform::Database::copyWithPassword(db_path, copy, password, backup_password);
+        platform::Database::copyWithPassword(db_path, copy, password, backup_password, salt);
     try {
         Rotate_backups(db_path);
         renameOver(copy, db_path + QStringLiteral(".old"));
@@ -373,6 +452,27 @@ void Write_backup(const QString& db_path, const QString& password, const QString
         throw;
     }
     syncFolderOf(db_path);
+}
+
+void Rewrite_backup(const QString& db_path, const QString& backup, const QString& password,
+                    const QString& new_password, const QByteArray& salt) {
+    const QString copy = Working_file_name(db_path);
+    struct stat st;
+    const bool timed = ::stat(QFile::encodeName(backup).constData(), &st) == 0;
+    platform::Database::copyWithPassword(backup, copy, password, new_password, salt);  // checked and flushed
+    try {
+        // The backup keeps its age: it is not the newest copy for being written again.
+        if (timed) {
+            const struct timespec times[2] = {st.st_atim, st.st_mtim};
+            ::utimensat(AT_FDCWD, QFile::encodeName(copy).constData(), times, 0);
+        }
+        renameOver(copy, backup);
+    } catch (...) {
+        QFile::remove(copy);
+        throw;
+    }
+    ::unlink(QFile::encodeName(backup + QStringLiteral("-journal")).constData());
+    syncFolderOf(backup);
 }
 
 bool Back_up_database_file(const QString& db_path, const QString& password) {
@@ -388,6 +488,7 @@ void Compact_database_file(platform::Database& holder, const QString& db_path, b
     QString kept;
     QElapsedTimer backup;
     try {
+        checkNotOpenElsewhere(db_path);  // opened meanwhile, before the lock kept it out
         if (keep_as_backup) {
             backup.start();
             // The file as it was stays as the newest backup: a second name for
@@ -454,18 +555,52 @@ void Remove_working_files(const QString& db_path) {
     for (const QString& name : names) ::unlink(QFile::encodeName(folder + name).constData());
 }
 
-void Protect_plain_backups(const QString& db_path, const QString& password) {
+QStringList Settle_backups(platform::Database& holder, const QString& db_path, const QString& password) {
+    QStringList removed;
     for (const QString& suffix : {QStringLiteral(".old"), QStringLiteral(".old.old"), QStringLiteral(".old.old.old")}) {
         const QString backup = db_path + suffix;
-        if (!platform::Database::isPlainFile(backup)) continue;
+        const QString journal = backup + QStringLiteral("-journal");
+        if (!Name_exists(backup)) {
+            ::unlink(QFile::encodeName(journal).constData());  // it would roll back the next backup of that name
+            continue;
+        }
+        const auto remove = [&] {
+            ::unlink(QFile::encodeName(backup).constData());
+            ::unlink(QFile::encodeName(journal).constData());
+            removed << File_name_of_path(backup);
+        };
         try {
-            platform::Database::changePassword(backup, QString(), password);
+            if (holder.hasPassword() && platform::Database::isPlainFile(backup)) {
+                try {
+                    Rewrite_backup(db_path, backup, QString(), password, platform::Database::keySalt(db_path));
+                } catch (const std::exception& e) {
+                    // Left as it was, it would keep the items readable without the password.
+                    trace(QStringLiteral("start_or_restart backup not protected: ") + File_name_of_path(backup) +
+                          QStringLiteral(" error=") + QString::number(asError(e).number()));
+                    remove();
+                }
+                continue;
+            }
+            if (holder.opensWithItsKey(backup)) continue;
+            // Under the same password with a key of its own (written by an
+            // older version): the password opens it.
+            if (holder.hasPassword()) {
+                try {
+                    platform::Database::open(backup, password, platform::OpenMode{true, false});
+                    continue;
+                } catch (const platform::Error& e) {
+                    if (e.number() != platform::kErrBadPassword) throw;
+                }
+            }
+            remove();
         } catch (const std::exception& e) {
-            // The backup stays as it was; the opening goes on.
-            trace(QStringLiteral("start_or_restart backup not protected: ") + File_name_of_path(backup) +
+            // Damaged, or in use: left as it is, the opening goes on.
+            trace(QStringLiteral("start_or_restart backup left as it is: ") + File_name_of_path(backup) +
                   QStringLiteral(" error=") + QString::number(asError(e).number()));
         }
     }
+    if (!removed.isEmpty()) syncFolderOf(db_path);
+    return removed;
 }
 
 platform::Error Not_our_database(const QString& db_path) {
@@ -592,7 +727,10 @@ Opening_result Open_database_and_main_window(bool use_command_line) {
 
             case Step::Dialog: {
                 Set_hourglass(false);
-                const QString start = c.chosen.isEmpty() ? platform::dataFolder() : c.chosen;
+                // The data folder, else the home folder: never a folder that is not there.
+                QString start = c.chosen;
+                if (start.isEmpty())
+                    start = QFileInfo(platform::dataFolder()).isDir() ? platform::dataFolder() : QDir::homePath();
                 const QString path = platform::dialogs().openFile(QStringLiteral("Select database file"), start,
                                                                   kDatabaseFileFilter);
                 if (path.isEmpty()) return Opening_result::Program_ended;
@@ -604,7 +742,17 @@ Opening_result Open_database_and_main_window(bool use_command_line) {
             }
 
             case Step::Open:
-                if (!openSession(c)) return Opening_result::Program_ended;
+                switch (openSession(c)) {
+                case Session_result::Program_ended:
+                    return Opening_result::Program_ended;
+                case Session_result::Choose_again:
+                    c.command_path.clear();
+                    c.chosen = GLB_db_path;
+                    step = Step::Dialog;
+                    continue;
+                case Session_result::Opened:
+                    break;
+                }
                 startSession(c, since_start);
                 return Opening_result::Opened;
             }

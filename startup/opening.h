@@ -41,13 +41,22 @@ void Ensure_date_ref_field();
 // before now.
 bool Backup_due(const QString& db_path);
 // ".old.old.old" is deleted, ".old.old" becomes ".old.old.old", ".old"
-// becomes ".old.old" (each when it exists).
+// becomes ".old.old" (each when it exists); a journal beside a backup goes
+// with it, never beside another one.
 void Rotate_backups(const QString& db_path);
-// Writes a new "<db>.old" through the engine, protected by backup_password:
-// the copy is written beside it under a working name and checked first; only
-// then do the backups rotate and the copy takes the name ".old". A file that
-// cannot be read leaves every backup as it was.
-void Write_backup(const QString& db_path, const QString& password, const QString& backup_password);
+// Writes a new "<db>.old" through the engine, protected by backup_password
+// (its key derived with salt when one is given): the copy is written beside
+// it under a working name and checked first; only then do the backups
+// rotate and the copy takes the name ".old". A file that cannot be read
+// leaves every backup as it was.
+void Write_backup(const QString& db_path, const QString& password, const QString& backup_password,
+                  const QByteArray& salt = {});
+// Writes the backup file again under new_password (its key derived with
+// salt when one is given; plain when new_password is empty): a new copy
+// under a working name of the database, given the backup's time, then
+// renamed over it. Never rewritten in place.
+void Rewrite_backup(const QString& db_path, const QString& backup, const QString& password,
+                    const QString& new_password, const QByteArray& salt = {});
 // The backups of a database file that is not compacted (it is open
 // elsewhere): when due, a new ".old" as Write_backup makes it. Returns
 // whether a copy was made.
@@ -66,9 +75,13 @@ QString Working_file_name(const QString& db_path);
 // the database ("<db>.tmp", "<db>.<random>.tmp", "<db>.pwtmp", their
 // journals). Only the holder of the database's exclusive lock calls it.
 void Remove_working_files(const QString& db_path);
-// A backup left without a password beside a protected database (a password
-// change that was cut short) is written again under the database's password.
-void Protect_plain_backups(const QString& db_path, const QString& password);
+// Makes every backup one that the database's password opens, before the
+// backups rotate: a journal beside a backup is rolled back (or removed when
+// its backup is gone); a plain backup beside a protected database is
+// written again under the database's key; a backup under another password
+// (a password change cut short) is removed. Returns the names of the
+// removed backups. Only the holder of the database's lock calls it.
+QStringList Settle_backups(platform::Database& holder, const QString& db_path, const QString& password);
 // Raises 3343 when the file lacks a table or a field of the item store, so
 // that a database of another program is refused before anything is written.
 void Check_database_shape(platform::Database& db);

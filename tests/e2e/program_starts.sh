@@ -10,6 +10,8 @@
 #  2. on a protected database: the password window appears, the password is
 #     typed into it, the main window "Bruvo (secret) ..." shows; SIGTERM ends
 #     the program with 0 and the file passes the check with its password.
+#  3. with a program folder that exists but is empty and no data folder: the
+#     starter database is made and opens as in 1.
 set -euo pipefail
 program="$1"
 helper="$2"
@@ -58,4 +60,10 @@ run "$program" "$helper" "$secret" "Bruvo (secret) " "zuk2026pw" || { echo "FAIL
 if grep -rq "zuk2026pw" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME/zedozada" "$world/out.txt" 2>/dev/null; then
   echo "the password was written somewhere"; exit 1
 fi
+# 3. A program folder left empty by an earlier start, and no data folder: the
+#    starter database is made all the same and opens.
+rm -rf "$HOME/Veltrano Data" "$XDG_DATA_HOME/zedozada"
+mkdir -p "$XDG_DATA_HOME/zedozada"
+run "$program" "$helper" "$starter" "Bruvo (Veltrano) " "" || { echo "FAILED: empty program folder"; exit 1; }
+"$helper" integrity "$starter" | grep -qx ok || { echo "no starter database after an empty program folder"; exit 1; }
 echo "ok"

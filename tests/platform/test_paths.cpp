@@ -8,6 +8,7 @@
 
 #include "platform/db.h"
 #include "platform/paths.h"
+#include "platform/services.h"
 #include "tests/support/world.h"
 
 using namespace platform;
@@ -72,11 +73,47 @@ TEST(Paths, FirstSetUpCopiesResourcesAndMakesAStarterItemStore) {
     EXPECT_EQ(db->scalar("select count(*) from repos").toLongLong(), 0);
 }
 
+TEST(Paths, AProgramFolderLeftEmptyStillGetsAStarterItemStoreWhenTheUserHasNone) {
+    // An earlier start made the program folder and nothing else; no data folder.
+    struct Case {
+        const char* remembered;  // last_db_file
+        bool made;
+    };
+    for (const Case& c : {Case{"", true}, Case{"gone.zuk", true}, Case{"mine.zuk", false}}) {
+        SCOPED_TRACE(c.remembered);
+        testsupport::World w;
+        Resources res(w);
+        const QString prog = w.programFolder();
+        ASSERT_TRUE(QDir(prog).isEmpty());
+        ASSERT_FALSE(QFileInfo::exists(dataFolder()));
+        const QString mine = w.path("elsewhere/mine.zuk");
+        QDir().mkpath(w.path("elsewhere"));
+        Database::createItemStore(mine);
+        if (*c.remembered) settings().setValue("last_db_file", w.path("elsewhere/") + c.remembered);
+
+        const QString starter = setUpProgramFolder();
+        EXPECT_EQ(readFile(prog + "/default.wav"), "RIFF-default");
+        if (c.made) {
+            EXPECT_EQ(starter, w.home() + "/Veltrano Data/" + kStarterDatabaseName);
+            EXPECT_EQ(Database::open(starter)->integrityCheck(), "ok");
+        } else {
+            EXPECT_EQ(starter, "");
+            EXPECT_FALSE(QFileInfo::exists(dataFolder()));
+        }
+        // The next start finds it and makes nothing more.
+        EXPECT_EQ(setUpProgramFolder(), "");
+    }
+}
+
 TEST(Paths, LaterSetUpsOnlyAddMissingFilesAndNeverOverwrite) {
     testsupport::World w;
     Resources res(w);
     const QString prog = w.programFolder();  // exists already: not a first set-up
     writeFile(prog + "/default.wav", "the user's own sound");
+    // The user works on a database of their own.
+    QDir().mkpath(w.path("elsewhere"));
+    Database::createItemStore(w.path("elsewhere/mine.zuk"));
+    settings().setValue("last_db_file", w.path("elsewhere/mine.zuk"));
 
     EXPECT_EQ(setUpProgramFolder(), "");
     EXPECT_EQ(readFile(prog + "/default.wav"), "the user's own sound");

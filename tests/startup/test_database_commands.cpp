@@ -2,6 +2,8 @@
 // questions and its failure roads (file in use, a name or folder that cannot
 // be written, a full disk, a wrong password). After every failure the
 // database is whole and open.
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -314,16 +316,62 @@ TEST_F(DatabaseCommands, CancelAtAnyQuestionChangesNothing) {
     EXPECT_EQ(itemsIn(path, QStringLiteral("pw")), 300);
 }
 
-TEST_F(DatabaseCommands, AnEmptyNewPasswordRemovesIt) {
+TEST_F(DatabaseCommands, AnEmptyNewPasswordRemovesItFromTheFileAndEveryBackupAndSaysSo) {
     const QString path = bigStore(QStringLiteral("main.zuk"), QStringLiteral("pw"));
     open(path, QStringLiteral("pw"));
+    // A backup from days before, under the password.
+    platform::Database::compact(path, path + QStringLiteral(".old.old"), QStringLiteral("pw"));
+    const QDateTime days_ago = QDateTime::currentDateTime().addDays(-3);
+    {
+        QFile f(path + QStringLiteral(".old.old"));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(days_ago, QFileDevice::FileModificationTime));
+    }
     PasswordScript passwords;
     passwords.enter(QStringLiteral("pw")).enter(QString()).enter(QString());
+    world.dialogs->answerMessage(Answer::Ok);
     Change_database_password();
     EXPECT_EQ(GLB_password, QString());
     EXPECT_TRUE(GLB_db_open);
+    EXPECT_EQ(messages(), QStringList{QStringLiteral("The database password has been removed. The backup copies of the "
+                                                     "database were written again without a password.")});
     Close_session();
     EXPECT_EQ(itemsIn(path), 300);
+    // No copy is left that only the removed password opens.
+    for (const QString& suffix : {QStringLiteral(".old"), QStringLiteral(".old.old"), QStringLiteral(".old.old.old")}) {
+        SCOPED_TRACE(suffix.toStdString());
+        EXPECT_TRUE(platform::Database::isPlainFile(path + suffix));
+        EXPECT_EQ(itemsIn(path + suffix), 300);
+    }
+    // Written again, each backup keeps its age.
+    EXPECT_EQ(QFileInfo(path + QStringLiteral(".old.old.old")).lastModified().toSecsSinceEpoch(), days_ago.toSecsSinceEpoch());
+    EXPECT_EQ(filesIn(world.path(QStringLiteral("data"))),
+              (QStringList{QStringLiteral("main.zuk"), QStringLiteral("main.zuk.old"), QStringLiteral("main.zuk.old.old"),
+                           QStringLiteral("main.zuk.old.old.old")}));
+}
+
+TEST_F(DatabaseCommands, ANewPasswordWritesTheOlderBackupsAsNewCopiesNeverInPlace) {
+    const QString path = bigStore(QStringLiteral("main.zuk"), QStringLiteral("Old"));
+    open(path, QStringLiteral("Old"));
+    struct stat before;
+    ASSERT_EQ(::stat(QFile::encodeName(path + QStringLiteral(".old")).constData(), &before), 0);
+    PasswordScript passwords;
+    passwords.enter(QStringLiteral("Old")).enter(QStringLiteral("New")).enter(QStringLiteral("New"));
+    world.dialogs->answerMessage(Answer::Ok);
+    Change_database_password();
+    EXPECT_EQ(GLB_password, QStringLiteral("New"));
+    Close_session();
+    // The opening's backup moved one step down: a new file under the new
+    // password, with the time of the copy it replaces.
+    const QString moved = path + QStringLiteral(".old.old");
+    struct stat after;
+    ASSERT_EQ(::stat(QFile::encodeName(moved).constData(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(itemsIn(moved, QStringLiteral("New")), 300);
+    EXPECT_THROW(itemsIn(moved, QStringLiteral("Old")), platform::Error);
+    EXPECT_EQ(filesIn(world.path(QStringLiteral("data"))),
+              (QStringList{QStringLiteral("main.zuk"), QStringLiteral("main.zuk.old"), QStringLiteral("main.zuk.old.old")}));
 }
 
 TEST_F(DatabaseCommands, NewPasswordOnAFileHeldElsewhereReopensWithTheOldKeyAndSaysSo) {

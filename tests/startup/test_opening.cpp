@@ -3,8 +3,13 @@
 // start-of-session duties.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
 #include <QMdiArea>
 #include <QToolBar>
 
@@ -126,11 +131,21 @@ TEST_F(Opening, RememberedDatabaseOpensAtStartButASwitchOffersTheDialog) {
 TEST_F(Opening, DeletedRememberedDatabaseOpensHelpThenTheDialogInTheDataFolder) {
     Scrivi_parametro_in_registro(QStringLiteral("last_db_file"), world.path(QStringLiteral("deleted.zuk")));
     const QString chosen = store(QStringLiteral("chosen.mdb"));
-    world.dialogs->answerOpenFile(chosen);
-    ASSERT_EQ(open(), Opening_result::Opened);
-    EXPECT_EQ(log.first(), QStringLiteral("help_finder"));
-    EXPECT_EQ(opens(), QStringList{platform::dataFolder()});
-    EXPECT_EQ(Parametro_da_registro(QStringLiteral("last_db_file")), chosen);
+    // Without a data folder the dialog starts in the home folder, never in a
+    // folder that is not there.
+    for (const bool data_folder : {false, true}) {
+        SCOPED_TRACE(data_folder);
+        if (data_folder) ASSERT_TRUE(QDir().mkpath(platform::dataFolder()));
+        log.clear();
+        world.dialogs->prompts.clear();
+        Scrivi_parametro_in_registro(QStringLiteral("last_db_file"), world.path(QStringLiteral("deleted.zuk")));
+        world.dialogs->answerOpenFile(chosen);
+        ASSERT_EQ(open(), Opening_result::Opened);
+        EXPECT_EQ(log.first(), QStringLiteral("help_finder"));
+        EXPECT_EQ(opens(), QStringList{data_folder ? platform::dataFolder() : world.home()});
+        EXPECT_EQ(Parametro_da_registro(QStringLiteral("last_db_file")), chosen);
+        Close_session();
+    }
 }
 
 TEST_F(Opening, CancelledDialogEndsTheProgramAndStartSaysSo) {
@@ -539,6 +554,27 @@ TEST_F(Opening, StartOfSessionDutiesRunInOrderAfterTheMainWindowShows) {
     EXPECT_EQ(Please_wait_window(), nullptr);
     EXPECT_EQ(GLB_coll_name[1], QStringLiteral("Agenda"));
     EXPECT_EQ(Get_general_param(QStringLiteral("date_last_cleanup")), QStringLiteral("2026/03/01"));
+}
+
+TEST_F(Opening, TheMainWindowIsOnTheScreenBeforeTheDueItemNotice) {
+    const QString db = store(QStringLiteral("painted.zuk"));
+    setParam(db, QStringLiteral("back_color"), QString::number(0x00FF00));
+    setParam(db, QStringLiteral("date_last_cleanup"), Date_text(world.clock->current));
+    // What the screen shows where the main window's background is, when the
+    // due items are told.
+    QColor shown;
+    StartupHooks h;
+    h.check_expired_items = [&shown](bool&) {
+        MDIForm1* w = Main_window();
+        if (!w) return;
+        const QPoint centre = w->client->mapToGlobal(w->client->rect().center());
+        const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0, centre.x(), centre.y(), 1, 1).toImage();
+        if (!screen.isNull()) shown = screen.pixelColor(0, 0);
+    };
+    startup_hooks::install(h);
+    Glb_comando = db;
+    ASSERT_EQ(open(), Opening_result::Opened);
+    EXPECT_EQ(shown, QColor(0, 255, 0));
 }
 
 TEST_F(Opening, TipsAndToolbarFollowTheirPreferences) {

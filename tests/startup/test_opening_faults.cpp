@@ -19,7 +19,10 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QThread>
+#include <algorithm>
 #include <csignal>
+#include <cstdio>
+#include <sqlite3.h>
 #include <cstdlib>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -87,6 +90,13 @@ QStringList namesIn(const QString& folder) {
 }
 
 using testsupport::FileSizeLimit;
+
+// A line to the parent of a child run, at once.
+void say(const char* text) {
+    const ssize_t n = ::write(1, text, std::strlen(text));
+    (void)n;
+}
+
 
 void quietHooks() {
     StartupHooks h;
@@ -230,35 +240,106 @@ TEST_F(OpeningFaults, AFullDiskSaysSoAtOnceAndTheFileCanStillBeUsedAsItIs) {
 }
 
 // ---- No permission -----------------------------------------------------------------
-// (The system lets root write anywhere: these cases run for other users only.)
+// The system lets root write anywhere: run as root, the opening runs in a
+// child under the user "nobody", which owns neither the file nor the folder.
 
-TEST_F(OpeningFaults, AFolderOrFileThatCannotBeWrittenSaysSoAtOnce) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root may write anywhere";
+// The opening of ZEDOZADA_FAULT_DB with every message answered OK and the
+// file dialog cancelled; prints each question ("<kind> <buttons> <text>",
+// one line each, line breaks as "|") and the result.
+TEST(UnwritableChild, Run) {
+    const QString db = qEnvironmentVariable("ZEDOZADA_UNWRITABLE_DB");
+    if (db.isEmpty()) GTEST_SKIP() << "run by OpeningFaults.AFileOrFolderThatCannotBeWrittenIsNotOfferedARoadThatFails";
+    World world;
+    quietHooks();
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    world.dialogs->answerOpenFile(QString());
+    Glb_comando = db;
+    const Opening_result result = Open_database_and_main_window(true);
+    QByteArray out;
+    for (const auto& p : world.dialogs->prompts)
+        out += p.kind.toUtf8() + ' ' + QByteArray::number(static_cast<int>(p.buttons)) + ' ' +
+               QString(p.text).replace(QLatin1Char('\n'), QLatin1Char('|')).toUtf8() + '\n';
+    out += "result " + QByteArray::number(static_cast<int>(result)) + '\n';
+    say(out.constData());
+    std::_Exit(0);
+}
+
+TEST_F(OpeningFaults, AFileOrFolderThatCannotBeWrittenIsNotOfferedARoadThatFails) {
     struct Case {
         const char* name;
         bool folder_read_only;
         const char* says;
     };
-    for (const Case& c : {Case{"folder.zuk", true, "Permission denied"}, Case{"file.zuk", false, "readonly"}}) {
+    // The way to the folder is open to every user; the folder, or the file,
+    // is readable by all and writable by none but root.
+    QFile::setPermissions(world.path(QString()), QFile::permissions(world.path(QString())) | QFile::ReadOther |
+                                                    QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup);
+    for (const Case& c : {Case{"folder.zuk", true, "its folder cannot be written (Permission denied)"},
+                          Case{"file.zuk", false, "the file cannot be written (Permission denied)"}}) {
         SCOPED_TRACE(c.name);
         const QString db = store(QString::fromLatin1(c.name), 30);
-        platform::Database::compact(db, db + QStringLiteral(".old"), {});  // no backup due
-        const QFile::Permissions read_only = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
-        const QString locked = c.folder_read_only ? folder() : db;
-        const QFile::Permissions before = QFile::permissions(locked);
-        ASSERT_TRUE(QFile::setPermissions(locked, read_only | (c.folder_read_only ? QFile::ExeOwner : QFile::Permissions())));
+        oldBackups(db);  // a backup is due
+        const QFile::Permissions read = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+        const QFile::Permissions open_folder = read | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+        ASSERT_TRUE(QFile::setPermissions(folder(), open_folder | (c.folder_read_only ? QFile::Permissions() : QFile::WriteOwner)));
+        ASSERT_TRUE(QFile::setPermissions(
+            db, read | (c.folder_read_only ? QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther : QFile::Permissions())));
         const auto files = snapshot(folder());
-        world.dialogs->answerMessage(platform::Answer::Cancel);
-        EXPECT_EQ(open(db), Opening_result::Program_ended);
-        QFile::setPermissions(locked, before);
-        ASSERT_EQ(messages().size(), 1);
-        EXPECT_TRUE(messages()[0].startsWith(QStringLiteral("Database '") + QString::fromLatin1(c.name) +
-                                              QStringLiteral("' could not be compacted: error ")))
-            << messages()[0].toStdString();
-        EXPECT_TRUE(messages()[0].contains(QString::fromLatin1(c.says))) << messages()[0].toStdString();
+
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZEDOZADA_UNWRITABLE_DB"), db);
+        env.insert(QStringLiteral("TMPDIR"), QStringLiteral("/tmp"));
+        child.setProcessEnvironment(env);
+        if (::geteuid() == 0)
+            child.setChildProcessModifier([] {
+                if (::setgid(65534) != 0 || ::setuid(65534) != 0) std::_Exit(5);
+            });
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=UnwritableChild.Run")});
+        ASSERT_TRUE(child.waitForStarted(10000));
+        ASSERT_TRUE(child.waitForFinished(60000));
+        const QStringList lines = QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n'));
+        QFile::setPermissions(folder(), open_folder | QFile::WriteOwner);
+        // The reason at once, with OK alone; then the file dialog, whose Cancel ends the program.
+        const QString said = QStringLiteral("message %1 Database '%2' cannot be opened here: %3.|Copy it to a folder "
+                                            "where you can write, then open the copy.")
+                                 .arg(static_cast<int>(platform::Buttons::Ok))
+                                 .arg(QString::fromLatin1(c.name), QString::fromLatin1(c.says));
+        EXPECT_TRUE(lines.contains(said)) << lines.join(QLatin1Char('\n')).toStdString();
+        const auto asked = [&lines](const QString& kind) {
+            return std::count_if(lines.begin(), lines.end(), [&kind](const QString& l) { return l.startsWith(kind + QLatin1Char(' ')); });
+        };
+        EXPECT_EQ(asked(QStringLiteral("message")), 1) << lines.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(asked(QStringLiteral("open")), 1);
+        EXPECT_TRUE(lines.contains(QStringLiteral("result %1").arg(static_cast<int>(Opening_result::Program_ended))));
         EXPECT_EQ(snapshot(folder()), files);
+        QFile::setPermissions(db, read | QFile::WriteOwner);
         for (const QString& f : namesIn(folder())) QFile::remove(at(f));
     }
+}
+
+TEST_F(OpeningFaults, AFullDiskWithABackupDueIsNotOfferedToContinue) {
+    const QString db = store(QStringLiteral("full.zuk"), 300);
+    oldBackups(db);
+    const auto before = snapshot(folder());
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    world.dialogs->answerOpenFile(QString());
+    Opening_result result;
+    {
+        FileSizeLimit full(static_cast<rlim_t>(QFileInfo(db).size() / 2));
+        result = open(db);
+    }
+    EXPECT_EQ(result, Opening_result::Program_ended);
+    ASSERT_EQ(world.dialogs->prompts.size(), 2u);
+    EXPECT_TRUE(messages()[0].startsWith(QStringLiteral("Database 'full.zuk' could not be compacted: error 3035 - ")))
+        << messages()[0].toStdString();
+    EXPECT_TRUE(messages()[0].endsWith(
+        QStringLiteral("\nIts backup copy cannot be written either. Free some space on the disk, then open it again.")));
+    EXPECT_EQ(world.dialogs->prompts[0].buttons, platform::Buttons::Ok);
+    // The file dialog offers the same file again.
+    EXPECT_EQ(world.dialogs->prompts[1].kind, QStringLiteral("open"));
+    EXPECT_EQ(world.dialogs->prompts[1].defaultValue, db);
+    EXPECT_EQ(snapshot(folder()), before);
 }
 
 // ---- Two starts at once; what a kill left behind ------------------------------------
@@ -284,6 +365,143 @@ TEST_F(OpeningFaults, OnlyTheHolderOfTheLockTouchesTheFilesBesideTheDatabase) {
     kept << QStringLiteral("main.zuk") << QStringLiteral("main.zuk.old");
     kept.sort();
     EXPECT_EQ(namesIn(folder()), kept);
+}
+
+// ---- Backups under another password; a journal beside a backup -------------------------
+
+TEST_F(OpeningFaults, EveryBackupLeftOpensWithTheDatabasesPasswordAndNoJournalChangesSides) {
+    for (const QString& password : {QString(), QStringLiteral("pw")}) {
+        SCOPED_TRACE(password.toStdString());
+        const QString db = store(QStringLiteral("main.zuk"), 30, password);
+        // A whole backup, due.
+        platform::Database::compact(db, db + QStringLiteral(".old"), password);
+        {
+            QFile f(db + QStringLiteral(".old"));
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.setFileTime(world.clock->current.addSecs(-13 * 3600), QFileDevice::FileModificationTime));
+        }
+        // A backup cut short while it was written, with its journal (plain).
+        fixture(QStringLiteral("broken-hot-journal.zuk"), QStringLiteral("main.zuk.old.old"));
+        ASSERT_TRUE(QFileInfo::exists(db + QStringLiteral(".old.old-journal")));
+        // A backup under a password the database no longer has.
+        platform::Database::copyWithPassword(db, db + QStringLiteral(".old.old.old"), password, QStringLiteral("Earlier"));
+
+        world.dialogs->answerMessage(platform::Answer::Ok);
+        GLB_password = password;  // the silent try has it
+        ASSERT_EQ(open(db), Opening_result::Opened);
+        EXPECT_EQ(messages(), QStringList{QStringLiteral("These backup copies of the database could not be opened with "
+                                                         "its password and were removed: main.zuk.old.old.old")});
+        Close_session();
+        // The backups rotated; the one cut short was rolled back first and
+        // moved down whole, without a journal beside any of them.
+        EXPECT_EQ(namesIn(folder()), (QStringList{QStringLiteral("main.zuk"), QStringLiteral("main.zuk.old"),
+                                                  QStringLiteral("main.zuk.old.old"), QStringLiteral("main.zuk.old.old.old")}));
+        for (const QString& suffix : {QStringLiteral(".old"), QStringLiteral(".old.old"), QStringLiteral(".old.old.old")}) {
+            SCOPED_TRACE(suffix.toStdString());
+            EXPECT_EQ(platform::Database::isPlainFile(db + suffix), password.isEmpty());
+            auto backup = platform::Database::open(db + suffix, password);
+            EXPECT_EQ(backup->integrityCheck(), QStringLiteral("ok"));
+            EXPECT_EQ(backup->scalar(QStringLiteral("select count(*) from repos")).toInt(),
+                      suffix == QLatin1String(".old.old.old") ? 200 : 30);
+        }
+        for (const QString& f : namesIn(folder())) QFile::remove(at(f));
+    }
+}
+
+// ---- Another program with the file open ----------------------------------------------
+
+// Another program on the database: the engine alone, no lock of this
+// program's own. "write" holds a write transaction from the start; "idle"
+// holds the file open and writes only when told. Either commits a row when
+// a line comes on its input, and says whether the commit went through.
+TEST(OtherProgramChild, Run) {
+    const QByteArray mode = qgetenv("ZEDOZADA_OTHER_PROGRAM");
+    if (mode.isEmpty()) GTEST_SKIP() << "run by OpeningFaults.AnotherProgramWithTheFileOpenKeepsItAndItsWork";
+    sqlite3* c = nullptr;
+    if (sqlite3_open_v2(qgetenv("ZEDOZADA_FAULT_DB").constData(), &c, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        std::_Exit(2);
+    sqlite3_busy_timeout(c, 10000);
+    QByteArray failure;
+    auto run = [&](const char* sql) {
+        char* error = nullptr;
+        if (sqlite3_exec(c, sql, nullptr, nullptr, &error) != SQLITE_OK && failure.isEmpty())
+            failure = QByteArray(sql) + ": " + (error ? error : "?");
+        sqlite3_free(error);
+    };
+    const char* const insert = "insert into gen_params (param, value) values ('other_program', 'its work')";
+    run("select count(*) from gen_params");
+    if (mode == "write") {
+        run("begin immediate");
+        run(insert);
+    }
+    say("go\n");
+    char line[64];
+    if (!std::fgets(line, sizeof line, stdin)) std::_Exit(3);
+    if (mode != "write") {
+        run("begin immediate");
+        run(insert);
+    }
+    run("commit");
+    say(failure.isEmpty() ? "committed\n" : ("failed " + failure + "\n").constData());
+    sqlite3_close(c);
+    std::_Exit(0);
+}
+
+TEST_F(OpeningFaults, AnotherProgramWithTheFileOpenKeepsItAndItsWork) {
+    struct Case {
+        const char* mode;
+        platform::Answer answer;
+    };
+    int n = 0;
+    for (const Case& c : {Case{"write", platform::Answer::Cancel}, Case{"write", platform::Answer::Ok},
+                          Case{"idle", platform::Answer::Cancel}, Case{"idle", platform::Answer::Ok}}) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(QString::fromLatin1(c.mode)).arg(static_cast<int>(c.answer)).toStdString());
+        const QString name = QStringLiteral("shared%1.zuk").arg(n++);
+        const QString db = store(name, 30);
+        const QByteArray bytes = readFile(db);
+        QProcess other;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZEDOZADA_OTHER_PROGRAM"), QString::fromLatin1(c.mode));
+        env.insert(QStringLiteral("ZEDOZADA_FAULT_DB"), db);
+        other.setProcessEnvironment(env);
+        other.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=OtherProgramChild.Run")});
+        ASSERT_TRUE(other.waitForStarted(10000));
+        QByteArray out;
+        while (!out.contains("go\n") && other.state() == QProcess::Running) {
+            other.waitForReadyRead(100);
+            out += other.readAllStandardOutput();
+        }
+        ASSERT_TRUE(out.contains("go\n"));
+
+        world.dialogs->answerMessage(c.answer);
+        const Opening_result result = open(db);
+        EXPECT_EQ(messages(), QStringList{QStringLiteral("Database '") + name + kInUseMessageEnd});
+        if (c.answer == platform::Answer::Cancel) {
+            EXPECT_EQ(result, Opening_result::Program_ended);
+            EXPECT_EQ(readFile(db), bytes);
+            // Nothing beside it but the other program's own journal.
+            EXPECT_EQ(namesIn(folder()).filter(QStringLiteral("-journal")).size() + 1, namesIn(folder()).size());
+        } else {
+            ASSERT_EQ(result, Opening_result::Opened);
+            EXPECT_TRUE(GLB_compaction_failed);
+        }
+        // The other program's work goes into the database, beside this program's session.
+        other.write("commit\n");
+        while (!out.contains("committed") && !out.contains("failed") && other.state() == QProcess::Running) {
+            other.waitForReadyRead(100);
+            out += other.readAllStandardOutput();
+        }
+        other.waitForFinished(10000);
+        out += other.readAllStandardOutput();
+        EXPECT_TRUE(out.contains("committed\n")) << out.toStdString();
+        Close_session();
+        auto check = platform::Database::open(db);
+        EXPECT_EQ(check->integrityCheck(), QStringLiteral("ok"));
+        EXPECT_EQ(check->scalar(QStringLiteral("select value from gen_params where param = 'other_program'")).toString(),
+                  QStringLiteral("its work"));
+        check.reset();
+        for (const QString& f : namesIn(folder())) QFile::remove(at(f));
+    }
 }
 
 // ---- Names -----------------------------------------------------------------------------
@@ -504,25 +722,33 @@ TEST_P(OpeningKills, EveryKillLeavesAWholeDatabaseAndABackup) {
                  {QStringLiteral(".old"), QStringLiteral(".old.old"), QStringLiteral(".old.old.old")})
                 backup = backup || whole(db + suffix, items).has_value() || whole(renamed + suffix, items).has_value();
             EXPECT_TRUE(backup) << "no whole backup";
-            if (finished && (work.name == QLatin1String("add-password") || work.name == QLatin1String("change-password"))) {
-                // No backup is readable without the new password.
+            if (finished && work.name.endsWith(QLatin1String("-password"))) {
+                // No backup is readable without the new password (or, once it is removed, only with the old one).
+                const QString expected = work.name == QLatin1String("remove-password") ? QString() : kNewPassword;
                 for (const QString& suffix : {QStringLiteral(".old"), QStringLiteral(".old.old")})
                     if (QFileInfo::exists(db + suffix)) {
-                        EXPECT_EQ(whole(db + suffix, items), kNewPassword) << suffix.toStdString();
+                        EXPECT_EQ(whole(db + suffix, items), expected) << suffix.toStdString();
                     }
             }
             if (qEnvironmentVariableIsSet("ZEDOZADA_FAULT_VERBOSE"))
                 std::fprintf(stderr, "  checked (%lld ms)\n", static_cast<long long>(timer.elapsed()));
             // The next opening removes what the kill left beside it.
             GLB_password = *key;
+            world.dialogs->answerMessage(platform::Answer::Ok);
             ASSERT_EQ(open(now), Opening_result::Opened);
-            EXPECT_EQ(messages(), QStringList());
+            // Nothing is said but the removal of a backup under a password
+            // the database does not have (a change cut short).
+            for (const QString& m : messages()) {
+                EXPECT_TRUE(m.startsWith(QStringLiteral("These backup copies of the database could not be opened with "
+                                                        "its password and were removed: ")))
+                    << m.toStdString();
+            }
             Close_session();
-            // Nor does a backup stay readable without the password of the database.
-            if (!key->isEmpty()) {
-                for (const QString& suffix : {QStringLiteral(".old"), QStringLiteral(".old.old"), QStringLiteral(".old.old.old")}) {
-                    EXPECT_FALSE(platform::Database::isPlainFile(now + suffix)) << suffix.toStdString();
-                }
+            // Every backup left opens with the database's password, and only with it.
+            for (const QString& suffix : {QStringLiteral(".old"), QStringLiteral(".old.old"), QStringLiteral(".old.old.old")}) {
+                if (!QFileInfo::exists(now + suffix)) continue;
+                EXPECT_EQ(whole(now + suffix, items), key) << suffix.toStdString();
+                EXPECT_EQ(platform::Database::isPlainFile(now + suffix), key->isEmpty()) << suffix.toStdString();
             }
             for (const QString& name : namesIn(at(sub)))
                 if (!name.startsWith(QLatin1String("main.zuk.copy"))) {  // beside the copy, not the database
