@@ -15,6 +15,8 @@
 #include <QMenu>
 #include <QPointer>
 #include <QToolBar>
+#include <QFileInfo>
+#include <vector>
 
 #include "platform/dialogs.h"
 #include "platform/paths.h"
@@ -99,6 +101,31 @@ QString defaultStartDayCaption() {
 // Runs a command of the menu through the program's guard.
 void runGuarded(const std::function<void()>& command) { platform::guarded(command); }
 
+// The commands of chosen entries, waiting for the menu's own handler to
+// return. A command may rebuild or close the main window, the menu form with
+// its menu, or the views; none of them may go while the menu that was chosen
+// from is still on the stack (its key or mouse handler, its popup).
+std::vector<std::function<void()>>& chosenCommands() {
+    static std::vector<std::function<void()>> commands;
+    return commands;
+}
+
+void runChosenCommands() {
+    std::vector<std::function<void()>> commands;
+    commands.swap(chosenCommands());
+    for (const auto& command : commands) platform::guarded(command);
+}
+
+void runAfterTheMenu(std::function<void()> command) {
+    chosenCommands().push_back(std::move(command));
+    if (chosenCommands().size() == 1) platform::runLater(runChosenCommands);
+}
+
+// Runs an operation of the loaded menu form, if any.
+void withMenu(void (f_ghost::*operation)()) {
+    if (f_ghost* f = Menu_form()) (f->*operation)();
+}
+
 void showFresh(ViewKind kind) {
     Unload_single_view(kind);
     Show_single_view(kind);
@@ -116,6 +143,7 @@ QString collectionQuery(int slot) {
 namespace main_menu_module {
 void reset() {
     hooks() = MenuHooks{};
+    chosenCommands().clear();
 }
 }  // namespace main_menu_module
 static const platform::ModuleReset mainMenuReset{&main_menu_module::reset};
@@ -126,7 +154,6 @@ void Install_menu_command(const QString& entry_name, std::function<void()> comma
 
 void Install_menu_hooks(const MenuHooks& h) {
     MenuHooks& c = hooks();
-    if (h.open_path_or_search) c.open_path_or_search = h.open_path_or_search;
     if (h.run_item) c.run_item = h.run_item;
     if (h.sound_playing) c.sound_playing = h.sound_playing;
     if (h.stop_sound) c.stop_sound = h.stop_sound;
@@ -333,13 +360,20 @@ void f_ghost::connectCommands() {
                 const QSignalBlocker block(a);
                 a->setChecked(!checked);
             }
-            Run_command(id);
+            runAfterTheMenu([id] { Run_command(id); });
         });
     };
     const std::function<void()> nothing;  // carried out elsewhere, installed in the registry
     on(m_user_manual, [] { startup_hooks::current().show_help_finder(); });
+    // The readme is the program's own file: it is opened as a file or not at
+    // all; its path never goes anywhere else.
     on(m_readme, [] {
-        if (hooks().open_path_or_search) hooks().open_path_or_search(Readme_path());
+        const QString readme = Readme_path();
+        if (!QFileInfo(readme).isFile()) {
+            platform::msgBox(QStringLiteral("File not found"));
+            return;
+        }
+        platform::shell().openPath(readme);
     });
     on(m_hot_keys, nothing);
     on(m_tips, [] { startup_hooks::current().show_tips(); });
@@ -372,7 +406,7 @@ void f_ghost::connectCommands() {
     on(m_create_map, [] {
         if (View* v = Show_single_view(ViewKind::CreateMap); v && v->window()) v->window()->update();
     });
-    on(m_random_item_view, [this] { m_random_item_view_Click(); });
+    on(m_random_item_view, [] { withMenu(&f_ghost::m_random_item_view_Click); });
     auto fromPictures = [](bool map) {
         return [map] {
             GLB_selected_folder = Get_general_param(QStringLiteral("last_picture_dir"));
@@ -421,26 +455,28 @@ void f_ghost::connectCommands() {
         Close_all_windows();
         if (MDIForm1* w = Main_window()) w->update();
     });
-    on(m_allow_automatic_changes, [this] {
+    on(m_allow_automatic_changes, [] {
         GLB_allow_automatic_changes = !GLB_allow_automatic_changes;
-        m_allow_automatic_changes->setChecked(GLB_allow_automatic_changes);
+        if (f_ghost* f = Menu_form()) f->m_allow_automatic_changes->setChecked(GLB_allow_automatic_changes);
     });
     on(m_toolbar_and_collections, [] { showFresh(ViewKind::Config); });
-    on(m_show_toolbar, [this] { m_show_toolbar_Click(); });
-    on(m_large_toolbar, [this] {
-        m_large_toolbar->setChecked(!m_large_toolbar->isChecked());
-        Set_general_param(QStringLiteral("large_toolbar"), yesNo(m_large_toolbar->isChecked()));
+    on(m_show_toolbar, [] { withMenu(&f_ghost::m_show_toolbar_Click); });
+    on(m_large_toolbar, [] {
+        f_ghost* f = Menu_form();
+        if (!f) return;
+        f->m_large_toolbar->setChecked(!f->m_large_toolbar->isChecked());
+        Set_general_param(QStringLiteral("large_toolbar"), yesNo(f->m_large_toolbar->isChecked()));
         Rebuild_main_window();
     });
-    on(m_mdiform_minimum_size, [this] { m_mdiform_minimum_size_Click(); });
+    on(m_mdiform_minimum_size, [] { withMenu(&f_ghost::m_mdiform_minimum_size_Click); });
     on(m_set_start_map, [] {
         platform::msgBox(QStringLiteral("To assign/reassign a start map, open the desired map and call the function \"set "
                                         "this map as start map\"."));
     });
-    on(m_open_start_map_at_startup, [this] {
+    on(m_open_start_map_at_startup, [] {
         GLB_open_start_maps = !GLB_open_start_maps;
         Set_general_param(QStringLiteral("global_search_auto_start"), yesNo(GLB_open_start_maps));
-        m_open_start_map_at_startup->setChecked(GLB_open_start_maps);
+        if (f_ghost* f = Menu_form()) f->m_open_start_map_at_startup->setChecked(GLB_open_start_maps);
     });
     on(m_editor_ext, nothing);
     on(m_font_size, nothing);
@@ -448,15 +484,17 @@ void f_ghost::connectCommands() {
     on(m_change_auto_dial_prefix, nothing);
     on(m_lock_interval, [] { Change_lock_interval(); });
     on(m_interval_of_random_item_change, nothing);
-    on(m_Presence_of_similar_item_indicator, [this] {
-        QAction* a = m_Presence_of_similar_item_indicator;
+    on(m_Presence_of_similar_item_indicator, [] {
+        f_ghost* f = Menu_form();
+        if (!f) return;
+        QAction* a = f->m_Presence_of_similar_item_indicator;
         a->setChecked(!a->isChecked());
         Set_general_param(QStringLiteral("presence_of_similar_items_indicator"), yesNo(a->isChecked()));
         GLB_similar_item_indicator = a->isChecked();
     });
-    on(m_mind_management_functions, [this] {
+    on(m_mind_management_functions, [] {
         GLB_mind_mgt = !GLB_mind_mgt;
-        m_mind_management_functions->setChecked(GLB_mind_mgt);
+        if (f_ghost* f = Menu_form()) f->m_mind_management_functions->setChecked(GLB_mind_mgt);
         Set_general_param(QStringLiteral("mind_mgt"), yesNo(GLB_mind_mgt));
         Rebuild_main_window();
         Set_edition_menus();
@@ -464,15 +502,18 @@ void f_ghost::connectCommands() {
     on(m_skip_login, [] { m_skip_login_Click(); });
     on(m_calendar_start_day, nothing);
     on(m_set_change_background_image, nothing);
-    on(m_sounds, [this] {
+    on(m_sounds, [] {
         GLB_sounds_on = !GLB_sounds_on;
         Set_general_param(QStringLiteral("sounds"), yesNo(GLB_sounds_on));
-        m_sounds->setChecked(GLB_sounds_on);
+        if (f_ghost* f = Menu_form()) f->m_sounds->setChecked(GLB_sounds_on);
     });
-    on(m_sound_path_expiration, [this] {
-        Set_special_sound(QStringLiteral("sound_path_expirations"), QStringLiteral("calendar item expiration events"));
+    on(m_sound_path_expiration, [] {
+        if (f_ghost* f = Menu_form())
+            f->Set_special_sound(QStringLiteral("sound_path_expirations"), QStringLiteral("calendar item expiration events"));
     });
-    on(m_sound_startup, [this] { Set_special_sound(QStringLiteral("sound_path_startup"), QStringLiteral("program startup")); });
+    on(m_sound_startup, [] {
+        if (f_ghost* f = Menu_form()) f->Set_special_sound(QStringLiteral("sound_path_startup"), QStringLiteral("program startup"));
+    });
 }
 
 void f_ghost::Form_Load() {
@@ -550,7 +591,7 @@ void Build_collection_menus(f_ghost& form) {
             e->setObjectName(QString::fromLatin1(arr.name) + QLatin1Char('_') + QString::number(k));
             e->setVisible(GLB_coll_visible[k] && !(GLB_coll_mind_mgt[k] && !GLB_mind_mgt));
             platform::connectGuarded(e, &QAction::triggered, &form, [a, k] {
-                runGuarded([a, k] {
+                runAfterTheMenu([a, k] {
                     switch (a) {
                     case 0: Open_table_view(k); break;
                     case 1:
@@ -578,12 +619,15 @@ void Set_edition_menus() {
         a->setVisible(GLB_mind_mgt);
 }
 
+void Run_chosen_menu_commands() { runChosenCommands(); }
+
 void Run_menu_entry(const QString& entry_name) {
     f_ghost* f = Menu_form();
     if (!f) return;
     for (QAction* a : f->findChildren<QAction*>(entry_name)) {
         if (a->menu()) continue;
         a->trigger();
+        Run_chosen_menu_commands();
         return;
     }
 }

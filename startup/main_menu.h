@@ -157,7 +157,12 @@ void Popup_general_menu(int& button);
 void Build_collection_menus(f_ghost& form);
 // The random-view entries follow the mind-management option.
 void Set_edition_menus();
-// Runs the command of an entry of the menu form (by its name), as its click does.
+// A chosen entry's command runs once the menu's own handler has returned
+// (a queued call), so that a command may rebuild or close the main window,
+// the menu form and the views. This runs the waiting commands now.
+void Run_chosen_menu_commands();
+// Runs the command of an entry of the menu form (by its name), as its click
+// does, and lets it run at once.
 void Run_menu_entry(const QString& entry_name);
 
 // Commands of entries that other parts of the program carry out, by entry
@@ -174,8 +179,6 @@ void Install_menu_command(const QString& entry_name, std::function<void()> comma
 // What the menu form asks of the parts that run items and play sounds and of
 // the program texts.
 struct MenuHooks {
-    // Opens a file with the desktop, or searches for it (the readme).
-    std::function<void(const QString& path)> open_path_or_search;
     // Runs an item's content (the maker's web address), showing errors.
     std::function<void(const QString& content, bool show_errors)> run_item;
     // A sound is playing; stops it.

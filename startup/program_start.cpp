@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
 #include <QLocale>
 #include <QStyle>
 #include <QStringDecoder>
@@ -43,6 +45,34 @@ long numericValue(const QString& text) {
 QString existingPathSetting(const QString& key) {
     const QString value = Parametro_da_registro(key);
     return Path_exist(value) ? value : QString();
+}
+
+// The command line's file, made absolute against the folder the program was
+// started from (the start changes the current folder before the database is
+// chosen). path: the file it names, the part before "|" when the whole text
+// names nothing.
+struct CommandLineFile {
+    QString text;
+    QString path;
+};
+
+CommandLineFile absoluteCommandLine(const QString& text, const QString& starting_folder) {
+    if (text.trimmed().isEmpty()) return {text, QString()};
+    const QDir start(starting_folder);
+    const auto absolute = [&start](const QString& p) { return QDir::cleanPath(start.absoluteFilePath(p)); };
+    const QString whole = absolute(text);
+    const int bar = static_cast<int>(text.indexOf(QLatin1Char('|')));
+    if (bar < 0 || Path_exist(whole)) return {whole, whole};
+    const QString path = text.left(bar).trimmed();
+    if (path.isEmpty()) return {text, QString()};
+    return {absolute(path) + text.mid(bar), absolute(path)};
+}
+
+// A file name whose extension is one of the pictures Qt can read (".png",
+// ".jpeg", ".webp", ...).
+bool hasPictureExtension(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    return !suffix.isEmpty() && QImageReader::supportedImageFormats().contains(suffix.toLatin1());
 }
 
 }  // namespace
@@ -103,6 +133,8 @@ QString Command_line_of(const QByteArrayList& arguments, QString& unreadable_nam
 }
 
 void Main(const QString& command_line, const QString& unreadable_name) {
+    // Names on the command line are relative to the folder the user started in.
+    const QString starting_folder = QDir::currentPath();
     Set_edition_variant();
     const Edition& edition = GLB_organizer_edition ? kOrganizer : kInformationManager;
     GLB_product_title = QString::fromUtf8(edition.title);
@@ -149,6 +181,8 @@ void Main(const QString& command_line, const QString& unreadable_name) {
 
     Glb_comando = command_line;
     Strip_quotes(Glb_comando);
+    const CommandLineFile named = absoluteCommandLine(Glb_comando, starting_folder);
+    Glb_comando = named.text;
     if (!unreadable_name.isEmpty())
         platform::msgBox(QStringLiteral("The file name \"") + unreadable_name +
                          QStringLiteral("\" given on the command line is not valid UTF-8: the program cannot open it."));
@@ -164,6 +198,17 @@ void Main(const QString& command_line, const QString& unreadable_name) {
         Open_picture_in_viewer(Glb_comando, false);
         return;
     }
+    // The other pictures the viewer can show go to it as well; a file named
+    // like a picture that is none is no database either.
+    if (Path_exist(Glb_comando) && hasPictureExtension(Glb_comando)) {
+        if (QImageReader(Glb_comando).canRead()) {
+            Open_picture_in_viewer(Glb_comando, false);
+            return;
+        }
+        platform::msgBox(QStringLiteral("The file '") + File_name_of_path(Glb_comando) +
+                         QStringLiteral("' is not a picture the viewer can show."));
+        Glb_comando.clear();
+    }
     if (extension == QLatin1String(".ssf")) {
         GLB_slide_show_file = Glb_comando;
         GLB_ssf_named_by_user = true;
@@ -175,6 +220,7 @@ void Main(const QString& command_line, const QString& unreadable_name) {
         Reload_thumbnail_sheet();
         return;
     }
+    if (!named.path.isEmpty() && !Path_exist(named.path)) platform::msgBox(QStringLiteral("File not found"));
     Write_trace(QStringLiteral("calling start_or_restart"));
     start_or_restart(true);
     Write_trace(QStringLiteral("return from calling start_or_restart"));

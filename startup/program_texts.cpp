@@ -238,7 +238,6 @@ void Install_texts_tips_and_help_hooks() {
     Install_command(CommandId::ReleaseNotes, [] { Show_version_history(); });
     Install_command(CommandId::AboutThisProgram, [] { Show_about(); });
     MenuHooks m;
-    m.open_path_or_search = [](const QString& path) { Open_path_or_search(path); };
     m.run_item = [](const QString& content, bool show_errors) { Run_item(content, show_errors); };
     m.sound_playing = [] { return GLB_sound_playing; };
     m.stop_sound = [] { Stop_sound(); };

@@ -162,6 +162,9 @@ void Build_toolbar() {
         platform::connectGuarded(a, &QAction::triggered, bar, [key] { Toolbar1_ButtonClick(key); });
         if (QWidget* b = bar->widgetForAction(a)) {
             b->setObjectName(key);
+            // A button without a caption is named by its tool tip for screen readers.
+            b->setAccessibleName(tip);
+            b->setAccessibleDescription(tip);
             b->installEventFilter(w);
         }
     };
@@ -180,7 +183,7 @@ void Build_toolbar() {
             {"pad", 57, "Pad"},
             {"imvora", 59, "Image viewer"},
             {"chiave", 61, "Lock the program"},
-            {"print", 62, "Print (export to Wordpad)"},
+            {"print", 62, "Print (export to text editor)"},
             {"help", 69, "General menu"},
             {"config", 58, "Tool bar and collections preferences"},
             {"clear", 51, "Close all tag maps and tables"},

@@ -86,10 +86,15 @@ QString Web_search_url(const QString& text) {
 void Open_path_or_search(const QString& text) {
     const QString line = firstLine(text);
     if (!Path_exist(line)) {
+        // A path of this machine that is not there stays here: it is never
+        // a search on the web.
+        if (line.startsWith(QLatin1Char('/'))) {
+            platform::msgBox(QStringLiteral("File not found"));
+            return;
+        }
         if (!Open_url(line)) platform::shell().openUrl(QUrl::fromEncoded(Web_search_url(line).toLatin1(), QUrl::StrictMode));
         return;
     }
-    if (line.contains(QLatin1Char('*'))) return;
     openExisting(line);
 }
 
@@ -108,7 +113,6 @@ bool Run_item(const QString& text_in, bool show_errors) {
         }
         return false;
     }
-    if (text.contains(QLatin1Char('*'))) return false;
 
     const QString ext = text.right(4).toLower();
     if (ext == QLatin1String(".jpg") || ext == QLatin1String(".gif") || ext == QLatin1String(".bmp")) {

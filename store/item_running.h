@@ -37,7 +37,8 @@ bool Run_item(const QString& text, bool show_errors);
 // "@". False for item 0, a missing item, or a content that names nothing.
 bool Run_item_content(qint64 item_nr);
 // Opens an existing file or folder, a web address, or else searches the web
-// for the text (its first line).
+// for the text (its first line). A missing path of this machine (one that
+// begins with "/") says "File not found" and goes nowhere.
 void Open_path_or_search(const QString& text);
 // Opens the first line when it is a web address; true when it is one.
 bool Open_url(const QString& text);

@@ -47,13 +47,7 @@ QString File_name_of_path(const QString& path) {
 
 bool Path_exist(const QString& path) {
     if (path.trimmed().isEmpty()) return false;
-    const QString name = File_name_of_path(path);
-    if (name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'))) {
-        QString dirPath = Parent_dir_of_path(path);
-        QDir dir(dirPath.isEmpty() ? QStringLiteral(".") : dirPath);
-        if (!dir.exists()) return false;
-        return !dir.entryList({name}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty();
-    }
+    // The name as it stands: "*", "?" and "[" are letters of a file name here.
     QFileInfo fi(path);
     return fi.exists() || fi.isSymLink();
 }

@@ -18,7 +18,8 @@ void Strip_quotes(QString& text);
 QString Parent_dir_of_path(const QString& path);
 // The text after the last "/"; the whole path when there is none.
 QString File_name_of_path(const QString& path);
-// True for existing files and folders (wildcards "*" "?" in the name: any match).
+// True for an existing file or folder of that very name (a broken link counts):
+// the name is never a pattern, so "a*b?[c].jpg" is only that file.
 bool Path_exist(const QString& path);
 // The program's private per-user system folder, and its "temp" folder (created when missing).
 QString Windows_directory();

@@ -820,9 +820,7 @@ void f_storm::Storm_focus_tag(int index) {
         const QString line = First_line(l->toolTip());
         if (line.startsWith(QLatin1String("LINK="), Qt::CaseInsensitive)) {
             const QString path = line.mid(5).trimmed();
-            if (path.endsWith(QLatin1String(".wav"), Qt::CaseInsensitive) && Path_exist(path) &&
-                !path.contains(QLatin1Char('*')) && !path.contains(QLatin1Char('?')))
-                Run_item(line, false);
+            if (path.endsWith(QLatin1String(".wav"), Qt::CaseInsensitive) && Path_exist(path)) Run_item(line, false);
         }
     }
 }

@@ -3,7 +3,10 @@
 // yet, and no command ends the program when the database is locked by
 // another program.
 #include <QAction>
+#include <QEventLoop>
 #include <QMenu>
+#include <QTest>
+#include <QTimer>
 #include <QPointer>
 #include <QSet>
 
@@ -13,7 +16,9 @@
 #include "startup/main_menu.h"
 #include "store/commands.h"
 #include "store/view_registry.h"
+#include "startup/password_window.h"
 #include "tests/startup/main_window_world.h"
+#include "tests/startup/password_script.h"
 
 using testsupport::MainWindowWorld;
 
@@ -45,6 +50,40 @@ public:
     QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
     QString chooseFolder(const QString&, const QString&) override { return {}; }
     std::optional<QColor> chooseColor(const QColor&) override { return std::nullopt; }
+};
+
+// A dialog that waits for its user runs the event loop meanwhile, as the real
+// dialogs do: what is queued (timers, deletions, calls waiting for their turn)
+// runs inside it. Then it answers as CancellingDialogs does.
+class WaitingDialogs : public CancellingDialogs {
+public:
+    platform::Answer message(const platform::MessageBox& box) override {
+        wait();
+        return CancellingDialogs::message(box);
+    }
+    QString input(const QString& prompt, const QString& title, const QString& value) override {
+        wait();
+        return CancellingDialogs::input(prompt, title, value);
+    }
+    QString openFile(const QString& title, const QString& start, const QString& filter) override {
+        wait();
+        return CancellingDialogs::openFile(title, start, filter);
+    }
+    QString chooseFolder(const QString& title, const QString& start) override {
+        wait();
+        return CancellingDialogs::chooseFolder(title, start);
+    }
+    std::optional<QColor> chooseColor(const QColor&) override {
+        wait();
+        return QColor(Qt::darkCyan);  // a colour is chosen
+    }
+
+private:
+    static void wait() {
+        QEventLoop loop;
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
 };
 
 class Wiring : public MainWindowWorld {
@@ -87,6 +126,123 @@ TEST_F(Wiring, EveryCommandIsCarriedOutOrSaysItIsWaiting) {
             EXPECT_TRUE(Command_available(id));
         }
     }
+}
+
+// Every entry of the general menu chosen as a user chooses it: the menu pops
+// up on the background, the entry is reached through its submenus and taken
+// with Enter, then again with the mouse. Commands that rebuild or close the
+// main window, the menu form or the views (the background colour and picture,
+// the large toolbar, mind management, closing all maps, changing database)
+// leave a main window that still answers a right click. Left out: the entries
+// whose password window waits for a typed password (their tests type it).
+TEST_F(Wiring, EveryEntryOfTheGeneralMenuByKeyAndByMouse) {
+    const QString path = store(QStringLiteral("walk.zuk"), {{"show_toolbar", "Y"}});
+    open(path);
+    platform::install({.dialogs = std::make_shared<WaitingDialogs>()});
+    const QSet<QString> skipped = {"m_lock_the_program", "m_change_password", "m_skip_login"};
+
+    // The menus from the root to the entry, and the entry, by name.
+    struct Entry {
+        QStringList menus;  // names of the submenus' entries, from the root
+        QString name;
+    };
+    std::vector<Entry> entries;
+    std::function<void(QMenu*, QStringList)> collect = [&](QMenu* m, QStringList menus) {
+        for (QAction* a : m->actions()) {
+            if (a->isSeparator() || !a->isVisible() || !a->isEnabled()) continue;
+            if (a->menu()) {
+                collect(a->menu(), menus + QStringList{a->objectName()});
+                continue;
+            }
+            if (skipped.contains(a->objectName())) continue;
+            entries.push_back({menus, a->objectName()});
+        }
+    };
+    collect(menu()->m_popup, {});
+    ASSERT_GT(entries.size(), 50u);
+
+    const auto settle = [] {
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    // The action of a menu by its name (the per-collection entries share
+    // their menus' names with nothing else).
+    const auto actionIn = [](QMenu* m, const QString& name) -> QAction* {
+        for (QAction* a : m->actions())
+            if ((a->menu() ? a->menu()->objectName() == name || a->objectName() == name : a->objectName() == name))
+                return a;
+        return nullptr;
+    };
+    const auto popUp = [&] {
+        QTest::mouseClick(background(), Qt::RightButton, {}, QPoint(200, 200));
+        QTRY_VERIFY(popupShown());
+    };
+    for (const bool by_mouse : {false, true}) {
+        for (const Entry& e : entries) {
+            SCOPED_TRACE((by_mouse ? "mouse " : "keys ") + e.menus.join(QLatin1Char('>')).toStdString() + " " +
+                         e.name.toStdString());
+            if (!Main_window() || !menu()) open(path);  // a command ended the session
+            ASSERT_NE(menu(), nullptr);
+            popUp();
+            QMenu* m = menu()->m_popup;
+            for (const QString& sub : e.menus) {
+                QAction* a = actionIn(m, sub);
+                ASSERT_NE(a, nullptr);
+                if (by_mouse) {
+                    QTest::mouseClick(m, Qt::LeftButton, {}, m->actionGeometry(a).center());
+                } else {
+                    m->setActiveAction(a);
+                    QTest::keyClick(m, Qt::Key_Right);
+                }
+                QTRY_VERIFY(a->menu()->isVisible());
+                m = a->menu();
+            }
+            QAction* target = actionIn(m, e.name);
+            ASSERT_NE(target, nullptr);
+            if (!target->isVisible() || !target->isEnabled()) {
+                QTest::keyClick(m, Qt::Key_Escape);
+                continue;  // an earlier command changed the menu
+            }
+            if (by_mouse) {
+                QTest::mouseClick(m, Qt::LeftButton, {}, m->actionGeometry(target).center());
+            } else {
+                m->setActiveAction(target);
+                QTest::keyClick(m, Qt::Key_Return);
+            }
+            settle();
+            // The main window, whichever it is now, still pops up its menu.
+            if (!Main_window() || !menu()) continue;
+            popUp();
+            QTest::keyClick(menu()->m_popup, Qt::Key_Escape);
+            settle();
+            Close_all_windows();
+            settle();
+        }
+    }
+}
+
+// "Change database password" asks in the password window three times; none
+// of them offers another database: its button is there, disabled, and its
+// key does nothing.
+TEST_F(Wiring, ThePasswordChangeOffersNoOtherDatabase) {
+    openStore({}, QStringLiteral("Old"));
+    std::vector<bool> offered;
+    const auto look = [&offered](const QString& typed) {
+        return [&offered, typed](f_password& w) {
+            offered.push_back(w.b_change_db->isVisible() && w.b_change_db->isEnabled());
+            QTest::keyClick(&w, Qt::Key_D, Qt::AltModifier);
+            QTest::keyClicks(w.t_password, typed);
+            QTest::keyClick(w.t_password, Qt::Key_Return);
+        };
+    };
+    testsupport::PasswordScript passwords;
+    passwords.then(look(QStringLiteral("Old"))).then(look(QStringLiteral("New"))).then(look(QStringLiteral("New")));
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    Run_menu_entry(QStringLiteral("m_change_password"));
+    ASSERT_EQ(passwords.seen.size(), 3u);
+    EXPECT_EQ(offered, (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(GLB_password, QStringLiteral("New"));
+    EXPECT_EQ(GLB_password_answer, Password_answer::Entered);
 }
 
 TEST_F(Wiring, CommandsOnALockedDatabaseShowTheirMessageAndTheProgramGoesOn) {

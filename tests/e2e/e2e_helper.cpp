@@ -16,7 +16,7 @@
 //   e2e_helper get-param <path> <password|-> <key> prints a general parameter
 //   e2e_helper item-expiry <path> <password|-> <title> prints the expiry date of the item of that title
 //   e2e_helper query <path> <sql>                  prints each row, fields joined by "|"
-//   e2e_helper make-picture <path> <w> <h>         writes a JPEG of four coloured quarters
+//   e2e_helper make-picture <path> <w> <h>         writes a JPEG of four coloured quarters (PNG for a ".png" name)
 //   e2e_helper image-size <path>                   prints "<width>x<height>" of a picture file
 //
 // Typing uses the X test extension (libXtst, loaded when present), else
@@ -476,7 +476,7 @@ int screenshot(const std::string&, const QString&) { return 77; }
 
 }  // namespace
 
-// make-picture <path> <width> <height>: a JPEG of four coloured quarters;
+// make-picture <path> <width> <height>: a JPEG (PNG for ".png") of four coloured quarters;
 // image-size <path>: prints "<width>x<height>" of a picture file.
 int pictureCommand(const std::string& command, const QString& path, int width, int height) {
     if (command == "image-size") {
@@ -490,7 +490,8 @@ int pictureCommand(const std::string& command, const QString& path, int width, i
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             if (x < width / 2 || y < height / 2) image.setPixelColor(x, y, x < width / 2 ? (y < height / 2 ? Qt::red : Qt::blue) : Qt::green);
-    return image.save(path, "JPG", 90) ? 0 : 1;
+    const char* format = path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive) ? "PNG" : "JPG";
+    return image.save(path, format, 90) ? 0 : 1;
 }
 
 int main(int argc, char** argv) {

@@ -154,7 +154,7 @@ TEST_F(Sticky, DeleteAsksThenRemovesTheItem) {
 
 TEST_F(Sticky, CreateStickyNoteFromTheGeneralMenuOpensTheNewNote) {
     world.dialogs->answerInput(QStringLiteral("bread"));
-    Menu_form()->m_create_sticky_note->trigger();
+    Run_menu_entry(QStringLiteral("m_create_sticky_note"));
     ASSERT_EQ(Editors().size(), 1u);
     f_edit* n = Editors()[0];
     EXPECT_EQ(n->windowTitle(), QStringLiteral("bread (Agenda: Sticky notes)"));

@@ -77,6 +77,12 @@ protected:
         open(store(QStringLiteral("main.zuk"), params, password), password);
     }
 
+    // Chooses an entry of the general menu as a click does and lets its
+    // command run (it waits for the menu's handler to return).
+    static void choose(QAction* entry) {
+        entry->trigger();
+        Run_chosen_menu_commands();
+    }
     MDIForm1* main() const { return Main_window(); }
     f_ghost* menu() const { return Menu_form(); }
     QWidget* background() const { return Main_window()->client->viewport(); }

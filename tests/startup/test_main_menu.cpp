@@ -138,7 +138,7 @@ TEST_F(MainMenu, MindManagementShowsItsEntriesAndCollections) {
                                     menu()->m_random_item_from_pics_in_dir,
                                     menu()->m_interval_of_random_item_change};
     for (QAction* a : random) EXPECT_FALSE(a->isVisible()) << a->objectName().toStdString();
-    menu()->m_mind_management_functions->trigger();  // rebuilds the main window
+    choose(menu()->m_mind_management_functions);  // rebuilds the main window
     EXPECT_TRUE(GLB_mind_mgt);
     EXPECT_EQ(Get_general_param(QStringLiteral("mind_mgt")), QStringLiteral("Y"));
     ASSERT_NE(menu(), nullptr);
@@ -152,14 +152,14 @@ TEST_F(MainMenu, MindManagementShowsItsEntriesAndCollections) {
 
 TEST_F(MainMenu, CollectionEntriesOpenTheirViews) {
     openWith({{"coll07_open_as_table", "-1"}}, {QStringLiteral("x02=Bob's")});
-    menu()->m_collection_x[7]->trigger();  // the table, whatever the collection's setting
+    choose(menu()->m_collection_x[7]);  // the table, whatever the collection's setting
     EXPECT_TRUE(GLB_table_loaded[7]);
-    menu()->m_collection_map_x[7]->trigger();
+    choose(menu()->m_collection_map_x[7]);
     EXPECT_NE(views.map(QStringLiteral("Books")), nullptr);
-    menu()->m_collection_map_x[45]->trigger();
+    choose(menu()->m_collection_map_x[45]);
     EXPECT_NE(views.map(QStringLiteral("Top map")), nullptr);
     world.dialogs->answerInput(QStringLiteral("1"));
-    menu()->m_random_single_item_frame_x[20]->trigger();
+    choose(menu()->m_random_single_item_frame_x[20]);
     ASSERT_NE(views.last(ViewKind::RandomItem), nullptr);
     EXPECT_EQ(views.last(ViewKind::RandomItem)->sql, QStringLiteral("Select * from repos where collection = 'Bob''s'"));
 }
@@ -167,13 +167,13 @@ TEST_F(MainMenu, CollectionEntriesOpenTheirViews) {
 TEST_F(MainMenu, OptionEntriesFlipStoreAndApply) {
     openWith({{"show_toolbar", "Y"}});
     MDIForm1* before = main();
-    menu()->m_show_toolbar->trigger();
+    choose(menu()->m_show_toolbar);
     EXPECT_FALSE(menu()->m_show_toolbar->isChecked());
     EXPECT_TRUE(main()->Toolbar1->isHidden());
     EXPECT_EQ(main(), before) << "no rebuild";
     EXPECT_EQ(Get_general_param(QStringLiteral("show_toolbar")), QStringLiteral("N"));
 
-    menu()->m_large_toolbar->trigger();  // rebuilds: the toolbar stays hidden
+    choose(menu()->m_large_toolbar);  // rebuilds: the toolbar stays hidden
     EXPECT_NE(main(), before);
     EXPECT_EQ(Get_general_param(QStringLiteral("large_toolbar")), QStringLiteral("Y"));
     EXPECT_TRUE(menu()->m_large_toolbar->isChecked());
@@ -181,17 +181,17 @@ TEST_F(MainMenu, OptionEntriesFlipStoreAndApply) {
     EXPECT_TRUE(main()->Toolbar1->isHidden());
 
     const bool sounds = GLB_sounds_on;
-    menu()->m_sounds->trigger();
+    choose(menu()->m_sounds);
     EXPECT_EQ(GLB_sounds_on, !sounds);
     EXPECT_EQ(menu()->m_sounds->isChecked(), !sounds);
-    menu()->m_open_start_map_at_startup->trigger();
+    choose(menu()->m_open_start_map_at_startup);
     EXPECT_TRUE(GLB_open_start_maps);
     EXPECT_EQ(Get_general_param(QStringLiteral("global_search_auto_start")), QStringLiteral("Y"));
-    menu()->m_Presence_of_similar_item_indicator->trigger();
+    choose(menu()->m_Presence_of_similar_item_indicator);
     EXPECT_EQ(Get_general_param(QStringLiteral("presence_of_similar_items_indicator")), QStringLiteral("Y"));
-    menu()->m_skip_login->trigger();
+    choose(menu()->m_skip_login);
     EXPECT_EQ(Parametro_da_registro(QStringLiteral("skip_login")), QStringLiteral("N"));
-    menu()->m_allow_automatic_changes->trigger();  // kept in memory only
+    choose(menu()->m_allow_automatic_changes);  // kept in memory only
     EXPECT_FALSE(GLB_allow_automatic_changes);
     EXPECT_FALSE(menu()->m_allow_automatic_changes->isChecked());
     EXPECT_EQ(Get_general_param(QStringLiteral("allow_automatic_changes")), QString());
@@ -209,12 +209,12 @@ TEST_F(MainMenu, MessagesOfTheHelpAndPreferenceEntries) {
     openWith({});
     GLB_product_title = QStringLiteral("Veltrano Zedozada Information Manager");
     for (int i = 0; i < 3; ++i) world.dialogs->answerMessage(platform::Answer::Ok);
-    menu()->m_set_start_map->trigger();
-    menu()->m_web_site->trigger();
+    choose(menu()->m_set_start_map);
+    choose(menu()->m_web_site);
     MenuHooks h;
     h.support_contacts = [] { return QStringList{QStringLiteral("mail: help@example.org")}; };
     Install_menu_hooks(h);
-    menu()->m_support->trigger();
+    choose(menu()->m_support);
     const QStringList m = world.dialogs->messages();
     ASSERT_EQ(m.size(), 3);
     EXPECT_EQ(m[0], QStringLiteral("To assign/reassign a start map, open the desired map and call the function \"set this "
@@ -232,20 +232,43 @@ TEST_F(MainMenu, EntriesOfOtherPartsRunTheCommandsInstalledForThem) {
     openWith({});
     QStringList ran;
     MenuHooks h;
-    h.open_path_or_search = [&](const QString& path) { ran << QStringLiteral("open ") + path; };
     h.run_item = [&](const QString& content, bool errors) { ran << QStringLiteral("run %1 %2").arg(content).arg(errors); };
     h.web_site_address = [] { return QStringLiteral("https://example.org"); };
     Install_menu_hooks(h);
     for (const char* name : {"m_change_password", "m_rename", "m_about_this_program", "m_font_size"})
         Install_menu_command(QString::fromLatin1(name), [&ran, name] { ran << QString::fromLatin1(name); });
     world.dialogs->answerMessage(platform::Answer::Ok);
-    for (const char* name : {"m_change_password", "m_rename", "m_about_this_program", "m_font_size", "m_readme",
-                             "m_web_site", "m_save_as"})
+    for (const char* name : {"m_change_password", "m_rename", "m_about_this_program", "m_font_size", "m_web_site",
+                             "m_save_as"})
         Run_menu_entry(QString::fromLatin1(name));
     EXPECT_EQ(ran, (QStringList{"m_change_password", "m_rename", "m_about_this_program", "m_font_size",
-                                "open " + platform::programFolder() + "/trel_readme.txt", "run https://example.org 1"}));
+                                "run https://example.org 1"}));
     // An entry whose command nobody installed says so.
     EXPECT_EQ(world.dialogs->messages(), QStringList{"This command is not available in this version yet."});
+}
+
+// The readme is the file the program ships in its folder: the desktop opens
+// it as a local file; when it is gone the user is told, and its path goes to
+// no search or address.
+TEST_F(MainMenu, TheReadmeOpensTheShippedFileOrSaysItIsNotFound) {
+    openWith({});
+    const QString readme = platform::programFolder() + QStringLiteral("/trel_readme.txt");
+    {
+        QFile f(platform::resourcesFolder() + QStringLiteral("/trel_readme.txt"));
+        ASSERT_TRUE(f.exists()) << "the program ships its readme";
+        ASSERT_TRUE(f.copy(readme));
+    }
+    choose(menu()->m_readme);
+    ASSERT_EQ(world.shell->calls.size(), 1u);
+    EXPECT_EQ(world.shell->calls[0].kind, QStringLiteral("path"));
+    EXPECT_EQ(world.shell->calls[0].target, readme);
+
+    QFile::remove(readme);
+    world.shell->calls.clear();
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    choose(menu()->m_readme);
+    EXPECT_TRUE(world.shell->calls.empty());
+    EXPECT_EQ(world.dialogs->messages(), QStringList{QStringLiteral("File not found")});
 }
 
 TEST_F(MainMenu, ViewEntriesOpenTheirViews) {
@@ -260,27 +283,27 @@ TEST_F(MainMenu, ViewEntriesOpenTheirViews) {
         {&f_ghost::m_open_calendar, ViewKind::Calendar},   {&f_ghost::m_toolbar_and_collections, ViewKind::Config},
     };
     for (const auto& c : cases) {
-        (menu()->*c.entry)->trigger();
+        choose(menu()->*c.entry);
         ASSERT_NE(views.last(c.kind), nullptr) << Form_name(c.kind).toStdString();
         EXPECT_EQ(views.last(c.kind)->shows, 1);
     }
     // The global search and the pad open afresh.
     const testviews::TestView* pad = views.last(ViewKind::Pad);
-    menu()->m_open_pad->trigger();
+    choose(menu()->m_open_pad);
     EXPECT_NE(views.last(ViewKind::Pad), pad);
-    menu()->m_show_deadlines->trigger();
+    choose(menu()->m_show_deadlines);
     EXPECT_TRUE(GLB_table_loaded[45]);
     EXPECT_TRUE(views.last(ViewKind::Table)->scheduled_only);
-    menu()->m_collections_map->trigger();
+    choose(menu()->m_collections_map);
     EXPECT_NE(views.map(QStringLiteral("Top map")), nullptr);
-    menu()->m_close_all_tagmaps_and_tables->trigger();
+    choose(menu()->m_close_all_tagmaps_and_tables);
     EXPECT_EQ(Count_open_tag_maps(), 0);
     EXPECT_EQ(Any_table_open(), 0);
 }
 
 TEST_F(MainMenu, CreateItemStartsANewItemInTheAllCollectionsTable) {
     openWith({});
-    menu()->m_create_item->trigger();
+    choose(menu()->m_create_item);
     ASSERT_TRUE(GLB_table_loaded[45]);
     EXPECT_EQ(views.last(ViewKind::Table)->request_text, QStringLiteral("§new item§"));
     EXPECT_TRUE(views.last(ViewKind::Table)->new_item_pending);
@@ -290,13 +313,13 @@ TEST_F(MainMenu, CreateAndCloseStickyNotes) {
     openWith({});
     const qint64 rows = count();
     world.dialogs->answerInput(QString());
-    menu()->m_create_sticky_note->trigger();
+    choose(menu()->m_create_sticky_note);
     EXPECT_EQ(count(), rows) << "an empty title adds nothing";
     EXPECT_EQ(world.dialogs->prompts.back().title, QStringLiteral("Creating a sticky note"));
     EXPECT_EQ(world.dialogs->prompts.back().text, QStringLiteral("Title of the note?"));
 
     world.dialogs->answerInput(QStringLiteral("Call Ann"));
-    menu()->m_create_sticky_note->trigger();
+    choose(menu()->m_create_sticky_note);
     EXPECT_EQ(count(QStringLiteral("collection='Agenda' and cat='Sticky notes' and item_title='Call Ann' and "
                                    "mark='Sticky_Note'")),
               1);
@@ -309,7 +332,7 @@ TEST_F(MainMenu, CreateAndCloseStickyNotes) {
     GLB_edit_as_sticky = false;
     View* plain = Create_view(ViewKind::Editor);
     plain->Load();
-    menu()->m_close_all_sticky_notes->trigger();
+    choose(menu()->m_close_all_sticky_notes);
     EXPECT_FALSE(GLB_edit_in_use[note->slot]);
     EXPECT_TRUE(GLB_edit_in_use[static_cast<testviews::TestView*>(plain)->slot]);
 }
@@ -334,7 +357,7 @@ TEST_F(MainMenu, RandomItemsOfTheActiveView) {
         GLB_active_table = c.table;
         GLB_active_colcat = QString::fromLatin1(c.colcat);
         world.dialogs->answerInput(QStringLiteral("1"));
-        menu()->m_random_item_view->trigger();
+        choose(menu()->m_random_item_view);
         ASSERT_NE(views.last(ViewKind::RandomItem), nullptr);
         EXPECT_EQ(views.last(ViewKind::RandomItem)->sql, QString::fromLatin1(c.sql));
     }
@@ -342,7 +365,7 @@ TEST_F(MainMenu, RandomItemsOfTheActiveView) {
 
 TEST_F(MainMenu, QuitEndsTheProgram) {
     openWith({});
-    menu()->m_quit->trigger();
+    choose(menu()->m_quit);
     EXPECT_EQ(startup_hooks::ended_count, 1);
 }
 

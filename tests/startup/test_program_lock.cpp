@@ -99,7 +99,7 @@ TEST_F(ProgramLock, WithoutAnIntervalOnlyTheCommandLocks) {
     EXPECT_EQ(GLB_idle_seconds, 0);
     PasswordScript script;
     script.enter(kPassword);
-    menu()->m_lock_the_program->trigger();
+    choose(menu()->m_lock_the_program);
     EXPECT_EQ(script.seen.size(), 1u);
     EXPECT_EQ(GLB_idle_seconds, 0);
 }
@@ -272,7 +272,7 @@ TEST_F(ProgramLock, TheIntervalPrompt) {
         for (const QString& a : c.answers) world.dialogs->answerInput(a);
         for (int i = 0; i < c.messages.size(); ++i) world.dialogs->answerMessage(platform::Answer::Ok);
         GLB_idle_seconds = 7;
-        menu()->m_lock_interval->trigger();
+        choose(menu()->m_lock_interval);
         EXPECT_EQ(world.dialogs->messages(), c.messages);
         EXPECT_EQ(GLB_lock_interval, c.interval);
         EXPECT_EQ(Get_general_param(QStringLiteral("lock_interval")).toLong(), c.interval);
@@ -287,7 +287,7 @@ TEST_F(ProgramLock, AnIntervalWithoutPasswordIsWarnedAbout) {
     openLocked({}, QString());
     world.dialogs->answerInput(QStringLiteral("2"));
     world.dialogs->answerMessage(platform::Answer::Ok);
-    menu()->m_lock_interval->trigger();
+    choose(menu()->m_lock_interval);
     EXPECT_EQ(GLB_lock_interval, 120);
     EXPECT_EQ(world.dialogs->messages(),
               QStringList{QStringLiteral("No database password is set. The auto-lock function will not function when the "

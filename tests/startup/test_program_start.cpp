@@ -3,6 +3,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 
 #include "platform/paths.h"
 #include "startup/program_start.h"
@@ -115,6 +117,8 @@ TEST(ProgramStart, CommandLineDispatch) {
         viewer.install();
         touch(Trace_flag_path());
         world.dialogs->answerMessage(platform::Answer::Ok);
+        if (c.argument.contains(QLatin1String("missing.jpg")) || c.argument.contains(QLatin1String("items.zuk")))
+            world.dialogs->answerMessage(platform::Answer::Ok);  // "File not found"
         QFile::remove(Trace_file_path());
         if (c.viewer_call.isEmpty()) world.dialogs->answerOpenFile(QString());  // no database chosen
         Main(c.argument);
@@ -129,6 +133,59 @@ TEST(ProgramStart, CommandLineDispatch) {
     }
     EXPECT_TRUE(GLB_ssf_named_by_user);
     EXPECT_EQ(Glb_comando, world.path("items.zuk|Agenda: Work"));
+}
+
+// The command line as a user types it in a terminal: names relative to the
+// folder they are in, pictures of any kind the viewer shows, names with
+// * ? [ that are names and nothing else.
+TEST(ProgramStart, CommandLineNamesAreNamesInTheStartingFolder) {
+    World world;
+    const QString old_dir = QDir::currentPath();
+    QDir().mkpath(world.path("pics"));
+    QImage picture(8, 6, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(picture.save(world.path("pics/shot.png")));
+    ASSERT_TRUE(picture.save(world.path("pics/wide.webp")) || picture.save(world.path("pics/wide.ppm")));
+    const QString wide = QFileInfo::exists(world.path("pics/wide.webp")) ? world.path("pics/wide.webp") : world.path("pics/wide.ppm");
+    touch(world.path("pics/a*b?[c].jpg"));
+    touch(world.path("pics/a.jpg"));  // what a pattern "a*b?[c].jpg" would find
+    touch(world.path("pics/text.png"));
+    struct Case {
+        QString folder;  // the folder the program is started from
+        QString argument;
+        QString viewer_call;  // "" : the database start
+        QStringList messages;
+        QString command;  // what the database start is given
+    };
+    const QString pics = world.path("pics");
+    const Case cases[] = {
+        {pics, "shot.png", "picture " + pics + "/shot.png", {}, {}},
+        {world.root(), "\"pics/" + QFileInfo(wide).fileName() + "\"", "picture " + wide, {}, {}},
+        {pics, "a*b?[c].jpg", "picture " + pics + "/a*b?[c].jpg", {}, {}},
+        {world.root(), pics + "/a*b?[c].jpg", "picture " + pics + "/a*b?[c].jpg", {}, {}},
+        {pics, "text.png", "", {"The file 'text.png' is not a picture the viewer can show."}, ""},
+        {pics, "notes.zuk", "", {"File not found"}, pics + "/notes.zuk"},
+        {pics, "../pics/notes.zuk|Agenda: Work", "", {"File not found"}, pics + "/notes.zuk|Agenda: Work"},
+        {pics, "a?.jpg", "", {"File not found"}, pics + "/a?.jpg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argument.toStdString());
+        ViewerCalls viewer;
+        viewer.install();
+        world.dialogs->prompts.clear();
+        for (int i = 0; i < c.messages.size(); ++i) world.dialogs->answerMessage(platform::Answer::Ok);
+        if (c.viewer_call.isEmpty()) world.dialogs->answerOpenFile(QString());  // no database chosen
+        ASSERT_TRUE(QDir::setCurrent(c.folder));
+        Main(c.argument);
+        EXPECT_EQ(world.dialogs->messages(), c.messages);
+        if (c.viewer_call.isEmpty()) {
+            EXPECT_TRUE(viewer.calls.isEmpty());
+            EXPECT_EQ(Glb_comando, c.command);
+        } else {
+            EXPECT_EQ(viewer.calls, QStringList{c.viewer_call});
+        }
+    }
+    QDir::setCurrent(old_dir);
 }
 
 TEST(ProgramStart, PictureWithoutTheViewerSaysItIsNotAvailable) {

@@ -113,7 +113,7 @@ TEST_F(Shutdown, SwitchingToAnotherDatabase) {
     Open_tag_map(QStringLiteral("Books"));
     const MDIForm1* before = main();
     world.dialogs->answerOpenFile(second);
-    menu()->m_change_database->trigger();
+    choose(menu()->m_change_database);
     EXPECT_EQ(Menu_form(), nullptr) << "the command unloads the menu form";
     EXPECT_EQ(main(), before) << "the switch waits for the command to return";
     runSwitch();

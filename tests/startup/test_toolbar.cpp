@@ -1,5 +1,6 @@
 // The toolbar: its buttons by collection visibility and the show keys, its
 // pictures, and the commands of its buttons.
+#include <QAccessible>
 #include <QFile>
 #include <QTextStream>
 #include <QToolButton>
@@ -55,12 +56,18 @@ TEST_F(Toolbar, OneButtonPerShownCollectionThenTheTools) {
     EXPECT_EQ(tools(), (QStringList{"calendar", "global_search", "table_view", "map_view_of_cat", "tree", "start_map",
                                     "pad", "imvora", "chiave", "print", "help", "config", "clear"}));
     EXPECT_EQ(button(QStringLiteral("coll5"))->toolTip(), QStringLiteral("Money"));
-    EXPECT_EQ(button(QStringLiteral("print"))->toolTip(), QStringLiteral("Print (export to Wordpad)"));
+    EXPECT_EQ(button(QStringLiteral("print"))->toolTip(), QStringLiteral("Print (export to text editor)"));
     EXPECT_EQ(button(QStringLiteral("print"))->statusTip(), button(QStringLiteral("print"))->toolTip());
     EXPECT_EQ(button(QStringLiteral("config"))->toolTip(), QStringLiteral("Tool bar and collections preferences"));
     for (QAction* a : main()->Toolbar1->actions()) {
-        EXPECT_FALSE(a->icon().isNull()) << a->objectName().toStdString();
+        SCOPED_TRACE(a->objectName().toStdString());
+        EXPECT_FALSE(a->icon().isNull());
         EXPECT_TRUE(a->text().isEmpty());
+        // A screen reader reads the button's name and description: its tool tip.
+        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(buttonWidget(a->objectName()));
+        ASSERT_NE(reader, nullptr);
+        EXPECT_EQ(reader->text(QAccessible::Name), a->toolTip());
+        EXPECT_EQ(reader->text(QAccessible::Description), a->toolTip());
     }
 }
 

@@ -84,11 +84,16 @@ TEST_F(ItemRunning, LinksOpenFilesFoldersPicturesAndSounds) {
     EXPECT_TRUE(Run_item(QStringLiteral("LINK=Holidays"), false));
     EXPECT_EQ(callsOf(*world.shell), QStringList{QStringLiteral("path ") + QDir::currentPath() + QStringLiteral("/Holidays")});
 
-    // A wild card that matches does nothing.
+    // A name is a name: "*.pdf" is no pattern that opens report.pdf, and a
+    // file whose name holds * ? [ opens like any other.
     world.shell->calls.clear();
+    world.dialogs->answerMessage(platform::Answer::Ok);
     EXPECT_FALSE(Run_item(QStringLiteral("LINK=") + files + QStringLiteral("/*.pdf"), true));
     EXPECT_TRUE(world.shell->calls.empty());
-    EXPECT_TRUE(world.dialogs->prompts.empty());
+    EXPECT_EQ(world.dialogs->messages(), QStringList{QStringLiteral("Path not found: ") + files + QStringLiteral("/*.pdf")});
+    touch(QStringLiteral("a*b?[c].pdf"));
+    EXPECT_TRUE(Run_item(QStringLiteral("LINK=") + files + QStringLiteral("/a*b?[c].pdf"), true));
+    EXPECT_EQ(callsOf(*world.shell), QStringList{QStringLiteral("path ") + files + QStringLiteral("/a*b?[c].pdf")});
 }
 
 TEST_F(ItemRunning, AWaveFileLoopsUntilStopped) {
@@ -160,13 +165,19 @@ TEST_F(ItemRunning, WebSearchSendsTheTextEncodedOverHttps) {
     Scrivi_parametro_in_registro(QString::fromLatin1(kWebSearchSetting), QStringLiteral("http://plain.example.net/s"));
     EXPECT_TRUE(Web_search_url(QStringLiteral("x")).startsWith(QString::fromLatin1(kDefaultWebSearchAddress) + "?q=x&"));
 
-    // Existing paths open; a web address opens as it is; a wild card does nothing.
+    // Existing paths open; a web address opens as it is; a path of this
+    // machine that is not there ("*" is a letter of its name) says so and
+    // goes to no search.
     world.shell->calls.clear();
     Open_path_or_search(files + QStringLiteral("/report.pdf"));
     Open_path_or_search(QStringLiteral("www.example.com"));
-    Open_path_or_search(files + QStringLiteral("/*.pdf"));
+    for (const QString& missing : {files + QStringLiteral("/*.pdf"), files + QStringLiteral("/gone/trel_readme.txt")}) {
+        world.dialogs->answerMessage(platform::Answer::Ok);
+        Open_path_or_search(missing);
+    }
     EXPECT_EQ(callsOf(*world.shell), (QStringList{QStringLiteral("path ") + files + QStringLiteral("/report.pdf"),
                                                   QStringLiteral("url https://www.example.com")}));
+    EXPECT_EQ(world.dialogs->messages(), (QStringList{"File not found", "File not found"}));
 }
 
 TEST_F(ItemRunning, ContentOfAStoredItem) {

@@ -48,17 +48,37 @@ TEST(Utilities, PathAndTextSplitting) {
     EXPECT_EQ(First_line(QStringLiteral("single")), QStringLiteral("single"));
 }
 
-TEST(Utilities, PathExistForFilesFoldersAndWildcards) {
+TEST(Utilities, PathExistTestsTheNameAsItStands) {
     World world;
-    QFile f(world.path(QStringLiteral("photo.jpg")));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.close();
+    for (const char* name : {"photo.jpg", "a*b?[c].jpg", "it's 100%_[!x].txt"}) {
+        QFile f(world.path(QString::fromUtf8(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    QDir().mkpath(world.path(QStringLiteral("fold[er]?")));
+    struct Case {
+        const char* path;  // under the world's folder; "" for the folder itself
+        bool exists;
+    };
+    const Case cases[] = {
+        {"", true},
+        {"photo.jpg", true},
+        {"a*b?[c].jpg", true},
+        {"it's 100%_[!x].txt", true},
+        {"fold[er]?", true},
+        // Patterns match nothing but a file of that very name.
+        {"*.jpg", false},
+        {"photo.jp?", false},
+        {"a*", false},
+        {"[p]hoto.jpg", false},
+        {"fold*", false},
+        {"missing/none.txt", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const QString path = *c.path ? world.path(QString::fromUtf8(c.path)) : world.root();
+        EXPECT_EQ(Path_exist(path), c.exists);
+    }
     EXPECT_FALSE(Path_exist(QStringLiteral("   ")));
-    EXPECT_TRUE(Path_exist(world.root()));
-    EXPECT_TRUE(Path_exist(world.path(QStringLiteral("photo.jpg"))));
-    EXPECT_TRUE(Path_exist(world.path(QStringLiteral("*.jpg"))));
-    EXPECT_FALSE(Path_exist(world.path(QStringLiteral("*.gif"))));
-    EXPECT_FALSE(Path_exist(world.path(QStringLiteral("missing/none.txt"))));
 }
 
 TEST(Utilities, TempDirectoryIsPrivateAndCreated) {
