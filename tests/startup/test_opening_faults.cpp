@@ -566,11 +566,6 @@ qint64 itemOf(int i) {
     return GLB_db->scalar(QStringLiteral("select item_nr from repos where item_title=?"), {writeTitle(i)}).toLongLong();
 }
 
-void say(const char* text) {
-    const ssize_t n = ::write(1, text, std::strlen(text));
-    (void)n;
-}
-
 TEST(OpeningKillChild, Run) {
     const QString work = qEnvironmentVariable("ZEDOZADA_FAULT_CHILD");
     if (work.isEmpty()) GTEST_SKIP() << "run by the OpeningKills tests";
