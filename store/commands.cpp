@@ -85,8 +85,11 @@ void Run_command(CommandId id) {
             Say_not_available();
             return;
         }
-        const auto& installed = g_installed[index(id)];
-        (installed ? installed : g_defaults[index(id)])();
+        // A copy: the command may install commands anew (a rebuilt menu
+        // re-registers its own), which must not destroy the one running.
+        const auto installed = g_installed[index(id)];
+        const auto command = installed ? installed : g_defaults[index(id)];
+        command();
     });
 }
 
