@@ -24,10 +24,6 @@ QString write(testsupport::World& w, const QString& name, const QByteArray& byte
 
 constexpr std::size_t kGiB = std::size_t(1) << 30;
 
-bool near(QColor a, QColor b) {
-    return qAbs(a.red() - b.red()) < 40 && qAbs(a.green() - b.green()) < 40 && qAbs(a.blue() - b.blue()) < 40;
-}
-
 }  // namespace
 
 // A tiny file whose header claims 60000 x 60000 pixels is refused as not a
@@ -73,13 +69,13 @@ TEST(Pictures, HugeHeadersAreRefusedBeforeDecoding) {
 
 TEST(Pictures, PicturesWithinTheBudgetStillDecode) {
     testsupport::World w;
-    const QString progressive = write(w, "p.jpg", encode(quarters(1600, 1200), "jpg", true));
+    const QString progressive = write(w, "p.jpg", encode(Quarters(1600, 1200), "jpg", true));
     QSize natural;
     EXPECT_EQ(platform::decodePicture(progressive, {}, &natural).size(), QSize(1600, 1200));
     const QImage small = platform::decodePicture(progressive, QSize(200, 200), &natural);
     EXPECT_EQ(natural, QSize(1600, 1200));
     EXPECT_LT(small.width(), 1600);
-    EXPECT_EQ(platform::decodePicture(write(w, "b.bmp", encode(quarters(300, 200), "bmp"))).size(), QSize(300, 200));
+    EXPECT_EQ(platform::decodePicture(write(w, "b.bmp", encode(Quarters(300, 200), "bmp"))).size(), QSize(300, 200));
     EXPECT_EQ(platform::decodePicture(write(w, "g.gif", gifClaiming(3, 2))).size(), QSize(3, 2));
     EXPECT_TRUE(platform::withinPictureBudget(QSize(8000, 6000)));
     EXPECT_FALSE(platform::withinPictureBudget(QSize(60000, 60000)));
@@ -89,7 +85,7 @@ TEST(Pictures, PicturesWithinTheBudgetStillDecode) {
 // out as Qt's own reader turns it (which is what desktop viewers show).
 TEST(Pictures, ExifOrientationTurnsThePictureUpright) {
     testsupport::World w;
-    const QByteArray plain = encode(quarters(64, 32), "jpg");
+    const QByteArray plain = encode(Quarters(64, 32), "jpg");
     for (bool little : {false, true}) {
         for (int orientation = 1; orientation <= 8; ++orientation) {
             SCOPED_TRACE(QStringLiteral("orientation %1%2").arg(orientation).arg(little ? " II" : " MM").toStdString());
@@ -111,8 +107,8 @@ TEST(Pictures, ExifOrientationTurnsThePictureUpright) {
             EXPECT_EQ(fitted.width() > fitted.height(), upright.width() > upright.height());
             for (const QPointF corner : {QPointF(0.1, 0.1), QPointF(0.9, 0.1), QPointF(0.1, 0.9), QPointF(0.9, 0.9)}) {
                 const QColor want = expected.pixelColor(int(corner.x() * upright.width()), int(corner.y() * upright.height()));
-                EXPECT_TRUE(near(whole.pixelColor(int(corner.x() * upright.width()), int(corner.y() * upright.height())), want));
-                EXPECT_TRUE(near(fitted.pixelColor(int(corner.x() * fitted.width()), int(corner.y() * fitted.height())), want));
+                EXPECT_TRUE(Near(whole.pixelColor(int(corner.x() * upright.width()), int(corner.y() * upright.height())), want));
+                EXPECT_TRUE(Near(fitted.pixelColor(int(corner.x() * fitted.width()), int(corner.y() * fitted.height())), want));
             }
         }
     }

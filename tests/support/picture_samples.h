@@ -8,17 +8,25 @@
 #include <QImageWriter>
 #include <QPainter>
 
+#include <cstdlib>
+
 namespace picture_samples {
 
-// Four coloured quarters: red, green / blue, white.
-inline QImage quarters(int w, int h) {
-    QImage image(w, h, QImage::Format_RGB32);
+// A picture with four coloured quarters: red top-left, green top-right,
+// blue bottom-left, white bottom-right.
+inline QImage Quarters(int w, int h) {
+    QImage image(w, h, QImage::Format_RGB888);
     QPainter p(&image);
     p.fillRect(0, 0, w / 2, h / 2, Qt::red);
     p.fillRect(w / 2, 0, w - w / 2, h / 2, Qt::green);
     p.fillRect(0, h / 2, w / 2, h - h / 2, Qt::blue);
     p.fillRect(w / 2, h / 2, w - w / 2, h - h / 2, Qt::white);
     return image;
+}
+
+// Colours close enough for a JPEG.
+inline bool Near(QColor a, QColor b) {
+    return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 && std::abs(a.blue() - b.blue()) < 40;
 }
 
 inline QByteArray encode(const QImage& image, const char* format, bool progressive = false) {
@@ -43,7 +51,7 @@ inline void putLe(QByteArray& b, qsizetype at, quint32 v, int n) {
 
 // A JPEG whose frame header claims w x h.
 inline QByteArray jpegClaiming(int w, int h, bool progressive) {
-    QByteArray b = encode(quarters(16, 16), "jpg", progressive);
+    QByteArray b = encode(Quarters(16, 16), "jpg", progressive);
     for (qsizetype at = 2; at + 9 < b.size();) {
         const uchar m = static_cast<uchar>(b[at + 1]);
         if (m == 0xC0 || m == 0xC1 || m == 0xC2) {
@@ -82,7 +90,7 @@ inline QByteArray withOrientation(const QByteArray& jpeg, int orientation, bool 
 
 // A BMP whose header claims w x h.
 inline QByteArray bmpClaiming(int w, int h) {
-    QByteArray b = encode(quarters(16, 16), "bmp");
+    QByteArray b = encode(Quarters(16, 16), "bmp");
     putLe(b, 18, static_cast<quint32>(w), 4);
     putLe(b, 22, static_cast<quint32>(h), 4);
     return b;
