@@ -1,10 +1,13 @@
 // Reading pictures: JPEG through TurboJPEG, scaled while decoding where a
-// smaller picture is enough; the other formats through Qt.
+// smaller picture is enough; the other formats through Qt. Each decode first
+// reserves the memory it will take (see pictures.h).
 #include "platform/pictures.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QSemaphore>
+#include <QTransform>
 #include <turbojpeg.h>
 
 #include <algorithm>
@@ -15,6 +18,8 @@
 namespace platform {
 
 namespace {
+
+constexpr qint64 kMiB = qint64(1) << 20;
 
 bool looksLikeJpeg(const QByteArray& bytes) {
     return bytes.size() > 3 && static_cast<uchar>(bytes[0]) == 0xFF && static_cast<uchar>(bytes[1]) == 0xD8 &&
@@ -41,15 +46,121 @@ QByteArray readFile(const QString& path) {
     return f.readAll();
 }
 
+// The memory of the decodes running now, in MiB.
+QSemaphore& decodeMemory() {
+    static QSemaphore memory(static_cast<int>(kDecodeMemoryBudget / kMiB));
+    return memory;
+}
+
+// Holds a share of the decode memory while a picture is decoded; refuses a
+// picture above the budget of one.
+class MemoryShare {
+public:
+    MemoryShare(qint64 bytes, const QString& path) {
+        if (bytes < 0 || bytes > kPictureMemoryBudget) invalidPicture(path);
+        mib_ = static_cast<int>(std::max<qint64>(1, (bytes + kMiB - 1) / kMiB));
+        decodeMemory().acquire(mib_);
+    }
+    ~MemoryShare() { decodeMemory().release(mib_); }
+    MemoryShare(const MemoryShare&) = delete;
+    MemoryShare& operator=(const MemoryShare&) = delete;
+
+private:
+    int mib_ = 0;
+};
+
+int be16(const QByteArray& b, qsizetype at) {
+    return static_cast<uchar>(b[at]) << 8 | static_cast<uchar>(b[at + 1]);
+}
+
+// What the header of a JPEG says beyond its size.
+struct JpegHeader {
+    int orientation = 1;
+    int components = 3;
+    bool wholeImageBuffers = false;  // progressive, or a first scan without every component
+};
+
+int exifOrientation(const QByteArray& b, qsizetype start, qsizetype end) {
+    // "Exif\0\0", then a TIFF header: byte order, 42, the offset of IFD0.
+    if (end - start < 14 || b.mid(start, 6) != QByteArray("Exif\0\0", 6)) return 1;
+    const qsizetype tiff = start + 6;
+    const bool little = b.mid(tiff, 2) == "II";
+    if (!little && b.mid(tiff, 2) != "MM") return 1;
+    auto u16 = [&](qsizetype at) -> qint64 {
+        if (at < tiff || at + 2 > end) return -1;
+        const uchar x = static_cast<uchar>(b[at]), y = static_cast<uchar>(b[at + 1]);
+        return little ? (y << 8 | x) : (x << 8 | y);
+    };
+    auto u32 = [&](qsizetype at) -> qint64 {
+        const qint64 lo = u16(little ? at : at + 2), hi = u16(little ? at + 2 : at);
+        return lo < 0 || hi < 0 ? -1 : (hi << 16 | lo);
+    };
+    if (u16(tiff + 2) != 42) return 1;
+    const qint64 ifd = u32(tiff + 4);
+    if (ifd < 8) return 1;
+    const qint64 entries = u16(tiff + ifd);
+    for (qint64 i = 0; i < entries; ++i) {
+        const qsizetype entry = tiff + ifd + 2 + i * 12;
+        if (entry + 12 > end) break;
+        if (u16(entry) == 0x0112) {
+            const qint64 value = u16(entry + 8);
+            return value >= 1 && value <= 8 ? static_cast<int>(value) : 1;
+        }
+    }
+    return 1;
+}
+
+// Walks the markers up to the first scan.
+JpegHeader readJpegHeader(const QByteArray& b) {
+    JpegHeader h;
+    qsizetype at = 2;
+    int frameComponents = 0;
+    while (at + 4 <= b.size()) {
+        if (static_cast<uchar>(b[at]) != 0xFF) break;
+        const uchar marker = static_cast<uchar>(b[at + 1]);
+        if (marker == 0xFF) {  // fill byte
+            ++at;
+            continue;
+        }
+        if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            at += 2;
+            continue;
+        }
+        if (marker == 0xD9) break;
+        const int length = be16(b, at + 2);
+        const qsizetype body = at + 4, end = std::min<qsizetype>(b.size(), at + 2 + length);
+        if (length < 2) break;
+        if (marker == 0xE1 && h.orientation == 1) h.orientation = exifOrientation(b, body, end);
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame && body + 6 <= end) {
+            frameComponents = static_cast<uchar>(b[body + 5]);
+            h.components = std::max(1, frameComponents);
+            if (marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE) h.wholeImageBuffers = true;
+        }
+        if (marker == 0xDA) {
+            if (body < end && static_cast<uchar>(b[body]) < frameComponents) h.wholeImageBuffers = true;
+            break;
+        }
+        at += 2 + length;
+    }
+    return h;
+}
+
+bool turnsSideways(int orientation) { return orientation >= 5 && orientation <= 8; }
+
 // JPEG through TurboJPEG; false when the data is not a JPEG it can read.
-bool decodeJpeg(const QByteArray& bytes, QSize fit, QImage& image, QSize& natural) {
+bool decodeJpeg(const QString& path, const QByteArray& bytes, QSize fit, QImage& image, QSize& natural) {
     Decompressor d;
     if (!d.handle) return false;
     int width = 0, height = 0, subsamp = 0, colorspace = 0;
     auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
     const auto size = static_cast<unsigned long>(bytes.size());
     if (tjDecompressHeader3(d.handle, data, size, &width, &height, &subsamp, &colorspace) != 0) return false;
-    natural = QSize(width, height);
+    if (width <= 0 || height <= 0) return false;
+    const JpegHeader header = readJpegHeader(bytes);
+    const bool sideways = turnsSideways(header.orientation);
+    natural = sideways ? QSize(height, width) : QSize(width, height);
+    if (sideways) fit.transpose();  // the stored picture is turned later
     int scaledW = width, scaledH = height;
     if (fit.isValid() && fit.width() > 0 && fit.height() > 0) {
         // The size the picture takes when it is fitted into fit.
@@ -67,26 +178,66 @@ bool decodeJpeg(const QByteArray& bytes, QSize fit, QImage& image, QSize& natura
             }
         }
     }
+    // The picture made (RGB, rows padded to 4 bytes), its turned copy, and
+    // the coefficients of every component at full size (2 bytes each, in
+    // blocks of 8 rounded up to the largest sampling of 2).
+    const qint64 picture = ((qint64(scaledW) * 3 + 3) / 4 * 4) * scaledH;
+    qint64 bytesNeeded = picture * (header.orientation != 1 ? 2 : 1);
+    if (header.wholeImageBuffers)
+        bytesNeeded += (qint64(width) + 15) / 16 * 16 * ((qint64(height) + 15) / 16 * 16) * header.components * 2;
+    MemoryShare share(bytesNeeded, path);
     image = QImage(scaledW, scaledH, QImage::Format_RGB888);
     if (image.isNull()) return false;
     if (tjDecompress2(d.handle, data, size, image.bits(), scaledW, static_cast<int>(image.bytesPerLine()), scaledH,
                       TJPF_RGB, scaledW != width ? TJFLAG_FASTDCT : 0) != 0 &&
         tjGetErrorCode(d.handle) == TJERR_FATAL)
         return false;
+    image = uprightPicture(image, header.orientation);
     return true;
 }
 
 }  // namespace
 
+bool withinPictureBudget(QSize size) {
+    return size.isValid() && qint64(size.width()) * size.height() * 4 <= kPictureMemoryBudget;
+}
+
+int jpegOrientation(const QByteArray& bytes) { return looksLikeJpeg(bytes) ? readJpegHeader(bytes).orientation : 1; }
+
+QImage uprightPicture(const QImage& image, int orientation) {
+    switch (orientation) {
+    case 2: return image.mirrored(true, false);
+    case 3: return image.mirrored(true, true);
+    case 4: return image.mirrored(false, true);
+    case 5: return image.transformed(QTransform().rotate(90)).mirrored(true, false);
+    case 6: return image.transformed(QTransform().rotate(90));
+    case 7: return image.transformed(QTransform().rotate(90)).mirrored(false, true);
+    case 8: return image.transformed(QTransform().rotate(270));
+    default: return image;
+    }
+}
+
 QImage decodePicture(const QString& path, QSize fit, QSize* natural) {
     const QByteArray bytes = readFile(path);
     QImage image;
     QSize size;
-    if (looksLikeJpeg(bytes) && decodeJpeg(bytes, fit, image, size)) {
-        if (natural) *natural = size;
-        return image;
+    if (looksLikeJpeg(bytes)) {
+        // A JPEG TurboJPEG reads is never handed on to Qt's reader, above the
+        // budget or not.
+        if (decodeJpeg(path, bytes, fit, image, size)) {
+            if (natural) *natural = size;
+            return image;
+        }
+        if (size.isValid()) invalidPicture(path);
     }
     QImageReader reader(path);
+    reader.setAutoTransform(true);
+    reader.setAllocationLimit(static_cast<int>(kPictureMemoryBudget / kMiB));
+    const QSize stored = reader.size();
+    const bool turned = reader.transformation() != QImageIOHandler::TransformationNone;
+    // Read whole, as 4 bytes a pixel at most, and turned in a copy.
+    const qint64 bytesNeeded = stored.isValid() ? qint64(stored.width()) * stored.height() * 4 * (turned ? 2 : 1) : 0;
+    MemoryShare share(bytesNeeded, path);
     image = reader.read();
     if (image.isNull()) invalidPicture(path);
     if (natural) *natural = image.size();

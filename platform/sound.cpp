@@ -1,27 +1,87 @@
 // Playing .wav files through QSoundEffect.
 #include "platform/sound.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSoundEffect>
 #include <QUrl>
 
 namespace platform {
 
+namespace {
+
+quint32 le32(const QByteArray& b, int at) {
+    return static_cast<quint32>(static_cast<uchar>(b[at])) | static_cast<quint32>(static_cast<uchar>(b[at + 1])) << 8 |
+           static_cast<quint32>(static_cast<uchar>(b[at + 2])) << 16 |
+           static_cast<quint32>(static_cast<uchar>(b[at + 3])) << 24;
+}
+
+quint16 le16(const QByteArray& b, int at) {
+    return static_cast<quint16>(static_cast<uchar>(b[at]) | static_cast<uchar>(b[at + 1]) << 8);
+}
+
+bool goodFormat(const QByteArray& fmt) {
+    const quint16 format = le16(fmt, 0), channels = le16(fmt, 2), bits = le16(fmt, 14);
+    const quint32 rate = le32(fmt, 4);
+    const bool known = format == 1 || format == 3 || format == 0xFFFE;  // integer, float, extensible
+    return known && channels >= 1 && channels <= 16 && rate >= 1 && rate <= 768000 &&
+           (bits == 8 || bits == 16 || bits == 24 || bits == 32);
+}
+
+// Stops a player and lets it go once the event loop is back.
+void retire(QSoundEffect* effect) {
+    if (!effect) return;
+    effect->stop();
+    effect->deleteLater();
+}
+
+}  // namespace
+
+bool isPlayableWave(const QString& wavFile) {
+    QFile f(wavFile);
+    if (wavFile.isEmpty() || !QFileInfo(wavFile).isFile() || !f.open(QIODevice::ReadOnly)) return false;
+    const qint64 size = f.size();
+    const QByteArray head = f.read(12);
+    if (head.size() < 12 || !head.startsWith("RIFF") || head.mid(8, 4) != "WAVE") return false;
+    bool format = false;
+    for (int chunks = 0; chunks < 64; ++chunks) {
+        const QByteArray chunk = f.read(8);
+        if (chunk.size() < 8) return false;
+        const qint64 length = le32(chunk, 4);
+        const qint64 body = f.pos();
+        if (body + length > size) return false;  // claims more than the file holds
+        if (chunk.startsWith("fmt ")) {
+            if (length < 16) return false;
+            format = goodFormat(f.read(16));
+            if (!format) return false;
+        } else if (chunk.startsWith("data")) {
+            return format && length > 0;
+        }
+        if (!f.seek(body + length + (length % 2))) return false;
+    }
+    return false;
+}
+
 QtSound::QtSound() = default;
 
-QtSound::~QtSound() = default;
+QtSound::~QtSound() { delete effect_; }
 
 bool QtSound::play(const QString& wavFile) { return start(wavFile, false); }
 
 bool QtSound::playLooping(const QString& wavFile) { return start(wavFile, true); }
 
 bool QtSound::start(const QString& wavFile, bool loop) {
-    const QFileInfo fi(wavFile);
-    if (wavFile.isEmpty() || !fi.isFile() || !fi.isReadable()) return false;
-    if (!effect_) effect_ = std::make_unique<QSoundEffect>();
-    effect_->stop();
-    const QUrl url = QUrl::fromLocalFile(fi.absoluteFilePath());
-    if (effect_->source() != url) effect_->setSource(url);
+    if (!isPlayableWave(wavFile)) return false;
+    const QUrl url = QUrl::fromLocalFile(QFileInfo(wavFile).absoluteFilePath());
+    if (effect_ && effect_->source() == url && effect_->status() != QSoundEffect::Error) {
+        effect_->stop();
+    } else {
+        // A new file, a new player: the player may wait for ever when its
+        // source is changed while the previous one is still loading.
+        retire(effect_);
+        effect_ = new QSoundEffect;
+        effect_->setSource(url);
+    }
     if (effect_->status() == QSoundEffect::Error) return false;
     effect_->setLoopCount(loop ? QSoundEffect::Infinite : 1);
     effect_->play();

@@ -1,8 +1,14 @@
 #pragma once
 // Playing .wav files.
+//
+// No sound may hold the program up: a file is handed to the player only when
+// its header is that of a whole PCM wave file (the player waits without end
+// for the rest of a truncated one), and each new file gets a player of its
+// own, so one that never finished loading is never asked again. A file that
+// cannot be played is refused (play returns false) and the next one still
+// plays.
 
 #include <QString>
-#include <memory>
 
 class QSoundEffect;
 
@@ -18,6 +24,11 @@ public:
     virtual void stop() = 0;
 };
 
+// True when the file is a RIFF wave file the player can take whole: a "fmt "
+// chunk of integer or float samples (8 to 32 bits, 1 to 16 channels, a
+// sample rate), then a "data" chunk that is not empty and lies inside the file.
+bool isPlayableWave(const QString& wavFile);
+
 class QtSound : public Sound {
 public:
     QtSound();
@@ -28,7 +39,7 @@ public:
 
 private:
     bool start(const QString& wavFile, bool loop);
-    std::unique_ptr<QSoundEffect> effect_;
+    QSoundEffect* effect_ = nullptr;
 };
 
 }  // namespace platform

@@ -18,6 +18,7 @@
 #include "store/map_names.h"
 #include "store/session.h"
 #include "store/text_rules.h"
+#include "store/trace.h"
 #include "store/utilities.h"
 #include "store/viewer_services.h"
 
@@ -121,8 +122,7 @@ bool Run_item(const QString& text_in, bool show_errors) {
     }
     if (ext == QLatin1String(".wav")) {
         // Plays over and over until a view's Esc (Stop_sound) or another sound.
-        platform::sound().playLooping(absolutePath(text));
-        GLB_sound_playing = true;
+        GLB_sound_playing = Play_wave_file(absolutePath(text), true);
         Set_general_param(QStringLiteral("last_sound_path"), text);
         return true;
     }
@@ -219,6 +219,12 @@ double Wave_file_seconds(const QString& path) {
     return 0;
 }
 
+bool Play_wave_file(const QString& path, bool loop) {
+    const bool playing = loop ? platform::sound().playLooping(path) : platform::sound().play(path);
+    if (!playing) Write_trace(QStringLiteral("sound skipped, it cannot be played: ") + path);
+    return playing;
+}
+
 void Play_sound_file(const QString& path, bool wait) {
     if (path.isEmpty() || !GLB_sounds_on) return;
     QString file = path;
@@ -226,8 +232,7 @@ void Play_sound_file(const QString& path, bool wait) {
         file = platform::programFolder() + QStringLiteral("/default.wav");
         if (!QFileInfo(file).isFile()) return;
     }
-    platform::sound().play(file);
-    if (wait) {
+    if (Play_wave_file(file, false) && wait) {
         // The sound's own length; the program's windows keep running meanwhile.
         const double seconds = Wave_file_seconds(file);
         if (seconds > 0) Wait_seconds(qMin(seconds, 120.0));

@@ -56,6 +56,10 @@ bool Is_plain_mail_address(const QString& address);
 // q = the text and the fixed parameters, all percent-encoded).
 QString Web_search_url(const QString& text);
 
+// Starts a wave file through the platform's player, over and over with loop.
+// A file the player refuses (damaged, truncated, not a wave file) is skipped
+// with a line in the trace; false then.
+bool Play_wave_file(const QString& path, bool loop);
 // Plays a wave file (default.wav of the program folder when it is missing)
 // when sounds are on; with wait, returns when the sound has ended.
 void Play_sound_file(const QString& path, bool wait);

@@ -1329,7 +1329,7 @@ void f_storm::m_sound_Click() {
         const QString p = platform::dialogs().openFile(QStringLiteral("Select a sound file"), last,
                                                        QStringLiteral("Sound (*.wav)"));
         if (!p.isEmpty()) {
-            platform::sound().play(p);
+            Play_wave_file(p, false);
             GLB_sound_playing = false;
             GLB_storm_sound = true;
             Set_general_param(QStringLiteral("last_sound_path"), p);

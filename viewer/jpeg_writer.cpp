@@ -68,12 +68,23 @@ bool Save_jpeg(cDIBSection& dib, const QString& file, long quality) {
     encode(dib, quality, out);
 
     QSaveFile save(file);
-    if (!save.open(QIODevice::WriteOnly))
+    if (!save.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw platform::Error(75, QStringLiteral("Path/File access error: ") + save.errorString());
-    if (save.write(reinterpret_cast<const char*>(out.data), static_cast<qint64>(out.size)) !=
-        static_cast<qint64>(out.size)) {
+    // A short write is followed by another, which names the cause (no space, a
+    // file size limit).
+    const char* next = reinterpret_cast<const char*>(out.data);
+    qint64 left = static_cast<qint64>(out.size);
+    while (left > 0) {
+        const qint64 written = save.write(next, left);
+        if (written <= 0) break;
+        next += written;
+        left -= written;
+    }
+    if (left > 0) {
+        // The write error itself (a full disk, a quota): cancelling replaces it.
+        const QString cause = save.errorString();
         save.cancelWriting();
-        throw platform::Error(kErrJpegWriter, QStringLiteral("Failed to save to JPG: ") + save.errorString());
+        throw platform::Error(kErrJpegWriter, QStringLiteral("Failed to save to JPG: ") + cause);
     }
     if (!save.commit())
         throw platform::Error(kErrJpegWriter, QStringLiteral("Failed to save to JPG: ") + save.errorString());

@@ -27,7 +27,10 @@ bool Is_picture_file_name(const QString& path) {
 
 QSize Picture_natural_size(const QString& path) {
     QImageReader reader(path);
-    return reader.size();
+    reader.setAutoTransform(true);
+    QSize size = reader.size();
+    if (reader.transformation() & QImageIOHandler::TransformationRotate90) size.transpose();
+    return size;
 }
 
 QImage Decode_picture(const QString& path, QSize fit, QSize* natural) {
@@ -55,9 +58,12 @@ const QImage& PictureData::full() {
         try {
             full_ = Decode_picture(path_);
         } catch (const std::exception&) {
-            full_ = display_.scaled(natural_, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            // The display copy stands in, enlarged only within the memory budget.
+            if (platform::withinPictureBudget(natural_))
+                full_ = display_.scaled(natural_, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         }
-        if (full_.size() != natural_) full_ = full_.scaled(natural_);
+        if (!full_.isNull() && full_.size() != natural_ && platform::withinPictureBudget(natural_))
+            full_ = full_.scaled(natural_);
     }
     return full_.isNull() ? display_ : full_;
 }

@@ -68,6 +68,16 @@ ended() {
   return 1
 }
 
+# Waits up to 20 s for a line of the program's trace ($trace) matching the
+# pattern.
+wait_trace() {
+  for _ in $(seq 200); do
+    grep -q "$1" <(tr -d '\r' < "$trace" 2>/dev/null) && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 # Waits for the program and ends run.sh with its exit status.
 exit_with_program() {
   wait $pid

@@ -8,6 +8,7 @@
 #include <QImage>
 
 #include "platform/error.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/world.h"
 #include "tests/viewer/viewer_world.h"
 #include "viewer/dib_section.h"
@@ -155,6 +156,33 @@ TEST_F(JpegWriterTest, FailuresLeaveTheTargetAsItWas) {
     QFile f(target());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);
+}
+
+TEST_F(JpegWriterTest, AFullDiskNamesTheWriteErrorAndKeepsTheOldFile) {
+    cDIBSection dib;
+    dib.CreateFromPicture(Quarters(16, 16));
+    ASSERT_TRUE(Save_jpeg(dib, target(), 80));
+    const QByteArray before = [&] { QFile f(target()); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    QImage noise(400, 300, QImage::Format_RGB888);
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 400; ++x) noise.setPixelColor(x, y, QColor((x * 7) % 256, (y * 13) % 256, (x * y) % 256));
+    cDIBSection big;
+    big.CreateFromPicture(noise);
+    try {
+        testsupport::FileSizeLimit full(before.size() + 100);
+        Save_jpeg(big, target(), 95);
+        ADD_FAILURE() << "no error";
+    } catch (const platform::Error& e) {
+        EXPECT_EQ(e.number(), kErrJpegWriter);
+        EXPECT_FALSE(e.description().contains(QLatin1String("canceled"), Qt::CaseInsensitive)) << e.description().toStdString();
+        EXPECT_TRUE(e.description().contains(QLatin1String("too large"), Qt::CaseInsensitive) ||
+                    e.description().contains(QLatin1String("space"), Qt::CaseInsensitive))
+            << e.description().toStdString();
+    }
+    QFile f(target());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    EXPECT_EQ(QDir(world.root()).entryList({QStringLiteral("out*")}, QDir::Files), QStringList{QStringLiteral("out.jpg")});
 }
 
 TEST_F(JpegWriterTest, DecodingScalesJpegsDownToTheShownSizeOnly) {

@@ -5,9 +5,11 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QTest>
 
 #include "store/session.h"
+#include "tests/support/picture_samples.h"
 #include "tests/viewer/viewer_world.h"
 #include "viewer/picture_file.h"
 
@@ -163,4 +165,35 @@ TEST_F(SavingTest, CancelledDialogSavesNothing) {
     QTest::keyClick(w, 'j');
     EXPECT_EQ(GLB_nf_windows, QStringLiteral("|0001"));
     EXPECT_TRUE(world.dialogs->messages().isEmpty());
+}
+
+// A camera's picture stored on its side with an EXIF orientation "turn 90
+// degrees" shows upright, and what is saved from it is upright in its pixels
+// and carries no orientation that would turn it again.
+TEST_F(SavingTest, ACameraPictureShowsUprightAndSavesUpright) {
+    const QString path = folder() + QStringLiteral("/camera.jpg");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(picture_samples::withOrientation(picture_samples::encode(Quarters(120, 80), "jpg"), 6));
+    }
+    form_nf* w = Open(path);
+    ASSERT_NE(w, nullptr);
+    const QRect shown = Picture(w);
+    EXPECT_GT(shown.height(), shown.width());
+    // Turned a quarter clockwise: the stored bottom-left quarter (blue) is on top at the left.
+    const QImage onScreen = w->Imagex->grab().toImage();
+    EXPECT_TRUE(Near(onScreen.pixelColor(onScreen.width() / 5, onScreen.height() / 5), Qt::blue));
+    EXPECT_TRUE(Near(onScreen.pixelColor(onScreen.width() * 4 / 5, onScreen.height() / 5), Qt::red));
+
+    const QString target = folder() + QStringLiteral("/saved.jpg");
+    world.dialogs->answerSaveFile(target);
+    world.dialogs->answerMessage(platform::Answer::Yes);
+    QTest::keyClick(w, 'j');
+    QImageReader reader(target);
+    const QImage saved = reader.read();
+    ASSERT_FALSE(saved.isNull());
+    EXPECT_EQ(reader.transformation(), QImageIOHandler::TransformationNone);
+    EXPECT_GT(saved.height(), saved.width());
+    EXPECT_TRUE(Near(saved.pixelColor(saved.width() / 5, saved.height() / 5), Qt::blue));
 }

@@ -16,6 +16,7 @@
 #include "startup/program_start.h"
 #include "store/globals.h"
 #include "store/viewer_services.h"
+#include "tests/support/picture_samples.h"
 #include "tests/support/world.h"
 #include "viewer/borderless_window.h"
 #include "viewer/picture_window.h"
@@ -26,22 +27,8 @@
 
 namespace viewer_test {
 
-// A picture with four coloured quarters: red top-left, green top-right,
-// blue bottom-left, white bottom-right.
-inline QImage Quarters(int w, int h) {
-    QImage image(w, h, QImage::Format_RGB888);
-    QPainter p(&image);
-    p.fillRect(0, 0, w / 2, h / 2, Qt::red);
-    p.fillRect(w / 2, 0, w - w / 2, h / 2, Qt::green);
-    p.fillRect(0, h / 2, w / 2, h - h / 2, Qt::blue);
-    p.fillRect(w / 2, h / 2, w - w / 2, h - h / 2, Qt::white);
-    return image;
-}
-
-// Colours close enough for a JPEG.
-inline bool Near(QColor a, QColor b) {
-    return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 && std::abs(a.blue() - b.blue()) < 40;
-}
+using picture_samples::Near;
+using picture_samples::Quarters;
 
 class ViewerTest : public ::testing::Test {
 protected:

@@ -1,0 +1,128 @@
+// Reading pictures: memory stays bounded whatever a header claims, and
+// pictures come out upright as their EXIF orientation says.
+#include <QFile>
+#include <QImageReader>
+#include <gtest/gtest.h>
+
+#include "platform/error.h"
+#include "platform/pictures.h"
+#include "tests/support/memory_meter.h"
+#include "tests/support/picture_samples.h"
+#include "tests/support/world.h"
+
+using namespace picture_samples;
+
+namespace {
+
+QString write(testsupport::World& w, const QString& name, const QByteArray& bytes) {
+    const QString path = w.path(name);
+    QFile f(path);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write(bytes);
+    return path;
+}
+
+constexpr std::size_t kGiB = std::size_t(1) << 30;
+
+}  // namespace
+
+// A tiny file whose header claims 60000 x 60000 pixels is refused as not a
+// picture before anything of its size is made, on every road: whole (the
+// picture window, the random item window) and fitted (thumbnails, storm).
+TEST(Pictures, HugeHeadersAreRefusedBeforeDecoding) {
+    testsupport::World w;
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"progressive-60000.jpg", jpegClaiming(60000, 60000, true)},
+        {"progressive-65500x20.jpg", jpegClaiming(65500, 30000, true)},
+        {"baseline-60000.jpg", jpegClaiming(60000, 60000, false)},
+        {"bmp-60000.bmp", bmpClaiming(60000, 60000)},
+        {"gif-60000.gif", gifClaiming(60000, 60000)},
+        {"named [*?'] 60000.jpg", jpegClaiming(60000, 60000, true)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = write(w, QString::fromUtf8(c.name), c.bytes);
+        testsupport::MemoryMeter meter(kGiB);
+        try {
+            platform::decodePicture(path);
+            ADD_FAILURE() << "decoded whole";
+        } catch (const platform::Error& e) {
+            EXPECT_EQ(e.number(), platform::kErrInvalidPicture);
+        }
+        const bool baseline = QByteArray(c.name).startsWith("baseline");
+        // Fitted: a baseline JPEG may still be read at 1/8 of its size, which
+        // stays within the budget; the others never.
+        try {
+            QSize natural;
+            const QImage small = platform::decodePicture(path, QSize(170, 170), &natural);
+            EXPECT_TRUE(baseline) << "decoded " << small.width() << "x" << small.height();
+            EXPECT_EQ(natural, QSize(60000, 60000));
+        } catch (const platform::Error& e) {
+            EXPECT_EQ(e.number(), platform::kErrInvalidPicture);
+        }
+        EXPECT_LE(meter.peak(), std::size_t(platform::kPictureMemoryBudget) + (std::size_t(16) << 20));
+    }
+}
+
+TEST(Pictures, PicturesWithinTheBudgetStillDecode) {
+    testsupport::World w;
+    const QString progressive = write(w, "p.jpg", encode(Quarters(1600, 1200), "jpg", true));
+    QSize natural;
+    EXPECT_EQ(platform::decodePicture(progressive, {}, &natural).size(), QSize(1600, 1200));
+    const QImage small = platform::decodePicture(progressive, QSize(200, 200), &natural);
+    EXPECT_EQ(natural, QSize(1600, 1200));
+    EXPECT_LT(small.width(), 1600);
+    EXPECT_EQ(platform::decodePicture(write(w, "b.bmp", encode(Quarters(300, 200), "bmp"))).size(), QSize(300, 200));
+    EXPECT_EQ(platform::decodePicture(write(w, "g.gif", gifClaiming(3, 2))).size(), QSize(3, 2));
+    EXPECT_TRUE(platform::withinPictureBudget(QSize(8000, 6000)));
+    EXPECT_FALSE(platform::withinPictureBudget(QSize(60000, 60000)));
+}
+
+// Each EXIF orientation, in either byte order, read whole and fitted, comes
+// out as Qt's own reader turns it (which is what desktop viewers show).
+TEST(Pictures, ExifOrientationTurnsThePictureUpright) {
+    testsupport::World w;
+    const QByteArray plain = encode(Quarters(64, 32), "jpg");
+    for (bool little : {false, true}) {
+        for (int orientation = 1; orientation <= 8; ++orientation) {
+            SCOPED_TRACE(QStringLiteral("orientation %1%2").arg(orientation).arg(little ? " II" : " MM").toStdString());
+            const QByteArray bytes = withOrientation(plain, orientation, little);
+            EXPECT_EQ(platform::jpegOrientation(bytes), orientation);
+            const QString path = write(w, QStringLiteral("o.jpg"), bytes);
+            QImageReader reader(path);
+            reader.setAutoTransform(true);
+            const QImage expected = reader.read();
+            ASSERT_FALSE(expected.isNull());
+            const QSize upright = orientation >= 5 ? QSize(32, 64) : QSize(64, 32);
+            ASSERT_EQ(expected.size(), upright);
+            QSize natural;
+            const QImage whole = platform::decodePicture(path, {}, &natural);
+            EXPECT_EQ(natural, upright);
+            ASSERT_EQ(whole.size(), upright);
+            const QImage fitted = platform::decodePicture(path, QSize(upright.width() / 2, upright.height() / 2), &natural);
+            EXPECT_EQ(natural, upright);
+            EXPECT_EQ(fitted.width() > fitted.height(), upright.width() > upright.height());
+            for (const QPointF corner : {QPointF(0.1, 0.1), QPointF(0.9, 0.1), QPointF(0.1, 0.9), QPointF(0.9, 0.9)}) {
+                const QColor want = expected.pixelColor(int(corner.x() * upright.width()), int(corner.y() * upright.height()));
+                EXPECT_TRUE(Near(whole.pixelColor(int(corner.x() * upright.width()), int(corner.y() * upright.height())), want));
+                EXPECT_TRUE(Near(fitted.pixelColor(int(corner.x() * fitted.width()), int(corner.y() * fitted.height())), want));
+            }
+        }
+    }
+    // A damaged EXIF segment leaves the picture as stored.
+    // (Bytes 12 on: the TIFF header, its IFD0 offset at 16, IFD0's count at 20.)
+    for (int at : {14, 16, 20}) {
+        SCOPED_TRACE(at);
+        QByteArray broken = withOrientation(plain, 6);
+        broken[at] = '\x7F';
+        broken[at + 1] = '\xFF';
+        const int orientation = platform::jpegOrientation(broken);
+        EXPECT_TRUE(orientation == 1 || orientation == 6);
+        const QSize size = platform::decodePicture(write(w, QStringLiteral("b.jpg"), broken)).size();
+        EXPECT_EQ(size, orientation == 6 ? QSize(32, 64) : QSize(64, 32));
+    }
+    EXPECT_EQ(platform::jpegOrientation(withOrientation(plain, 9)), 1);
+}
