@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 
+#include "library/picture_deleting.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/error.h"
@@ -240,26 +241,14 @@ void form_nf::Delete_picture() {
                          platform::Buttons::OkCancel, platform::Icon::Critical, QStringLiteral("Deleting last picture"),
                          2) != platform::Answer::Ok)
         return;
-    // To the desktop's Trash; without one, a safety copy in the viewer's
-    // temporary folder is made before the file goes.
-    QFile file(nf_path);
-    if (!file.moveToTrash()) {
-        Ensure_temp_folder();
-        QString copy = GLB_tmp_pic + QLatin1Char('/') + File_name_of_path(nf_path);
-        for (int n = 2; QFileInfo::exists(copy); ++n)
-            copy = GLB_tmp_pic + QLatin1Char('/') + QString::number(n) + QLatin1Char('_') + File_name_of_path(nf_path);
-        if (!QFile::copy(nf_path, copy)) {
-            platform::msgBox(QStringLiteral("Unable to delete file ") + nf_path +
-                             QStringLiteral(": no safety copy could be made"));
-            return;
-        }
-        if (!QFile::remove(nf_path)) {
-            QFile::remove(copy);
-            platform::msgBox(QStringLiteral("Unable to delete file ") + nf_path);
-            return;
-        }
+    // To the desktop's Trash, else a safety copy of its own; the slide list
+    // passes over it from now on.
+    try {
+        Delete_picture_file(nf_path);
+    } catch (const platform::Error&) {
+        platform::msgBox(QStringLiteral("Unable to delete file ") + nf_path);
+        return;
     }
-    GLB_deleted_files += QLatin1Char('|') + nf_path;
     nf_path.clear();
     QGuiApplication::clipboard()->clear();
     Scrivi_parametro_in_registro(QStringLiteral("last_picture_file"), QString());

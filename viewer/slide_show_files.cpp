@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "library/picture_deleting.h"
 #include "library/slide_show_file.h"
 #include "platform/dialogs.h"
 #include "platform/error.h"
@@ -47,17 +48,9 @@ void form_fs::Delete_picture() {
         if (QWidget* panel = mainPanel()) panel->show();
         activateWindow();
         setFocus();
-        // A copy in the viewer's temporary folder first (an older copy of the
-        // same name is replaced), then the file goes to the desktop's Trash,
-        // or is removed where there is none.
-        Ensure_temp_folder();
-        const QString copy = GLB_tmp_pic + QLatin1Char('/') + File_name_of_path(fs_path);
-        if (!QFileInfo::exists(fs_path)) throw platform::Error(53, QStringLiteral("File not found"));
-        if (!Copy_file(fs_path, copy)) throw platform::Error(75, QStringLiteral("Path/File access error"));
-        QFile file(fs_path);
-        if (!file.moveToTrash() && !QFile::remove(fs_path))
-            throw platform::Error(75, QStringLiteral("Path/File access error: ") + file.errorString());
-        GLB_deleted_files += QLatin1Char('|') + fs_path;
+        // To the desktop's Trash, else a safety copy of its own; the path
+        // joins the deleted files and the slide list passes over it.
+        Delete_picture_file(fs_path);
         fs_path.clear();
         GLB_pic_file.clear();
         Scrivi_parametro_in_registro(QStringLiteral("last_picture_file"), QString());

@@ -10,6 +10,7 @@
 
 #include "platform/forms.h"
 #include "store/session.h"
+#include "tests/library/trash.h"
 #include "tests/viewer/viewer_world.h"
 #include "viewer/slide_show_window.h"
 
@@ -231,6 +232,7 @@ TEST_F(PictureWindowTest, ChangedFileReloadsOnceWhenTheWindowIsActivated) {
 
 TEST_F(PictureWindowTest, DeleteAsksThenMovesTheFileAwayAndCloses) {
     const QString path = Make_picture(QStringLiteral("gone.jpg"), 60, 60);
+    const QByteArray bytes = trash_test::Bytes(path);
     form_nf* w = Open(path);
     ASSERT_NE(w, nullptr);
     world.dialogs->answerMessage(platform::Answer::Cancel);

@@ -9,6 +9,7 @@
 
 #include "library/slide_show_file.h"
 #include "store/session.h"
+#include "tests/library/trash.h"
 #include "tests/viewer/viewer_world.h"
 #include "viewer/slide_show_window.h"
 
@@ -285,7 +286,9 @@ TEST_F(SlideShowTest, DeletingTheSlideKeepsACopyAndShowsTheNextInManualMode) {
     world.dialogs->answerMessage(platform::Answer::Yes);
     w->m_delete_pic->trigger();
     EXPECT_FALSE(QFileInfo::exists(paths[0]));
-    EXPECT_TRUE(QFileInfo::exists(GLB_tmp_pic + QStringLiteral("/p01.jpg")));
+    const QString trashed = trash_test::Trashed_copy_of(paths[0]);
+    EXPECT_TRUE(trashed.isEmpty() ? QFileInfo::exists(GLB_tmp_pic + QStringLiteral("/p01.jpg")) : QFileInfo::exists(trashed))
+        << "the picture can be had back";
     EXPECT_EQ(GLB_autom, 0);
     EXPECT_EQ(Shown(w), 2);
     EXPECT_TRUE(GLB_deleted_files.contains(paths[0]));
