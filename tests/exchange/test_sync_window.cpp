@@ -301,8 +301,10 @@ TEST_F(SyncWindow, TheForeignPasswordIsAskedOnlyWhenNeeded) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         world.dialogs->prompts.clear();
-        QFile::remove(world.path(QStringLiteral("foreign.zuk")));
-        QFile::remove(world.path(QStringLiteral("local.zuk")));
+        // Fresh files for each case, the local database's backups too: a
+        // backup under the previous case's password would be removed and said.
+        for (const char* name : {"foreign.zuk", "local.zuk", "local.zuk.old", "local.zuk.old.old", "local.zuk.old.old.old"})
+            QFile::remove(world.path(QString::fromLatin1(name)));
         const QString foreign = makeForeign({{.collection = "Agenda", .cat = "Work", .title = "only foreign"}},
                                             c.foreign_password);
         GLB_password.clear();
