@@ -1,6 +1,7 @@
 #include "platform/twips.h"
 
 #include <QCoreApplication>
+#include <cmath>
 
 namespace platform {
 
@@ -22,7 +23,9 @@ int twipsToPixels(double twips) {
     return static_cast<int>(pixels + (twips >= 0 ? 0.5 : -0.5));
 }
 
-double pixelsToTwips(int pixels) { return static_cast<double>(pixels) * g_twipsPerPixel; }
+// Whole twips, as the program stores places and sizes; a whole pixel comes
+// back from them unchanged.
+double pixelsToTwips(int pixels) { return std::round(static_cast<double>(pixels) * g_twipsPerPixel); }
 
 namespace {
 void (*g_busyHandler)(bool) = nullptr;

@@ -11,15 +11,17 @@ void Web_size_twips(double orig_width, double orig_height, double ratio, double&
         width = height = 0;
         return;
     }
+    // The web size is a box of 792 x 544 of the screen's pixels.
+    const double box_height = 544 * platform::twipsPerPixel(), box_width = 792 * platform::twipsPerPixel();
     if (orig_height > orig_width) {
-        height = std::min(orig_height, 8160.0);
+        height = std::min(orig_height, box_height);
         width = ratio * height;
     } else {
-        width = std::min(orig_width, 11880.0);
+        width = std::min(orig_width, box_width);
         height = width / ratio;
-        if (height > 8160) {
-            height = 8160;
-            width = ratio * 8160;
+        if (height > box_height) {
+            height = box_height;
+            width = ratio * box_height;
         }
     }
 }

@@ -21,7 +21,8 @@
 namespace {
 // Zoom stays within what a window can show: the picture's side between
 // 8 pixels and 16 times the larger of its natural side and the screen's.
-constexpr double kMinSide = 8 * 15.0;
+// Eight of the screen's pixels.
+double minSide() { return 8 * platform::twipsPerPixel(); }
 double maxSide() {
     const double screen = std::max(Usable_screen_width(), Usable_screen_height());
     return 16 * std::max({GLB_pic_orig_width, GLB_pic_orig_height, screen});
@@ -101,7 +102,7 @@ void form_nf::Zoom_out() {
         Imagex->setShown(true);
         return;
     }
-    if (Imagex->Width() < kMinSide || Imagex->Height() < kMinSide) return Warn_beep();
+    if (Imagex->Width() < minSide() || Imagex->Height() < minSide()) return Warn_beep();
     Imagex->setShown(false);
     GLB_viewer_busy = true;
     setHeight(Height() - Height() / 20);

@@ -379,13 +379,7 @@ TEST_P(WindowWalk, EveryWindowShowsItsTextsWholeInsideTheMainWindow) {
         entries << a->objectName();
     }
     for (const QString& name : entries) {
-        // The walk saw the windows it is about.
-    for (const char* title : {"Agenda", "All collections", "Contacts", "Journal", "Calendar", "Global search",
-                              "File search", "Image viewer", "garden.jpg", "Pad", "Tree view", "Work",
-                              "Tool bar and collections preferences", "Synchronizing local database with foreign database",
-                              "Bruvo - Enter the database password or select another database"})
-        EXPECT_TRUE(walked.count(QString::fromLatin1(title))) << "not walked: " << title;
-    if (qEnvironmentVariableIsSet("WALK_VERBOSE")) fprintf(stderr, "menu %s\n", qPrintable(name));
+        if (qEnvironmentVariableIsSet("WALK_VERBOSE")) fprintf(stderr, "menu %s\n", qPrintable(name));
         QPointer<QAction> a = entry(name);
         if (!a) continue;
         step(a->text(), [a] {
@@ -470,6 +464,12 @@ TEST_P(WindowWalk, EveryWindowShowsItsTextsWholeInsideTheMainWindow) {
     Lock_program_now();
     settle();
 
+    // The walk saw the windows it is about.
+    for (const char* title : {"Agenda", "All collections", "Contacts", "Journal", "Calendar", "Global search",
+                              "File search", "Image viewer", "garden.jpg", "Pad", "Tree view", "Work",
+                              "Tool bar and collections preferences", "Synchronizing local database with foreign database",
+                              "Bruvo - Enter the database password or select another database"})
+        EXPECT_TRUE(walked.count(QString::fromLatin1(title))) << "not walked: " << title;
     if (qEnvironmentVariableIsSet("WALK_VERBOSE"))
         for (const QString& t : walked) fprintf(stderr, "walked: %s\n", qPrintable(t));
     const QStringList found = findings.list();

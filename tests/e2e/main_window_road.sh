@@ -41,7 +41,7 @@ sleep 1
 echo "screenshot: $shot"
 
 # 2. The general menu by a right click; Help, Quit, Lock, Change database.
-"$helper" click "Bruvo (first) " 300 300 3 || fail "no click"
+"$helper" click "Bruvo (first) " 800 600 3 || fail "no click"
 "$helper" keys - Down Down Down Down Return || fail "no keys"
 "$helper" wait-title "Select database file" 30 || fail "no file dialog"
 "$helper" type "Select database file" "$second" || fail "could not type the path"
@@ -52,7 +52,7 @@ echo "switched: $shown"
 sleep 1
 
 # 3. Lock and unlock.
-"$helper" click "Bruvo (second) " 300 300 3 || fail "no click"
+"$helper" click "Bruvo (second) " 800 600 3 || fail "no click"
 "$helper" keys - Down Down Down Return || fail "no keys"
 "$helper" wait-gone "Bruvo (second) " 20 || fail "the main window stayed shown while locked"
 "$helper" wait-title "Bruvo - Enter the database password" 30 || fail "no password window for the lock"
@@ -62,7 +62,7 @@ echo "locked and unlocked"
 sleep 1
 
 # 4. Quit.
-"$helper" click "Bruvo (second) " 300 300 3 || fail "no click"
+"$helper" click "Bruvo (second) " 800 600 3 || fail "no click"
 "$helper" keys - Down Down Return || fail "no keys"
 ended || fail "the program did not end"
 exit_with_program

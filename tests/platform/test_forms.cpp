@@ -123,6 +123,10 @@ TEST(Forms, TheScaleOfTwipsFollowsTheFont) {
     }
     setTwipsPerPixel(12);
     EXPECT_EQ(twipsToPixels(9600), 800);
+    setTwipsPerPixel(11.13);  // places in whole twips that give back their pixels
+    for (int pixels : {1, 7, 640, 1279})
+        EXPECT_EQ(twipsToPixels(pixelsToTwips(pixels)), pixels) << pixels;
+    EXPECT_EQ(pixelsToTwips(3), 33);
     setTwipsPerPixel(kTwipsPerPixel);
 }
 
