@@ -2,6 +2,10 @@
 // message pump, timers whose interval 0 means stopped, window states.
 #include "platform/forms.h"
 
+#include <QPushButton>
+
+#include <QLineEdit>
+
 #include <QCoreApplication>
 #include <QApplication>
 #include <QEvent>
@@ -211,6 +215,25 @@ QAction* addNamedAction(QMenu* menu, const char* name, const QString& caption) {
     QAction* a = menu->addAction(caption);
     a->setObjectName(QString::fromLatin1(name));
     return a;
+}
+
+QPushButton* namedButton(QWidget* parent, const char* name, const QString& caption) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLineEdit* namedField(QWidget* parent, const char* name) {
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    return e;
+}
+
+QLabel* namedLabel(QWidget* parent, const char* name, const QString& caption) {
+    auto* l = new QLabel(caption, parent);
+    l->setObjectName(QString::fromLatin1(name));
+    return l;
 }
 
 QLabel* sizeGripLabel(QWidget* parent) {

@@ -11,6 +11,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/twips.h"
+#include "platform/guard.h"
 #include "platform/paths.h"
 #include "platform/services.h"
 #include "store/dialling.h"
@@ -215,20 +216,25 @@ double Wave_file_seconds(const QString& path) {
     return 0;
 }
 
-void Play_sound_file(const QString& path, bool wait) {
-    if (path.isEmpty() || !GLB_sounds_on) return;
+void Play_sound_file(const QString& path, bool wait, std::function<void()> then) {
+    auto goOn = [then = std::move(then)] {
+        GLB_sound_playing = false;
+        if (then) then();
+    };
+    if (path.isEmpty() || !GLB_sounds_on) return goOn();
     QString file = path;
     if (!QFileInfo(file).isFile()) {
         file = platform::programFolder() + QStringLiteral("/default.wav");
-        if (!QFileInfo(file).isFile()) return;
+        if (!QFileInfo(file).isFile()) return goOn();
     }
     platform::sound().play(file);
-    if (wait) {
-        // The sound's own length; the program's windows keep running meanwhile.
-        const double seconds = Wave_file_seconds(file);
-        if (seconds > 0) Wait_seconds(qMin(seconds, 120.0));
-    }
-    GLB_sound_playing = false;
+    // With wait, what follows comes after the sound's own length, from a
+    // timer; the program's windows keep running meanwhile.
+    const double seconds = wait ? Wave_file_seconds(file) : 0;
+    if (seconds > 0)
+        platform::runAfter(qMin(seconds, 120.0), std::move(goOn));
+    else
+        goOn();
 }
 
 void Stop_sound() {
