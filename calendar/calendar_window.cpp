@@ -331,11 +331,8 @@ void f_calendar::Build_controls() {
 }
 
 void f_calendar::Build_menus() {
-    m_popup = new QMenu(QStringLiteral("popup"), this);
-    m_popup->setObjectName(QStringLiteral("m_popup"));
-    auto entry = [](QMenu* menu, const char* name, const QString& text) {
-        return platform::addNamedAction(menu, name, text);
-    };
+    m_popup = platform::namedMenu(this, "m_popup", QStringLiteral("popup"));
+    const auto entry = &platform::addNamedAction;
     QMenu* p = m_popup;
     m_run = entry(p, "m_run", QStringLiteral("Run current item (double click)"));
     m_delete_item = entry(p, "m_delete_item", QStringLiteral("Delete selected item (DEL)"));
@@ -355,8 +352,7 @@ void f_calendar::Build_menus() {
     m_zoom = entry(p, "m_zoom", QStringLiteral("Zoom item contents (F10)"));
     m_bar_before_set_recurrence = p->addSeparator();
     m_bar_before_set_recurrence->setObjectName(QStringLiteral("m_bar_before_set_recurrence"));
-    m_set_recurrence = p->addMenu(QStringLiteral("Set selected item recurrence"));
-    m_set_recurrence->setObjectName(QStringLiteral("m_set_recurrence"));
+    m_set_recurrence = platform::addNamedMenu(p, "m_set_recurrence", QStringLiteral("Set selected item recurrence"));
     QList<QAction*> recurrence;
     for (auto [name, text] : std::initializer_list<std::pair<const char*, const char*>>{
              {"m_recurrence_1_day", "1 day"},

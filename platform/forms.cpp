@@ -2,9 +2,8 @@
 // message pump, timers whose interval 0 means stopped, window states.
 #include "platform/forms.h"
 
-#include <QPushButton>
-
 #include <QLineEdit>
+#include <QPushButton>
 
 #include <QCoreApplication>
 #include <QApplication>
@@ -215,6 +214,18 @@ QAction* addNamedAction(QMenu* menu, const char* name, const QString& caption) {
     QAction* a = menu->addAction(caption);
     a->setObjectName(QString::fromLatin1(name));
     return a;
+}
+
+QMenu* namedMenu(QWidget* parent, const char* name, const QString& caption) {
+    auto* m = new QMenu(caption, parent);
+    m->setObjectName(QString::fromLatin1(name));
+    return m;
+}
+
+QMenu* addNamedMenu(QMenu* menu, const char* name, const QString& caption) {
+    QMenu* m = menu->addMenu(caption);
+    m->setObjectName(QString::fromLatin1(name));
+    return m;
 }
 
 QPushButton* namedButton(QWidget* parent, const char* name, const QString& caption) {

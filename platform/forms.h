@@ -43,6 +43,10 @@ QLabel* sizeGripLabel(QWidget* parent);
 
 // A menu entry with the program's name for it (its object name).
 QAction* addNamedAction(QMenu* menu, const char* name, const QString& caption);
+// A popup menu of the window, and a submenu of a menu, with the program's
+// name for each.
+QMenu* namedMenu(QWidget* parent, const char* name, const QString& caption);
+QMenu* addNamedMenu(QMenu* menu, const char* name, const QString& caption);
 
 // Controls with the program's name for each (its object name). A button
 // never becomes the window's default button.
