@@ -54,25 +54,6 @@ namespace {
 constexpr int kVkTab = 9, kVkDelete = 46, kVkInsert = 45, kVkLeft = 37, kVkF2 = 113, kVkF5 = 116, kVkF8 = 119,
               kVkF9 = 120, kVkF10 = 121, kVkF12 = 123, kVkC = 67, kVkV = 86, kVkX = 88, kVkZ = 90;
 
-QLabel* caption(QWidget* parent, const char* name, const QString& text) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    return l;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const QString& text) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
-QLineEdit* line(QWidget* parent, const char* name) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    return e;
-}
-
 CalendarListBox* listBox(QWidget* parent, const char* name) {
     auto* l = new CalendarListBox(parent);
     l->setObjectName(QString::fromLatin1(name));
@@ -178,8 +159,8 @@ void f_calendar::Build_controls() {
     fra_edit = new QWidget(this);
     fra_edit->setObjectName(QStringLiteral("fra_edit"));
 
-    Lab_exp = caption(fra_exp_and_today, "Lab_exp", QStringLiteral("Expired / Reminded (R)"));
-    Lab_today = caption(fra_exp_and_today, "Lab_today", QStringLiteral("Today"));
+    Lab_exp = platform::namedLabel(fra_exp_and_today, "Lab_exp", QStringLiteral("Expired / Reminded (R)"));
+    Lab_today = platform::namedLabel(fra_exp_and_today, "Lab_today", QStringLiteral("Today"));
     list_expired = listBox(fra_exp_and_today, "list_expired");
     list_today = listBox(fra_exp_and_today, "list_today");
 
@@ -212,22 +193,22 @@ void f_calendar::Build_controls() {
     Lab_histo_expired->setBackColor(0xFFFFFF);
     lab_histo_more->setBackColor(0xFFFFFF);
 
-    lab_title = caption(fra_edit, "lab_title", QStringLiteral("title"));
-    lab_content = caption(fra_edit, "lab_content", QStringLiteral("content"));
-    lab_cat = caption(fra_edit, "lab_cat", QStringLiteral("cat."));
-    lab_mark = caption(fra_edit, "lab_mark", QStringLiteral("mark"));
-    lab_cat_filter = caption(fra_edit, "lab_cat_filter", QStringLiteral("cat. filter"));
-    lab_mark_filter = caption(fra_edit, "lab_mark_filter", QStringLiteral("mark filter"));
-    lab_date_exp = caption(fra_edit, "lab_date_exp", QStringLiteral("expiration date"));
-    lab_date_rem = caption(fra_edit, "lab_date_rem", QStringLiteral("reminder date"));
-    t_item_title = line(fra_edit, "t_item_title");
+    lab_title = platform::namedLabel(fra_edit, "lab_title", QStringLiteral("title"));
+    lab_content = platform::namedLabel(fra_edit, "lab_content", QStringLiteral("content"));
+    lab_cat = platform::namedLabel(fra_edit, "lab_cat", QStringLiteral("cat."));
+    lab_mark = platform::namedLabel(fra_edit, "lab_mark", QStringLiteral("mark"));
+    lab_cat_filter = platform::namedLabel(fra_edit, "lab_cat_filter", QStringLiteral("cat. filter"));
+    lab_mark_filter = platform::namedLabel(fra_edit, "lab_mark_filter", QStringLiteral("mark filter"));
+    lab_date_exp = platform::namedLabel(fra_edit, "lab_date_exp", QStringLiteral("expiration date"));
+    lab_date_rem = platform::namedLabel(fra_edit, "lab_date_rem", QStringLiteral("reminder date"));
+    t_item_title = platform::namedField(fra_edit, "t_item_title");
     t_item_content = new QPlainTextEdit(fra_edit);
     t_item_content->setObjectName(QStringLiteral("t_item_content"));
     t_item_content->setTabChangesFocus(true);
-    t_cat = line(fra_edit, "t_cat");
-    t_mark = line(fra_edit, "t_mark");
-    t_cat_filter = line(fra_edit, "t_cat_filter");
-    t_mark_filter = line(fra_edit, "t_mark_filter");
+    t_cat = platform::namedField(fra_edit, "t_cat");
+    t_mark = platform::namedField(fra_edit, "t_mark");
+    t_cat_filter = platform::namedField(fra_edit, "t_cat_filter");
+    t_mark_filter = platform::namedField(fra_edit, "t_mark_filter");
     // The dates end at the minute; the whole date and time fit the fields'
     // narrow width, with no buttons.
     const platform::DateTimeFieldOptions date_options{
@@ -237,26 +218,26 @@ void f_calendar::Build_controls() {
     t_date_rem = new platform::DateTimeField(date_options, fra_edit);
     t_date_rem->setObjectName(QStringLiteral("t_date_rem"));
     for (platform::DateTimeField* f : {t_date_exp, t_date_rem}) f->setFocusProxy(f->edit());
-    look_cat = button(fra_edit, "look_cat", QStringLiteral("..."));
-    look_mark = button(fra_edit, "look_mark", QStringLiteral("..."));
-    look_cat_filter = button(fra_edit, "look_cat_filter", QStringLiteral("..."));
-    look_mark_filter = button(fra_edit, "look_mark_filter", QStringLiteral("..."));
+    look_cat = platform::namedButton(fra_edit, "look_cat", QStringLiteral("..."));
+    look_mark = platform::namedButton(fra_edit, "look_mark", QStringLiteral("..."));
+    look_cat_filter = platform::namedButton(fra_edit, "look_cat_filter", QStringLiteral("..."));
+    look_mark_filter = platform::namedButton(fra_edit, "look_mark_filter", QStringLiteral("..."));
     for (QPushButton* b : {look_cat, look_mark, look_cat_filter, look_mark_filter}) b->setFocusPolicy(Qt::NoFocus);
     List1 = new QListWidget(this);
     List1->setObjectName(QStringLiteral("List1"));
     List1->hide();
 
-    b_add = button(fra_edit, "b_add", QStringLiteral("New (Ins)"));
-    b_edit = button(fra_edit, "b_edit", QStringLiteral("Edit (F2)"));
-    b_delete = button(fra_edit, "b_delete", QStringLiteral("Delete (Del)"));
-    b_save = button(fra_edit, "b_save", QStringLiteral("Save (F12)"));
-    b_cancel = button(fra_edit, "b_cancel", QStringLiteral("Cancel (Esc)"));
-    b_done = button(fra_edit, "b_done", QStringLiteral("Set done (F8)"));
-    b_find = button(fra_edit, "b_find", QStringLiteral("Find (F3)"));
-    b_zoom = button(fra_edit, "b_zoom", QStringLiteral("Zoom (F10)"));
+    b_add = platform::namedButton(fra_edit, "b_add", QStringLiteral("New (Ins)"));
+    b_edit = platform::namedButton(fra_edit, "b_edit", QStringLiteral("Edit (F2)"));
+    b_delete = platform::namedButton(fra_edit, "b_delete", QStringLiteral("Delete (Del)"));
+    b_save = platform::namedButton(fra_edit, "b_save", QStringLiteral("Save (F12)"));
+    b_cancel = platform::namedButton(fra_edit, "b_cancel", QStringLiteral("Cancel (Esc)"));
+    b_done = platform::namedButton(fra_edit, "b_done", QStringLiteral("Set done (F8)"));
+    b_find = platform::namedButton(fra_edit, "b_find", QStringLiteral("Find (F3)"));
+    b_zoom = platform::namedButton(fra_edit, "b_zoom", QStringLiteral("Zoom (F10)"));
     b_save->setEnabled(false);
 
-    lab_drag = caption(this, "lab_drag", QString());
+    lab_drag = platform::namedLabel(this, "lab_drag", QString());
     lab_drag->hide();
     pic_adjust = platform::sizeGripLabel(this);
     pic_adjust->setFixedSize(12, 12);
@@ -350,11 +331,8 @@ void f_calendar::Build_controls() {
 }
 
 void f_calendar::Build_menus() {
-    m_popup = new QMenu(QStringLiteral("popup"), this);
-    m_popup->setObjectName(QStringLiteral("m_popup"));
-    auto entry = [](QMenu* menu, const char* name, const QString& text) {
-        return platform::addNamedAction(menu, name, text);
-    };
+    m_popup = platform::namedMenu(this, "m_popup", QStringLiteral("popup"));
+    const auto entry = &platform::addNamedAction;
     QMenu* p = m_popup;
     m_run = entry(p, "m_run", QStringLiteral("Run current item (double click)"));
     m_delete_item = entry(p, "m_delete_item", QStringLiteral("Delete selected item (DEL)"));
@@ -374,8 +352,7 @@ void f_calendar::Build_menus() {
     m_zoom = entry(p, "m_zoom", QStringLiteral("Zoom item contents (F10)"));
     m_bar_before_set_recurrence = p->addSeparator();
     m_bar_before_set_recurrence->setObjectName(QStringLiteral("m_bar_before_set_recurrence"));
-    m_set_recurrence = p->addMenu(QStringLiteral("Set selected item recurrence"));
-    m_set_recurrence->setObjectName(QStringLiteral("m_set_recurrence"));
+    m_set_recurrence = platform::addNamedMenu(p, "m_set_recurrence", QStringLiteral("Set selected item recurrence"));
     QList<QAction*> recurrence;
     for (auto [name, text] : std::initializer_list<std::pair<const char*, const char*>>{
              {"m_recurrence_1_day", "1 day"},

@@ -3,6 +3,7 @@
 // the calendar. The opening of a database runs it with the open-calendar flag
 // set, the minute refresh with the flag clear.
 #include <QFileInfo>
+#include <memory>
 
 #include "calendar/due_check.h"
 #include "calendar/reminders.h"
@@ -21,9 +22,29 @@
 #include "store/utilities.h"
 
 namespace {
-// A check asked for while one runs (the notice is modal; the timer goes on)
-// returns at once.
+// A check asked for while one runs (the notice is modal, the sound plays
+// before it; the timer goes on) returns at once.
 bool g_checking = false;
+
+// The notice of the newly due items, then the calendar.
+void tellDue(const QString& notice, bool any_due, bool open_calendar) {
+    bool shown = false;
+    if (!notice.isEmpty()) {
+        try {
+            if (MDIForm1* w = Main_window()) {
+                w->raise();
+                w->activateWindow();
+            }
+        } catch (...) {
+        }
+        platform::msgBox(Notice_text(notice));
+        shown = true;
+    }
+    if (any_due && (open_calendar || shown)) {
+        Write_trace(QStringLiteral("Check_expired_items calling Open_calendar"));
+        Open_calendar();
+    }
+}
 }  // namespace
 
 void Calendar_check_expired_items(bool& open_calendar) {
@@ -32,10 +53,13 @@ void Calendar_check_expired_items(bool& open_calendar) {
     g_checking = true;
     struct Leave {
         ~Leave() { g_checking = false; }
-    } leave;
+    };
+    // The check ends when the notice has been told, after the sound.
+    auto leave = std::make_shared<Leave>();
 
     QString notice;
     bool any_due = false;
+    QString sound;
     try {
         const QDateTime now = platform::now();
         any_due = Calendar_any_due(now);
@@ -57,34 +81,24 @@ void Calendar_check_expired_items(bool& open_calendar) {
             t.commit();
         }
         if (!notice.isEmpty()) {
-            QString sound = Get_general_param(QStringLiteral("sound_path_expirations"));
+            sound = Get_general_param(QStringLiteral("sound_path_expirations"));
             const QString fallback = platform::programFolder() + QStringLiteral("/expired.wav");
             if (sound.isEmpty() && QFileInfo::exists(fallback)) {
                 sound = fallback;
                 Set_general_param(QStringLiteral("sound_path_expirations"), sound);
             }
-            if (!sound.isEmpty() && sound.compare(QLatin1String("none"), Qt::CaseInsensitive) != 0)
-                Play_sound_file(sound, true);
+            if (sound.compare(QLatin1String("none"), Qt::CaseInsensitive) == 0) sound.clear();
         }
     } catch (const std::exception& e) {
         Show_error(e);
         return;
     }
-    bool shown = false;
-    if (!notice.isEmpty()) {
-        try {
-            if (MDIForm1* w = Main_window()) {
-                w->raise();
-                w->activateWindow();
-            }
-        } catch (...) {
-        }
-        platform::msgBox(Notice_text(notice));
-        shown = true;
-    }
-    if (any_due && (open_calendar || shown)) {
-        Write_trace(QStringLiteral("Check_expired_items calling Open_calendar"));
-        Open_calendar();
+    auto tell = [notice, any_due, open = open_calendar, leave] { tellDue(notice, any_due, open); };
+    if (sound.isEmpty()) return tell();
+    try {
+        Play_sound_file(sound, true, tell);
+    } catch (const std::exception& e) {
+        Show_error(e);
     }
 }
 

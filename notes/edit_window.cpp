@@ -95,8 +95,7 @@ f_edit::f_edit() {
     b_save->setAutoFillBackground(true);
     pic_adjust = platform::sizeGripLabel(this);
 
-    m_do = new QMenu(QStringLiteral("Do"), this);
-    m_do->setObjectName(QStringLiteral("m_do"));
+    m_do = platform::namedMenu(this, "m_do", QStringLiteral("Do"));
     auto entry = [this](const char* name, const QString& caption) {
         return platform::addNamedAction(m_do, name, caption);
     };

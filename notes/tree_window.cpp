@@ -65,8 +65,7 @@ f_tree::f_tree() {
     Edit_box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     pic_adjust = platform::sizeGripLabel(this);
 
-    m_popup = new QMenu(QStringLiteral("Popup"), this);
-    m_popup->setObjectName(QStringLiteral("m_popup"));
+    m_popup = platform::namedMenu(this, "m_popup", QStringLiteral("Popup"));
     auto entry = [this](const char* name, const QString& caption) {
         return platform::addNamedAction(m_popup, name, caption);
     };

@@ -2,6 +2,9 @@
 // message pump, timers whose interval 0 means stopped, window states.
 #include "platform/forms.h"
 
+#include <QLineEdit>
+#include <QPushButton>
+
 #include <QCoreApplication>
 #include <QApplication>
 #include <QEvent>
@@ -211,6 +214,37 @@ QAction* addNamedAction(QMenu* menu, const char* name, const QString& caption) {
     QAction* a = menu->addAction(caption);
     a->setObjectName(QString::fromLatin1(name));
     return a;
+}
+
+QMenu* namedMenu(QWidget* parent, const char* name, const QString& caption) {
+    auto* m = new QMenu(caption, parent);
+    m->setObjectName(QString::fromLatin1(name));
+    return m;
+}
+
+QMenu* addNamedMenu(QMenu* menu, const char* name, const QString& caption) {
+    QMenu* m = menu->addMenu(caption);
+    m->setObjectName(QString::fromLatin1(name));
+    return m;
+}
+
+QPushButton* namedButton(QWidget* parent, const char* name, const QString& caption) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLineEdit* namedField(QWidget* parent, const char* name) {
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    return e;
+}
+
+QLabel* namedLabel(QWidget* parent, const char* name, const QString& caption) {
+    auto* l = new QLabel(caption, parent);
+    l->setObjectName(QString::fromLatin1(name));
+    return l;
 }
 
 QLabel* sizeGripLabel(QWidget* parent) {

@@ -13,6 +13,8 @@ class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 class QLabel;
+class QLineEdit;
+class QPushButton;
 class QWidget;
 
 namespace platform {
@@ -41,6 +43,16 @@ QLabel* sizeGripLabel(QWidget* parent);
 
 // A menu entry with the program's name for it (its object name).
 QAction* addNamedAction(QMenu* menu, const char* name, const QString& caption);
+// A popup menu of the window, and a submenu of a menu, with the program's
+// name for each.
+QMenu* namedMenu(QWidget* parent, const char* name, const QString& caption);
+QMenu* addNamedMenu(QMenu* menu, const char* name, const QString& caption);
+
+// Controls with the program's name for each (its object name). A button
+// never becomes the window's default button.
+QPushButton* namedButton(QWidget* parent, const char* name, const QString& caption);
+QLineEdit* namedField(QWidget* parent, const char* name);
+QLabel* namedLabel(QWidget* parent, const char* name, const QString& caption);
 
 // Shows a window and makes it the active one: its frame in the main window's
 // area when it has one, else the window itself; brought to the front.

@@ -44,12 +44,18 @@ bool guarded(const std::function<void()>& command) noexcept {
 }
 
 void runLater(std::function<void()> command, const QObject* context) {
+    runAfter(0, std::move(command), context);
+}
+
+void runAfter(double seconds, std::function<void()> command, const QObject* context) {
     QObject* receiver = context ? const_cast<QObject*>(context) : QCoreApplication::instance();
     if (!receiver) {
         guarded(command);
         return;
     }
-    QTimer::singleShot(0, receiver, [command = std::move(command)] { guarded(command); });
+    // Qt's timers run on the monotonic clock.
+    const int ms = seconds > 0 ? static_cast<int>(qMin(seconds, 86400.0) * 1000.0 + 0.5) : 0;
+    QTimer::singleShot(ms, Qt::PreciseTimer, receiver, [command = std::move(command)] { guarded(command); });
 }
 
 }  // namespace platform

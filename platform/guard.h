@@ -65,5 +65,9 @@ QMetaObject::Connection connectGuarded(const Sender* sender, Signal signal, cons
 // the guard. For work that must not run inside the handler that asked for it:
 // closing the window whose handler is on the stack, switching the database.
 void runLater(std::function<void()> command, const QObject* context = nullptr);
+// Runs the command once, through the guard, when the seconds have passed
+// (rounded to milliseconds; 0 or less: as runLater). The program's windows
+// and timers go on meanwhile. Nothing runs when the context is gone first.
+void runAfter(double seconds, std::function<void()> command, const QObject* context = nullptr);
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #include "startup/config_window.h"
 
+#include "platform/forms.h"
 #include "platform/guard.h"
 
 #include <QCheckBox>
@@ -58,12 +59,6 @@ QString flagText(bool on) { return on ? QStringLiteral("-1") : QStringLiteral("0
 // A stored box state: 1 checked; any other number (or none) unchecked.
 bool boxState(const QString& stored) { return std::nearbyint(platform::jetVal(stored)) == 1; }
 
-QLabel* label(QWidget* parent, const char* name, const QString& caption) {
-    auto* l = new QLabel(caption, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    return l;
-}
-
 QCheckBox* checkBox(QWidget* parent, const QString& name, const QString& caption = {}) {
     auto* c = new QCheckBox(caption, parent);
     c->setObjectName(name);
@@ -85,11 +80,11 @@ f_config::f_config() : QWidget(nullptr) {
     b_cancel->setObjectName(QStringLiteral("b_cancel"));
     b_cancel->setAutoDefault(false);
 
-    lab_col_collection = label(this, "lab_col_collection", QStringLiteral("Collection"));
-    lab_col_visible = label(this, "lab_col_visible", QStringLiteral("visible"));
-    lab_col_open_as_tagmap = label(this, "lab_col_open_as_tagmap", QStringLiteral("show collection as tag map"));
+    lab_col_collection = platform::namedLabel(this, "lab_col_collection", QStringLiteral("Collection"));
+    lab_col_visible = platform::namedLabel(this, "lab_col_visible", QStringLiteral("visible"));
+    lab_col_open_as_tagmap = platform::namedLabel(this, "lab_col_open_as_tagmap", QStringLiteral("show collection as tag map"));
     lab_col_open_as_tagmap->setWordWrap(true);
-    lab_cat_open_as_tagmap = label(this, "lab_cat_open_as_tagmap", QStringLiteral("show category as tag map"));
+    lab_cat_open_as_tagmap = platform::namedLabel(this, "lab_cat_open_as_tagmap", QStringLiteral("show category as tag map"));
     lab_cat_open_as_tagmap->setWordWrap(true);
     place(lab_col_collection, 585, 240, 1575, 255);
     place(lab_col_visible, 2400, 240, 435, 195);
@@ -97,8 +92,8 @@ f_config::f_config() : QWidget(nullptr) {
     place(lab_cat_open_as_tagmap, 5040, 240, 1200, 390);
 
     // Element 0 of each row array: the design-time template.
-    icona[0] = label(this, "icona_0", QString());
-    lab_collection[0] = label(this, "lab_collection_0", QStringLiteral("Collection x"));
+    icona[0] = platform::namedLabel(this, "icona_0", QString());
+    lab_collection[0] = platform::namedLabel(this, "lab_collection_0", QStringLiteral("Collection x"));
     check_visible[0] = checkBox(this, QStringLiteral("check_visible_0"));
     check_col_open_as_tagmap[0] = checkBox(this, QStringLiteral("check_col_open_as_tagmap_0"));
     check_cat_open_as_tagmap[0] = checkBox(this, QStringLiteral("check_cat_open_as_tagmap_0"));
@@ -112,7 +107,7 @@ f_config::f_config() : QWidget(nullptr) {
                        static_cast<QWidget*>(check_cat_open_as_tagmap[0])})
         w->hide();
 
-    lab_toolbar_icons = label(this, "lab_toolbar_icons", QStringLiteral("Other toolbar icons visible"));
+    lab_toolbar_icons = platform::namedLabel(this, "lab_toolbar_icons", QStringLiteral("Other toolbar icons visible"));
     QFont bold = lab_toolbar_icons->font();
     bold.setBold(true);
     lab_toolbar_icons->setFont(bold);

@@ -8,6 +8,7 @@
 
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/guard.h"
 #include "platform/serial.h"
 #include "platform/services.h"
 #include "store/preference_values.h"
@@ -25,12 +26,14 @@ constexpr int kLastSilentPortSkipped = 4;
 
 const char* const kNoReply = "No reply from modem.";
 
-void defaultPump() {
-    Wait_seconds(0.01);
+using Step = std::function<void()>;
+
+void defaultPump(Step next) {
+    platform::runAfter(0.01, std::move(next));
 }
 
-std::function<void()>& pump() {
-    static std::function<void()> p = defaultPump;
+std::function<void(Step)>& pump() {
+    static std::function<void(Step)> p = defaultPump;
     return p;
 }
 
@@ -54,14 +57,6 @@ public:
     bool answered() {
         if (port_->bytesAvailable() != 0) reply_ += port_->read();
         return reply_.toUpper().contains("OK");
-    }
-    // Waits up to the time for "OK" in the reply, counted from start.
-    bool waitForOk(qint64 start, qint64 limit_ms) {
-        for (;;) {
-            pump()();
-            if (answered()) return true;
-            if (elapsedSince(start) > limit_ms) return false;
-        }
     }
     void hangUp() {
         port_->write("ATH\r");
@@ -105,6 +100,16 @@ void hideCallWindow() {
     if (callWindow().hide) callWindow().hide();
 }
 
+// Waits up to the time for "OK" in the reply, counted from start, then
+// goes on with done(whether it came).
+void waitForOk(const std::shared_ptr<Modem>& modem, qint64 start, qint64 limit_ms, std::function<void(bool)> done) {
+    pump()([modem, start, limit_ms, done = std::move(done)] {
+        if (modem->answered()) return done(true);
+        if (elapsedSince(start) > limit_ms) return done(false);
+        waitForOk(modem, start, limit_ms, done);
+    });
+}
+
 void notFound(bool permission_denied) {
     Set_hourglass(false);
     QString text = QStringLiteral("Communication port with available modem not found");
@@ -124,8 +129,8 @@ void set_call_window(void (*show)(const QString& dialled), void (*hide)()) {
     callWindow().show = show;
     callWindow().hide = hide;
 }
-void set_pump(std::function<void()> p) {
-    pump() = p ? std::move(p) : std::function<void()>(defaultPump);
+void set_pump(std::function<void(std::function<void()> next)> p) {
+    pump() = p ? std::move(p) : std::function<void(Step)>(defaultPump);
 }
 }  // namespace dialling_module
 static const platform::ModuleReset diallingReset{&dialling_module::reset};
@@ -151,63 +156,98 @@ void Dial_with_tapi(const QString& number) {
     }
 }
 
+namespace {
+
+// One call through a modem, from the search for the modem to the hang-up.
+// Each wait of the dialogue goes on from the pump.
+struct ModemCall {
+    QString dialled;
+    QStringList ports;
+    bool permission_denied = false;
+    qint64 call_time = 0;
+    std::shared_ptr<Modem> modem;
+};
+
+void dialWith(const std::shared_ptr<ModemCall>& call);
+
+// Tries the ports from port_nr on for a modem that answers "AT" with "OK".
+void findModem(const std::shared_ptr<ModemCall>& call, int port_nr) {
+    for (;; ++port_nr) {
+        if (port_nr > call->ports.size()) return notFound(call->permission_denied);
+        platform::SerialError error = platform::SerialError::None;
+        std::unique_ptr<platform::SerialPort> port;
+        try {
+            port = platform::serial().open(call->ports.at(port_nr - 1), kBaud, error);
+        } catch (...) {
+            port.reset();
+        }
+        if (!port) {
+            if (error == platform::SerialError::PermissionDenied) call->permission_denied = true;
+            if (port_nr >= call->ports.size()) return notFound(call->permission_denied);
+            continue;
+        }
+        auto candidate = std::make_shared<Modem>(std::move(port));
+        candidate->send(QStringLiteral("AT"));
+        Set_hourglass(true);
+        waitForOk(candidate, platform::monotonicMs(), kModemAnswerMs, [call, candidate, port_nr](bool ok) {
+            if (ok) {
+                call->modem = candidate;
+                return dialWith(call);
+            }
+            candidate->close();
+            if (port_nr <= kLastSilentPortSkipped && port_nr < call->ports.size()) return findModem(call, port_nr + 1);
+            Set_hourglass(false);
+            platform::msgBox(QString::fromLatin1(kNoReply));
+        });
+        return;
+    }
+}
+
+void endCall(const std::shared_ptr<ModemCall>& call) {
+    call->modem->hangUp();
+    Set_hourglass(false);
+    // The call has ended.
+    GLB_call_in_progress = false;
+}
+
+// The call window stays until the user clicks it or the time is over.
+void waitForPickUp(const std::shared_ptr<ModemCall>& call) {
+    if (elapsedSince(call->call_time) < kCallWindowMs && GLB_call_in_progress)
+        return pump()([call] { waitForPickUp(call); });
+    hideCallWindow();
+    Set_hourglass(false);
+    if (GLB_call_in_progress)
+        platform::msgBox(QStringLiteral("To handle the call, please pick up the phone and either press Enter or click OK.") +
+                         QStringLiteral("\r\n") +
+                         QStringLiteral("To abort the call, press Enter or click OK without picking upo the phone."));
+    endCall(call);
+}
+
+void dialWith(const std::shared_ptr<ModemCall>& call) {
+    call->modem->send(QStringLiteral("ATDT") + call->dialled + QLatin1Char(';'));
+    call->call_time = platform::monotonicMs();
+    waitForOk(call->modem, call->call_time, kDialAnswerMs, [call](bool ok) {
+        if (!ok) {
+            platform::msgBox(QString::fromLatin1(kNoReply));
+            return endCall(call);
+        }
+        GLB_call_in_progress = true;
+        Set_hourglass(true);
+        showCallWindow(call->dialled);
+        waitForPickUp(call);
+    });
+}
+
+}  // namespace
+
 void Dial_number(const QString& number) {
     const QString dialled = GLB_auto_dial_prefix + number;
     if (platform::shell().hasHandlerFor(QStringLiteral("tel"))) {
         Dial_with_tapi(dialled);
         return;
     }
-
-    const QStringList ports = Modem_ports();
-    bool permission_denied = false;
-    std::unique_ptr<Modem> modem;
-    for (int port_nr = 1;; ++port_nr) {
-        if (port_nr > ports.size()) return notFound(permission_denied);
-        platform::SerialError error = platform::SerialError::None;
-        std::unique_ptr<platform::SerialPort> port;
-        try {
-            port = platform::serial().open(ports.at(port_nr - 1), kBaud, error);
-        } catch (...) {
-            port.reset();
-        }
-        if (!port) {
-            if (error == platform::SerialError::PermissionDenied) permission_denied = true;
-            if (port_nr >= ports.size()) return notFound(permission_denied);
-            continue;
-        }
-        auto candidate = std::make_unique<Modem>(std::move(port));
-        candidate->send(QStringLiteral("AT"));
-        Set_hourglass(true);
-        const qint64 asked = platform::monotonicMs();
-        if (candidate->waitForOk(asked, kModemAnswerMs)) {
-            modem = std::move(candidate);
-            break;
-        }
-        candidate->close();
-        if (port_nr <= kLastSilentPortSkipped && port_nr < ports.size()) continue;
-        Set_hourglass(false);
-        platform::msgBox(QString::fromLatin1(kNoReply));
-        return;
-    }
-
-    modem->send(QStringLiteral("ATDT") + dialled + QLatin1Char(';'));
-    const qint64 call_time = platform::monotonicMs();
-    if (!modem->waitForOk(call_time, kDialAnswerMs)) {
-        platform::msgBox(QString::fromLatin1(kNoReply));
-    } else {
-        GLB_call_in_progress = true;
-        Set_hourglass(true);
-        showCallWindow(dialled);
-        while (elapsedSince(call_time) < kCallWindowMs && GLB_call_in_progress) pump()();
-        hideCallWindow();
-        Set_hourglass(false);
-        if (GLB_call_in_progress)
-            platform::msgBox(QStringLiteral("To handle the call, please pick up the phone and either press Enter or click OK.") +
-                             QStringLiteral("\r\n") +
-                             QStringLiteral("To abort the call, press Enter or click OK without picking upo the phone."));
-    }
-    modem->hangUp();
-    Set_hourglass(false);
-    // The call has ended.
-    GLB_call_in_progress = false;
+    auto call = std::make_shared<ModemCall>();
+    call->dialled = dialled;
+    call->ports = Modem_ports();
+    findModem(call, 1);
 }

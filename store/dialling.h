@@ -19,15 +19,17 @@ inline bool GLB_call_in_progress = false;
 
 namespace dialling_module {
 void reset();
-// What runs in every wait of the modem dialogue (default: lets the program's
-// windows and timers run for about 10 ms). Tests move their clock here.
-void set_pump(std::function<void()> pump);
+// Every wait of the modem dialogue hands its next step to the pump, which
+// runs it later (default: from a timer, about 10 ms on, the program's windows
+// and timers running meanwhile). Tests move their clock here.
+void set_pump(std::function<void(std::function<void()> next)> pump);
 // The window shown while a call is in progress (the progress window puts its
 // own in); without one the call goes on without a window.
 void set_call_window(void (*show)(const QString& dialled), void (*hide)());
 }  // namespace dialling_module
 
-// Dials the number with the auto-dial prefix before it.
+// Dials the number with the auto-dial prefix before it. Through a modem the
+// call returns at once and the dialogue goes on from the pump.
 void Dial_number(const QString& number);
 // Asks the user to pick up the phone, then hands "tel:<number>" to the
 // desktop's telephony handler.

@@ -11,6 +11,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/twips.h"
+#include "platform/guard.h"
 #include "platform/paths.h"
 #include "platform/services.h"
 #include "store/dialling.h"
@@ -225,19 +226,25 @@ bool Play_wave_file(const QString& path, bool loop) {
     return playing;
 }
 
-void Play_sound_file(const QString& path, bool wait) {
-    if (path.isEmpty() || !GLB_sounds_on) return;
+void Play_sound_file(const QString& path, bool wait, std::function<void()> then) {
+    auto goOn = [then = std::move(then)] {
+        GLB_sound_playing = false;
+        if (then) then();
+    };
+    if (path.isEmpty() || !GLB_sounds_on) return goOn();
     QString file = path;
     if (!QFileInfo(file).isFile()) {
         file = platform::programFolder() + QStringLiteral("/default.wav");
-        if (!QFileInfo(file).isFile()) return;
+        if (!QFileInfo(file).isFile()) return goOn();
     }
-    if (Play_wave_file(file, false) && wait) {
-        // The sound's own length; the program's windows keep running meanwhile.
-        const double seconds = Wave_file_seconds(file);
-        if (seconds > 0) Wait_seconds(qMin(seconds, 120.0));
-    }
-    GLB_sound_playing = false;
+    // With wait, what follows comes after the sound's own length, from a
+    // timer; the program's windows keep running meanwhile. A sound that
+    // cannot be played is skipped at once.
+    const double seconds = Play_wave_file(file, false) && wait ? Wave_file_seconds(file) : 0;
+    if (seconds > 0)
+        platform::runAfter(qMin(seconds, 120.0), std::move(goOn));
+    else
+        goOn();
 }
 
 void Stop_sound() {

@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 
 class QWidget;
 
@@ -61,8 +62,9 @@ QString Web_search_url(const QString& text);
 // with a line in the trace; false then.
 bool Play_wave_file(const QString& path, bool loop);
 // Plays a wave file (default.wav of the program folder when it is missing)
-// when sounds are on; with wait, returns when the sound has ended.
-void Play_sound_file(const QString& path, bool wait);
+// when sounds are on. then runs once the sound has ended when wait is set
+// (from a timer: the call returns at once), else before the call returns.
+void Play_sound_file(const QString& path, bool wait, std::function<void()> then = {});
 // Stops a playing sound.
 void Stop_sound();
 // The length of a wave file in seconds (0 when it is not one).

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "platform/dialogs.h"
+#include "platform/guard.h"
 #include "platform/twips.h"
 #include "store/collections.h"
 #include "store/item_rows.h"
@@ -20,14 +21,17 @@
 
 namespace {
 
-std::function<void(double)> g_pause;
+std::function<void(double, std::function<void()>)> g_pause;
 
-void pause(double seconds) {
+// Goes on with then once the seconds have passed; the program runs meanwhile.
+void pause(double seconds, std::function<void()> then) {
     if (g_pause)
-        g_pause(seconds);
+        g_pause(seconds, std::move(then));
     else
-        Wait_seconds(seconds);
+        platform::runAfter(seconds, std::move(then));
 }
+
+void openRandomItemWindows(int n, int count, const QString& sql_copy, const QString& folder_copy);
 
 const QString kAllItems = QStringLiteral("Select * from repos");
 
@@ -76,7 +80,7 @@ namespace random_views_module {
 void reset() {
     g_pause = nullptr;
 }
-void set_pause(std::function<void(double)> p) {
+void set_pause(std::function<void(double, std::function<void()>)> p) {
     g_pause = std::move(p);
 }
 }  // namespace random_views_module
@@ -106,39 +110,47 @@ void Open_random_items() {
     const QString folder_copy = GLB_selected_folder;
     const int count = askHowMany();
     if (count == 0) return;
-    for (int n = 0; n < count; ++n) {
-        if (GLB_sql.isEmpty()) GLB_sql = sql_copy;
-        if (GLB_selected_folder.isEmpty()) GLB_selected_folder = folder_copy;
-        if (GLB_sql.isEmpty() && GLB_selected_folder.isEmpty()) {
-            platform::msgBox(QStringLiteral("GLB_sql empty"));
-            return;
-        }
-        const int slot = Free_random_item_slot();
-        if (slot == 0) return;
-        GLB_random_item_new_slot = slot;
-        Set_hourglass(true);
-        View* view = Create_view(ViewKind::RandomItem);
-        if (!view) {
-            Set_hourglass(false);
-            return;
-        }
-        GLB_random_item_forms[slot] = view;
-        try {
-            view->Load();
-        } catch (...) {
-            Set_hourglass(false);
-            throw;
-        }
-        if (GLB_random_item_empty) {
-            GLB_random_item_empty = false;
-            Unload_view(view);
-        } else if (GLB_random_item_forms[slot] == view && GLB_random_item_in_use[slot]) {
-            view->Show();
-        }
-        Set_hourglass(false);
-        pause(2);
-    }
+    openRandomItemWindows(0, count, sql_copy, folder_copy);
 }
+
+namespace {
+
+// Opens window n of count, then the next one two seconds later.
+void openRandomItemWindows(int n, int count, const QString& sql_copy, const QString& folder_copy) {
+    if (n >= count) return;
+    if (GLB_sql.isEmpty()) GLB_sql = sql_copy;
+    if (GLB_selected_folder.isEmpty()) GLB_selected_folder = folder_copy;
+    if (GLB_sql.isEmpty() && GLB_selected_folder.isEmpty()) {
+        platform::msgBox(QStringLiteral("GLB_sql empty"));
+        return;
+    }
+    const int slot = Free_random_item_slot();
+    if (slot == 0) return;
+    GLB_random_item_new_slot = slot;
+    Set_hourglass(true);
+    View* view = Create_view(ViewKind::RandomItem);
+    if (!view) {
+        Set_hourglass(false);
+        return;
+    }
+    GLB_random_item_forms[slot] = view;
+    try {
+        view->Load();
+    } catch (...) {
+        Set_hourglass(false);
+        throw;
+    }
+    if (GLB_random_item_empty) {
+        GLB_random_item_empty = false;
+        Unload_view(view);
+    } else if (GLB_random_item_forms[slot] == view && GLB_random_item_in_use[slot]) {
+        view->Show();
+    }
+    Set_hourglass(false);
+    pause(2, [=] { openRandomItemWindows(n + 1, count, sql_copy, folder_copy); });
+}
+
+}  // namespace
 
 void Open_random_items_for_collection(int slot) {
     GLB_collection_idx = slot;

@@ -27,6 +27,7 @@ void Open_calendar();
 
 namespace random_views_module {
 void reset();
-// The pause between two random item windows (default: Wait_seconds).
-void set_pause(std::function<void(double seconds)> pause);
+// The pause between two random item windows: it goes on with then once the
+// seconds have passed (default: a timer; the program runs meanwhile).
+void set_pause(std::function<void(double seconds, std::function<void()> then)> pause);
 }  // namespace random_views_module

@@ -7,8 +7,6 @@
 #include <QLocale>
 #include <QRandomGenerator>
 #include <QSaveFile>
-#include <QEventLoop>
-#include <QTimer>
 
 #include "platform/dialogs.h"
 #include "platform/error.h"
@@ -20,15 +18,6 @@
 #include "store/trace.h"
 
 void Set_hourglass(bool on) { platform::setBusyCursor(on); }
-
-void Wait_seconds(double seconds) {
-    // Qt's timers run on the monotonic clock; the event loop keeps the
-    // program's windows and timers alive during the wait.
-    const int ms = seconds > 0 ? static_cast<int>(seconds * 1000.0 + 0.5) : 0;
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 void Strip_quotes(QString& text) {
     if (text.startsWith(QLatin1Char('"'))) text.remove(0, 1);

@@ -1,6 +1,6 @@
 #pragma once
-// Small shared routines: the busy pointer, waiting with the message pump,
-// paths, dates as text, colours, file copies and the common error message.
+// Small shared routines: the busy pointer, paths, dates as text, colours,
+// file copies and the common error message.
 
 #include <QDateTime>
 #include <QString>
@@ -9,8 +9,6 @@
 class QWidget;
 
 void Set_hourglass(bool on);
-// Returns after the given seconds (monotonic clock); window messages run meanwhile.
-void Wait_seconds(double seconds);
 
 // Removes one double quote at the start, then one at the end of what is left.
 void Strip_quotes(QString& text);

@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -26,17 +27,6 @@ namespace {
 
 // While the user types, the grid is queried at most once in this time.
 constexpr qint64 kQueryIntervalMs = 2000;
-
-// Sets a flag for the lifetime of the object and restores it after.
-class FlagScope {
-public:
-    explicit FlagScope(bool& flag) : flag_(flag), old_(flag) { flag_ = true; }
-    ~FlagScope() { flag_ = old_; }
-
-private:
-    bool& flag_;
-    bool old_;
-};
 
 }  // namespace
 
@@ -80,7 +70,7 @@ bool f_gentabx::Run_grid_query(const GridQuery& q, bool& retried) {
 void f_gentabx::Filter_changed() {
     GLB_idle_seconds = 0;
     if (VL_querying) return;
-    FlagScope querying(VL_querying);
+    QScopedValueRollback querying(VL_querying, true);
     filter_timer_->stop();
     Set_hourglass(true);
     struct HourglassOff {
@@ -155,7 +145,7 @@ void f_gentabx::b_find_Click() {
     if (answer.trimmed().isEmpty()) return;
     if (answer == QLatin1String("*")) answer.clear();
     {
-        FlagScope querying(VL_querying);
+        QScopedValueRollback querying(VL_querying, true);
         t_filter_cat->setText(answer);
         t_filter_title->setText(answer);
         t_filter_content->setText(answer);
@@ -184,7 +174,7 @@ void f_gentabx::grid_HeadClick(int column) {
 
 void f_gentabx::m_filter_on_pictures_Click() {
     {
-        FlagScope querying(VL_querying);
+        QScopedValueRollback querying(VL_querying, true);
         t_filter_content->setText(QStringLiteral("%image%"));
         o_and->setChecked(true);
     }
@@ -214,7 +204,7 @@ bool f_gentabx::Table_presets_pending() const {
 void f_gentabx::set_filters() {
     if (!Table_presets_pending()) return;
     {
-        FlagScope querying(VL_querying);
+        QScopedValueRollback querying(VL_querying, true);
         VL_skip_auto_find = true;
         if (VL_scheduled_only) VL_sort_col = 9;
         if (!GLB_request_text.isEmpty()) {
@@ -243,7 +233,7 @@ void f_gentabx::set_filters() {
 
 void f_gentabx::clear_filters() {
     {
-        FlagScope querying(VL_querying);
+        QScopedValueRollback querying(VL_querying, true);
         if (VL_scheduled_only) {
             VL_scheduled_only = false;
             VL_sort_col = 1;

@@ -3,10 +3,13 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
+#include <memory>
 
 #include "platform/dialogs.h"
+#include "platform/guard.h"
 #include "platform/module_state.h"
 #include "platform/services.h"
 #include "platform/shell.h"
@@ -208,22 +211,42 @@ void Run_script_target(const QString& text) {
     Open_path_or_search(text);
 }
 
-void Run_item_script(const QString& content) {
-    QWidget* main = Main_window();
-    const bool was_visible = main && main->isVisible();
-    if (main) main->hide();
-    Set_hourglass(true);
-    struct ShowAgain {
-        QWidget* main;
-        bool was_visible;
-        ~ShowAgain() {
-            Set_hourglass(false);
-            if (main && was_visible) main->show();
-        }
-    } show_again{main, was_visible};
+namespace {
 
-    const QVector<ScriptLine> lines = Parse_item_script(content);
-    for (const ScriptLine& line : lines) {
+// One run of a script. The main window stays hidden and the pointer busy
+// while it lasts; the last step that holds it shows them again.
+struct ScriptRun {
+    QVector<ScriptLine> lines;
+    QPointer<QWidget> main;
+    bool was_visible = false;
+    ~ScriptRun() {
+        Set_hourglass(false);
+        if (main && was_visible) main->show();
+    }
+};
+
+void runScriptFrom(const std::shared_ptr<ScriptRun>& run, int at);
+
+// Looks for the window every tenth of a second until the line's seconds are over.
+void waitForScriptWindow(const std::shared_ptr<ScriptRun>& run, int at, QElapsedTimer timer) {
+    const ScriptLine& line = run->lines.at(at);
+    if (line.seconds * 1000.0 > double(timer.elapsed())) {
+        if (const quint64 found = desktop().findWindow(line.title)) {
+            desktop().focusWindow(found);
+            runScriptFrom(run, at + 1);
+            return;
+        }
+        platform::runAfter(0.1, [run, at, timer] { waitForScriptWindow(run, at, timer); });
+        return;
+    }
+    Set_hourglass(false);
+    platform::msgBox(QStringLiteral("Time out"));
+}
+
+// Runs the lines from the one at "at"; a wait goes on from a timer.
+void runScriptFrom(const std::shared_ptr<ScriptRun>& run, int at) {
+    for (int i = at; i < run->lines.size(); ++i) {
+        const ScriptLine& line = run->lines.at(i);
         switch (line.kind) {
         case ScriptLine::Run:
             Run_script_target(line.text);
@@ -243,26 +266,30 @@ void Run_item_script(const QString& content) {
         }
         case ScriptLine::Wait: {
             if (line.title.isEmpty()) {
-                if (line.seconds > 0) Wait_seconds(line.seconds);
+                if (line.seconds > 0) {
+                    platform::runAfter(line.seconds, [run, i] { runScriptFrom(run, i + 1); });
+                    return;
+                }
                 break;
             }
             if (line.seconds > 0 && !desktopReady()) return;
             QElapsedTimer timer;
             timer.start();
-            quint64 found = 0;
-            while (line.seconds * 1000.0 > double(timer.elapsed())) {
-                found = desktop().findWindow(line.title);
-                if (found) break;
-                Wait_seconds(0.1);
-            }
-            if (!found) {
-                Set_hourglass(false);
-                platform::msgBox(QStringLiteral("Time out"));
-                return;
-            }
-            desktop().focusWindow(found);
-            break;
+            waitForScriptWindow(run, i, timer);
+            return;
         }
         }
     }
+}
+
+}  // namespace
+
+void Run_item_script(const QString& content) {
+    auto run = std::make_shared<ScriptRun>();
+    run->main = Main_window();
+    run->was_visible = run->main && run->main->isVisible();
+    if (run->main) run->main->hide();
+    Set_hourglass(true);
+    run->lines = Parse_item_script(content);
+    runScriptFrom(run, 0);
 }

@@ -54,24 +54,11 @@ namespace {
 
 constexpr long kHighlight = 0xFFFFC0;  // light cyan, packed BBGGRR
 
+// The table's buttons take the focus from the Tab key only.
 QPushButton* button(QWidget* parent, const char* name, const QString& text) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
+    auto* b = platform::namedButton(parent, name, text);
     b->setFocusPolicy(Qt::TabFocus);
     return b;
-}
-
-QLineEdit* field(QWidget* parent, const char* name) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    return e;
-}
-
-QLabel* label(QWidget* parent, const char* name, const QString& text) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    return l;
 }
 
 }  // namespace
@@ -125,14 +112,14 @@ void f_gentabx::Build_controls() {
     fra_filters = new QFrame(this);
     fra_filters->setObjectName(QStringLiteral("fra_filters"));
     fra_filters->setFrameShape(QFrame::NoFrame);
-    lab_filters = label(fra_filters, "lab_filters", QStringLiteral("filters"));
-    t_filter_mark = field(fra_filters, "t_filter_mark");
-    t_filter_collection = field(fra_filters, "t_filter_collection");
-    t_filter_cat = field(fra_filters, "t_filter_cat");
-    t_filter_id = field(fra_filters, "t_filter_id");
-    t_filter_title = field(fra_filters, "t_filter_title");
-    t_filter_content = field(fra_filters, "t_filter_content");
-    t_filter_date_ref = field(fra_filters, "t_filter_date_ref");
+    lab_filters = platform::namedLabel(fra_filters, "lab_filters", QStringLiteral("filters"));
+    t_filter_mark = platform::namedField(fra_filters, "t_filter_mark");
+    t_filter_collection = platform::namedField(fra_filters, "t_filter_collection");
+    t_filter_cat = platform::namedField(fra_filters, "t_filter_cat");
+    t_filter_id = platform::namedField(fra_filters, "t_filter_id");
+    t_filter_title = platform::namedField(fra_filters, "t_filter_title");
+    t_filter_content = platform::namedField(fra_filters, "t_filter_content");
+    t_filter_date_ref = platform::namedField(fra_filters, "t_filter_date_ref");
     look_filter_collection = lookButton(fra_filters, "look_filter_collection");
     look_filter_cat = lookButton(fra_filters, "look_filter_cat");
     t_filter_mark->setToolTip(QStringLiteral("mark"));
@@ -161,11 +148,11 @@ void f_gentabx::Build_controls() {
     fra_edit = new QFrame(this);
     fra_edit->setObjectName(QStringLiteral("fra_edit"));
     fra_edit->setFrameShape(QFrame::NoFrame);
-    t_mark = field(fra_edit, "t_mark");
-    t_collection = field(fra_edit, "t_collection");
-    t_cat = field(fra_edit, "t_cat");
-    t_item_id = field(fra_edit, "t_item_id");
-    t_item_title = field(fra_edit, "t_item_title");
+    t_mark = platform::namedField(fra_edit, "t_mark");
+    t_collection = platform::namedField(fra_edit, "t_collection");
+    t_cat = platform::namedField(fra_edit, "t_cat");
+    t_item_id = platform::namedField(fra_edit, "t_item_id");
+    t_item_title = platform::namedField(fra_edit, "t_item_title");
     t_item_content = new QPlainTextEdit(fra_edit);
     t_item_content->setObjectName(QStringLiteral("t_item_content"));
     t_item_content->setTabChangesFocus(true);
@@ -179,15 +166,15 @@ void f_gentabx::Build_controls() {
     t_date_rem->setObjectName(QStringLiteral("t_date_rem"));
     t_date_ref = new platform::DateTimeField(date_options, fra_edit);
     t_date_ref->setObjectName(QStringLiteral("t_date_ref"));
-    lab_mark = label(fra_edit, "lab_mark", QStringLiteral("mark"));
-    lab_collection = label(fra_edit, "lab_collection", QStringLiteral("coll."));
-    lab_cat = label(fra_edit, "lab_cat", QStringLiteral("cat."));
-    lab_id = label(fra_edit, "lab_id", QStringLiteral("id"));
-    lab_title = label(fra_edit, "lab_title", QStringLiteral("title"));
-    lab_content = label(fra_edit, "lab_content", QStringLiteral("content"));
-    lab_date_exp = label(fra_edit, "lab_date_exp", QStringLiteral("expiration date"));
-    lab_date_rem = label(fra_edit, "lab_date_rem", QStringLiteral("reminder date"));
-    lab_date_ref = label(fra_edit, "lab_date_ref", QStringLiteral("ref. date"));
+    lab_mark = platform::namedLabel(fra_edit, "lab_mark", QStringLiteral("mark"));
+    lab_collection = platform::namedLabel(fra_edit, "lab_collection", QStringLiteral("coll."));
+    lab_cat = platform::namedLabel(fra_edit, "lab_cat", QStringLiteral("cat."));
+    lab_id = platform::namedLabel(fra_edit, "lab_id", QStringLiteral("id"));
+    lab_title = platform::namedLabel(fra_edit, "lab_title", QStringLiteral("title"));
+    lab_content = platform::namedLabel(fra_edit, "lab_content", QStringLiteral("content"));
+    lab_date_exp = platform::namedLabel(fra_edit, "lab_date_exp", QStringLiteral("expiration date"));
+    lab_date_rem = platform::namedLabel(fra_edit, "lab_date_rem", QStringLiteral("reminder date"));
+    lab_date_ref = platform::namedLabel(fra_edit, "lab_date_ref", QStringLiteral("ref. date"));
     look_collection = lookButton(fra_edit, "look_collection");
     look_cat = lookButton(fra_edit, "look_cat");
     b_browse = button(fra_edit, "b_browse", QStringLiteral("file"));
@@ -214,7 +201,7 @@ void f_gentabx::Build_controls() {
     List1 = new QListWidget(this);
     List1->setObjectName(QStringLiteral("List1"));
     List1->hide();
-    lab_drag = label(this, "lab_drag", QString());
+    lab_drag = platform::namedLabel(this, "lab_drag", QString());
     lab_drag->setFrameShape(QFrame::Box);
     lab_drag->hide();
 

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 #include "platform/db.h"
+#include "platform/guard.h"
 #include "platform/jet_sql.h"
 #include "startup/main_window.h"
 #include "store/screen_geometry.h"
@@ -104,8 +105,9 @@ void f_tagmap::Load_parameters(const QString& name) {
     if (VL_autom != 0) {
         // Maps opened together do not select in step.
         timer_autom->setEnabled(false);
-        Wait_seconds(rnd() * 0.3);
-        timer_autom->setEnabled(true);
+        platform::runAfter(rnd() * 0.3, [this] {
+            if (!VL_closing) timer_autom->setEnabled(true);
+        }, this);
     }
     m_auto->setChecked(VL_autom != 0);
 }

@@ -207,16 +207,13 @@ f_tagmap::f_tagmap() {
 f_tagmap::~f_tagmap() = default;
 
 void f_tagmap::Build_menus() {
-    auto entry = [](QMenu* menu, const char* name, const QString& caption) {
-        return platform::addNamedAction(menu, name, caption);
-    };
+    const auto entry = &platform::addNamedAction;
     auto checkable = [&](QMenu* menu, const char* name, const QString& caption) {
         QAction* a = entry(menu, name, caption);
         a->setCheckable(true);
         return a;
     };
-    m_popup = new QMenu(QStringLiteral("Popup"), this);
-    m_popup->setObjectName(QStringLiteral("m_popup"));
+    m_popup = platform::namedMenu(this, "m_popup", QStringLiteral("Popup"));
     QMenu* p = m_popup;
     m_open_item = entry(p, "m_open_item", QStringLiteral("Open or run current item (ENTER or double click)"));
     m_open_item_separator = p->addSeparator();
@@ -261,14 +258,13 @@ void f_tagmap::Build_menus() {
     m_random_separator = p->addSeparator();
     m_refresh_topic = entry(p, "m_refresh_topic", QStringLiteral("Refresh map"));
     p->addSeparator();
-    m_map_preferences = p->addMenu(QStringLiteral("Preferences"));
-    m_map_preferences->setObjectName(QStringLiteral("m_map_preferences"));
+    m_map_preferences = platform::addNamedMenu(p, "m_map_preferences", QStringLiteral("Preferences"));
     p->addSeparator();
     m_search_in_this_collection =
         entry(p, "m_search_in_this_collection", QStringLiteral("Search in this collection and open table (F3) "));
     p->addSeparator();
-    m_operations_on_selected_item = p->addMenu(QStringLiteral("Operations on selected tag"));
-    m_operations_on_selected_item->setObjectName(QStringLiteral("m_operations_on_selected_item"));
+    m_operations_on_selected_item =
+        platform::addNamedMenu(p, "m_operations_on_selected_item", QStringLiteral("Operations on selected tag"));
     m_operations_on_selected_item_entry = m_operations_on_selected_item->menuAction();
     // The F9 key's entry: never shown, its check mark follows the preview box.
     M_popup_view_edit_item_content2 = checkable(p, "M_popup_view_edit_item_content2",
@@ -314,8 +310,7 @@ void f_tagmap::Build_menus() {
         entry(ops, "m_build_reference_to_this_item_and_copy_it_to_clipboard",
               QStringLiteral("Build reference to this item and copy it to clipboard"));
 
-    m_edit_popup = new QMenu(QStringLiteral("Edit popup"), this);
-    m_edit_popup->setObjectName(QStringLiteral("m_edit_popup"));
+    m_edit_popup = platform::namedMenu(this, "m_edit_popup", QStringLiteral("Edit popup"));
     m_close_edit_window = entry(m_edit_popup, "m_close_edit_window", QStringLiteral("Close edit window"));
     m_edit_contentx = entry(m_edit_popup, "m_edit_contentx", QStringLiteral("Edit content"));
 

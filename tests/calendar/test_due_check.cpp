@@ -1,6 +1,7 @@
 // The due-item check as the opening and the minute refresh run it: the notice
 // of newly due items with its sound, told items left quiet, and recurring
 // items advancing to their next occurrence.
+#include <QElapsedTimer>
 #include <QFile>
 
 #include "platform/paths.h"
@@ -9,6 +10,7 @@
 #include "store/item_running.h"
 #include "store/preference_values.h"
 #include "tests/calendar/calendar_world.h"
+#include "tests/support/waits.h"
 
 namespace calendar_test {
 namespace {
@@ -63,6 +65,37 @@ TEST_F(DueCheckTest, NewlyDueItemsAreAnnouncedOnceWithTheirSound) {
     Check(false);
     EXPECT_EQ(world.dialogs->prompts.size(), 1u);
     EXPECT_EQ(world.sound->played.size(), 1u);
+}
+
+TEST_F(DueCheckTest, TheNoticeFollowsTheSoundWhileTheProgramRuns) {
+    Open_store({{.collection = "Agenda", .cat = "Misc", .title = "Call the bank", .dateExpiry = At(4, 8, 0)}});
+    GLB_sounds_on = true;
+    // A sound of 0.3 seconds (8000 bytes a second).
+    auto le = [](quint32 v, int n) {
+        QByteArray b;
+        for (int i = 0; i < n; ++i) b.append(static_cast<char>((v >> (8 * i)) & 0xFF));
+        return b;
+    };
+    const QString wav = Wav();
+    QFile f(wav);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("RIFF" + le(36 + 2400, 4) + "WAVE" + "fmt " + le(16, 4) + le(1, 2) + le(1, 2) + le(8000, 4) + le(8000, 4) +
+            le(1, 2) + le(8, 2) + "data" + le(2400, 4) + QByteArray(2400, '\x80'));
+    f.close();
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    bool flag = false;
+    Check_expired_items(flag);
+    // The check has returned with the sound playing; the notice comes after it.
+    EXPECT_EQ(world.sound->played, QStringList{wav});
+    EXPECT_TRUE(world.dialogs->prompts.empty());
+    EXPECT_FALSE(GLB_calendar_open);
+    QTRY_COMPARE(world.dialogs->messages(),
+                 QStringList{QStringLiteral("Events expired or to be reminded: \r\n\r\n- Call the bank")});
+    EXPECT_GE(elapsed.elapsed(), 290);
+    EXPECT_TRUE(GLB_calendar_open);
+    EXPECT_EQ(Field(QStringLiteral("Call the bank"), QStringLiteral("date_notified")).toDateTime(), At(4, 9, 0));
 }
 
 TEST_F(DueCheckTest, SoundSettings) {

@@ -20,7 +20,7 @@ class MainMenu : public MainWindowWorld {
 protected:
     void SetUp() override {
         MainWindowWorld::SetUp();
-        random_views_module::set_pause([](double) {});
+        random_views_module::set_pause([](double, std::function<void()> then) { then(); });
     }
     // Opens a store with the rename file given and these parameters.
     void openWith(const Params& params, const QStringList& renames = {}) {

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QTest>
+#include <deque>
 
 #include "platform/serial.h"
 #include "startup/preferences.h"
@@ -12,6 +13,7 @@
 #include "store/progress_window.h"
 #include "store/session.h"
 #include "tests/support/fake_serial.h"
+#include "tests/support/waits.h"
 #include "tests/support/world.h"
 
 using platform::SerialError;
@@ -31,12 +33,20 @@ protected:
     void SetUp() override {
         platform::installSerial(serial);
         // Every wait of the dialogue takes 10 ms of the test's clock.
-        dialling_module::set_pump([this] {
+        dialling_module::set_pump([this](std::function<void()> next) { waiting.push_back(std::move(next)); });
+    }
+    // Dials and runs the dialogue's waits until the call has ended.
+    void Dial_number(const QString& number) {
+        ::Dial_number(number);
+        while (!waiting.empty()) {
+            const std::function<void()> next = std::move(waiting.front());
+            waiting.pop_front();
             world.clock->advanceMs(10);
             ++pumps;
             if (on_pump) on_pump();
             QCoreApplication::processEvents();
-        });
+            next();
+        }
     }
     FakeSerial::Device modem() {
         FakeSerial::Device d;
@@ -53,6 +63,7 @@ protected:
     std::shared_ptr<FakeSerial> serial = std::make_shared<FakeSerial>();
     int pumps = 0;
     std::function<void()> on_pump;
+    std::deque<std::function<void()>> waiting;
 };
 
 TEST_F(Dialling, TheDesktopHandlerIsUsedBeforeAnyModem) {
@@ -176,6 +187,23 @@ TEST_F(Dialling, ClickingTheCallWindowAbortsTheCall) {
               (QStringList{QStringLiteral("AT"), QStringLiteral("ATDT7;"), QStringLiteral("ATH")}));
     EXPECT_TRUE(world.dialogs->prompts.empty());
     EXPECT_FALSE(GLB_call_in_progress);
+}
+
+TEST_F(Dialling, TheModemDialogueRunsFromTimersWhileTheProgramGoesOn) {
+    dialling_module::set_pump(nullptr);
+    serial->add(QStringLiteral("/dev/ttyS0"), modem());
+    ::Dial_number(QStringLiteral("7"));
+    // The command has returned: the modem was asked, its answer comes later.
+    EXPECT_EQ(serial->commands(QStringLiteral("/dev/ttyS0")), QStringList{QStringLiteral("AT")});
+    QTRY_VERIFY(Please_wait_window() != nullptr);
+    EXPECT_TRUE(GLB_call_in_progress);
+    EXPECT_EQ(serial->commands(QStringLiteral("/dev/ttyS0")),
+              (QStringList{QStringLiteral("AT"), QStringLiteral("ATDT7;")}));
+    QTest::mouseClick(Please_wait_window(), Qt::LeftButton);
+    QTRY_VERIFY(!GLB_call_in_progress);
+    QTRY_COMPARE(serial->commands(QStringLiteral("/dev/ttyS0")).last(), QStringLiteral("ATH"));
+    QTRY_VERIFY(Please_wait_window() == nullptr);
+    EXPECT_TRUE(world.dialogs->prompts.empty());
 }
 
 TEST_F(Dialling, NoAnswerToTheDialCommandHangsUpAfterTenSeconds) {

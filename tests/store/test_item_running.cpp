@@ -17,6 +17,7 @@
 #include "store/session.h"
 #include "tests/store/fake_views.h"
 #include "tests/support/fake_serial.h"
+#include "tests/support/waits.h"
 #include "tests/support/world.h"
 
 using testsupport::World;
@@ -278,10 +279,16 @@ TEST_F(ItemRunning, WaitingForASoundTakesItsLength) {
     EXPECT_EQ(Wave_file_seconds(files + QStringLiteral("/report.pdf")), 0);
     EXPECT_GT(Wave_file_seconds(platform::resourcesFolder() + QStringLiteral("/applause.wav")), 0);
 
+    // With wait, what follows comes after the sound's length, from a timer:
+    // the call itself returns at once.
     QElapsedTimer t;
     t.start();
-    Play_sound_file(path, true);
-    EXPECT_GE(t.elapsed(), 180);
+    qint64 ended_after = -1;
+    Play_sound_file(path, true, [&] { ended_after = t.elapsed(); });
+    EXPECT_EQ(ended_after, -1);
+    EXPECT_LT(t.elapsed(), 150);
+    QTRY_VERIFY(ended_after >= 0);
+    EXPECT_GE(ended_after, 180);
     EXPECT_EQ(world.sound->played, QStringList{path});
 }
 

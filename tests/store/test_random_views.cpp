@@ -2,8 +2,11 @@
 // active view shows.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
 #include "store/random_views.h"
 #include "tests/store/fake_views.h"
+#include "tests/support/waits.h"
 #include "tests/support/world.h"
 
 using testsupport::World;
@@ -23,7 +26,10 @@ protected:
             QStringLiteral("items.zuk"), {{.collection = "Agenda", .cat = "Work", .title = "Call Bob", .itemNr = 10},
                                           {.collection = "Books", .cat = "Novels", .title = "Emma", .itemNr = 11}}));
         views.Register_all();
-        random_views_module::set_pause([this](double s) { pauses.push_back(s); });
+        random_views_module::set_pause([this](double s, std::function<void()> then) {
+            pauses.push_back(s);
+            then();
+        });
     }
     // Opens a window of the kind that answers form_attributes as given and makes it the active view.
     TestView* activate(ViewKind kind, qint64 item, const QString& sql, int slot, const QString& name) {
@@ -94,6 +100,23 @@ TEST_F(RandomViews, HowManyItemsIsAskedUntilTheAnswerFits) {
     EXPECT_EQ(views.of(ViewKind::RandomItem).size(), 12u);
     EXPECT_EQ(views.last(ViewKind::RandomItem)->sql, kAgendaItems);
     EXPECT_EQ(pauses.size(), 10u);
+}
+
+TEST_F(RandomViews, RandomItemWindowsComeTwoSecondsApartWhileTheProgramRuns) {
+    // The real pause: the command returns with the first window open, and the
+    // next one comes from a timer, the program's events running meanwhile.
+    random_views_module::set_pause(nullptr);
+    GLB_sql = kAgendaItems;
+    answerCount(2);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    Open_random_items();
+    EXPECT_LT(elapsed.elapsed(), 1000);
+    EXPECT_EQ(views.of(ViewKind::RandomItem).size(), 1u);
+    QTRY_COMPARE_WITH_TIMEOUT(views.of(ViewKind::RandomItem).size(), size_t(2), 5000);
+    EXPECT_GE(elapsed.elapsed(), 1900);
+    EXPECT_EQ(views.last(ViewKind::RandomItem)->sql, kAgendaItems);
+    EXPECT_EQ(views.last(ViewKind::RandomItem)->slot, 2);
 }
 
 TEST_F(RandomViews, RandomItemsStopWithoutQueryOrSlot) {

@@ -1,11 +1,9 @@
-// The shared small routines: paths, texts, dates, colours, copies, waiting.
+// The shared small routines: paths, texts, dates, colours, copies.
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
-#include <QTimer>
 #include <QWidget>
 
 #include "platform/error.h"
@@ -152,18 +150,6 @@ TEST(Utilities, ShowErrorUsesTheCommonMessage) {
     Show_error(platform::Error(3022, QStringLiteral("Duplicate key")));
     ASSERT_EQ(world.dialogs->messages().size(), 1);
     EXPECT_EQ(world.dialogs->messages()[0], QStringLiteral("Error 3022 - Duplicate key"));
-}
-
-TEST(Utilities, WaitSecondsRunsTimersWhileWaiting) {
-    int ticks = 0;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
-    timer.start(10);
-    QElapsedTimer elapsed;
-    elapsed.start();
-    Wait_seconds(0.2);
-    EXPECT_GE(elapsed.elapsed(), 195);
-    EXPECT_GT(ticks, 3);
 }
 
 TEST(Utilities, FindWindowByTitlePrefix) {

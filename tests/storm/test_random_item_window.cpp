@@ -16,7 +16,7 @@ using testsupport::ItemRow;
 
 class RandomItemTest : public storm_test::StormTest {
 protected:
-    void SetUp() override { random_views_module::set_pause([](double) {}); }
+    void SetUp() override { random_views_module::set_pause([](double, std::function<void()> then) { then(); }); }
     void TearDown() override {
         if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
         Unload_all_random_items();

@@ -10,6 +10,7 @@
 
 #include "store/preference_values.h"
 #include "table/script_runner.h"
+#include "tests/support/waits.h"
 #include "tests/table/table_world.h"
 
 using namespace table_test;
@@ -316,6 +317,8 @@ TEST_F(TableItems, RunningItemsFromTheTable) {
     ASSERT_EQ(world.shell->calls.size(), 2u);
     EXPECT_EQ(world.shell->calls[1].kind, QStringLiteral("program"));
     EXPECT_EQ(world.shell->calls[1].arguments, (QStringList{"one", "two words"}));
+    // The script's waits go on from timers.
+    QTRY_VERIFY(Main_window()->isVisible());
     EXPECT_EQ(desktop->focused, 2u);
     EXPECT_EQ(desktop->typed, (QStringList{"a", "b", "Return"}));
     EXPECT_TRUE(Main_window()->isVisible());
@@ -326,6 +329,7 @@ TEST_F(TableItems, RunningItemsFromTheTable) {
     world.dialogs->prompts.clear();
     world.dialogs->answerMessage(Answer::Ok);
     w->Table_open_or_run_item();
+    QTRY_VERIFY(Main_window()->isVisible());
     ASSERT_EQ(world.dialogs->messages().size(), 1);
     EXPECT_TRUE(world.dialogs->messages()[0].contains(QStringLiteral("no X11 in this test")));
     EXPECT_TRUE(desktop->typed.isEmpty());

@@ -1,0 +1,79 @@
+// Running an item script: its waits come from timers, so the command returns
+// at once and the program's windows go on while the script waits; the steps
+// keep their order and their pauses.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+
+#include "table/script_runner.h"
+#include "tests/support/waits.h"
+#include "tests/support/world.h"
+
+using testsupport::World;
+
+namespace {
+
+// A desktop whose one window appears when the test says so.
+class FakeDesktop : public ScriptDesktop {
+public:
+    bool window_open = false;
+    QStringList typed;
+    QList<quint64> focused;
+    bool available(QString&) override { return true; }
+    quint64 findWindow(const QString& prefix) override {
+        return window_open && QStringLiteral("Editor - notes").startsWith(prefix, Qt::CaseInsensitive) ? 7 : 0;
+    }
+    void focusWindow(quint64 window) override { focused << window; }
+    bool sendKeys(const QVector<KeyStroke>& keys, QString&) override {
+        QString text;
+        for (const KeyStroke& k : keys) text += k.key;
+        typed << text;
+        return true;
+    }
+};
+
+class ItemScriptRun : public ::testing::Test {
+protected:
+    void SetUp() override { script_runner_module::set_desktop(desktop); }
+    void TearDown() override { script_runner_module::reset(); }
+
+    World world;
+    std::shared_ptr<FakeDesktop> desktop = std::make_shared<FakeDesktop>();
+};
+
+TEST_F(ItemScriptRun, WaitsComeFromTimersAndKeepTheOrderOfTheSteps) {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    Run_item_script(QStringLiteral("#SCRIPTSTART#\r\nRUN=https://example.org/a?b=1\r\nWAIT=0.3\r\nKEYS=ab\r\n"
+                                   "WAIT=5/editor\r\nKEYS=cd\r\n"));
+    // The command has returned: the first line ran, the rest waits.
+    EXPECT_LT(elapsed.elapsed(), 250);
+    ASSERT_EQ(world.shell->calls.size(), 1u);
+    EXPECT_EQ(world.shell->calls[0].target, QStringLiteral("https://example.org/a?b=1"));
+    EXPECT_TRUE(desktop->typed.isEmpty());
+
+    QTRY_COMPARE(desktop->typed, QStringList{QStringLiteral("ab")});
+    EXPECT_GE(elapsed.elapsed(), 290);
+    // Still looking for the window: nothing more is typed until it is there.
+    QTest::qWait(300);
+    EXPECT_EQ(desktop->typed.size(), 1);
+    desktop->window_open = true;
+    QTRY_COMPARE(desktop->typed, (QStringList{QStringLiteral("ab"), QStringLiteral("cd")}));
+    EXPECT_EQ(desktop->focused, QList<quint64>{7});
+    EXPECT_TRUE(world.dialogs->prompts.empty());
+}
+
+TEST_F(ItemScriptRun, AWindowThatNeverComesEndsTheScriptWithTimeOut) {
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    Run_item_script(QStringLiteral("#SCRIPTSTART#\r\nWAIT=0.4/Nothing\r\nKEYS=never\r\n"));
+    EXPECT_LT(elapsed.elapsed(), 300);
+    EXPECT_TRUE(world.dialogs->messages().isEmpty());
+    QTRY_COMPARE(world.dialogs->messages(), QStringList{QStringLiteral("Time out")});
+    EXPECT_GE(elapsed.elapsed(), 390);
+    QTest::qWait(200);
+    EXPECT_TRUE(desktop->typed.isEmpty());
+}
+
+}  // namespace
