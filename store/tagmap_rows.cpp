@@ -143,17 +143,6 @@ std::vector<MapItemRow> Read_category_map_rows(const QString& collection, const 
     return out;
 }
 
-QStringList Read_collection_map_categories(const QString& collection) {
-    QStringList out;
-    auto rs = Session_db().openRecordset(
-        QStringLiteral("select distinct cat_seq.seq,repos.cat from repos left join cat_seq on "
-                       "repos.collection=cat_seq.collection and repos.cat=cat_seq.cat where repos.collection = ? "
-                       "order by cat_seq.seq,repos.cat"),
-        {collection});
-    for (; !rs->eof(); rs->moveNext()) out << rs->text(QStringLiteral("cat"));
-    return out;
-}
-
 QStringList Read_collection_categories(const QString& collection) {
     QStringList out;
     auto rs = Session_db().openRecordset(

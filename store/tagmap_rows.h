@@ -69,8 +69,6 @@ QString Map_item_order_clause(MapItemOrder order);
 // title is not a date.
 std::vector<MapItemRow> Read_category_map_rows(const QString& collection, const QString& category,
                                                MapItemOrder order);
-// The categories of a collection map: by stored position, then by name.
-QStringList Read_collection_map_categories(const QString& collection);
 // The categories of a collection by name.
 QStringList Read_collection_categories(const QString& collection);
 
@@ -156,7 +154,8 @@ void Insert_reference_row(const QString& collection, const QString& category, co
 
 // ---- Lists the preview box shows -------------------------------------------------------
 
-// The categories of a collection in their stored order.
+// The categories of a collection in their stored order (by stored position,
+// then by name): a collection map's tags.
 QStringList Categories_in_order(const QString& collection);
 // Titles and categories of the rows of a collection whose category contains the text.
 QList<QPair<QString, QString>> Titles_of_category_like(const QString& collection, const QString& category);
