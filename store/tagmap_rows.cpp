@@ -3,6 +3,7 @@
 #include "platform/db.h"
 #include "platform/module_state.h"
 #include "store/item_rows.h"
+#include "store/session.h"
 #include "store/text_rules.h"
 
 using store_detail::Session_db;
@@ -84,23 +85,70 @@ void Write_map_params(const QString& colcat, const QList<QPair<QString, QString>
 
 // ---- Items of a map --------------------------------------------------------------
 
+namespace {
+
+MapItemRow mapItemRow(const platform::Recordset& rs) {
+    MapItemRow r;
+    r.item_nr = rs.value(QStringLiteral("item_nr")).toLongLong();
+    r.collection = rs.text(QStringLiteral("collection"));
+    r.cat = rs.text(QStringLiteral("cat"));
+    r.title = rs.text(QStringLiteral("item_title"));
+    r.content = rs.text(QStringLiteral("item_content"));
+    r.item_id = rs.text(QStringLiteral("item_id"));
+    r.mark = rs.text(QStringLiteral("mark"));
+    r.seq = rs.text(QStringLiteral("seq"));
+    r.date_expiry = rs.dateTime(QStringLiteral("date_expiry"));
+    r.date_remind = rs.dateTime(QStringLiteral("date_remind"));
+    r.date_notified = rs.dateTime(QStringLiteral("date_notified"));
+    r.date_ref = rs.dateTime(QStringLiteral("date_ref"));
+    return r;
+}
+
+}  // namespace
+
 std::optional<MapItemRow> Read_map_item(qint64 item_nr) {
     auto rs = Session_db().openRecordset(QStringLiteral("select * from repos where item_nr=?"), {item_nr});
     if (rs->eof()) return std::nullopt;
-    MapItemRow r;
-    r.item_nr = item_nr;
-    r.collection = rs->text(QStringLiteral("collection"));
-    r.cat = rs->text(QStringLiteral("cat"));
-    r.title = rs->text(QStringLiteral("item_title"));
-    r.content = rs->text(QStringLiteral("item_content"));
-    r.item_id = rs->text(QStringLiteral("item_id"));
-    r.mark = rs->text(QStringLiteral("mark"));
-    r.seq = rs->text(QStringLiteral("seq"));
-    r.date_expiry = rs->dateTime(QStringLiteral("date_expiry"));
-    r.date_remind = rs->dateTime(QStringLiteral("date_remind"));
-    r.date_notified = rs->dateTime(QStringLiteral("date_notified"));
-    r.date_ref = rs->dateTime(QStringLiteral("date_ref"));
-    return r;
+    return mapItemRow(*rs);
+}
+
+MapItemOrder Map_item_order(int collection_slot) {
+    if (collection_slot == 6) return MapItemOrder::JournalDate;
+    if (collection_slot == 11 || collection_slot == 13) return MapItemOrder::TitleNumber;
+    return MapItemOrder::Position;
+}
+
+QString Map_item_order_clause(MapItemOrder order) {
+    switch (order) {
+        case MapItemOrder::JournalDate: return QStringLiteral(" order by cvdate(item_title) desc");
+        case MapItemOrder::TitleNumber: return QStringLiteral(" order by  val(item_title)");
+        case MapItemOrder::Title: return QStringLiteral(" order by item_title");
+        case MapItemOrder::Position: break;
+    }
+    return QStringLiteral(" order by seq,item_title");
+}
+
+std::vector<MapItemRow> Read_category_map_rows(const QString& collection, const QString& category,
+                                               MapItemOrder order) {
+    auto rs = category.isEmpty()
+                  ? Session_db().openRecordset(QStringLiteral("select * from repos where collection = ? and "
+                                                              "(cat = '' or cat is null) order by cat, seq,item_title"),
+                                               {collection})
+                  : Session_db().openRecordset(
+                        QStringLiteral("select * from repos where collection = ? and cat like ?") +
+                            Map_item_order_clause(order),
+                        {collection, QStringLiteral("*") + Like_literal(category) + QStringLiteral("*")});
+    std::vector<MapItemRow> out;
+    for (; !rs->eof(); rs->moveNext()) out.push_back(mapItemRow(*rs));
+    return out;
+}
+
+QStringList Read_collection_categories(const QString& collection) {
+    QStringList out;
+    auto rs = Session_db().openRecordset(
+        QStringLiteral("select distinct cat from repos where collection = ? order by cat"), {collection});
+    for (; !rs->eof(); rs->moveNext()) out << rs->text(QStringLiteral("cat"));
+    return out;
 }
 
 qint64 Add_map_item(const QString& collection, const QString& category, const QString& title, const QString& content) {
@@ -132,6 +180,34 @@ bool Save_tag_rows(const std::vector<TagToSave>& tags, qint64* missing_nr) {
     }
     transaction.commit();
     return true;
+}
+
+bool Save_map_order(const std::vector<TagToSave>& tags, const QString& collection, const QStringList& categories,
+                    qint64* missing_nr) {
+    platform::Transaction transaction(Session_db());
+    const bool saved = tags.empty() || Save_tag_rows(tags, missing_nr);
+    if (!collection.isEmpty()) Save_category_positions(collection, categories);
+    transaction.commit();
+    return saved;
+}
+
+void Add_category_to_map(const QString& collection, const QString& category, const QStringList& categories) {
+    platform::Transaction transaction(Session_db());
+    Insert_map_placeholder(collection, category);
+    Save_category_positions(collection, categories);
+    transaction.commit();
+}
+
+qint64 Add_item_to_map(const QString& collection, const QString& category, const QString& title,
+                       std::vector<TagToSave> tags, qint64* missing_nr) {
+    platform::Transaction transaction(Session_db());
+    const qint64 nr = Add_map_item(collection, category, title);
+    for (TagToSave& t : tags)
+        if (t.item_nr == 0) t.item_nr = nr;
+    Remove_map_placeholders(collection + QStringLiteral(": ") + category);
+    if (!Save_tag_rows(tags, missing_nr)) return 0;  // the transaction rolls back
+    transaction.commit();
+    return nr;
 }
 
 bool Rename_map_item(qint64 item_nr, const QString& old_title, const QString& new_title) {

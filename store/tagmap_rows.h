@@ -55,6 +55,23 @@ struct MapItemRow {
 };
 std::optional<MapItemRow> Read_map_item(qint64 item_nr);
 
+// The order of a category map's items: by position then title, by the date
+// the titles hold (Journal, newest first), by the titles' numbers, or by title.
+enum class MapItemOrder { Position, JournalDate, TitleNumber, Title };
+// The order of a collection's maps by its slot: Journal (6) by date, slots 11
+// and 13 by number, the others by position.
+MapItemOrder Map_item_order(int collection_slot);
+// The order as the map's query text shows it: " order by ...".
+QString Map_item_order_clause(MapItemOrder order);
+// The rows of a category map's query: the collection's rows whose category
+// contains the name (an empty name: the rows without a category, by category
+// first), in the order. The date order fails with kErrTypeMismatch when a
+// title is not a date.
+std::vector<MapItemRow> Read_category_map_rows(const QString& collection, const QString& category,
+                                               MapItemOrder order);
+// The categories of a collection by name.
+QStringList Read_collection_categories(const QString& collection);
+
 // Adds an item row to a map; its number comes from the engine.
 qint64 Add_map_item(const QString& collection, const QString& category, const QString& title,
                     const QString& content = {});
@@ -73,6 +90,22 @@ struct TagToSave {
 // False, with nothing written, when the row of a tag is missing (missing_nr
 // names it).
 bool Save_tag_rows(const std::vector<TagToSave>& tags, qint64* missing_nr = nullptr);
+
+// Writes a map's new order in one transaction: the tags' positions (as
+// Save_tag_rows) and, when collection is given, the positions of its
+// categories (as Save_category_positions). False when the row of a tag is
+// missing: the tags' changes are not written, the categories' are.
+bool Save_map_order(const std::vector<TagToSave>& tags, const QString& collection, const QStringList& categories,
+                    qint64* missing_nr = nullptr);
+// Adds a category to a collection map in one transaction: the placeholder row
+// that keeps its map and the positions of the collection's categories.
+void Add_category_to_map(const QString& collection, const QString& category, const QStringList& categories);
+// Adds an item to a category map with the map's new order, in one
+// transaction: the item's row (its number goes to the tag whose item_nr is 0),
+// the map's placeholders removed, the tags' positions written. The new item's
+// number; 0, with nothing written, when the row of a tag is missing.
+qint64 Add_item_to_map(const QString& collection, const QString& category, const QString& title,
+                       std::vector<TagToSave> tags, qint64* missing_nr = nullptr);
 
 // Renames one item when its stored title is still old_title (ignoring case);
 // false when the row is missing or was renamed elsewhere.
@@ -121,7 +154,8 @@ void Insert_reference_row(const QString& collection, const QString& category, co
 
 // ---- Lists the preview box shows -------------------------------------------------------
 
-// The categories of a collection in their stored order.
+// The categories of a collection in their stored order (by stored position,
+// then by name): a collection map's tags.
 QStringList Categories_in_order(const QString& collection);
 // Titles and categories of the rows of a collection whose category contains the text.
 QList<QPair<QString, QString>> Titles_of_category_like(const QString& collection, const QString& category);

@@ -1,5 +1,7 @@
 #include "table/grid_query.h"
 
+#include <vector>
+
 #include "store/session.h"
 #include "table/search_condition.h"
 #include "table/value_tests.h"
@@ -10,16 +12,22 @@ namespace {
 const QString kFromJoin = QStringLiteral(
     "from repos left join cat_seq on repos.collection=cat_seq.collection and repos.cat=cat_seq.cat");
 
-// Replaces the first `word` after the first "order by" with val(word).
-QString withNumericSort(const QString& sql, const QString& word) {
-    const int order = sql.indexOf(QLatin1String("order by"), 0, Qt::CaseInsensitive);
-    if (order < 0) return sql;
-    const int at = sql.indexOf(word, order, Qt::CaseInsensitive);
-    if (at < 0) return sql;
-    QString out = sql;
+// The order clause with val(word) for the first `word` in it (the slot's
+// numeric key), so the key sorts by number.
+QString withNumericSort(const QString& order, const QString& word) {
+    if (word.isEmpty()) return order;
+    const int at = order.indexOf(word, 0, Qt::CaseInsensitive);
+    if (at < 0) return order;
+    QString out = order;
     out.replace(at, word.size(), QStringLiteral("val(") + word + QLatin1Char(')'));
     return out;
 }
+
+// One condition of the filter, in both forms.
+struct Condition {
+    QString text;   // values as quoted literals
+    QString bound;  // values as "?"
+};
 
 QString numericSortWord(int slot) {
     if (slot == 11) return QStringLiteral("item_title");
@@ -81,13 +89,8 @@ QString Grid_order_by(const GridSort& sort) {
 }
 
 GridQuery Build_grid_query(int slot, const QString& collection_name, const GridFilters& f, const GridSort& sort) {
-    QString where, bound_where;
+    std::vector<Condition> conditions;
     QVariantList params;
-    const QString connector = f.use_or ? QStringLiteral(" OR ") : QStringLiteral(" AND ");
-    auto prefix = [&where, &bound_where, &connector] {
-        where += where.isEmpty() ? QStringLiteral(" where ") : connector;
-        bound_where += bound_where.isEmpty() ? QStringLiteral(" where ") : connector;
-    };
     const struct {
         const QString* text;
         const char* field;
@@ -97,58 +100,54 @@ GridQuery Build_grid_query(int slot, const QString& collection_name, const GridF
     for (const auto& field : fields) {
         const QString& text = *field.text;
         if (field.text == &f.content && text.compare(QLatin1String("%image%"), Qt::CaseInsensitive) == 0) {
-            prefix();
-            where += Image_condition();
-            bound_where += Image_condition();
+            conditions.push_back({Image_condition(), Image_condition()});
             continue;
         }
         const QString trimmed = text.trimmed();
         if (trimmed.isEmpty()) continue;
         const QString name = QString::fromLatin1(field.field);
-        const QString literal = Build_search_condition(name, trimmed);
-        const QString bound = Build_search_condition(name, trimmed, params);
-        prefix();
-        where += QStringLiteral(" (") + literal + QStringLiteral(") ");
-        bound_where += QStringLiteral(" (") + bound + QStringLiteral(") ");
+        conditions.push_back({QStringLiteral(" (") + Build_search_condition(name, trimmed) + QStringLiteral(") "),
+                              QStringLiteral(" (") + Build_search_condition(name, trimmed, params) +
+                                  QStringLiteral(") ")});
     }
     if (f.scheduled_only) {
-        prefix();
-        where += QStringLiteral(" date_expiry is not null ");
-        bound_where += QStringLiteral(" date_expiry is not null ");
+        const QString scheduled = QStringLiteral(" date_expiry is not null ");
+        conditions.push_back({scheduled, scheduled});
     }
     QDateTime from;
     if (!f.date_ref.trimmed().isEmpty() && Text_to_date(f.date_ref.trimmed(), from)) {
-        prefix();
-        where += QStringLiteral(" date_ref >= cvdate('") + Date_time_iso(from) + QStringLiteral("')");
-        bound_where += QStringLiteral(" date_ref >= cvdate(?)");
+        conditions.push_back({QStringLiteral(" date_ref >= cvdate('") + Date_time_iso(from) + QStringLiteral("')"),
+                              QStringLiteral(" date_ref >= cvdate(?)")});
         params << Date_time_iso(from);
     }
 
     GridQuery q;
-    const QString base = Table_base_sql(slot, collection_name);
-    QString bound_base = QStringLiteral("Select item_nr ") + kFromJoin +
-                         (slot == 45 ? QStringLiteral(" where 1=1 ") : QStringLiteral(" where repos.collection = ? "));
-    QVariantList all_params;
-    if (slot != 45) all_params << collection_name;
-    auto cutWhere = [](const QString& w) {
-        // Everything after the leading " where" (the rest begins with a blank).
-        const int at = w.indexOf(QLatin1String("where"), 0, Qt::CaseInsensitive);
-        return w.mid(at + 5);
-    };
-    QString sql = base, bound = bound_base;
-    if (!where.isEmpty()) {
-        q.filter_where = cutWhere(where);
-        sql += QStringLiteral(" and ( ") + q.filter_where + QStringLiteral(" )");
-        bound += QStringLiteral(" and ( ") + cutWhere(bound_where) + QStringLiteral(" )");
+    // The filter: its conditions joined by the connector, in both forms.
+    QString text_filter, bound_filter;
+    if (!conditions.empty()) {
+        const QString connector = f.use_or ? QStringLiteral(" OR ") : QStringLiteral(" AND ");
+        for (std::size_t i = 0; i < conditions.size(); ++i) {
+            const QString join = i == 0 ? QStringLiteral(" ") : connector;
+            q.filter_where += join + conditions[i].text;
+            bound_filter += join + conditions[i].bound;
+        }
+        text_filter = QStringLiteral(" and ( ") + q.filter_where + QStringLiteral(" )");
+        bound_filter = QStringLiteral(" and ( ") + bound_filter + QStringLiteral(" )");
     }
-    all_params << params;
-    q.count_sql = QStringLiteral("Select count(*) ") + bound.mid(bound.indexOf(QLatin1String("from repos")));
+    const QString bound_from = kFromJoin + (slot == 45 ? QStringLiteral(" where 1=1 ")
+                                                       : QStringLiteral(" where repos.collection = ? ")) +
+                               bound_filter;
+    if (slot != 45) q.params << collection_name;
+    q.params << params;
+    q.count_sql = QStringLiteral("Select count(*) ") + bound_from;
+
     const QString order = Grid_order_by(sort);
-    q.sql_plain = sql + order;
-    q.numbers_sql_plain = bound + order;
-    const QString word = numericSortWord(slot);
-    q.sql = word.isEmpty() ? q.sql_plain : withNumericSort(q.sql_plain, word);
-    q.numbers_sql = word.isEmpty() ? q.numbers_sql_plain : withNumericSort(q.numbers_sql_plain, word);
-    q.params = all_params;
+    const QString numeric_order = withNumericSort(order, numericSortWord(slot));
+    const QString text_query = Table_base_sql(slot, collection_name) + text_filter;
+    const QString numbers_query = QStringLiteral("Select item_nr ") + bound_from;
+    q.sql_plain = text_query + order;
+    q.sql = text_query + numeric_order;
+    q.numbers_sql_plain = numbers_query + order;
+    q.numbers_sql = numbers_query + numeric_order;
     return q;
 }

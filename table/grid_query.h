@@ -3,9 +3,11 @@
 // full query built from the filter fields, the and/or choice, the
 // scheduled-only state and the sort column.
 //
-// Each query comes in two forms: the text with its values embedded as quoted
-// literals (what the window hands to other views as its SQL), and the same
-// query with every value bound, which the window itself runs.
+// Each query comes in two forms, built from one list of conditions: the text
+// with its values embedded as quoted literals (what the window hands to other
+// views as its SQL), and the same query with every value bound, which the
+// window itself runs. A slot's numeric sort touches only the order clause, so
+// a filter text is handed over as typed.
 
 #include <QString>
 #include <QVariantList>

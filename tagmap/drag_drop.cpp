@@ -10,7 +10,6 @@
 #include <QPointer>
 
 #include "platform/clock.h"
-#include "platform/db.h"
 #include "platform/guard.h"
 #include "store/map_names.h"
 #include "platform/dialogs.h"
@@ -69,15 +68,23 @@ void f_tagmap::Apply_order(const std::vector<int>& order) {
     permute(date_notified);
 }
 
-void f_tagmap::Move_tag_to_position(int target) {
+bool f_tagmap::Reorder_tags(int target) {
     const int s = VL_drag_idx;
-    if (s < 1 || s > VL_nr_items || target < 1 || target > VL_nr_items) return;
+    if (s < 1 || s > VL_nr_items || target < 1 || target > VL_nr_items) return false;
     Apply_order(tag_rules::Move_order(VL_nr_items, s, target));
-    Save_items();
-    Save_category_order();
+    return true;
+}
+
+void f_tagmap::Show_order(int target) {
     bool force = false;
     Build_panels(force);
     Select_tag(target);
+}
+
+void f_tagmap::Move_tag_to_position(int target) {
+    if (!Reorder_tags(target)) return;
+    Save_order();
+    Show_order(target);
 }
 
 void f_tagmap::Prepare_move_of_last_tag() {
@@ -91,12 +98,12 @@ void f_tagmap::Prepare_move_of_last_tag() {
     GLB_drag_title = item_title[VL_nr_items];
 }
 
-void f_tagmap::Save_category_order() {
-    if (!VL_is_collection_map) return;
+QStringList f_tagmap::Categories_in_map_order() const {
     QStringList categories;
+    if (!VL_is_collection_map) return categories;
     for (int i = 1; i <= VL_nr_items; ++i)
         categories << (item_title[i] == kPlaceholderTitle ? QString() : item_title[i]);
-    Save_category_positions(VL_collection, categories);
+    return categories;
 }
 
 void f_tagmap::Pan_DragDrop(int Index) {
@@ -113,11 +120,7 @@ void f_tagmap::Pan_DragDrop(int Index) {
         // A reorder within the map.
         if (VL_drag_idx == 0 || VL_drag_idx == Index) return;
         Set_hourglass(true);
-        {
-            platform::Transaction transaction(*GLB_db);
-            Move_tag_to_position(Index);
-            transaction.commit();
-        }
+        Move_tag_to_position(Index);
         refreshCalendar();
         VL_drag_idx = 0;
         Refresh_all_tables();
@@ -173,9 +176,18 @@ void f_tagmap::Pan_DragDrop(int Index) {
     }
     const QString title = row->title;
     try {
-        platform::Transaction transaction(*GLB_db);
-        if (copy) Copy_item_to_map(dragged, collection, category);
-        else Move_item_to_map(dragged, collection, category, after);
+        try {
+            if (copy) Copy_item_to_map(dragged, collection, category);
+            else Move_item_to_map(dragged, collection, category, after);
+        } catch (const platform::Error& e) {
+            if (e.number() != kErrDuplicateKey) throw;
+            enableCalendar(true);
+            Set_hourglass(false);
+            platform::msgBox(QStringLiteral("Duplicate item title"));
+            if (self && !VL_closing) Rinfresca();
+            return;
+        }
+        // The item is stored: the maps and views show it.
         if (source_slot != kOtherViewSlot)
             if (f_tagmap* source = Tag_map_in_slot(source_slot); source && source != this) {
                 source->Save_parameters();
@@ -185,10 +197,7 @@ void f_tagmap::Pan_DragDrop(int Index) {
             }
         enableCalendar(true);
         Refresh_all_views();
-        if (!self || VL_closing) {
-            transaction.commit();
-            return;
-        }
+        if (!self || VL_closing) return;
         for (int i = 1; i <= VL_nr_items; ++i) {
             if (item_title[i].compare(title, Qt::CaseInsensitive) == 0) {
                 Select_tag(i);
@@ -198,14 +207,6 @@ void f_tagmap::Pan_DragDrop(int Index) {
         Select_tag(VL_nr_items);
         SetFocus();
         Save_items();
-        transaction.commit();
-    } catch (const platform::Error& e) {
-        enableCalendar(true);
-        Set_hourglass(false);
-        if (e.number() != kErrDuplicateKey) throw;
-        platform::msgBox(QStringLiteral("Duplicate item title"));
-        if (self && !VL_closing) Rinfresca();
-        return;
     } catch (...) {
         enableCalendar(true);
         // The map shows the store as it is again, then the guard reports the error.

@@ -4,7 +4,7 @@
 #include <QPointer>
 
 #include "platform/clock.h"
-#include "platform/db.h"
+#include "platform/guard.h"
 #include "platform/dialogs.h"
 #include "platform/forms.h"
 #include "store/item_rows.h"
@@ -72,14 +72,19 @@ void f_tagmap::Insert_tag() {
             return;
         }
         const int target = idx() + 1 <= VL_nr_items + 1 ? idx() + 1 : 1;
-        platform::Transaction transaction(*GLB_db);
-        Insert_map_placeholder(VL_collection, answer);
         ++VL_nr_items;
         clear_item_vector(VL_nr_items);
         item_title[VL_nr_items] = answer;
         Prepare_move_of_last_tag();
-        Move_tag_to_position(target);
-        transaction.commit();
+        const bool moved = Reorder_tags(target);
+        try {
+            Add_category_to_map(VL_collection, answer, Categories_in_map_order());
+        } catch (...) {
+            // The map shows the store as it is again, then the guard reports the error.
+            if (self && !VL_closing) platform::guarded([this] { Rinfresca(); });
+            throw;
+        }
+        if (moved) Show_order(target);
         return;
     }
     if (VL_collection_idx == kJournalSlot) {
@@ -111,22 +116,32 @@ void f_tagmap::Insert_tag() {
     {
         InsertRun run;
         const int current = idx();
-        {
-            platform::Transaction transaction(*GLB_db);
-            Add_item(answer);
-            if (!self || VL_closing) return;
-            // A refresh while the item was added may have put it elsewhere: it goes last.
-            dropGridFillers(*this);
-            for (int k = 1; k < VL_nr_items; ++k)
-                if (item_nr[k] == last_added_nr_) {
-                    Apply_order(tag_rules::Move_order(VL_nr_items, k, VL_nr_items));
-                    break;
-                }
-            const int target = current + 1 <= VL_nr_items ? current + 1 : 1;
-            Prepare_move_of_last_tag();
-            Move_tag_to_position(target);
-            transaction.commit();
+        ++VL_nr_items;
+        clear_item_vector(VL_nr_items);
+        item_title[VL_nr_items] = answer;
+        const int target = current + 1 <= VL_nr_items ? current + 1 : 1;
+        Prepare_move_of_last_tag();
+        const bool moved = Reorder_tags(target);
+        // The new tag has no number yet: the store gives it one as it writes the order.
+        std::vector<TagToSave> tags = Tags_to_save();
+        TagToSave added;
+        added.position = moved ? target : VL_nr_items;
+        added.title = answer;
+        tags.push_back(std::move(added));
+        qint64 nr = 0;
+        try {
+            nr = Add_item_to_map(VL_collection, VL_cat, answer, std::move(tags));
+        } catch (...) {
+            if (self && !VL_closing) platform::guarded([this] { Rinfresca(); });
+            throw;
         }
+        if (nr == 0) {
+            Show_missing_row();
+            return;
+        }
+        item_nr[moved ? target : VL_nr_items] = nr;
+        GLB_drag_item_nr = nr;
+        if (moved) Show_order(target);
         Save_parameters();
         if (!self || VL_closing) return;
         Load_items(VL_colcat);
@@ -137,19 +152,7 @@ void f_tagmap::Insert_tag() {
     if (self && !VL_closing) SetFocus();
 }
 
-void f_tagmap::Add_item(const QString& title) {
-    const qint64 nr = Add_map_item(VL_collection, VL_cat, title);
-    last_added_nr_ = nr;
-    dropGridFillers(*this);
-    if (VL_nr_items >= kItemVectorSize - 1) return;
-    ++VL_nr_items;
-    clear_item_vector(VL_nr_items);
-    item_title[VL_nr_items] = title.isEmpty() ? kPlaceholderTitle : title;
-    item_nr[VL_nr_items] = nr;
-    Remove_map_placeholders(VL_colcat);
-}
-
-void f_tagmap::Save_items() {
+std::vector<TagToSave> f_tagmap::Tags_to_save() {
     std::vector<TagToSave> tags;
     tags.reserve(static_cast<std::size_t>(std::max(VL_nr_items, 0)));
     for (int i = 1; i <= VL_nr_items; ++i) {
@@ -163,16 +166,27 @@ void f_tagmap::Save_items() {
         tags.push_back(std::move(t));
     }
     VL_changed_content_nr = 0;
-    if (tags.empty()) return;
-    if (!Save_tag_rows(tags)) {
-        // A row went meanwhile: nothing was written; the map shows the store again.
-        Set_hourglass(false);
-        platform::msgBox(QStringLiteral("Error 2000 09 12 1415"));
-        if (Load_items(VL_colcat)) {
-            bool force = false;
-            Build_panels(force);
-        }
+    return tags;
+}
+
+void f_tagmap::Show_missing_row() {
+    // A row went meanwhile: nothing was written; the map shows the store again.
+    Set_hourglass(false);
+    platform::msgBox(QStringLiteral("Error 2000 09 12 1415"));
+    if (Load_items(VL_colcat)) {
+        bool force = false;
+        Build_panels(force);
     }
+}
+
+void f_tagmap::Save_items() {
+    const std::vector<TagToSave> tags = Tags_to_save();
+    if (!tags.empty() && !Save_tag_rows(tags)) Show_missing_row();
+}
+
+void f_tagmap::Save_order() {
+    if (!Save_map_order(Tags_to_save(), VL_is_collection_map ? VL_collection : QString(), Categories_in_map_order()))
+        Show_missing_row();
 }
 
 void f_tagmap::Cambia_item_title() {

@@ -3,7 +3,7 @@
 #include "tagmap/items.h"
 #include <QWidget>
 #include <optional>
-#include "platform/db.h"
+#include "platform/error.h"
 #include "platform/dialogs.h"
 #include "platform/forms.h"
 #include "startup/preferences.h"
@@ -56,42 +56,27 @@ bool f_tagmap::Load_items(const QString& /*name*/) {
     };
     try {
         if (!VL_is_top_map && !VL_is_collection_map) {
-            VL_sql = Category_map_sql(VL_collection, VL_cat, Category_order(VL_collection_idx));
-            std::unique_ptr<platform::Recordset> rs;
+            const MapItemOrder order = Map_item_order(VL_collection_idx);
+            VL_sql = Category_map_sql(VL_collection, VL_cat, Map_item_order_clause(order));
+            std::vector<MapItemRow> stored;
             try {
-                rs = GLB_db->openRecordset(VL_sql);
+                stored = Read_category_map_rows(VL_collection, VL_cat, order);
             } catch (const platform::Error& e) {
-                if (e.number() != platform::kErrTypeMismatch || VL_collection_idx != 6 || VL_cat.isEmpty()) throw;
+                if (e.number() != platform::kErrTypeMismatch || order != MapItemOrder::JournalDate || VL_cat.isEmpty())
+                    throw;
                 VL_sql = Category_map_sql(VL_collection, VL_cat, kJournalFallbackOrder);
-                rs = GLB_db->openRecordset(VL_sql);
+                stored = Read_category_map_rows(VL_collection, VL_cat, MapItemOrder::Title);
                 Set_hourglass(false);
                 platform::msgBox(kJournalOrderMessage);
             }
             // The map's tags: rows of the category, or listing it among others.
             std::vector<TagFields> rows;
-            if (rs->recordCount() > 0) {
-                const int f_nr = rs->fieldIndex(QStringLiteral("item_nr"));
-                const int f_cat = rs->fieldIndex(QStringLiteral("cat"));
-                const int f_title = rs->fieldIndex(QStringLiteral("item_title"));
-                const int f_content = rs->fieldIndex(QStringLiteral("item_content"));
-                const int f_id = rs->fieldIndex(QStringLiteral("item_id"));
-                const int f_mark = rs->fieldIndex(QStringLiteral("mark"));
-                rows.reserve(static_cast<std::size_t>(rs->recordCount()));
-                for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
-                    TagFields row;
-                    row.title = rs->value(f_title).toString();
-                    if (!Is_tag_of_category(rs->value(f_cat).toString(), row.title, VL_cat)) continue;
-                    row.item_nr = rs->value(f_nr).toLongLong();
-                    row.content = rs->value(f_content).toString();
-                    row.item_id = rs->value(f_id).toString();
-                    row.mark = rs->value(f_mark).toString();
-                    row.date_expiry = rs->dateTime(QStringLiteral("date_expiry"));
-                    row.date_remind = rs->dateTime(QStringLiteral("date_remind"));
-                    row.date_notified = rs->dateTime(QStringLiteral("date_notified"));
-                    rows.push_back(std::move(row));
-                }
+            rows.reserve(stored.size());
+            for (MapItemRow& r : stored) {
+                if (!Is_tag_of_category(r.cat, r.title, VL_cat)) continue;
+                rows.push_back(TagFields{r.item_nr, std::move(r.title), std::move(r.content), std::move(r.item_id),
+                                         std::move(r.mark), r.date_expiry, r.date_remind, r.date_notified});
             }
-            rs.reset();
             const qint64 count = static_cast<qint64>(rows.size());
             if (count > kMaxTagsWhileLoading && VL_loading) {
                 Set_hourglass(false);
@@ -135,16 +120,15 @@ bool f_tagmap::Load_items(const QString& /*name*/) {
             VL_nr_items = i;
         } else if (VL_is_collection_map) {
             VL_sql = Collection_map_sql(VL_collection);
-            auto rs = GLB_db->openRecordset(VL_sql);
-            if (rs->eof()) {
+            QStringList categories = Categories_in_order(VL_collection);
+            if (categories.isEmpty()) {
                 // A collection without rows gets its first category and item.
                 Insert_first_collection_rows(VL_collection);
-                rs = GLB_db->openRecordset(Collection_categories_sql(VL_collection));
+                categories = Read_collection_categories(VL_collection);
             }
-            const int f_cat = rs->fieldIndex(QStringLiteral("cat"));
             int i = 0;
-            for (; !rs->eof(); rs->moveNext()) {
-                const QString name = rs->value(f_cat).toString().trimmed();
+            for (const QString& category : std::as_const(categories)) {
+                const QString name = category.trimmed();
                 if (i >= kMaxTags) {
                     Too_many_rows_note();
                     break;

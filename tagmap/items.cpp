@@ -4,18 +4,13 @@
 
 #include "store/item_rows.h"
 #include "store/session.h"
+#include "store/tagmap_rows.h"
 #include "store/text_rules.h"
 
 namespace tagmap_items {
 
-namespace {
-constexpr int kJournalSlot = 6;
-}
-
 QString Category_order(int collection_slot) {
-    if (collection_slot == kJournalSlot) return QStringLiteral(" order by cvdate(item_title) desc");
-    if (collection_slot == 11 || collection_slot == 13) return QStringLiteral(" order by  val(item_title)");
-    return QStringLiteral(" order by seq,item_title");
+    return Map_item_order_clause(Map_item_order(collection_slot));
 }
 
 QString Category_map_sql(const QString& collection, const QString& category, const QString& order) {
@@ -31,11 +26,6 @@ QString Collection_map_sql(const QString& collection) {
                "select distinct cat_seq.seq,repos.cat from repos left join cat_seq on "
                "repos.collection=cat_seq.collection and repos.cat=cat_seq.cat where repos.collection = '") +
            Sql_escape(collection) + QStringLiteral("' order by cat_seq.seq,repos.cat");
-}
-
-QString Collection_categories_sql(const QString& collection) {
-    return QStringLiteral("select distinct cat from repos where collection = '") + Sql_escape(collection) +
-           QStringLiteral("' order by cat");
 }
 
 bool Is_tag_of_category(const QString& row_cat, const QString& row_title, const QString& category) {

@@ -18,12 +18,12 @@ inline const QString kJournalFallbackOrder = QStringLiteral(" order by item_titl
 inline const QString kJournalOrderMessage =
     QStringLiteral("The items order may be wrong because an item is not a valid date.");
 
-// The query of a category map's items (collection and category as SQL literals).
+// The query text of a category map's items that the map hands to other views
+// (collection and category as SQL literals); the map reads its rows with
+// Read_category_map_rows.
 QString Category_map_sql(const QString& collection, const QString& category, const QString& order);
-// The query of a collection map's categories, in their stored order.
+// The query text of a collection map's categories, in their stored order.
 QString Collection_map_sql(const QString& collection);
-// The categories of a collection by name (after its first row was written).
-QString Collection_categories_sql(const QString& collection);
 
 // A row of a category's query is a tag of the map: its category is the map's
 // or lists it among several (one comma-separated element equal, ignoring

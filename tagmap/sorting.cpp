@@ -3,7 +3,6 @@
 // date sort, across a tag without a date): the runs between them sort each
 // by themselves. The new positions are stored (seq, and cat_seq on a
 // collection map) in one transaction.
-#include "platform/db.h"
 #include "store/item_rows.h"
 #include "store/session.h"
 #include "store/utilities.h"
@@ -16,13 +15,10 @@ namespace {
 void applySort(f_tagmap& w, const std::vector<int>& order) {
     Set_hourglass(true);
     try {
-        platform::Transaction transaction(*GLB_db);
         w.Apply_order(order);
-        w.Save_items();
+        w.Save_order();
         bool force = false;
         w.Build_panels(force);
-        w.Save_category_order();
-        transaction.commit();
     } catch (...) {
         Set_hourglass(false);
         throw;

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/forms.h"
+#include "store/tagmap_rows.h"
 #include "store/view_protocol.h"
 #include "tagmap/tag_rules.h"
 
@@ -159,17 +160,20 @@ public:
 
     // ---- Editing (editing.cpp) -----------------------------------------------------
     void Insert_tag();
-    void Add_item(const QString& title);
     // Writes the positions of the item tags (and a content the map changed).
     void Save_items();
+    // Writes the positions of the item tags and, on a collection map, of its
+    // categories, in one transaction.
+    void Save_order();
     void Cambia_item_title();
     void Remove_tag();
 
     // ---- Drag and drop (drag_drop.cpp) ----------------------------------------------
     void Pan_DragDrop(int Index);
+    // Puts the dragged tag (VL_drag_idx) at target, writes the order, then
+    // lays the tags out again with target current.
     void Move_tag_to_position(int target);
     void Prepare_move_of_last_tag();
-    void Save_category_order();
     // Puts the tags in the order given (order[i]: old index of the tag at i).
     void Apply_order(const std::vector<int>& order);
     // The drag tracking of the mouse: a move with the button held, the release.
@@ -363,12 +367,24 @@ private:
     void Set_menus_by_map_kind();
     void Close_frame();
     void Too_many_rows_note();
+    // Puts the dragged tag (VL_drag_idx) at target in the vector; false when
+    // either is no tag.
+    bool Reorder_tags(int target);
+    // Lays the tags out again with target current.
+    void Show_order(int target);
+    // A collection map's categories in the order of its tags (fillers empty);
+    // empty on other maps.
+    QStringList Categories_in_map_order() const;
+    // The item tags as the store writes them, with their positions.
+    std::vector<TagToSave> Tags_to_save();
+    // A tag's row went while its map's order was written: the message, and
+    // the map shows the store again.
+    void Show_missing_row();
 
     QPointer<QMdiSubWindow> frame_;
     bool unloaded_ = false;       // Form_Unload ran
     bool told_vector_full_ = false;
     bool relayout_requested_ = false;  // a layout asked for while one ran
-    qint64 last_added_nr_ = 0;         // the item Add_item added last
 };
 
 // A drag of another kind of view (it set GLB_drag_view_item_nr) released at

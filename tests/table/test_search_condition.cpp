@@ -167,6 +167,19 @@ TEST_F(GridQueryText, SortDirectionAndNumericSorts) {
     EXPECT_TRUE(Build_grid_query(8, "Media", {}, s).numbers_sql.contains(" order by val(item_id) "));
 }
 
+TEST_F(GridQueryText, NumericSortLeavesAFilterTextAsTyped) {
+    // A filter text that reads like the sort clause stays as typed; only the sort key turns numeric.
+    GridFilters f;
+    f.title = QStringLiteral("order by item_id");
+    GridSort s;
+    s.column = 4;
+    const GridQuery q = Build_grid_query(7, QStringLiteral("Books"), f, s);
+    const QString numeric = Grid_order_by(s).replace(" order by item_id ", " order by val(item_id) ");
+    EXPECT_TRUE(q.sql.contains(QStringLiteral("like '*order by item_id*'"))) << q.sql.toStdString();
+    EXPECT_TRUE(q.sql.endsWith(numeric)) << q.sql.toStdString();
+    EXPECT_TRUE(q.numbers_sql.endsWith(numeric)) << q.numbers_sql.toStdString();
+}
+
 TEST(ValueTests, NumbersAndDates) {
     for (const char* yes : {"12", " -3.5 ", "1e3", "+7", ".5"}) EXPECT_TRUE(Is_numeric_text(yes)) << yes;
     for (const char* no : {"", "abc", "12abc", "1.2.3", "-"}) EXPECT_FALSE(Is_numeric_text(no)) << no;

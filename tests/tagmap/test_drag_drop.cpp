@@ -5,7 +5,9 @@
 #include <QMdiSubWindow>
 
 #include "startup/main_window.h"
+#include "platform/db.h"
 #include "store/map_names.h"
+#include "store/view_registry.h"
 #include "tagmap/tag_rules.h"
 #include "tests/tagmap/tagmap_world.h"
 
@@ -27,6 +29,24 @@ protected:
         b->Frame()->move(a->Frame()->width() + 20, 0);
         QApplication::processEvents();
     }
+};
+
+// A window that, when asked to refresh, reads through its own connection how
+// many rows of a category are on disk.
+class DiskReadingView : public View {
+public:
+    DiskReadingView(QString path, QString category) : path_(std::move(path)), category_(std::move(category)) {}
+    ViewKind kind() const override { return ViewKind::MapList; }
+    void Load() override { GLB_map_list_open = true; }
+    void Unload() override { GLB_map_list_open = false; }
+    void Rinfresca() override {
+        auto other = platform::Database::open(path_);
+        seen.push_back(other->scalar(QStringLiteral("select count(*) from repos where cat=?"), {category_}).toInt());
+    }
+    std::vector<int> seen;
+
+private:
+    QString path_, category_;
 };
 
 }  // namespace
@@ -101,6 +121,27 @@ TEST_F(TagMapDrag, MoveToAnotherMapRemovesItsPlaceholderAndCopyKeepsIt) {
     EXPECT_EQ(Scalar(QStringLiteral("select item_title from repos where cat='Empty'")).toString(), QStringLiteral("it's"));
     EXPECT_EQ(Titles(work).first(), QStringLiteral("stay"));  // the source map reloaded
     EXPECT_TRUE(world.dialogs->prompts.empty());          // no question onto a category map
+}
+
+TEST_F(TagMapDrag, OtherWindowsRefreshAfterTheMoveIsOnDisk) {
+    Open_store({{.collection = "Agenda", .cat = "Work", .title = "moved", .seq = "001"},
+                {.collection = "Agenda", .cat = "Work", .title = "stay", .seq = "002"},
+                {.collection = "Agenda", .cat = "Later", .title = "due", .seq = "001"}});
+    std::unique_ptr<DiskReadingView> list;
+    Register_view_factory(ViewKind::MapList, [&] {
+        list = std::make_unique<DiskReadingView>(db_path, QStringLiteral("Later"));
+        return list.get();
+    });
+    ASSERT_NE(Load_single_view(ViewKind::MapList), nullptr);
+    f_tagmap* work = Open(QStringLiteral("Agenda: Work"));
+    f_tagmap* later = Open(QStringLiteral("Agenda: Later"));
+    Side_by_side(work, later);
+    Drag(work, 1, later, 1);
+    ASSERT_FALSE(list->seen.empty());
+    // Every refresh, read by another connection, finds the moved item stored.
+    for (int rows : list->seen) EXPECT_EQ(rows, 2);
+    Unload_single_view(ViewKind::MapList);
+    Register_view_factory(ViewKind::MapList, {});
 }
 
 TEST_F(TagMapDrag, ItemOntoACategoryOfACollectionMapAsksFirst) {
