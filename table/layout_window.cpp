@@ -93,23 +93,25 @@ void f_gentabx::Apply_col_twips() {
     applying_widths_ = true;
     for (int c = 0; c < kGridColumns; ++c) {
         if (col_twips_[c] <= 0) {
+            rule_twips_[c] = grown_twips_[c] = 0;
             grid->setColumnHidden(c, true);
             continue;
         }
         grid->setColumnHidden(c, false);
+        // A width given anew (stored, reset or set by hand), not the one the
+        // last growth left.
+        if (col_twips_[c] != grown_twips_[c]) rule_twips_[c] = col_twips_[c];
         // A column the layout keeps (wider than 150 twips) grows to show its
         // caption and its dates whole.
         if (col_twips_[c] > 150) {
             const bool date_column = c == 6 || (VL_with_dates && (c == 9 || c == 10));
             const QString pattern = date_column ? model->datePattern() : QString();
             QString caption = model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-            if (VL_with_dates && (c == 9 || c == 10)) {
-                const double dates = platform::pixelsToTwips(fittingPixels(grid, QString(), pattern));
-                caption = dateCaption(c, std::max(col_twips_[c], dates));
-            }
+            if (VL_with_dates && (c == 9 || c == 10)) caption = dateCaption(c, rule_twips_[c]);
             const double fit = platform::pixelsToTwips(fittingPixels(grid, caption, pattern));
             if (col_twips_[c] < fit) col_twips_[c] = fit;
         }
+        grown_twips_[c] = col_twips_[c];
         grid->setColumnWidth(c, std::max(1, platform::twipsToPixels(col_twips_[c])));
     }
     applying_widths_ = false;
@@ -202,7 +204,7 @@ void f_gentabx::Table_save_col_widths() {
     Read_col_twips();
     for (int c = 1; c <= VL_column_count; ++c)
         Set_general_param(placeKey(VL_coll_idx, QStringLiteral("col_%1_width").arg(c)),
-                          QString::number(qRound(col_twips_[c])));
+                          QString::number(qRound(rule_twips_[c])));
 }
 
 void f_gentabx::Reset_col_widths() {

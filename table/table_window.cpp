@@ -873,8 +873,10 @@ void f_gentabx::Update_col_headers() {
 
 void f_gentabx::Table_date_col_captions() {
     if (!VL_with_dates) return;
-    const double w10 = platform::pixelsToTwips(grid->columnWidth(10));
-    const double w9 = platform::pixelsToTwips(grid->columnWidth(9));
+    // The widths given by the user or the stored layout, not the room the
+    // columns took to show their dates.
+    const double w10 = rule_twips_[10];
+    const double w9 = rule_twips_[9];
     model->setCaption(10, w10 < 990 ? QStringLiteral("Rem.D") : QStringLiteral("Reminder date"));
     model->setCaption(9, w9 < 900 ? QStringLiteral("Exp.D") : QStringLiteral("Expiration date"));
 }

@@ -289,6 +289,11 @@ private:
     QPointer<QMdiSubWindow> frame_;
     // Column widths in twips, as stored and as the layout reads them.
     std::array<double, 11> col_twips_{};
+    // The widths the user or the stored layout gave, before columns grew to
+    // fit their text: the date captions' rule reads these, and they are what
+    // is stored.
+    std::array<double, 11> rule_twips_{};
+    std::array<double, 11> grown_twips_{};  // col_twips_ as the last growth left it
     bool applying_widths_ = false;
     bool Widen_for_title(const TableLayoutInput& in, const TableLayout& L);
     void Apply_col_twips();

@@ -95,10 +95,12 @@ TEST_F(TableWindow, ScheduledOnlyTableOfAllCollections) {
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("All collections - SCHEDULED ITEMS ONLY (items found: 1)"));
     EXPECT_TRUE(w->o_and->isChecked());
-    // 800 twips wide by default, grown to show a date and time whole: from
-    // 900 twips the column takes its long caption.
-    EXPECT_GE(platform::pixelsToTwips(w->grid->columnWidth(9)), 900);
-    EXPECT_EQ(Caption(w, 9), QStringLiteral("Expiration date*"));
+    // 800 twips wide by default: the short caption, in a column grown to
+    // show it and a date and time whole.
+    EXPECT_EQ(Caption(w, 9), QStringLiteral("Exp.D*"));
+    QFont bold = w->grid->horizontalHeader()->font();
+    bold.setBold(true);
+    EXPECT_GE(w->grid->columnWidth(9), QFontMetrics(bold).horizontalAdvance(QStringLiteral("Exp.D*")));
     EXPECT_EQ(Column(w, 7), QStringList{"alpha"});
     QTest::mouseClick(w->b_clear, Qt::LeftButton);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("All collections (items found: 5)"));
