@@ -98,8 +98,9 @@ public:
     // key derived when this one was opened (no second derivation). The file
     // may have been replaced meanwhile by a copy under the same key.
     std::unique_ptr<Database> reopen(OpenMode mode = {});
-    // Gives this connection the large page cache of the connection the user
-    // works through (a new connection keeps the engine's small default).
+    // Gives this connection the page cache of the connection the user works
+    // through (kSessionCacheKiB: the engine's small default, which first
+    // scans of a large file read fastest with).
     void useSessionCache();
 
     // Creates a new empty item store: repos, cat_seq, gen_params, map_params
