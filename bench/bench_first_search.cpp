@@ -32,16 +32,10 @@
 
 namespace {
 
-int items() {
-    const int given = qEnvironmentVariableIntValue("ZEDOZADA_BENCH_ITEMS");
-    return given > 0 ? given : 100000;
-}
+int items() { return bench::itemsFromEnvironment(); }
 
 bool g_protected = false;
-QString path() {
-    const bench::Databases d = bench::databasesOf(items());
-    return g_protected ? d.encrypted : d.plain;
-}
+QString path() { return bench::databasePath(g_protected); }
 
 void closeAll() {
     for (int k = 1; k <= kCollectionSlots; ++k)

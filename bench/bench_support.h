@@ -397,4 +397,15 @@ inline bool Check_untimed(benchmark::State& state, const std::function<bool()>& 
     return passed;
 }
 
+// The item count of a bench's database (ZEDOZADA_BENCH_ITEMS, else
+// 100,000) and the file of that count, plain or protected.
+inline int itemsFromEnvironment() {
+    const int given = qEnvironmentVariableIntValue("ZEDOZADA_BENCH_ITEMS");
+    return given > 0 ? given : 100000;
+}
+inline QString databasePath(bool protectedFile) {
+    const Databases d = databasesOf(itemsFromEnvironment());
+    return protectedFile ? d.encrypted : d.plain;
+}
+
 }  // namespace bench
