@@ -111,7 +111,9 @@ TEST_F(Shutdown, SwitchingToAnotherDatabase) {
     testsupport::Register_child_views(views);
     Open_table_view(7);
     Open_tag_map(QStringLiteral("Books"));
-    const MDIForm1* before = main();
+    // The old window is marked: a new one may come at the same address.
+    MDIForm1* before = main();
+    before->setProperty("before_the_switch", true);
     world.dialogs->answerOpenFile(second);
     choose(menu()->m_change_database);
     EXPECT_EQ(Menu_form(), nullptr) << "the command unloads the menu form";
@@ -120,7 +122,7 @@ TEST_F(Shutdown, SwitchingToAnotherDatabase) {
     EXPECT_EQ(world.dialogs->prompts.back().kind, QStringLiteral("open"));
     EXPECT_EQ(GLB_db_path, second);
     ASSERT_NE(main(), nullptr);
-    EXPECT_NE(main(), before);
+    EXPECT_FALSE(main()->property("before_the_switch").toBool()) << "a new main window";
     EXPECT_TRUE(main()->isVisible());
     EXPECT_TRUE(main()->windowTitle().startsWith(QStringLiteral("Bruvo (second) ")));
     ASSERT_NE(menu(), nullptr);
