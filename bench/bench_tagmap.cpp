@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
+
 #include "platform/db.h"
 #include "platform/forms.h"
 #include "platform/services.h"
@@ -283,11 +285,21 @@ void BM_DropOnTwoHundredTagMap(benchmark::State& state) {
     f_tagmap* w = openBigMapAmongTwenty();
     if (!w || captions(w).size() < 200) state.SkipWithError("the map did not open");
     for (auto _ : state) {
-        bench::Untimed(state, [&] { pressFirst(w); });
+        QString first;
+        bench::Untimed(state, [&] {
+            first = captions(w).value(0);
+            pressFirst(w);
+        });
         w->Pan_DragDrop(200);
         Refresh_all_views();
         QApplication::processEvents();
-        bench::Untimed(state, [] { f_tagmap::End_drag(); });
+        // The first tag is now the last one, on screen and on disk.
+        const auto moved = [&] {
+            f_tagmap::End_drag();
+            return captions(w).value(199) == first &&
+                   GLB_db->scalar(QStringLiteral("select count(*) from repos where cat='Big' and seq='200'")).toInt() == 1;
+        };
+        if (!bench::Check_untimed(state, moved, "the dropped tag is not the last one")) break;
     }
     closeMaps();
 }
@@ -302,6 +314,13 @@ void BM_SortTwoHundredTagMap(benchmark::State& state) {
         w->Sort_tags_alphabetically();
         Refresh_all_views();
         QApplication::processEvents();
+        const auto sorted = [&] {
+            const QStringList shown = captions(w).mid(0, 200);
+            return std::is_sorted(shown.begin(), shown.end(), [](const QString& a, const QString& b) {
+                return a.compare(b, Qt::CaseInsensitive) < 0;
+            });
+        };
+        if (!bench::Check_untimed(state, sorted, "the tags are not in order")) break;
     }
     closeMaps();
 }
@@ -311,11 +330,17 @@ BENCHMARK(BM_SortTwoHundredTagMap)->Name("BM_SortTwoHundredTagMap/warm")->Iterat
 void BM_RenameTagOnTwoHundredTagMap(benchmark::State& state) {
     f_tagmap* w = openBigMapAmongTwenty();
     if (!w || captions(w).size() < 200) state.SkipWithError("the map did not open");
-    int i = 0;
+    static int i = 0;  // a new title in every run
     for (auto _ : state) {
-        g_dialogs->answers.push_back(QStringLiteral("renamed %1").arg(++i));
+        const QString title = QStringLiteral("renamed %1").arg(++i);
+        g_dialogs->answers.push_back(title);
         w->Cambia_item_title();
         QApplication::processEvents();
+        const auto renamed = [&] {
+            return captions(w).value(w->idx() - 1).contains(title) &&
+                   GLB_db->scalar(QStringLiteral("select count(*) from repos where item_title=?"), {title}).toInt() == 1;
+        };
+        if (!bench::Check_untimed(state, renamed, "the tag does not show its new title")) break;
     }
     closeMaps();
 }

@@ -316,6 +316,8 @@ private:
     friend bool Drop_on_tag_map(const QPoint& global_pos);
 
     // ---- Window state ------------------------------------------------------------
+    // Behind what the window shows: its caption, its tags' captions and
+    // colours, its menus, and the view protocol's answers.
     QString VL_colcat;
     QString VL_collection;
     QString VL_cat;
