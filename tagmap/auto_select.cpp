@@ -72,10 +72,10 @@ void f_tagmap::Auto_select_tick() {
 }
 
 // The timer from now on: a first step at once, then at the map's interval.
-static void restartTimer(f_tagmap& w) {
-    w.timer_autom->setEnabled(false);
-    w.timer_autom->setIntervalMs(1);
-    w.timer_autom->setEnabled(w.VL_autom != 0);
+void f_tagmap::Restart_auto_timer() {
+    timer_autom->setEnabled(false);
+    timer_autom->setIntervalMs(1);
+    timer_autom->setEnabled(VL_autom != 0);
 }
 
 void f_tagmap::m_auto_Click() {
@@ -83,7 +83,7 @@ void f_tagmap::m_auto_Click() {
     Set_map_param(VL_colcat, tagmap_params::kAutom, flagText(VL_autom));
     m_auto->setChecked(VL_autom != 0);
     VL_last_activity = QDateTime(QDate(1899, 12, 30), QTime(0, 0));
-    restartTimer(*this);
+    Restart_auto_timer();
     Auto_select_tick();
 }
 
@@ -91,7 +91,7 @@ void f_tagmap::m_random_Click() {
     VL_random = VL_random ? 0 : -1;
     Set_map_param(VL_colcat, tagmap_params::kRandom, flagText(VL_random));
     m_random->setChecked(VL_random != 0);
-    restartTimer(*this);
+    Restart_auto_timer();
     Auto_select_tick();
 }
 
@@ -100,7 +100,7 @@ void f_tagmap::m_double_random_selection_Click() {
     Set_map_param(VL_colcat, tagmap_params::kDoubleRandom, flagText(GLB_double_random));
     m_double_random_selection->setChecked(GLB_double_random != 0);
     VL_second_tag_idx = 0;
-    restartTimer(*this);
+    Restart_auto_timer();
     Auto_select_tick();
 }
 

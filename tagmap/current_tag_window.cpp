@@ -34,11 +34,11 @@ void f_tagmap::Evidenzia(bool on) {
     }
     if (button) button->setBackColor(kHighlight);
     if (i < 1 || i >= kItemVectorSize) return;
-    VL_current_item_nr = item_nr[i];
+    VL_current_item_nr = tags_[i].item_nr;
     if (!VL_relayout_pending && VL_preview_on) {
         VL_filling_preview = true;
-        if (VL_is_top_map || VL_is_collection_map) Edit_box->setPlainText(Get_item_list(item_title[i]));
-        else Edit_box->setPlainText(item_content[i]);
+        if (VL_is_top_map || VL_is_collection_map) Edit_box->setPlainText(Get_item_list(tags_[i].title));
+        else Edit_box->setPlainText(tags_[i].content);
         VL_preview_text = Edit_box->toPlainText();
         VL_filling_preview = false;
         Edit_box->moveCursor(QTextCursor::Start);

@@ -54,18 +54,8 @@ TagButton* tagAt(const QPoint& global_pos) {
 
 void f_tagmap::Apply_order(const std::vector<int>& order) {
     const int n = static_cast<int>(order.size()) - 1;
-    auto permute = [&](auto& v) {
-        auto old = v;
-        for (int i = 1; i <= n; ++i) v[i] = old[order[i]];
-    };
-    permute(item_nr);
-    permute(item_title);
-    permute(item_content);
-    permute(item_id);
-    permute(mark);
-    permute(date_expiry);
-    permute(date_remind);
-    permute(date_notified);
+    const std::vector<tagmap_items::MapTag> old = tags_;
+    for (int i = 1; i <= n; ++i) tags_[i] = old[order[i]];
 }
 
 bool f_tagmap::Reorder_tags(int target) {
@@ -94,15 +84,15 @@ void f_tagmap::Prepare_move_of_last_tag() {
     GLB_drag_map_slot = VL_slot;
     GLB_drag_colcat = VL_colcat;
     VL_drag_idx = VL_nr_items;
-    GLB_drag_item_nr = item_nr[VL_nr_items];
-    GLB_drag_title = item_title[VL_nr_items];
+    GLB_drag_item_nr = tags_[VL_nr_items].item_nr;
+    GLB_drag_title = tags_[VL_nr_items].title;
 }
 
 QStringList f_tagmap::Categories_in_map_order() const {
     QStringList categories;
     if (!VL_is_collection_map) return categories;
     for (int i = 1; i <= VL_nr_items; ++i)
-        categories << (item_title[i] == kPlaceholderTitle ? QString() : item_title[i]);
+        categories << (tags_[i].title == kPlaceholderTitle ? QString() : tags_[i].title);
     return categories;
 }
 
@@ -146,16 +136,16 @@ void f_tagmap::Pan_DragDrop(int Index) {
 
     // An item: moved or copied into this map. A filler the grid added on a
     // collection map names no category.
-    if (VL_is_collection_map && item_title[Index] == kPlaceholderTitle &&
+    if (VL_is_collection_map && tags_[Index].title == kPlaceholderTitle &&
         !Map_rows_exist(VL_collection, kPlaceholderTitle))
         return;
     const qint64 dragged = GLB_drag_item_nr;
     const bool copy = GLB_drag_copy;
     const int source_slot = GLB_drag_map_slot;
     const QString source_colcat = GLB_drag_colcat;
-    const QString category = VL_is_collection_map ? item_title[Index] : VL_cat;
+    const QString category = VL_is_collection_map ? tags_[Index].title : VL_cat;
     const QString collection = VL_collection;
-    const qint64 after = VL_is_collection_map ? 0 : item_nr[Index];
+    const qint64 after = VL_is_collection_map ? 0 : tags_[Index].item_nr;
     if (VL_is_collection_map) {
         enableCalendar(false);
         const platform::Answer a = platform::msgBox(
@@ -199,7 +189,7 @@ void f_tagmap::Pan_DragDrop(int Index) {
         Refresh_all_views();
         if (!self || VL_closing) return;
         for (int i = 1; i <= VL_nr_items; ++i) {
-            if (item_title[i].compare(title, Qt::CaseInsensitive) == 0) {
+            if (tags_[i].title.compare(title, Qt::CaseInsensitive) == 0) {
                 Select_tag(i);
                 break;
             }

@@ -44,10 +44,10 @@ bool isNumber(const QString& text) {
 }  // namespace
 
 // The tags the grid added to fill its last column go before a new tag is added.
-static void dropGridFillers(f_tagmap& w) {
-    while (w.VL_nr_items > 0 && w.item_nr[w.VL_nr_items] == 0 && w.item_title[w.VL_nr_items] == kPlaceholderTitle &&
-           w.item_content[w.VL_nr_items].isEmpty())
-        --w.VL_nr_items;
+void f_tagmap::Drop_grid_fillers() {
+    while (VL_nr_items > 0 && tags_[VL_nr_items].item_nr == 0 && tags_[VL_nr_items].title == kPlaceholderTitle &&
+           tags_[VL_nr_items].content.isEmpty())
+        --VL_nr_items;
 }
 
 void f_tagmap::Insert_tag() {
@@ -66,7 +66,7 @@ void f_tagmap::Insert_tag() {
             platform::msgBox(QStringLiteral("Category already exists."));
             return;
         }
-        dropGridFillers(*this);
+        Drop_grid_fillers();
         if (VL_nr_items >= kMaxTags) {
             platform::msgBox(QStringLiteral("This map is full: it cannot hold more than 500 tags."));
             return;
@@ -74,7 +74,7 @@ void f_tagmap::Insert_tag() {
         const int target = idx() + 1 <= VL_nr_items + 1 ? idx() + 1 : 1;
         ++VL_nr_items;
         clear_item_vector(VL_nr_items);
-        item_title[VL_nr_items] = answer;
+        tags_[VL_nr_items].title = answer;
         Prepare_move_of_last_tag();
         const bool moved = Reorder_tags(target);
         try {
@@ -108,7 +108,7 @@ void f_tagmap::Insert_tag() {
         platform::msgBox(QStringLiteral("Item already exists."));
         return;
     }
-    dropGridFillers(*this);
+    Drop_grid_fillers();
     if (VL_nr_items >= kMaxTags) {
         platform::msgBox(QStringLiteral("This map is full: it cannot hold more than 500 tags."));
         return;
@@ -118,7 +118,7 @@ void f_tagmap::Insert_tag() {
         const int current = idx();
         ++VL_nr_items;
         clear_item_vector(VL_nr_items);
-        item_title[VL_nr_items] = answer;
+        tags_[VL_nr_items].title = answer;
         const int target = current + 1 <= VL_nr_items ? current + 1 : 1;
         Prepare_move_of_last_tag();
         const bool moved = Reorder_tags(target);
@@ -139,7 +139,7 @@ void f_tagmap::Insert_tag() {
             Show_missing_row();
             return;
         }
-        item_nr[moved ? target : VL_nr_items] = nr;
+        tags_[moved ? target : VL_nr_items].item_nr = nr;
         GLB_drag_item_nr = nr;
         if (moved) Show_order(target);
         Save_parameters();
@@ -156,13 +156,13 @@ std::vector<TagToSave> f_tagmap::Tags_to_save() {
     std::vector<TagToSave> tags;
     tags.reserve(static_cast<std::size_t>(std::max(VL_nr_items, 0)));
     for (int i = 1; i <= VL_nr_items; ++i) {
-        if (item_title[i] == kPlaceholderTitle || item_nr[i] == 0) continue;
+        if (tags_[i].title == kPlaceholderTitle || tags_[i].item_nr == 0) continue;
         TagToSave t;
-        t.item_nr = item_nr[i];
+        t.item_nr = tags_[i].item_nr;
         t.position = i;
-        t.title = item_title[i];
-        t.content = item_content[i];
-        t.write_content = item_nr[i] == VL_changed_content_nr;
+        t.title = tags_[i].title;
+        t.content = tags_[i].content;
+        t.write_content = tags_[i].item_nr == VL_changed_content_nr;
         tags.push_back(std::move(t));
     }
     VL_changed_content_nr = 0;
@@ -192,7 +192,7 @@ void f_tagmap::Save_order() {
 void f_tagmap::Cambia_item_title() {
     const int i = idx();
     if (i < 1 || i > VL_nr_items) return;
-    if (item_nr[i] == 0 && !VL_is_collection_map) {
+    if (tags_[i].item_nr == 0 && !VL_is_collection_map) {
         Insert_tag();
         return;
     }
@@ -201,7 +201,7 @@ void f_tagmap::Cambia_item_title() {
         return;
     }
     const QPointer<f_tagmap> self(this);
-    const QString old = item_title[i];
+    const QString old = tags_[i].title;
     const QString answer = Input_box(QStringLiteral("New title?"), QStringLiteral("Change item title"), old).trimmed();
     if (answer.isEmpty() || !self) return;
     if (answer == old) {
@@ -233,12 +233,12 @@ void f_tagmap::Cambia_item_title() {
         platform::msgBox(QStringLiteral("Invalid reference."));
         return;
     }
-    if (!Rename_map_item(item_nr[i], old, answer)) {
+    if (!Rename_map_item(tags_[i].item_nr, old, answer)) {
         platform::msgBox(QStringLiteral("Error 2000 09 12 12 25"));
         return;
     }
     if (!self || VL_closing) return;
-    item_title[i] = answer;
+    tags_[i].title = answer;
     if (i < static_cast<int>(pan.size()) && pan[i]) pan[i]->setText(Tag_caption_text(i));
     Refresh_views_except_map(VL_colcat);
     if (!self || VL_closing) return;
@@ -256,7 +256,7 @@ void f_tagmap::Remove_tag() {
     if (i < 1 || i > VL_nr_items) return;
     const QPointer<f_tagmap> self(this);
     if (VL_is_collection_map) {
-        const QString cat = item_title[i];
+        const QString cat = tags_[i].title;
         if (cat == kPlaceholderTitle && !Map_rows_exist(VL_collection, cat)) {
             // A filler the grid added: no category to remove.
             platform::msgBox(QStringLiteral("The item is a filler and cannot be removed in the present topic layout"));
@@ -272,22 +272,22 @@ void f_tagmap::Remove_tag() {
         if (self && !VL_closing) SetFocus();
         return;
     }
-    const bool filler = item_title[i] == kPlaceholderTitle && item_content[i].isEmpty();
+    const bool filler = tags_[i].title == kPlaceholderTitle && tags_[i].content.isEmpty();
     const QString filler_note =
         QStringLiteral("The item is a filler and cannot be removed in the present topic layout");
-    if (item_nr[i] == 0) {
+    if (tags_[i].item_nr == 0) {
         // A filler the grid added: there is no row to remove.
         platform::msgBox(filler_note);
         return;
     }
     if (!filler &&
-        platform::msgBox(QStringLiteral("Do you really want to remove item \"") + item_title[i] +
+        platform::msgBox(QStringLiteral("Do you really want to remove item \"") + tags_[i].title +
                              QStringLiteral("\" from map \"") + VL_colcat + QStringLiteral("\"?"),
                          platform::Buttons::YesNo, platform::Icon::None, {}, 2) != platform::Answer::Yes)
         return;
     const int before = VL_nr_items;
     Set_hourglass(true);
-    Delete_map_item(item_nr[i]);
+    Delete_map_item(tags_[i].item_nr);
     Refresh_all_views();
     Set_hourglass(false);
     if (!self || VL_closing) return;

@@ -46,11 +46,11 @@ void f_tagmap::m_random_view_of_his_map_Click() {
 void f_tagmap::Random_items_of_selected_tag() {
     const int i = idx();
     if (i < 1 || i > VL_nr_items) return;
-    const QString title = item_title[i];
+    const QString title = tags_[i].title;
     GLB_collection_idx = VL_collection_idx;
     GLB_sql = tag_rules::Items_with_title_sql(Collection_of(VL_colcat), Category_of(VL_colcat), title);
     GLB_colcat = VL_colcat + QLatin1Char('.') + title;
-    const QString& content = item_content[i];
+    const QString& content = tags_[i].content;
     if (!content.isEmpty()) {
         const QFileInfo info(content);
         if (info.exists() && (info.isDir() || content.endsWith(QLatin1Char('/')))) GLB_selected_folder = content;
@@ -62,7 +62,7 @@ void f_tagmap::Random_items_of_selected_tag() {
 void f_tagmap::Random_map_of_selected_category() {
     const int i = idx();
     if (i < 1 || i > VL_nr_items) return;
-    const QString title = item_title[i];
+    const QString title = tags_[i].title;
     GLB_view_title = title;
     if (title.left(2).compare(QLatin1String("> "), Qt::CaseInsensitive) != 0) {
         GLB_collection_idx = VL_collection_idx;
@@ -94,11 +94,11 @@ void f_tagmap::m_table_view_of_this_map_Click() {
     if (VL_is_top_map) {
         Open_table_view(kAllCollectionsSlot);
     } else if (VL_is_collection_map) {
-        GLB_cat_filter = has_tag ? item_title[i] : QString();
+        GLB_cat_filter = has_tag ? tags_[i].title : QString();
         Open_table_by_collection_name(VL_collection);
     } else {
         GLB_cat_filter = VL_cat;
-        GLB_target_item_nr = has_tag ? item_nr[i] : 0;
+        GLB_target_item_nr = has_tag ? tags_[i].item_nr : 0;
         Open_table_by_collection_name(VL_collection);
     }
 }

@@ -31,18 +31,11 @@ QVariant dateOrNull(const QDateTime& d) {
 QString f_tagmap::Tag_caption_text(int i) const {
     const bool kind = VL_is_top_map || VL_is_collection_map;
     return Double_ampersands(
-        Format_item_line(item_title[i], item_content[i], dateOrNull(date_expiry[i]), VL_collection_idx, kind));
+        Format_item_line(tags_[i].title, tags_[i].content, dateOrNull(tags_[i].date_expiry), VL_collection_idx, kind));
 }
 
 void f_tagmap::clear_item_vector(int i) {
-    item_title[i].clear();
-    item_content[i].clear();
-    item_id[i].clear();
-    mark[i].clear();
-    item_nr[i] = 0;
-    date_expiry[i] = QDateTime();
-    date_remind[i] = QDateTime();
-    date_notified[i] = QDateTime();
+    tags_[i] = MapTag{};
 }
 
 bool f_tagmap::Load_items(const QString& /*name*/) {
@@ -70,11 +63,11 @@ bool f_tagmap::Load_items(const QString& /*name*/) {
                 platform::msgBox(kJournalOrderMessage);
             }
             // The map's tags: rows of the category, or listing it among others.
-            std::vector<TagFields> rows;
+            std::vector<MapTag> rows;
             rows.reserve(stored.size());
             for (MapItemRow& r : stored) {
                 if (!Is_tag_of_category(r.cat, r.title, VL_cat)) continue;
-                rows.push_back(TagFields{r.item_nr, std::move(r.title), std::move(r.content), std::move(r.item_id),
+                rows.push_back(MapTag{r.item_nr, std::move(r.title), std::move(r.content), std::move(r.item_id),
                                          std::move(r.mark), r.date_expiry, r.date_remind, r.date_notified});
             }
             const qint64 count = static_cast<qint64>(rows.size());
@@ -90,12 +83,10 @@ bool f_tagmap::Load_items(const QString& /*name*/) {
                 rows.resize(kMaxTags);
             }
             int i = 0;
-            for (const TagFields& row : rows) {
+            for (const MapTag& row : rows) {
                 ++i;
                 if (i <= old && !differs) {
-                    const TagFields before{item_nr[i],  item_title[i],  item_content[i], item_id[i],
-                                           mark[i],     date_expiry[i], date_remind[i],  date_notified[i]};
-                    differs = Tag_differs(before, row);
+                    differs = Tag_differs(tags_[i], row);
                     if (!differs) {
                         // The caption the tag would get now (the layout's rule).
                         if (const auto caption = button_caption(i)) {
@@ -108,14 +99,7 @@ bool f_tagmap::Load_items(const QString& /*name*/) {
                         }
                     }
                 }
-                item_nr[i] = row.item_nr;
-                item_title[i] = row.title;
-                item_content[i] = row.content;
-                item_id[i] = row.item_id;
-                mark[i] = row.mark;
-                date_expiry[i] = row.date_expiry;
-                date_remind[i] = row.date_remind;
-                date_notified[i] = row.date_notified;
+                tags_[i] = row;
             }
             VL_nr_items = i;
         } else if (VL_is_collection_map) {
@@ -135,15 +119,15 @@ bool f_tagmap::Load_items(const QString& /*name*/) {
                 }
                 ++i;
                 if (i <= old && !differs) {
-                    differs = item_nr[i] != 0 || item_title[i].compare(name, Qt::CaseInsensitive) != 0 ||
-                              !item_content[i].isEmpty();
+                    differs = tags_[i].item_nr != 0 || tags_[i].title.compare(name, Qt::CaseInsensitive) != 0 ||
+                              !tags_[i].content.isEmpty();
                     // A category tag shows its name as it stands.
                     if (!differs)
                         if (const auto caption = button_caption(i)) differs = *caption != Double_ampersands(name);
                 }
-                item_nr[i] = 0;
-                item_title[i] = name;
-                item_content[i].clear();
+                tags_[i].item_nr = 0;
+                tags_[i].title = name;
+                tags_[i].content.clear();
             }
             VL_nr_items = i;
         } else {
@@ -152,9 +136,9 @@ bool f_tagmap::Load_items(const QString& /*name*/) {
                 if (!GLB_coll_available[k] || !GLB_coll_visible[k]) continue;
                 if (GLB_coll_mind_mgt[k] && !GLB_mind_mgt) continue;
                 ++i;
-                item_nr[i] = 0;
-                item_title[i] = GLB_coll_name[k];
-                item_content[i].clear();
+                tags_[i].item_nr = 0;
+                tags_[i].title = GLB_coll_name[k];
+                tags_[i].content.clear();
             }
             VL_nr_items = i;
         }
@@ -165,7 +149,7 @@ bool f_tagmap::Load_items(const QString& /*name*/) {
     }
 
     std::vector<QString> vanished;
-    for (int k = std::max(VL_nr_items + 1, 1); k <= old && k < kItemVectorSize; ++k) vanished.push_back(item_title[k]);
+    for (int k = std::max(VL_nr_items + 1, 1); k <= old && k < kItemVectorSize; ++k) vanished.push_back(tags_[k].title);
     return Needs_rebuild(renamed || differs, VL_nr_items, old, vanished);
 }
 

@@ -35,7 +35,7 @@ bool Is_tag_of_category(const QString& row_cat, const QString& row_title, const 
     return row_title.compare(Heading_text(category), Qt::CaseInsensitive) != 0;
 }
 
-bool Tag_differs(const TagFields& before, const TagFields& row) {
+bool Tag_differs(const MapTag& before, const MapTag& row) {
     const auto differ = [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) != 0; };
     if (before.item_nr != row.item_nr) return true;
     if (differ(before.title, row.title)) return true;

@@ -30,8 +30,9 @@ QString Collection_map_sql(const QString& collection);
 // case), and it is not the table view's heading row of the category.
 bool Is_tag_of_category(const QString& row_cat, const QString& row_title, const QString& category);
 
-// The fields of a tag that a refresh compares.
-struct TagFields {
+// A tag of a map as the window holds it: an item row's fields, or a
+// collection or category name in title (item_nr 0, the rest empty).
+struct MapTag {
     qint64 item_nr = 0;
     QString title;
     QString content;  // Null reads as ""
@@ -44,7 +45,7 @@ struct TagFields {
 // A row differs from the tag it replaces: number, title, content, id or mark
 // (ignoring case), an expiry date added, removed or moved, a reminder or
 // notified date moved (added or removed ones do not count).
-bool Tag_differs(const TagFields& before, const TagFields& row);
+bool Tag_differs(const MapTag& before, const MapTag& row);
 
 // Whether the tags must be built again after a load that found new_count tags
 // where old_count were; titles holds the titles the vector keeps beyond

@@ -126,7 +126,7 @@ void f_tagmap::m_export_map_to_wordpad_Click() {
 void f_tagmap::m_show_other_topics_with_similar_item_Click() {
     const int i = idx();
     if (i < 1 || i > VL_nr_items) return;
-    QStringList list = Other_maps_with_title(item_title[i], VL_collection, VL_cat);
+    QStringList list = Other_maps_with_title(tags_[i].title, VL_collection, VL_cat);
     if (list.size() > kMaxMapListEntries) list = list.mid(0, kMaxMapListEntries);
     GLB_map_list = list;
     GLB_map_list_count = static_cast<int>(list.size());

@@ -54,7 +54,7 @@ void f_tagmap::Pan_MouseDown(int Index, int Button, int Shift, double /*X*/, dou
     if (Button == 2) {
         Select_tag(Index);
         const bool marker =
-            !VL_is_top_map && !VL_is_collection_map && Has_link_marker(item_title[Index], item_content[Index]);
+            !VL_is_top_map && !VL_is_collection_map && Has_link_marker(tags_[Index].title, tags_[Index].content);
         const QString caption = Open_entry_caption(VL_is_top_map, VL_is_collection_map, marker);
         const bool visible = !caption.isEmpty();
         if (visible) m_open_item->setText(caption);
@@ -65,7 +65,7 @@ void f_tagmap::Pan_MouseDown(int Index, int Button, int Shift, double /*X*/, dou
     }
 
     const QString reference =
-        Pressed_tag_reference(VL_is_collection_map, VL_collection, VL_colcat, item_title[Index]);
+        Pressed_tag_reference(VL_is_collection_map, VL_collection, VL_colcat, tags_[Index].title);
     if (Complete_pending_reference(reference)) return;
 
     const qint64 now = platform::monotonicMs();
@@ -87,8 +87,8 @@ void f_tagmap::Pan_MouseDown(int Index, int Button, int Shift, double /*X*/, dou
     GLB_drag_copy = Shift == 1;
     GLB_drag_map_slot = VL_slot;
     GLB_drag_colcat = VL_colcat;
-    GLB_drag_item_nr = item_nr[Index];
-    GLB_drag_title = item_title[Index];
+    GLB_drag_item_nr = tags_[Index].item_nr;
+    GLB_drag_title = tags_[Index].title;
 }
 
 void f_tagmap::Doppio_click_or_enter_su_pan(bool alt, bool ctrl) {
@@ -99,8 +99,8 @@ void f_tagmap::Doppio_click_or_enter_su_pan(bool alt, bool ctrl) {
 
     const int i = idx();
     if (i < 1 || i > VL_nr_items) return;
-    const QString t = item_title[i];
-    const QString c = item_content[i];
+    const QString t = tags_[i].title;
+    const QString c = tags_[i].content;
 
     auto open_or_create = [&](const QString& r) {
         if (Map_has_items(r, true)) {
@@ -168,7 +168,7 @@ void f_tagmap::m_open_item_Click() {
 void f_tagmap::Run_link() {
     const int i = idx();
     if (i < 1 || i > VL_nr_items) return;
-    Run_item(item_content[i].mid(5).trimmed(), true);
+    Run_item(tags_[i].content.mid(5).trimmed(), true);
 }
 
 void f_tagmap::edit_content() {
@@ -184,7 +184,7 @@ void f_tagmap::edit_content() {
     }
     const int i = idx();
     if (i < 1 || i > VL_nr_items) return;
-    GLB_edit_item_nr = item_nr[i];
+    GLB_edit_item_nr = tags_[i].item_nr;
     if (!Has_view_factory(ViewKind::Editor)) {
         GLB_edit_as_sticky = false;
         Say_view_not_available(ViewKind::Editor);

@@ -32,7 +32,8 @@ void f_tagmap::Open_parent_map() {
 
 void f_tagmap::Open_all_child_maps() {
     // The titles as they are now: every opening may refresh this map.
-    std::vector<QString> titles(item_title.begin() + 1, item_title.begin() + 1 + std::max(VL_nr_items, 0));
+    std::vector<QString> titles;
+    for (int i = 1; i <= VL_nr_items; ++i) titles.push_back(tags_[i].title);
     const bool top = VL_is_top_map;
     const QString collection = VL_collection;
     for (const QString& t : titles) {
@@ -51,7 +52,7 @@ void f_tagmap::Open_all_child_maps() {
 void f_tagmap::Close_child_maps() {
     std::vector<QString> children;
     for (int i = 1; i <= VL_nr_items; ++i) {
-        const QString& t = item_title[i];
+        const QString& t = tags_[i].title;
         if (VL_is_top_map) children.push_back(t);
         else if (isReference(t)) children.push_back(t.mid(2));
         else children.push_back(VL_collection + QStringLiteral(": ") + t);

@@ -110,6 +110,8 @@ void f_tagmap::Load_parameters(const QString& name) {
         }, this);
     }
     m_auto->setChecked(VL_autom != 0);
+    // The frequency entry names the interval the map now has.
+    Set_caption_sec();
 }
 
 namespace {

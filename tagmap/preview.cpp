@@ -87,16 +87,14 @@ void f_tagmap::m_sticky_note_Click() {
     edit_content();
 }
 
-namespace {
-
 // Steps shared by the two link commands: the refusal and the question. True to go on.
-bool mayLink(f_tagmap& w, int i) {
-    if (Map_has_items(w.item_title[i], true)) {
+bool f_tagmap::May_link(int i) {
+    if (Map_has_items(tags_[i].title, true)) {
         platform::msgBox(QStringLiteral("Funtion not available for this type of item"));
         return false;
     }
-    const QString& content = w.item_content[i];
-    if (!content.isEmpty() && content.compare(w.item_title[i], Qt::CaseInsensitive) != 0) {
+    const QString& content = tags_[i].content;
+    if (!content.isEmpty() && content.compare(tags_[i].title, Qt::CaseInsensitive) != 0) {
         if (platform::msgBox(QStringLiteral("Do you want to replace the item's current content? (\"") +
                                  content.left(30) + QStringLiteral("...\")"),
                              platform::Buttons::OkCancel) != platform::Answer::Ok)
@@ -106,26 +104,25 @@ bool mayLink(f_tagmap& w, int i) {
 }
 
 // Steps shared by the two link commands: the content, the box, the caption, the save.
-void setLink(f_tagmap& w, int i, const QString& path) {
-    w.item_content[i] = QStringLiteral("LINK=") + path;
-    if (w.fra_edit->isVisibleTo(&w)) {
-        w.VL_filling_preview = true;
-        w.Edit_box->setPlainText(w.item_content[i]);
-        w.VL_preview_text = w.Edit_box->toPlainText();
-        w.VL_filling_preview = false;
+void f_tagmap::Set_link(int i, const QString& path) {
+    tags_[i].content = QStringLiteral("LINK=") + path;
+    if (fra_edit->isVisibleTo(this)) {
+        VL_filling_preview = true;
+        Edit_box->setPlainText(tags_[i].content);
+        VL_preview_text = Edit_box->toPlainText();
+        VL_filling_preview = false;
     }
-    if (i < static_cast<int>(w.pan.size()) && w.pan[i] && !w.pan[i]->text().endsWith(QLatin1Char('^')))
-        w.pan[i]->setText(w.pan[i]->text() + QLatin1Char('^'));
-    w.VL_changed_content_nr = w.item_nr[i];
-    w.Save_items();
+    if (i < static_cast<int>(pan.size()) && pan[i] && !pan[i]->text().endsWith(QLatin1Char('^')))
+        pan[i]->setText(pan[i]->text() + QLatin1Char('^'));
+    VL_changed_content_nr = tags_[i].item_nr;
+    Save_items();
 }
 
-}  // namespace
 
 void f_tagmap::m_insert_link_to_a_file_Click() {
     const int i = idx();
     if (i < 1 || i > VL_nr_items) return;
-    if (!mayLink(*this, i)) return;
+    if (!May_link(i)) return;
     const QString path = platform::services().dialogs->openFile(QStringLiteral("Select a file"),
                                                                 Get_general_param(QStringLiteral("last_link_path")), {});
     if (path.isEmpty()) return;
@@ -137,17 +134,17 @@ void f_tagmap::m_insert_link_to_a_file_Click() {
             file.close();
         }
     }
-    setLink(*this, i, path);
+    Set_link(i, path);
     Set_general_param(QStringLiteral("last_link_path"), path);
 }
 
 void f_tagmap::m_insert_link_to_directory_Click() {
     const int i = idx();
     if (i < 1 || i > VL_nr_items) return;
-    if (!mayLink(*this, i)) return;
+    if (!May_link(i)) return;
     if (!QFileInfo(GLB_selected_folder).isDir()) GLB_selected_folder = QStringLiteral("/");
     Show_folder_chooser();
     const QString folder = GLB_selected_folder;
     if (folder.isEmpty()) return;
-    setLink(*this, i, folder);
+    Set_link(i, folder);
 }

@@ -17,7 +17,7 @@
 
 void f_tagmap::m_build_reference_to_this_item_and_copy_it_to_clipboard_Click() {
     const int i = idx();
-    const QString title = i >= 1 && i <= VL_nr_items ? item_title[i] : QString();
+    const QString title = i >= 1 && i <= VL_nr_items ? tags_[i].title : QString();
     QGuiApplication::clipboard()->setText(tag_rules::Item_reference_text(VL_collection, VL_cat, title));
 }
 
@@ -61,17 +61,17 @@ bool f_tagmap::Complete_pending_reference(const QString& reference) {
 void f_tagmap::m_Create_items_from_content_Click() {
     const int i = idx();
     if (i < 1 || i > VL_nr_items) return;
-    const qint64 nr = item_nr[i];
+    const qint64 nr = tags_[i].item_nr;
     QString collection, category;
-    Create_category_from_lines(item_content[i], VL_collection, item_title[i], collection, category);
+    Create_category_from_lines(tags_[i].content, VL_collection, tags_[i].title, collection, category);
     if (collection.isEmpty() && category.isEmpty()) return;
     if (platform::msgBox(QStringLiteral("Do you want to replace content of current item with pointer to the new tag map?"),
                          platform::Buttons::YesNo, platform::Icon::Question) != platform::Answer::Yes)
         return;
     // The new map may have refreshed this one: find the tag again.
     for (int k = 1; k <= VL_nr_items; ++k) {
-        if (item_nr[k] != nr || nr == 0) continue;
-        item_content[k] = tag_rules::Map_reference_text(collection, category);
+        if (tags_[k].item_nr != nr || nr == 0) continue;
+        tags_[k].content = tag_rules::Map_reference_text(collection, category);
         VL_changed_content_nr = nr;
         Save_items();
         break;

@@ -45,9 +45,9 @@ void f_tagmap::Sort_tags_by_date() {
         n,
         [&](int i) {
             const bool filler = i < static_cast<int>(pan.size()) && pan[i] ? pan[i]->text() == kPlaceholderTitle
-                                                                            : item_title[i] == kPlaceholderTitle;
-            return filler || !date_expiry[i].isValid();
+                                                                            : tags_[i].title == kPlaceholderTitle;
+            return filler || !tags_[i].date_expiry.isValid();
         },
-        [&](int a, int b) { return date_expiry[a] < date_expiry[b]; });
+        [&](int a, int b) { return tags_[a].date_expiry < tags_[b].date_expiry; });
     applySort(*this, order);
 }

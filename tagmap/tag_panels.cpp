@@ -98,7 +98,7 @@ void f_tagmap::Build_panels(bool& force) {
         Set_hourglass(true);
 
         // Trailing fillers go; the grid brings back those it needs.
-        while (VL_nr_items > 0 && item_nr[VL_nr_items] == 0 && item_title[VL_nr_items] == kPlaceholderTitle)
+        while (VL_nr_items > 0 && tags_[VL_nr_items].item_nr == 0 && tags_[VL_nr_items].title == kPlaceholderTitle)
             --VL_nr_items;
 
         tagmap_layout::Input in;
@@ -136,7 +136,7 @@ void f_tagmap::Build_panels(bool& force) {
         for (int i = 1; i <= VL_nr_items; ++i) in.caption_widths.push_back(textWidth(metrics, Tag_caption_text(i)));
         if (VL_preview_on) {
             for (int i = 1; i <= VL_nr_items; ++i)
-                for (const QString& line : item_content[i].split(QStringLiteral("\r\n")))
+                for (const QString& line : tags_[i].content.split(QStringLiteral("\r\n")))
                     if (!line.isEmpty())
                         in.widest_preview_line = std::max(in.widest_preview_line, textWidth(metrics, line));
         }
@@ -198,11 +198,11 @@ void f_tagmap::Build_panels(bool& force) {
         while (VL_nr_items < VL_nr_panels) {
             ++VL_nr_items;
             clear_item_vector(VL_nr_items);
-            item_title[VL_nr_items] = kPlaceholderTitle;
+            tags_[VL_nr_items].title = kPlaceholderTitle;
         }
         for (int i = 1; i <= VL_nr_items; ++i)
-            pan[i]->setText(item_nr[i] != 0 && item_title[i] != kPlaceholderTitle ? Tag_caption_text(i)
-                                                                                 : Double_ampersands(item_title[i]));
+            pan[i]->setText(tags_[i].item_nr != 0 && tags_[i].title != kPlaceholderTitle ? Tag_caption_text(i)
+                                                                                 : Double_ampersands(tags_[i].title));
         X_y_from_idx(old >= 1 && old <= VL_nr_items ? old : 1);
 
         pan_pan->setGeometry(toPixels(r.tag_area));
@@ -211,13 +211,13 @@ void f_tagmap::Build_panels(bool& force) {
         Evidenzia(true);
         if (VL_preview_on) {
             const int cur = idx();
-            const QString title = cur >= 1 && cur <= VL_nr_items ? item_title[cur] : QString();
+            const QString title = cur >= 1 && cur <= VL_nr_items ? tags_[cur].title : QString();
             VL_filling_preview = true;
             if (VL_is_top_map || VL_is_collection_map) {
                 Edit_box->setPlainText(Get_item_list(title));
                 VL_preview_text = Edit_box->toPlainText();
             } else if (!Map_has_items(title, false)) {
-                Edit_box->setPlainText(cur >= 1 && cur <= VL_nr_items ? item_content[cur] : QString());
+                Edit_box->setPlainText(cur >= 1 && cur <= VL_nr_items ? tags_[cur].content : QString());
                 VL_preview_text = Edit_box->toPlainText();
             }
             VL_filling_preview = false;

@@ -167,14 +167,7 @@ bool TagArea::focusNextPrevChild(bool) {
 
 f_tagmap::f_tagmap() {
     setObjectName(QStringLiteral("f_tagmap"));
-    item_nr.assign(kItemVectorSize, 0);
-    item_title.assign(kItemVectorSize, QString());
-    item_content.assign(kItemVectorSize, QString());
-    item_id.assign(kItemVectorSize, QString());
-    mark.assign(kItemVectorSize, QString());
-    date_expiry.assign(kItemVectorSize, QDateTime());
-    date_remind.assign(kItemVectorSize, QDateTime());
-    date_notified.assign(kItemVectorSize, QDateTime());
+    tags_.assign(kItemVectorSize, tagmap_items::MapTag{});
     pan.assign(1, nullptr);
 
     pan_pan = new TagArea(this, this);
@@ -501,7 +494,7 @@ void f_tagmap::Form_Load() {
     }
     if (title.isEmpty() && GLB_select_item_nr != 0) {
         for (int i = 1; i <= VL_nr_items; ++i) {
-            if (item_nr[i] == GLB_select_item_nr) {
+            if (tags_[i].item_nr == GLB_select_item_nr) {
                 Select_tag(i);
                 break;
             }
@@ -510,7 +503,7 @@ void f_tagmap::Form_Load() {
     GLB_select_item_nr = 0;
     if (!title.isEmpty()) {
         for (int i = 1; i <= VL_nr_items; ++i) {
-            if (item_title[i].compare(title, Qt::CaseInsensitive) == 0) {
+            if (tags_[i].title.compare(title, Qt::CaseInsensitive) == 0) {
                 Select_tag(i);
                 break;
             }
@@ -637,7 +630,7 @@ void f_tagmap::form_attributes(qint64& item_nr_out, QString& sql, int& collectio
     map_text = VL_cat;
     const int i = idx();
     if (i < 1 || i > VL_nr_items) return;
-    const QString& content = item_content[i];
+    const QString& content = tags_[i].content;
     if (!content.startsWith(QLatin1String("picdir="), Qt::CaseInsensitive)) return;
     const QString folder = content.mid(7);
     if (!folder.trimmed().isEmpty() && QFileInfo(folder).isDir()) GLB_selected_folder = folder;

@@ -24,6 +24,7 @@
 #include "platform/forms.h"
 #include "store/tagmap_rows.h"
 #include "store/view_protocol.h"
+#include "tagmap/items.h"
 #include "tagmap/tag_rules.h"
 
 class QAction;
@@ -232,62 +233,9 @@ public:
     void Search_in_this_collection();
     void m_table_view_of_this_map_Click();
 
-    // ---- Window state ------------------------------------------------------------
-    QString VL_colcat;
-    QString VL_collection;
-    QString VL_cat;
-    int VL_collection_idx = 0;
-    bool VL_is_collection_map = false;
-    bool VL_is_top_map = false;
-    int VL_slot = 0;
-    QString VL_sql;
-    qint64 VL_current_item_nr = 0;
+    // The number of tags (the layout may add fillers to complete its grid);
+    // -1 when the map was refused.
     int VL_nr_items = 0;
-    bool VL_loading = false;
-    bool VL_closing = false;
-    bool VL_busy = false;
-    QDateTime VL_last_activity;
-
-    // The item vector, indexes 1..VL_nr_items (index 0 unused). Dates: invalid = Null.
-    std::vector<qint64> item_nr;
-    std::vector<QString> item_title;
-    std::vector<QString> item_content;
-    std::vector<QString> item_id;
-    std::vector<QString> mark;
-    std::vector<QDateTime> date_expiry;
-    std::vector<QDateTime> date_remind;
-    std::vector<QDateTime> date_notified;
-
-    // Parameters.
-    bool VL_start_map = false;
-    bool VL_auto_size = true;
-    int VL_nr_columns = 1;
-    int VL_random = 0;
-    int VL_open_child_maps = 0;
-    int VL_interval = 0;
-    int VL_autom = 0;
-
-    // Layout and current tag.
-    int VL_nr_panels = 0;
-    int VL_grid_cols = 0;
-    int VL_grid_rows = 0;
-    int VL_cur_col = 0;
-    int VL_cur_row = 0;
-    bool VL_relayout_pending = false;
-    qint64 VL_last_resize_time = 0;  // monotonic milliseconds of the last Resize event
-    int VL_second_tag_idx = 0;
-    bool VL_preview_on = false;
-    QString VL_preview_text;
-    bool VL_filling_preview = false;
-    bool VL_ctrl_click = false;
-
-    // Mouse.
-    int VL_focus_idx = 0;
-    std::optional<qint64> VL_last_click_time;  // monotonic milliseconds; empty before the first press
-    bool VL_opening = false;
-    int VL_drag_idx = 0;
-    // The item whose content a link or reference command changed (Save_items writes it).
-    qint64 VL_changed_content_nr = 0;
 
     // ---- Controls -------------------------------------------------------------------
     std::vector<TagButton*> pan;  // index 0 unused; 1..VL_nr_panels
@@ -363,6 +311,61 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    friend class TagButton;
+    friend class TagArea;
+    friend bool Drop_on_tag_map(const QPoint& global_pos);
+
+    // ---- Window state ------------------------------------------------------------
+    // Behind what the window shows: its caption, its tags' captions and
+    // colours, its menus, and the view protocol's answers.
+    QString VL_colcat;
+    QString VL_collection;
+    QString VL_cat;
+    int VL_collection_idx = 0;
+    bool VL_is_collection_map = false;
+    bool VL_is_top_map = false;
+    int VL_slot = 0;
+    QString VL_sql;
+    qint64 VL_current_item_nr = 0;
+    bool VL_loading = false;
+    bool VL_closing = false;
+    bool VL_busy = false;
+    QDateTime VL_last_activity;
+
+    // The tags, indexes 1..VL_nr_items (index 0 unused). Dates: invalid = Null.
+    std::vector<tagmap_items::MapTag> tags_;
+
+    // Parameters.
+    bool VL_start_map = false;
+    bool VL_auto_size = true;
+    int VL_nr_columns = 1;
+    int VL_random = 0;
+    int VL_open_child_maps = 0;
+    int VL_interval = 0;
+    int VL_autom = 0;
+
+    // Layout and current tag.
+    int VL_nr_panels = 0;
+    int VL_grid_cols = 0;
+    int VL_grid_rows = 0;
+    int VL_cur_col = 0;
+    int VL_cur_row = 0;
+    bool VL_relayout_pending = false;
+    qint64 VL_last_resize_time = 0;  // monotonic milliseconds of the last Resize event
+    int VL_second_tag_idx = 0;
+    bool VL_preview_on = false;
+    QString VL_preview_text;
+    bool VL_filling_preview = false;
+    bool VL_ctrl_click = false;
+
+    // Mouse.
+    int VL_focus_idx = 0;
+    std::optional<qint64> VL_last_click_time;  // monotonic milliseconds; empty before the first press
+    bool VL_opening = false;
+    int VL_drag_idx = 0;
+    // The item whose content a link or reference command changed (Save_items writes it).
+    qint64 VL_changed_content_nr = 0;
+
     void Build_menus();
     void Set_menus_by_map_kind();
     void Close_frame();
@@ -380,6 +383,13 @@ private:
     // A tag's row went while its map's order was written: the message, and
     // the map shows the store again.
     void Show_missing_row();
+    // The fillers the grid added to complete its last column go.
+    void Drop_grid_fillers();
+    // The link commands' refusal and question (true to go on), and the link written.
+    bool May_link(int i);
+    void Set_link(int i, const QString& path);
+    // The automatic-selection timer from now on: a first step at once.
+    void Restart_auto_timer();
 
     QPointer<QMdiSubWindow> frame_;
     bool unloaded_ = false;       // Form_Unload ran

@@ -10,7 +10,9 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QSet>
 #include <QTest>
+#include <algorithm>
 #include <vector>
 
 #include "platform/db.h"
@@ -93,16 +95,89 @@ protected:
         return Scalar(QStringLiteral("select item_nr from repos where item_title=?"), {title}).toLongLong();
     }
 
-    // The captions of the tags 1..VL_nr_items as the buttons show them.
+    // The captions of the tags as the buttons show them, in tag order.
     static QStringList Captions(const f_tagmap* w) {
         QStringList out;
-        for (int i = 1; i <= w->VL_nr_items && i < static_cast<int>(w->pan.size()); ++i) out << w->pan[i]->text();
+        for (std::size_t i = 1; i < w->pan.size(); ++i)
+            if (w->pan[i]->isVisibleTo(w->pan_pan)) out << w->pan[i]->text();
         return out;
     }
+    // The tags' titles as the buttons show them: the captions with each
+    // doubled "&" shown as one (tags without content or dates show their title).
     static QStringList Titles(const f_tagmap* w) {
         QStringList out;
-        for (int i = 1; i <= w->VL_nr_items; ++i) out << w->item_title[i];
+        for (QString c : Captions(w)) out << c.replace(QStringLiteral("&&"), QStringLiteral("&"));
         return out;
+    }
+    // The tag (1-based) whose caption shows the text; 0 when none does.
+    static int Tag_showing(const f_tagmap* w, const QString& text) {
+        const QStringList shown = Titles(w);
+        for (int i = 0; i < shown.size(); ++i)
+            if (shown[i].contains(text)) return i + 1;
+        return 0;
+    }
+    // The item the map hands to other views as its current one.
+    static qint64 Current_item(f_tagmap* w) {
+        qint64 nr = -1;
+        w->Get_item_nr(nr);
+        return nr;
+    }
+    // What the map tells other views about itself: its query, its collection
+    // slot and its category.
+    struct Attributes {
+        QString sql;
+        int collection_slot = 0;
+        QString category;
+    };
+    static Attributes Attributes_of(f_tagmap* w) {
+        Attributes a;
+        qint64 nr = 0;
+        w->form_attributes(nr, a.sql, a.collection_slot, a.category);
+        return a;
+    }
+    // The registry slot the map stands in; 0 when it is not open.
+    static int Slot_of(const f_tagmap* w) {
+        for (int s = 1; s <= GLB_map_count; ++s)
+            if (Tag_map_in_slot(s) == w) return s;
+        return 0;
+    }
+    // The grid as drawn: the columns and rows in which the tag buttons stand,
+    // and the column and row of tag i.
+    struct Grid {
+        int columns = 0, rows = 0;
+    };
+    // The left and top edges of the buttons shown.
+    static std::pair<QSet<int>, QSet<int>> Grid_lines(const f_tagmap* w) {
+        std::pair<QSet<int>, QSet<int>> lines;
+        for (std::size_t i = 1; i < w->pan.size(); ++i)
+            if (w->pan[i]->isVisibleTo(w->pan_pan)) {
+                lines.first.insert(w->pan[i]->x());
+                lines.second.insert(w->pan[i]->y());
+            }
+        return lines;
+    }
+    static Grid Grid_shown(const f_tagmap* w) {
+        const auto [xs, ys] = Grid_lines(w);
+        return {static_cast<int>(xs.size()), static_cast<int>(ys.size())};
+    }
+    static QPoint Cell_of(const f_tagmap* w, int i) {
+        const auto [xs, ys] = Grid_lines(w);
+        auto rank = [](const QSet<int>& edges, int v) {
+            return 1 + static_cast<int>(std::count_if(edges.begin(), edges.end(), [v](int e) { return e < v; }));
+        };
+        return {rank(xs, w->pan[i]->x()), rank(ys, w->pan[i]->y())};
+    }
+    // The seconds of the automatic selection that the map's menu entry names.
+    static double Frequency_shown(const f_tagmap* w) {
+        const QString t = w->m_change_frequency->text();
+        const int open = t.lastIndexOf(QStringLiteral("(now "));
+        return open < 0 ? -1 : t.mid(open + 5).chopped(1).toDouble();
+    }
+    // The number of columns the map's menu entry names.
+    static int Columns_setting(const f_tagmap* w) {
+        const QString t = w->M_change_nr_columns->text();
+        const int open = t.lastIndexOf(QStringLiteral("(now "));
+        return open < 0 ? -1 : t.mid(open + 5).chopped(1).toInt();
     }
     // The tags shown in the highlight colour.
     static QList<int> Highlighted(const f_tagmap* w) {

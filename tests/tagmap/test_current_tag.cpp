@@ -28,7 +28,7 @@ TEST_F(TagMapCurrentTag, FirstTagIsCurrentAfterTheLayout) {
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->idx(), 1);
     EXPECT_EQ(Highlighted(w), QList<int>{1});
-    EXPECT_EQ(w->VL_current_item_nr, Item_nr_of(QStringLiteral("item 1")));
+    EXPECT_EQ(Current_item(w), Item_nr_of(QStringLiteral("item 1")));
     for (int i = 2; i <= 4; ++i) EXPECT_EQ(w->pan[i]->BackColor(), tagmap_current::kCategoryMapTag);
 }
 
@@ -64,7 +64,7 @@ TEST_F(TagMapCurrentTag, CtrlClicksHighlightSeveralTags) {
     Click(w, 5, Qt::ControlModifier);
     EXPECT_EQ(Highlighted(w), (QList<int>{1, 2, 5}));
     EXPECT_EQ(w->idx(), 5);
-    EXPECT_EQ(w->VL_current_item_nr, Item_nr_of(QStringLiteral("item 5")));
+    EXPECT_EQ(Current_item(w), Item_nr_of(QStringLiteral("item 5")));
     // A plain click takes the colour of the current tag only.
     Click(w, 3);
     EXPECT_EQ(Highlighted(w), (QList<int>{1, 2, 3}));
@@ -81,21 +81,21 @@ TEST_F(TagMapCurrentTag, PreviewShowsTheContentOrTheListOfTheCurrentTag) {
                 {.collection = "Agenda", .cat = "Home", .title = "paint", .seq = "001"}});
     f_tagmap* items = Open(QStringLiteral("Agenda: Work"));
     ASSERT_NE(items, nullptr);
-    items->VL_preview_on = true;
+    QTest::keyClick(items->pan_pan, Qt::Key_F9);  // the preview box
     items->Select_tag(2);
     EXPECT_EQ(items->Edit_box->toPlainText(), QString());
     items->Select_tag(1);
     EXPECT_EQ(items->Edit_box->toPlainText(), QStringLiteral("about the offer"));
-    EXPECT_EQ(items->VL_preview_text, QStringLiteral("about the offer"));
 
     f_tagmap* collection = Open(QStringLiteral("Agenda"));
     ASSERT_NE(collection, nullptr);
-    collection->VL_preview_on = true;
+    QTest::keyClick(collection->pan_pan, Qt::Key_F9);
     collection->Select_tag(2);  // Work
     EXPECT_EQ(collection->Edit_box->toPlainText(), QStringLiteral("1) call\n2) mail\n"));
 
-    // While a layout is pending the preview keeps its text.
-    collection->VL_relayout_pending = true;
+    // While a layout is pending (the window was resized a moment ago) the
+    // preview keeps its text.
+    collection->Frame()->resize(collection->Frame()->width() + 30, collection->Frame()->height());
     collection->Select_tag(1);
     EXPECT_EQ(collection->Edit_box->toPlainText(), QStringLiteral("1) call\n2) mail\n"));
     EXPECT_EQ(collection->idx(), 1);
@@ -117,10 +117,10 @@ TEST_F(TagMapCurrentTag, ColumnsPromptTakesRoundedNumbersFromOneToTen) {
         world.dialogs->prompts.clear();
         for (const QString& a : c.answers) world.dialogs->answerInput(a);
         for (int i = 0; i < c.wrong; ++i) world.dialogs->answerMessage(platform::Answer::Ok);
-        const int before = w->VL_nr_columns;
+        const int before = Columns_setting(w);
         w->M_change_nr_columns->trigger();
-        EXPECT_EQ(w->VL_nr_columns, c.columns) << c.answers.join(",").toStdString();
-        EXPECT_EQ(w->VL_grid_cols, c.columns);
+        EXPECT_EQ(Columns_setting(w), c.columns) << c.answers.join(",").toStdString();
+        EXPECT_EQ(Grid_shown(w).columns, c.columns);
         EXPECT_EQ(w->M_change_nr_columns->text(), QStringLiteral("Number of columns (now %1)").arg(c.columns));
         EXPECT_EQ(world.dialogs->messages().count(QStringLiteral("Wrong value.")), c.wrong);
         ASSERT_FALSE(world.dialogs->prompts.empty());
@@ -139,13 +139,13 @@ TEST_F(TagMapCurrentTag, NewColumnsDeleteTheMapsEmptyFillerRows) {
     Sql(QStringLiteral("insert into repos (collection, cat, item_title, seq) values ('Agenda', 'Work', '-', '006')"));
     f_tagmap* w = Open(QStringLiteral("Agenda: Work"));
     ASSERT_NE(w, nullptr);
-    ASSERT_EQ(w->VL_nr_items, 6);
+    ASSERT_EQ(Captions(w).size(), 6);
     QTest::keyClick(w->pan_pan, Qt::Key_2);  // the digit keys set the columns
-    EXPECT_EQ(w->VL_nr_columns, 2);
+    EXPECT_EQ(Columns_setting(w), 2);
     // Fillers with empty content went; the one whose content is Null stays.
     EXPECT_EQ(Scalar(QStringLiteral("select count(*) from repos where cat='Work' and item_title='-'")).toInt(), 1);
     EXPECT_EQ(Scalar(QStringLiteral("select count(*) from repos where cat='Home'")).toInt(), 1);
-    EXPECT_EQ(w->VL_grid_rows, 2);
+    EXPECT_EQ(Grid_shown(w).rows, 2);
     EXPECT_EQ(Captions(w), (QStringList{"item 1", "item 2", "item 3", "-"}));
 }
 
@@ -154,20 +154,20 @@ TEST_F(TagMapCurrentTag, ArrowKeysMoveInTheGridAndWrap) {
     Sql(QStringLiteral("insert into map_params (colcat, param, value) values ('Agenda: Work', '#nr_columns', '2')"));
     f_tagmap* w = Open(QStringLiteral("Agenda: Work"));
     ASSERT_NE(w, nullptr);
-    ASSERT_EQ(w->VL_grid_rows, 3);
+    ASSERT_EQ(Grid_shown(w).rows, 3);
     struct Step { Qt::Key key; int col, row; };
     const Step steps[] = {{Qt::Key_Right, 2, 1}, {Qt::Key_Right, 1, 1}, {Qt::Key_Left, 2, 1}, {Qt::Key_Up, 2, 3},
                           {Qt::Key_Down, 2, 1}, {Qt::Key_Down, 2, 2}, {Qt::Key_Home, 1, 1}, {Qt::Key_End, 2, 3}};
     for (const Step& s : steps) {
         QTest::keyClick(w->pan_pan, s.key);
-        EXPECT_EQ(w->VL_cur_col, s.col) << s.key;
-        EXPECT_EQ(w->VL_cur_row, s.row) << s.key;
         EXPECT_EQ(Highlighted(w), QList<int>{w->idx()});
+        ASSERT_EQ(Highlighted(w).size(), 1);
+        EXPECT_EQ(Cell_of(w, Highlighted(w)[0]), QPoint(s.col, s.row)) << s.key;
     }
     // With another map open, RIGHT at the last column goes to that map.
     f_tagmap* other = Open(QStringLiteral("Agenda"));
     ASSERT_NE(other, nullptr);
     w->SetFocus();
     QTest::keyClick(w->pan_pan, Qt::Key_Right);
-    EXPECT_EQ(GLB_active_slot, other->VL_slot);
+    EXPECT_EQ(GLB_active_slot, Slot_of(other));
 }

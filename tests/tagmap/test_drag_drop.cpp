@@ -192,9 +192,14 @@ TEST_F(TagMapDrag, EscEndsADragAndClearsItsState) {
     QTest::keyClick(w->pan_pan, Qt::Key_Escape);
     EXPECT_FALSE(GLB_tag_drag_active);
     EXPECT_EQ(GLB_drag_item_nr, 0);
-    EXPECT_EQ(w->VL_drag_idx, 0);
-    EXPECT_EQ(Tag_map_in_slot(w->VL_slot), w);  // the Esc ended the drag, not the map
-    QTest::mouseRelease(w->pan[2], Qt::LeftButton);
+    EXPECT_EQ(Tag_map_in_slot(Slot_of(w)), w);  // the Esc ended the drag, not the map
+    // A release over another tag afterwards moves nothing.
+    const QPoint over = w->pan[2]->mapFromGlobal(w->pan[3]->mapToGlobal(w->pan[3]->rect().center()));
+    QTest::mouseMove(w->pan[2], over);
+    QTest::mouseRelease(w->pan[2], Qt::LeftButton, Qt::NoModifier, over);
+    EXPECT_EQ(Titles(w), (QStringList{"item 1", "item 2", "item 3"}));
+    EXPECT_EQ(Seq_of(QStringLiteral("item 2")), QStringLiteral("002"));
+    EXPECT_TRUE(world.dialogs->messages().isEmpty());
 }
 
 TEST_F(TagMapDrag, CategoryDroppedOnTheBackgroundClosesItsEmptiedMap) {
@@ -203,7 +208,7 @@ TEST_F(TagMapDrag, CategoryDroppedOnTheBackgroundClosesItsEmptiedMap) {
     f_tagmap* trips = Open(QStringLiteral("Agenda: Trips"));
     f_tagmap* agenda = Open(QStringLiteral("Agenda"));
     ASSERT_NE(trips, nullptr);
-    const int trips_slot = trips->VL_slot;
+    const int trips_slot = Slot_of(trips);
     trips->Frame()->move(0, 0);
     agenda->Frame()->move(trips->Frame()->width() + 10, 0);
     QApplication::processEvents();

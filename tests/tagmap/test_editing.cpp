@@ -224,7 +224,8 @@ TEST_F(TagMapEditing, RenamingACategoryMovesItsRowsAndItsOpenMapFollows) {
     Key(w, Qt::Key_F2);
     EXPECT_EQ(Rows(QStringLiteral("cat='Job'")), 2);
     EXPECT_EQ(Scalar(QStringLiteral("select cat from cat_seq")).toString(), QStringLiteral("Job"));
-    EXPECT_EQ(work->VL_colcat, QStringLiteral("Agenda: Job"));
+    // The open map follows: it stores its place under its new name.
+    EXPECT_NE(Param(QStringLiteral("Agenda: Job"), QStringLiteral("#width")), QStringLiteral("<none>"));
     EXPECT_EQ(work->windowTitle(), QStringLiteral("Job"));
     EXPECT_TRUE(GLB_renamed_from.isEmpty());
 }

@@ -1,6 +1,8 @@
 // A map's items: which rows are tags and in what order, the top map's
 // collections, and the refresh that reloads a map after any change and builds
 // its tags again only when they changed.
+#include <QPlainTextEdit>
+
 #include "store/map_names.h"
 #include "store/refresh.h"
 #include "tagmap/current_tag.h"
@@ -30,7 +32,7 @@ TEST_F(TagMapItems, CategoryTagsAreRowsOfTheCategoryOrListingIt) {
     f_tagmap* w = Open(QStringLiteral("Agenda: Work"));
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(Titles(w), (QStringList{"plain", "lower", "both"}));
-    EXPECT_EQ(w->VL_sql, QStringLiteral("select * from repos where collection = 'Agenda' and cat like '*Work*' "
+    EXPECT_EQ(Attributes_of(w).sql, QStringLiteral("select * from repos where collection = 'Agenda' and cat like '*Work*' "
                                         "order by seq,item_title"));
 }
 
@@ -52,7 +54,8 @@ TEST_F(TagMapItems, JournalIsNewestFirstUnlessATitleIsNoDate) {
                 {.collection = "Journal", .cat = "Notes", .title = "01/01/2026"}});
     f_tagmap* w = Open(QStringLiteral("Journal: Days"));
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(Titles(w), (QStringList{"2026-12-01", "05/03/2026", "20/01/2025"}));
+    // A Journal tag shows its title's date.
+    EXPECT_EQ(Captions(w), (QStringList{"01/12/26 - ", "05/03/26 - ", "20/01/25 - "}));
     EXPECT_TRUE(world.dialogs->prompts.empty());
 
     world.dialogs->answerMessage(platform::Answer::Ok);
@@ -60,7 +63,7 @@ TEST_F(TagMapItems, JournalIsNewestFirstUnlessATitleIsNoDate) {
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(world.dialogs->messages(),
               QStringList{QStringLiteral("The items order may be wrong because an item is not a valid date.")});
-    EXPECT_EQ(Titles(w), (QStringList{"01/01/2026", "12/02/2026", "a thought"}));
+    EXPECT_EQ(Captions(w), (QStringList{"01/01/26 - ", "12/02/26 - ", "a thought"}));
 }
 
 class TagMapChronology : public TagMapItems, public ::testing::WithParamInterface<const char*> {};
@@ -87,7 +90,11 @@ TEST_F(TagMapItems, CollectionMapShowsCategoriesInTheirStoredOrder) {
     ASSERT_NE(w, nullptr);
     // Categories without a position first, by name; then by position.
     EXPECT_EQ(Titles(w), (QStringList{"Alpha", "Home, Work", "Zeta", "Mid"}));
-    for (int i = 1; i <= 4; ++i) EXPECT_EQ(w->item_nr[i], 0);
+    // A category tag hands no item to other views.
+    for (int i = 1; i <= 4; ++i) {
+        w->Select_tag(i);
+        EXPECT_EQ(Current_item(w), 0);
+    }
 }
 
 TEST_F(TagMapItems, TopMapListsVisibleCollectionsInSlotOrder) {
@@ -121,14 +128,16 @@ TEST_F(TagMapItems, RefreshShowsASavedItemAndKeepsAnUnchangedMap) {
     Sql(QStringLiteral("update repos set item_content='now with content' where item_title='item 2'"));
     Refresh_all_views();
     EXPECT_TRUE(Rebuilt(w));
-    EXPECT_EQ(w->item_content[2], QStringLiteral("now with content"));
     EXPECT_EQ(w->pan[2]->text(), QStringLiteral("~item 2"));
+    QTest::keyClick(w->pan_pan, Qt::Key_F9);  // the preview box shows the new content
+    w->Select_tag(2);
+    EXPECT_EQ(w->Edit_box->toPlainText(), QStringLiteral("now with content"));
 
     Whiten(w);
     Sql(QStringLiteral("insert into repos (collection, cat, item_title, seq) values ('Agenda', 'Work', 'item 4', '004')"));
     Refresh_all_views();
     EXPECT_TRUE(Rebuilt(w));
-    EXPECT_EQ(Titles(w).mid(0, 4), (QStringList{"item 1", "item 2", "item 3", "item 4"}));
+    EXPECT_EQ(Titles(w).mid(0, 4), (QStringList{"item 1", "~item 2", "item 3", "item 4"}));
 }
 
 TEST_F(TagMapItems, ChangesThatDoNotShowDoNotRebuild) {
@@ -161,12 +170,16 @@ TEST_F(TagMapItems, FillersVanishingFromTheEndNeedNoRebuild) {
     Open_store(rows);
     f_tagmap* w = Open(QStringLiteral("Agenda: Work"));
     ASSERT_NE(w, nullptr);
-    ASSERT_EQ(w->VL_nr_items, 5);
+    ASSERT_EQ(Captions(w).size(), 5);
     Whiten(w);
     Sql(QStringLiteral("delete from repos where item_title='-'"));
     Refresh_all_views();
     EXPECT_FALSE(Rebuilt(w));
-    EXPECT_EQ(w->VL_nr_items, 3);
+    EXPECT_EQ(Captions(w), (QStringList{"item 1", "item 2", "item 3", "-", "-"}));
+    // The map holds three tags: END goes to the third.
+    QTest::keyClick(w->pan_pan, Qt::Key_End);
+    EXPECT_EQ(Highlighted(w), QList<int>{3});
+    Whiten(w);
 
     // A real tag that vanished does.
     Sql(QStringLiteral("delete from repos where item_title='item 3'"));
@@ -198,7 +211,7 @@ TEST_F(TagMapItems, OpenMapKeepsLoadingPast200AndHoldsAtMost500) {
     ASSERT_NE(w, nullptr);
     Sql(QStringLiteral("insert into repos (collection, cat, item_title, seq) values ('Agenda', 'Work', 'item 201', '201')"));
     Refresh_all_views();
-    EXPECT_EQ(w->item_title[201], QStringLiteral("item 201"));
+    EXPECT_EQ(Titles(w).value(201 - 1), QStringLiteral("item 201"));
     EXPECT_TRUE(world.dialogs->prompts.empty());
 
     {
@@ -212,9 +225,9 @@ TEST_F(TagMapItems, OpenMapKeepsLoadingPast200AndHoldsAtMost500) {
     Refresh_all_views();
     EXPECT_EQ(world.dialogs->messages().size(), 1);
     EXPECT_TRUE(world.dialogs->messages().value(0).contains(QStringLiteral("500")));
-    EXPECT_EQ(w->item_title[500], QStringLiteral("item 500"));
-    EXPECT_GE(w->VL_nr_items, 500);
-    EXPECT_LT(w->VL_nr_items, kItemVectorSize);
+    EXPECT_EQ(Titles(w).value(500 - 1), QStringLiteral("item 500"));
+    EXPECT_GE(Captions(w).size(), 500);
+    EXPECT_LT(Captions(w).size(), kItemVectorSize);
     // Said once.
     Refresh_all_views();
     EXPECT_EQ(world.dialogs->messages().size(), 1);
@@ -230,8 +243,9 @@ TEST_F(TagMapItems, RenamedMapTakesItsNewNameAtTheRefresh) {
     Refresh_all_views();
     GLB_renamed_from.clear();
     GLB_renamed_to.clear();
-    EXPECT_EQ(w->VL_colcat, QStringLiteral("Agenda: Job"));
-    EXPECT_EQ(w->VL_cat, QStringLiteral("Job"));
+    // It stores its place under its new name.
+    EXPECT_NE(Param(QStringLiteral("Agenda: Job"), QStringLiteral("#width")), QStringLiteral("<none>"));
+    EXPECT_EQ(Attributes_of(w).category, QStringLiteral("Job"));
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Job"));
     EXPECT_EQ(Titles(w), (QStringList{"item 1", "item 2"}));
 }

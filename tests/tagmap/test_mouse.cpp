@@ -53,7 +53,7 @@ protected:
         QPointer<f_tagmap> alive(w);
         Press(w, first, Qt::LeftButton, modifiers);
         world.clock->advanceMs(apart_ms);
-        if (alive && !w->VL_closing) Press(w, second, Qt::LeftButton, modifiers);
+        if (alive && Slot_of(w) != 0) Press(w, second, Qt::LeftButton, modifiers);
     }
     // The titles of the open maps in slot order.
     static QStringList Open_maps() {
@@ -125,7 +125,7 @@ TEST_F(TagMapMouse, PressStartsADragExceptOnTheTopMap) {
     EXPECT_EQ(GLB_drag_colcat, QStringLiteral("Agenda"));
     EXPECT_EQ(GLB_drag_title, QStringLiteral("Work"));
     EXPECT_EQ(GLB_drag_item_nr, 0);
-    EXPECT_EQ(GLB_drag_map_slot, collection->VL_slot);
+    EXPECT_EQ(GLB_drag_map_slot, Slot_of(collection));
     // The release ends the drag and clears its state.
     QTest::mouseRelease(collection->pan[1], Qt::LeftButton);
     EXPECT_TRUE(GLB_drag_colcat.isEmpty());
@@ -141,7 +141,8 @@ TEST_F(TagMapMouse, PressStartsADragExceptOnTheTopMap) {
         EXPECT_EQ(GLB_drag_item_nr, Item_nr_of(QStringLiteral("mail")));
         EXPECT_EQ(GLB_drag_title, QStringLiteral("mail"));
         EXPECT_EQ(GLB_drag_colcat, QStringLiteral("Agenda: Work"));
-        EXPECT_EQ(items->VL_drag_idx, 2);
+        // The drag image stands over the pressed tag.
+        EXPECT_TRUE(items->pan[2]->geometry().contains(items->pic_drag->geometry()));
         QTest::mouseRelease(items->pan[2], Qt::LeftButton, c.modifiers);
     }
     // The drag image is the middle half of the tag.

@@ -99,7 +99,7 @@ TEST_F(TagMapNavigation, F8ThenAnotherMapInsertsAReference) {
     QApplication::processEvents();
     world.dialogs->answerMessage(platform::Answer::Ok);
     QTest::keyClick(a->pan_pan, Qt::Key_F8);
-    EXPECT_EQ(GLB_pending_reference_slot, a->VL_slot);
+    EXPECT_EQ(GLB_pending_reference_slot, Slot_of(a));
     EXPECT_EQ(world.dialogs->prompts[0].title, QStringLiteral("Inserting reference to another map"));
     // The user clicks the title bar of map B.
     b->SetFocus();
@@ -113,13 +113,13 @@ TEST_F(TagMapNavigation, F8ThenAnotherMapInsertsAReference) {
     world.dialogs->answerMessage(platform::Answer::Ok);
     a->m_insert_reference_to_another_map_Click();
     world.dialogs->answerMessage(platform::Answer::Ok);
-    EXPECT_FALSE(b->Complete_pending_reference(b->VL_colcat));
+    EXPECT_FALSE(b->Complete_pending_reference(GLB_map_colcat[Slot_of(b)]));
     EXPECT_EQ(world.dialogs->messages().last(), QStringLiteral("Reference already present."));
 
     // Pointing at the waiting map itself cancels the request.
     world.dialogs->answerMessage(platform::Answer::Ok);
     a->m_insert_reference_to_another_map_Click();
-    EXPECT_FALSE(a->Complete_pending_reference(a->VL_colcat));
+    EXPECT_FALSE(a->Complete_pending_reference(GLB_map_colcat[Slot_of(a)]));
     EXPECT_EQ(GLB_pending_reference_slot, 0);
 }
 
@@ -140,6 +140,6 @@ TEST_F(TagMapNavigation, ReferenceToAnItemAndToTheTopMap) {
     f_tagmap* top = Open(kTopMapName);
     world.dialogs->answerMessage(platform::Answer::Ok);
     work->m_insert_reference_to_another_map_Click();
-    EXPECT_TRUE(top->Complete_pending_reference(top->VL_colcat));
+    EXPECT_TRUE(top->Complete_pending_reference(GLB_map_colcat[Slot_of(top)]));
     EXPECT_EQ(Rows(QStringLiteral("cat='Work' and item_title='> Top map'")), 1);
 }

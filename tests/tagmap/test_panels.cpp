@@ -20,7 +20,7 @@ protected:
     }
     static double Twips(int pixels) { return platform::pixelsToTwips(pixels); }
     static bool All_white(const f_tagmap* w) {
-        for (int i = 1; i <= w->VL_nr_items; ++i)
+        for (std::size_t i = 1; i < w->pan.size(); ++i)
             if (w->pan[i]->BackColor() != tagmap_current::kWhite) return false;
         return true;
     }
@@ -33,12 +33,13 @@ TEST_F(TagMapPanels, SevenTagsInThreeColumnsGetTwoFillers) {
     Store_param(QStringLiteral("Agenda: Work"), QStringLiteral("#nr_columns"), QStringLiteral("3"));
     f_tagmap* w = Open(QStringLiteral("Agenda: Work"));
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->VL_grid_rows, 3);
-    EXPECT_EQ(w->VL_grid_cols, 3);
-    EXPECT_EQ(w->VL_nr_panels, 9);
-    EXPECT_EQ(w->VL_nr_items, 9);
+    EXPECT_EQ(Grid_shown(w).rows, 3);
+    EXPECT_EQ(Grid_shown(w).columns, 3);
+    EXPECT_EQ(Captions(w).size(), 9);
     EXPECT_EQ(Captions(w).mid(6), (QStringList{"item 7", "-", "-"}));
-    EXPECT_EQ(w->item_nr[8], 0);
+    w->Select_tag(8);  // a filler of the grid is no item
+    EXPECT_EQ(Current_item(w), 0);
+    w->Select_tag(1);
     EXPECT_EQ(w->pan[4]->y(), 0);  // tag 4 heads column 2
     EXPECT_EQ(w->pan[4]->x(), w->pan[1]->width());
     EXPECT_EQ(w->pan[3]->y(), 2 * w->pan[1]->height());
@@ -50,7 +51,7 @@ TEST_F(TagMapPanels, SevenTagsInThreeColumnsGetTwoFillers) {
     TagButton* first = w->pan[1];
     bool force = false;
     w->Build_panels(force);
-    EXPECT_EQ(w->VL_nr_items, 9);
+    EXPECT_EQ(Captions(w).size(), 9);
     EXPECT_EQ(Captions(w).mid(6), (QStringList{"item 7", "-", "-"}));
     EXPECT_EQ(w->pan[1], first);
     // No filler row was written for them.
@@ -62,25 +63,25 @@ TEST_F(TagMapPanels, TrailingFillersAreDroppedBeforeTheGridIsComputed) {
     Store_param(QStringLiteral("Agenda: Work"), QStringLiteral("#nr_columns"), QStringLiteral("5"));
     f_tagmap* w = Open(QStringLiteral("Agenda: Work"));
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->VL_grid_rows, 2);
-    EXPECT_EQ(w->VL_nr_items, 10);  // 8 tags and the two fillers of the grid
+    EXPECT_EQ(Grid_shown(w).rows, 2);
+    EXPECT_EQ(Captions(w).mid(8), (QStringList{"-", "-"}));  // 8 tags and the two fillers of the grid
     bool force = false;
     w->Build_panels(force);
-    EXPECT_EQ(w->VL_grid_rows, 2);
-    EXPECT_EQ(w->VL_nr_panels, 10);
-    EXPECT_EQ(w->VL_nr_items, 10);
+    EXPECT_EQ(Grid_shown(w).rows, 2);
+    EXPECT_EQ(Captions(w).size(), 10);
+    EXPECT_EQ(Captions(w).mid(8), (QStringList{"-", "-"}));
 
     // A ninth tag takes the place of a filler; an eleventh needs a new row.
     Sql(QStringLiteral("insert into repos (collection, cat, item_title, seq) values ('Agenda', 'Work', 'item 9', '009')"));
     Refresh_all_views();
-    EXPECT_EQ(w->VL_nr_panels, 10);
+    EXPECT_EQ(Captions(w).size(), 10);
     EXPECT_EQ(Captions(w).mid(8), (QStringList{"item 9", "-"}));
     TagButton* first = w->pan[1];
     Sql(QStringLiteral("insert into repos (collection, cat, item_title, seq) values ('Agenda', 'Work', 'item 10', '010'), "
                        "('Agenda', 'Work', 'item 11', '011')"));
     Refresh_all_views();
-    EXPECT_EQ(w->VL_grid_rows, 3);
-    EXPECT_EQ(w->VL_nr_panels, 15);
+    EXPECT_EQ(Grid_shown(w).rows, 3);
+    EXPECT_EQ(Captions(w).size(), 15);
     EXPECT_NE(w->pan[1], first);  // a new number of buttons: new buttons
 }
 
@@ -90,7 +91,7 @@ TEST_F(TagMapPanels, AutoSizedButtonsAreAsWideAsTheWidestCaption) {
                 {.collection = "Agenda", .cat = "Work", .title = longest, .seq = "002"}});
     f_tagmap* w = Open(QStringLiteral("Agenda: Work"));
     ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(w->VL_auto_size);
+    ASSERT_TRUE(w->m_auto_size->isChecked());
     const double caption = Twips(QFontMetrics(w->Tag_font()).horizontalAdvance(longest));
     const double expected = tagmap_layout::Snap(tagmap_layout::Round_even(caption + 30) + 200);
     EXPECT_EQ(Twips(w->pan[1]->width()), expected);
@@ -109,10 +110,10 @@ TEST_F(TagMapPanels, MainWindowGrowsOnceThenAutoSizeIsGivenUp) {
     const platform::TwipsRect after = platform::windowTwips(Main_window());
     EXPECT_GT(after.height, before.height);
     EXPECT_LE(after.height, Usable_screen_height());
-    EXPECT_FALSE(w->VL_auto_size);
+    EXPECT_FALSE(w->m_auto_size->isChecked());
     EXPECT_FALSE(w->m_auto_size->isChecked());
     EXPECT_EQ(Param(QStringLiteral("Agenda: Long"), QStringLiteral("#auto_size")), QStringLiteral("0"));
-    EXPECT_EQ(w->VL_nr_panels, 70);
+    EXPECT_EQ(Captions(w).size(), 70);
 }
 
 TEST_F(TagMapPanels, MinimisedMapIsNotLaidOut) {
@@ -124,23 +125,30 @@ TEST_F(TagMapPanels, MinimisedMapIsNotLaidOut) {
     bool force = false;
     w->Build_panels(force);
     EXPECT_TRUE(All_white(w));
-    EXPECT_FALSE(w->VL_busy);
+    // Once restored it is laid out again.
+    platform::setWindowState(w->Frame(), platform::WindowState::Normal);
+    w->Build_panels(force);
+    EXPECT_FALSE(All_white(w));
 }
 
 TEST_F(TagMapPanels, ResizingByHandSwitchesAutoSizeOffAndLaysOutAfterAPause) {
     Open_store(Items(QStringLiteral("Agenda"), QStringLiteral("Work"), 4));
     f_tagmap* w = Open(QStringLiteral("Agenda: Work"));
     ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(w->VL_auto_size);
+    ASSERT_TRUE(w->m_auto_size->isChecked());
     w->Frame()->resize(420, 360);
-    EXPECT_FALSE(w->VL_auto_size);
+    EXPECT_FALSE(w->m_auto_size->isChecked());
     EXPECT_EQ(Param(QStringLiteral("Agenda: Work"), QStringLiteral("#auto_size")), QStringLiteral("0"));
-    EXPECT_TRUE(w->VL_relayout_pending);
-    world.clock->advanceMs(100);
-    // The buttons now share the window's width: (width - 170) snapped.
+    // The buttons wait for a pause, then share the window's width: (width - 170) snapped.
     const double expected = tagmap_layout::Snap(Twips(420) - 170);
+    EXPECT_NE(Twips(w->pan[1]->width()), expected);
+    world.clock->advanceMs(100);
     QTRY_COMPARE(Twips(w->pan[1]->width()), expected);
-    EXPECT_FALSE(w->VL_relayout_pending);
+    // Nothing waits any more: a later tick lays nothing out.
+    w->m_set_black_and_white_Click();
+    world.clock->advanceMs(200);
+    w->Timer1_Timer();
+    EXPECT_TRUE(All_white(w));
 }
 
 TEST_F(TagMapPanels, PendingLayoutWaitsWhileAutomaticChangesAreOffOrAnInputBoxIsOpen) {
@@ -157,11 +165,13 @@ TEST_F(TagMapPanels, PendingLayoutWaitsWhileAutomaticChangesAreOffOrAnInputBoxIs
         world.clock->advanceMs(200);
         for (int tick = 0; tick < 3; ++tick) w->Timer1_Timer();
         EXPECT_TRUE(All_white(w));
-        EXPECT_TRUE(w->VL_relayout_pending);
         *gate = open_value;
         w->Timer1_Timer();
         EXPECT_FALSE(All_white(w));
-        EXPECT_FALSE(w->VL_relayout_pending);
+        // Laid out once: a further tick lays nothing out.
+        w->m_set_black_and_white_Click();
+        w->Timer1_Timer();
+        EXPECT_TRUE(All_white(w));
     }
     // Less than 0.1 second after the last Resize event the layout waits.
     w->m_set_black_and_white_Click();
@@ -180,12 +190,12 @@ TEST_F(TagMapPanels, F5SwitchesAutoSizeOffThenOnWithALayout) {
     ASSERT_NE(w, nullptr);
     w->m_set_black_and_white_Click();
     QTest::keyClick(w->pan_pan, Qt::Key_F5);
-    EXPECT_FALSE(w->VL_auto_size);
+    EXPECT_FALSE(w->m_auto_size->isChecked());
     EXPECT_FALSE(w->m_auto_size->isChecked());
     EXPECT_EQ(Param(QStringLiteral("Agenda: Work"), QStringLiteral("#auto_size")), QStringLiteral("0"));
     EXPECT_TRUE(All_white(w));  // no layout
     QTest::keyClick(w->pan_pan, Qt::Key_F5);
-    EXPECT_TRUE(w->VL_auto_size);
+    EXPECT_TRUE(w->m_auto_size->isChecked());
     EXPECT_TRUE(w->m_auto_size->isChecked());
     EXPECT_EQ(Param(QStringLiteral("Agenda: Work"), QStringLiteral("#auto_size")), QStringLiteral("-1"));
     EXPECT_FALSE(All_white(w));

@@ -34,10 +34,9 @@ TEST_F(TagMapParams, NewMapIs5000By2000NearTheMiddleOfTheMainWindow) {
     Open_store(Items(QStringLiteral("Agenda"), QStringLiteral("Work"), 2));
     f_tagmap* w = Open(QStringLiteral("Agenda: Work"));
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->VL_nr_columns, 1);
-    EXPECT_TRUE(w->VL_auto_size);
+    EXPECT_EQ(Columns_setting(w), 1);
     EXPECT_TRUE(w->m_auto_size->isChecked());
-    EXPECT_FALSE(w->VL_start_map);
+    EXPECT_FALSE(w->m_set_map_as_default_map->isChecked());
     EXPECT_EQ(w->M_change_nr_columns->text(), QStringLiteral("Number of columns (now 1)"));
 
     Sql(QStringLiteral("delete from map_params"));
@@ -45,7 +44,7 @@ TEST_F(TagMapParams, NewMapIs5000By2000NearTheMiddleOfTheMainWindow) {
     const double taskbar = 450;  // the test screen's taskbar: 30 pixels at the bottom
     QSet<int> tops;
     for (int i = 0; i < 6; ++i) {
-        w->Load_parameters(w->VL_colcat);
+        w->Load_parameters(QStringLiteral("Agenda: Work"));
         const platform::TwipsRect r = Place(w);
         EXPECT_NEAR(r.height, 5000, 15);  // whole pixels
         EXPECT_NEAR(r.width, 2000, 15);
@@ -56,15 +55,15 @@ TEST_F(TagMapParams, NewMapIs5000By2000NearTheMiddleOfTheMainWindow) {
         EXPECT_GE(r.left, std::floor(middle_left - 1999) - 15);
         EXPECT_LE(r.left, middle_left + 15);
         tops.insert(static_cast<int>(r.top));
-        EXPECT_GE(w->VL_interval, 1000);
-        EXPECT_LE(w->VL_interval, 1500);
+        EXPECT_GE(Frequency_shown(w), 1.0);
+        EXPECT_LE(Frequency_shown(w), 1.5);
     }
     EXPECT_GT(tops.size(), 1);
 
     // A small main window bounds the size.
     Main_window()->resize(100, 200);
     QApplication::processEvents();
-    w->Load_parameters(w->VL_colcat);
+    w->Load_parameters(QStringLiteral("Agenda: Work"));
     EXPECT_LE(Place(w).width, platform::pixelsToTwips(100));
     EXPECT_LE(Place(w).height, platform::pixelsToTwips(200) - Main_toolbar_height());
 }
@@ -89,13 +88,13 @@ TEST_F(TagMapParams, StoredValuesAndTheirLimits) {
         Store_param(map, c.key, c.value);
         f_tagmap* w = Open(map);
         ASSERT_NE(w, nullptr);
-        EXPECT_EQ(w->VL_nr_columns, c.columns) << c.key.toStdString() << " " << c.value.toStdString();
+        EXPECT_EQ(Columns_setting(w), c.columns) << c.key.toStdString() << " " << c.value.toStdString();
         EXPECT_EQ(w->M_change_nr_columns->text(), QStringLiteral("Number of columns (now %1)").arg(c.columns));
         if (c.auto_size >= 0) {
-            EXPECT_EQ(w->VL_auto_size, c.auto_size != 0) << c.key.toStdString() << " " << c.value.toStdString();
+            EXPECT_EQ(w->m_auto_size->isChecked(), c.auto_size != 0) << c.key.toStdString() << " " << c.value.toStdString();
             EXPECT_EQ(w->m_auto_size->isChecked(), c.auto_size != 0);
         }
-        EXPECT_EQ(w->VL_grid_cols, c.columns);
+        EXPECT_EQ(Grid_shown(w).columns, c.columns);
     }
 }
 
@@ -120,7 +119,6 @@ TEST_F(TagMapParams, StoredPlaceIsTakenAndATooHighWindowIsCut) {
     EXPECT_EQ(r.top, 0);
     EXPECT_EQ(r.left, 450);
     EXPECT_NEAR(r.height, limit, 15);  // whole pixels
-    EXPECT_EQ(w->VL_random, -1);
     EXPECT_TRUE(w->m_random->isChecked());
     EXPECT_EQ(GLB_double_random, 1);
     EXPECT_TRUE(w->m_double_random_selection->isChecked());
@@ -136,7 +134,7 @@ TEST_F(TagMapParams, RandomIntervalIsStoredAtTheNextSave) {
     const int stored = Param(QStringLiteral("Agenda: Work"), QStringLiteral("#intervallo")).toInt();
     EXPECT_GE(stored, 1000);
     EXPECT_LE(stored, 1500);
-    EXPECT_EQ(stored, w->VL_interval);
+    EXPECT_NEAR(stored / 1000.0, Frequency_shown(w), 0.05);  // shown to a tenth of a second
 }
 
 TEST_F(TagMapParams, StartMapToggleWritesOrDeletesItsRow) {
@@ -144,7 +142,6 @@ TEST_F(TagMapParams, StartMapToggleWritesOrDeletesItsRow) {
     f_tagmap* w = Open(QStringLiteral("Agenda: Work"));
     ASSERT_NE(w, nullptr);
     w->m_set_map_as_default_map->trigger();
-    EXPECT_TRUE(w->VL_start_map);
     EXPECT_TRUE(w->m_set_map_as_default_map->isChecked());
     EXPECT_EQ(Param(QStringLiteral("Agenda: Work"), QStringLiteral("#start_map")), QStringLiteral("-1"));
     w->m_exit_Click();
@@ -155,7 +152,7 @@ TEST_F(TagMapParams, StartMapToggleWritesOrDeletesItsRow) {
     EXPECT_TRUE(w->m_set_map_as_default_map->isChecked());
 
     w->m_set_map_as_default_map->trigger();
-    EXPECT_FALSE(w->VL_start_map);
+    EXPECT_FALSE(w->m_set_map_as_default_map->isChecked());
     EXPECT_EQ(Param(QStringLiteral("Agenda: Work"), QStringLiteral("#start_map")), QStringLiteral("<none>"));
     w->m_exit_Click();
     world.dialogs->answerMessage(platform::Answer::Ok);
@@ -168,11 +165,11 @@ TEST_F(TagMapParams, WindowAt45000KeepsItsStoredPlace) {
     const QString map = QStringLiteral("Agenda: Work");
     f_tagmap* w = Open(map);
     ASSERT_NE(w, nullptr);
+    w->Set_number_of_columns(3);
     Sql(QStringLiteral("delete from map_params"));
     platform::TwipsRect r = Place(w);
     r.top = 45000;
     platform::setWindowTwips(w->Frame(), r);
-    w->VL_nr_columns = 3;
     w->Save_parameters();
     EXPECT_EQ(Param(map, QStringLiteral("#top")), QStringLiteral("<none>"));
     EXPECT_EQ(Param(map, QStringLiteral("#height")), QStringLiteral("<none>"));
@@ -198,14 +195,14 @@ TEST_F(TagMapParams, SavingWritesOnlyChangesInOneTransaction) {
 
     platform::TwipsRect r = Place(w);
     r.left += 300;
+    r.top += 150;
     platform::setWindowTwips(w->Frame(), r);
-    w->VL_nr_columns = 2;
-    w->VL_autom = 0;
     w->Save_parameters();
     sqlite3_commit_hook(db, nullptr, nullptr);
     EXPECT_EQ(commits, 1);
     EXPECT_EQ(sqlite3_total_changes(db), changes + 2);
-    EXPECT_EQ(Param(map, QStringLiteral("#nr_columns")), QStringLiteral("2"));
+    EXPECT_EQ(Param(map, QStringLiteral("#left")).toDouble(), r.left);
+    EXPECT_EQ(Param(map, QStringLiteral("#top")).toDouble(), r.top);
     EXPECT_EQ(Params_of(map), 9);
 }
 
@@ -214,8 +211,8 @@ TEST_F(TagMapParams, ClosingWritesPlaceAndSizeOnly) {
     const QString map = QStringLiteral("Agenda: Work");
     f_tagmap* w = Open(map);
     ASSERT_NE(w, nullptr);
+    w->Set_number_of_columns(4);
     Sql(QStringLiteral("delete from map_params"));
-    w->VL_nr_columns = 4;
     const platform::TwipsRect r = Place(w);
     w->m_exit_Click();
     EXPECT_EQ(Param(map, QStringLiteral("#nr_columns")), QStringLiteral("<none>"));

@@ -56,7 +56,8 @@ TEST_F(TagMapPreview, LinkToANewFileCreatesItAndStoresTheLink) {
     f_tagmap* w = Open(QStringLiteral("Agenda: Work"));
     ASSERT_NE(w, nullptr);
     const QString path = QDir(world.root()).filePath(QStringLiteral("notes.txt"));
-    const int doc = static_cast<int>(Titles(w).indexOf(QStringLiteral("doc"))) + 1;
+    const int doc = Tag_showing(w, QStringLiteral("doc"));
+    ASSERT_NE(doc, 0);
     w->Select_tag(doc);
     world.dialogs->answerOpenFile(path);
     w->m_insert_link_to_a_file->trigger();  // content equal to the title: no question
@@ -69,7 +70,7 @@ TEST_F(TagMapPreview, LinkToANewFileCreatesItAndStoresTheLink) {
     EXPECT_EQ(Get_general_param(QStringLiteral("last_link_path")), path);
 
     // Another tag with content asks first; an existing file is left as it is.
-    w->Select_tag(static_cast<int>(Titles(w).indexOf(QStringLiteral("other"))) + 1);
+    w->Select_tag(Tag_showing(w, QStringLiteral("other")));
     world.dialogs->answerMessage(platform::Answer::Cancel);
     w->m_insert_link_to_a_file->trigger();
     EXPECT_EQ(world.dialogs->prompts.back().text,

@@ -130,11 +130,11 @@ TEST(TagMapItems, QueriesQuoteTheirNamesAndOrderBySlot) {
 }
 
 TEST(TagMapItems, ChangesThatCount) {
-    using tagmap_items::TagFields;
+    using tagmap_items::MapTag;
     using tagmap_items::Tag_differs;
     const QDateTime d1(QDate(2026, 1, 2), QTime(9, 0)), d2(QDate(2026, 1, 3), QTime(9, 0));
-    TagFields a{5, QStringLiteral("Call"), QString(), QStringLiteral("x"), QString(), d1, QDateTime(), d1};
-    TagFields b = a;
+    MapTag a{5, QStringLiteral("Call"), QString(), QStringLiteral("x"), QString(), d1, QDateTime(), d1};
+    MapTag b = a;
     EXPECT_FALSE(Tag_differs(a, b));
     b.title = QStringLiteral("CALL");  // case does not count
     EXPECT_FALSE(Tag_differs(a, b));

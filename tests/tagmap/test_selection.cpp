@@ -89,11 +89,11 @@ TEST_F(TagMapSelection, SortsStoreTheirPositions) {
     ASSERT_NE(w, nullptr);
     // An undated tag keeps its place; the dated ones after it sort among themselves.
     w->m_sort_by_date->trigger();
-    EXPECT_EQ(Titles(w).mid(0, 4), (QStringList{"b", "a", "d", "c"}));
+    EXPECT_EQ(Titles(w).mid(0, 4), (QStringList{"05/05/2026 - b", "a", "01/04/2026 - d", "01/05/2026 - c"}));
     EXPECT_EQ(Scalar(QStringLiteral("select seq from repos where item_title='d'")).toString(), QStringLiteral("003"));
     // The alphabetical sort compares the captions as shown, dates in front included.
     w->m_sort->trigger();
-    EXPECT_EQ(Titles(w).mid(0, 4), (QStringList{"d", "c", "b", "a"}));
+    EXPECT_EQ(Titles(w).mid(0, 4), (QStringList{"01/04/2026 - d", "01/05/2026 - c", "05/05/2026 - b", "a"}));
     EXPECT_EQ(Scalar(QStringLiteral("select seq from repos where item_title='d'")).toString(), QStringLiteral("001"));
 }
 
@@ -136,10 +136,11 @@ TEST_F(TagMapSelection, DoubleRandomKeepsThePreviousTagHighlighted) {
     w->m_double_random_selection->trigger();
     EXPECT_EQ(Param(QStringLiteral("Agenda: Work"), QStringLiteral("#randomico")), QStringLiteral("-1"));
     EXPECT_EQ(Param(QStringLiteral("Agenda: Work"), QStringLiteral("#double_random")), QStringLiteral("-1"));
+    const int before = w->idx();
     w->m_auto->trigger();
-    // The tag current before the step stays highlighted beside the new one.
-    const int second = w->VL_second_tag_idx;
-    EXPECT_NE(second, 0);
+    // The tag current before the step stays highlighted beside the new one
+    // (its neighbour when the step chose it again).
+    const int second = before != w->idx() ? before : before % 4 + 1;
     EXPECT_NE(second, w->idx());
     EXPECT_TRUE(Highlighted(w).contains(second));
     EXPECT_TRUE(w->timer_autom->enabled());

@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "store/refresh.h"
+#include "tagmap/current_tag.h"
 #include "tests/tagmap/tagmap_world.h"
 
 using namespace tagmap_test;
@@ -27,10 +28,10 @@ TEST_F(TagMapWindow, TopMapInAnyCaseIsTheMapOfCollections) {
     Open_store();
     f_tagmap* w = Open(QStringLiteral("tOP mAP"));
     ASSERT_NE(w, nullptr);
-    EXPECT_TRUE(w->VL_is_top_map);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("TOP MAP"));
-    EXPECT_EQ(w->VL_collection_idx, 45);
-    EXPECT_TRUE(w->VL_collection.isEmpty());
+    EXPECT_EQ(w->pan[2]->BackColor(), tagmap_current::kTopMapTag);
+    EXPECT_EQ(Attributes_of(w).collection_slot, 45);
+    EXPECT_TRUE(Attributes_of(w).category.isEmpty());
     for (QAction* a : {w->m_open_parent_map, w->m_change_topic_name, w->m_popup_add_item, w->m_delete_topic,
                        w->m_insert_reference_to_another_map, w->m_operations_on_selected_item_entry,
                        w->m_edit_tag_content, w->m_sticky_note})
@@ -46,12 +47,13 @@ TEST_F(TagMapWindow, CollectionNameWithOrWithoutColonIsACollectionMap) {
     for (const QString& name : {QStringLiteral("Journal"), QStringLiteral("Journal:")}) {
         f_tagmap* w = Open(name);
         ASSERT_NE(w, nullptr) << name.toStdString();
-        EXPECT_TRUE(w->VL_is_collection_map);
         EXPECT_EQ(w->windowTitle(), QStringLiteral("Journal"));
-        EXPECT_EQ(w->VL_collection_idx, 6);
+        EXPECT_EQ(Attributes_of(w).collection_slot, 6);
         EXPECT_EQ(Titles(w), QStringList{QStringLiteral("2026")});
         EXPECT_TRUE(w->m_open_parent_map->isEnabled());
         EXPECT_FALSE(w->m_edit_tag_content->isEnabled());
+        w->Select_tag(1);  // the current tag back in its map's colour
+        EXPECT_EQ(w->pan[1]->BackColor(), tagmap_current::kCollectionTag);
     }
 }
 
@@ -79,9 +81,10 @@ TEST_F(TagMapWindow, UnknownCollectionOpensAsCategoryMapOfSlotZero) {
     Open_store({{.collection = "Nowhere", .cat = "Stuff", .title = "thing"}});
     f_tagmap* w = Open(QStringLiteral("Nowhere: Stuff"));
     ASSERT_NE(w, nullptr);
-    EXPECT_FALSE(w->VL_is_collection_map);
-    EXPECT_FALSE(w->VL_is_top_map);
-    EXPECT_EQ(w->VL_collection_idx, 0);
+    EXPECT_TRUE(w->m_edit_tag_content->isEnabled());
+    w->Select_tag(1);  // the current tag back in its map's colour
+    EXPECT_EQ(w->pan[1]->BackColor(), tagmap_current::kCategoryMapTag);
+    EXPECT_EQ(Attributes_of(w).collection_slot, 0);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Stuff"));
 }
 
@@ -118,7 +121,7 @@ TEST_F(TagMapWindow, CategoryOfMoreThan200RowsDoesNotOpen) {
 
     f_tagmap* w = Open(QStringLiteral("Agenda: Full"));
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->item_title[200], QStringLiteral("item 200"));
+    EXPECT_EQ(Titles(w).value(200 - 1), QStringLiteral("item 200"));
     EXPECT_EQ(world.dialogs->messages().size(), 1);
 }
 
@@ -130,7 +133,7 @@ TEST_F(TagMapWindow, OnlyTheMapsOwnTagsCountTowardsTheLimit) {
     Open_store(rows);
     f_tagmap* w = Open(QStringLiteral("Agenda: Map 1"));
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->item_title[150], QStringLiteral("item 150"));
+    EXPECT_EQ(Titles(w).value(150 - 1), QStringLiteral("item 150"));
     EXPECT_TRUE(world.dialogs->prompts.empty());
 }
 
@@ -138,10 +141,10 @@ TEST_F(TagMapWindow, TitleAfterAPointMakesThatTagCurrent) {
     Open_store(Items(QStringLiteral("Agenda"), QStringLiteral("Work"), 4));
     f_tagmap* w = Open(QStringLiteral("Agenda: Work.ITEM 3"));
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->VL_colcat, QStringLiteral("Agenda: Work"));
-    EXPECT_EQ(GLB_map_colcat[w->VL_slot], QStringLiteral("Agenda: Work"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Work"));
+    EXPECT_EQ(GLB_map_colcat[Slot_of(w)], QStringLiteral("Agenda: Work"));
     EXPECT_EQ(w->idx(), 3);
-    EXPECT_EQ(w->VL_current_item_nr, Item_nr_of(QStringLiteral("item 3")));
+    EXPECT_EQ(Current_item(w), Item_nr_of(QStringLiteral("item 3")));
 
     w = Open(QStringLiteral("Agenda: Work.no such item"));
     ASSERT_NE(w, nullptr);
@@ -270,7 +273,8 @@ TEST_F(TagMapWindow, AnswersTheViewProtocolWithItsCurrentTag) {
     EXPECT_EQ(item, Item_nr_of(QStringLiteral("gone")));
     EXPECT_EQ(slot, 8);
     EXPECT_EQ(map_text, QStringLiteral("Photos"));
-    EXPECT_EQ(sql, w->VL_sql);
+    EXPECT_EQ(sql, QStringLiteral("select * from repos where collection = 'Media' and cat like '*Photos*' "
+                                  "order by seq,item_title"));
     EXPECT_EQ(GLB_db->openRecordset(sql)->recordCount(), 3);
     EXPECT_EQ(GLB_selected_folder, QStringLiteral("before"));
     w->Select_tag(3);
@@ -312,7 +316,7 @@ TEST_F(TagMapWindow, WindowLoadedAgainAfterItsUnloadClosesAtOnce) {
     Open_store(Items(QStringLiteral("Agenda"), QStringLiteral("Work"), 2));
     f_tagmap* w = Open(QStringLiteral("Agenda: Work"));
     ASSERT_NE(w, nullptr);
-    const int slot = w->VL_slot;
+    const int slot = Slot_of(w);
     w->m_exit_Click();
     Sql(QStringLiteral("delete from map_params"));
     GLB_map_new_slot = slot;
