@@ -1,7 +1,8 @@
 #pragma once
-// The query of a table window: its base query by collection slot, and the
-// full query built from the filter fields, the and/or choice, the
-// scheduled-only state and the sort column.
+// The query of a table window's grid: its base query by collection slot, and
+// the full query built from the filter fields, the and/or choice, the
+// scheduled-only state and the sort column; and the reads of its item
+// numbers. The window hands over its filters and shows what comes back.
 //
 // Each query comes in two forms, built from one list of conditions: the text
 // with its values embedded as quoted literals (what the window hands to other
@@ -9,8 +10,10 @@
 // window itself runs. A slot's numeric sort touches only the order clause, so
 // a filter text is handed over as typed.
 
+#include <QDateTime>
 #include <QString>
 #include <QVariantList>
+#include <QVector>
 #include <array>
 
 inline constexpr int kGridColumns = 11;  // 0 item_nr .. 10 date_remind
@@ -22,7 +25,8 @@ bool Is_dated_table_slot(int slot);
 QString Table_base_sql(int slot, const QString& collection_name);
 
 struct GridFilters {
-    QString mark, collection, cat, id, title, content, date_ref;
+    QString mark, collection, cat, id, title, content;  // as typed
+    QDateTime date_from;  // the reference-date filter as a date; invalid: none
     bool use_or = true;  // "or" selected, else "and"
     bool scheduled_only = false;
 };
@@ -50,3 +54,16 @@ GridQuery Build_grid_query(int slot, const QString& collection_name, const GridF
 QString Grid_order_by(const GridSort& sort);
 // The image condition used for a content filter of exactly "%image%".
 QString Image_condition();
+
+// ---- Reading the grid's rows ---------------------------------------------------
+
+// The item numbers of the query in the grid's order; numeric false drops the
+// slot's numeric sort (the retry after a type mismatch, error 3464).
+QVector<qint64> Table_grid_numbers(const GridQuery& q, bool numeric);
+// The number of rows of the query and the item numbers of its first `limit`
+// rows, read together: a grid shows its first screen before the rest.
+struct GridFirstNumbers {
+    qint64 total = 0;
+    QVector<qint64> first;
+};
+GridFirstNumbers Table_grid_first_numbers(const GridQuery& q, bool numeric, int limit);

@@ -49,7 +49,7 @@ protected:
         w->Strip_click(static_cast<int>(At(4).date().daysTo(d.date())) + 1);
         for (int i = 0; i < w->List_calendar->count(); ++i)
             if (Calendar_line_item_nr(w->List_calendar->List(i)) == Item_nr_of(title)) Click_line(w->List_calendar, i);
-        ASSERT_EQ(w->VL_current_item_nr, Item_nr_of(title));
+        ASSERT_EQ(Current_item(w), Item_nr_of(title));
     }
 };
 
@@ -383,7 +383,7 @@ TEST_F(CommandsTest, ZoomSavesFirstAndOpensAnEditorOrAStickyNote) {
     QTest::keyClicks(w->t_item_title, QStringLiteral(" mum"));
     ASSERT_TRUE(w->b_save->isEnabled());
     QTest::keyClick(w->List_calendar, Qt::Key_F10);
-    EXPECT_EQ(Item_nr_of(QStringLiteral("call mum")), w->VL_current_item_nr);
+    EXPECT_EQ(Item_nr_of(QStringLiteral("call mum")), Current_item(w));
     ASSERT_EQ(RecordingEditor::opened.size(), 1u);
     EXPECT_EQ(RecordingEditor::opened[0], std::make_pair(Item_nr_of(QStringLiteral("call mum")), false));
     w->findChild<QAction*>(QStringLiteral("m_sticky_note"))->trigger();
