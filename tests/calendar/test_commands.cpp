@@ -110,6 +110,26 @@ TEST_F(CommandsTest, ExpiryToTodayForOneItemAListAndTheExpired) {
     EXPECT_EQ(world.dialogs->messages(), QStringList{QStringLiteral("No items in list.")});
 }
 
+TEST_F(CommandsTest, ExpiryToTodayOfAListMovesAllOrNone) {
+    Open_store({
+        {.collection = "Agenda", .cat = "Misc", .title = "late", .dateExpiry = At(1, 14, 30), .dateNotified = At(1)},
+        {.collection = "Agenda", .cat = "Misc", .title = "evening", .dateExpiry = At(2, 18, 0),
+         .dateNotified = At(2)},
+    });
+    f_calendar* w = Open();
+    // The disk refuses the second item's dates: the first keeps its own too.
+    GLB_db->execute(QStringLiteral("create trigger refuse before update of date_expiry on repos when "
+                                   "new.item_title='evening' begin select raise(abort, 'disk full'); end"));
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    QTest::keyClick(w->list_expired, Qt::Key_F9);
+    ASSERT_EQ(world.dialogs->messages().size(), 1);
+    EXPECT_TRUE(world.dialogs->messages().first().contains(QStringLiteral("disk full")));
+    EXPECT_EQ(Field(QStringLiteral("late"), QStringLiteral("date_expiry")).toDateTime(), At(1, 14, 30));
+    EXPECT_EQ(Field(QStringLiteral("late"), QStringLiteral("date_notified")).toDateTime(), At(1));
+    EXPECT_EQ(Field(QStringLiteral("evening"), QStringLiteral("date_expiry")).toDateTime(), At(2, 18, 0));
+    EXPECT_EQ(w->list_expired->count(), 2);
+}
+
 TEST_F(CommandsTest, FindWalksTheMatchesInOrderAndStartsAgain) {
     Open_store({
         {.collection = "Agenda", .cat = "Misc", .title = "Dentist 17", .dateExpiry = At(17, 9, 0)},

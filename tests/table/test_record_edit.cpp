@@ -312,6 +312,33 @@ TEST_F(RecordEdit, ARowDeletedMeanwhileIsReportedAndNothingIsWritten) {
     EXPECT_TRUE(w->b_save->isEnabled());
 }
 
+TEST_F(RecordEdit, ASaveThatFailsHalfwayWritesNothingAndKeepsTheRecord) {
+    Open_store({{.collection = "Money", .cat = "Bank", .title = "a", .seq = "001"},
+                {.collection = "Money", .cat = "Bank", .title = "b", .seq = "002"}});
+    f_gentabx* w = Open(5);
+    ASSERT_NE(w, nullptr);
+    Click_row(w, 0);
+    New_record(w, QStringLiteral("new one"));
+    // The row goes in, then the disk refuses the new positions of the category.
+    GLB_db->execute(QStringLiteral(
+        "create trigger refuse before update of seq on repos begin select raise(abort, 'disk full'); end"));
+    world.dialogs->answerMessage(Answer::Ok);
+    Key(w, Qt::Key_F12);
+    ASSERT_EQ(world.dialogs->messages().size(), 1);
+    EXPECT_TRUE(world.dialogs->messages().first().contains(QStringLiteral("disk full")));
+    EXPECT_EQ(Nr("new one"), 0);
+    EXPECT_EQ(Field(Nr("a"), "seq"), QStringLiteral("001"));
+    EXPECT_EQ(Field(Nr("b"), "seq"), QStringLiteral("002"));
+    EXPECT_EQ(Mode_shown(w), QStringLiteral("ins"));
+    EXPECT_EQ(Title_shown(w), QStringLiteral("new one"));
+
+    // Saved once the disk takes writes again.
+    GLB_db->execute(QStringLiteral("drop trigger refuse"));
+    Key(w, Qt::Key_F12);
+    EXPECT_EQ(Scalar("select count(*) from repos where item_title='new one'").toInt(), 1);
+    EXPECT_EQ(Column(w, 7), (QStringList{"a", "new one", "b"}));
+}
+
 TEST_F(RecordEdit, DeleteAsksAndKeepsThePlace) {
     Open_store({{.collection = "Money", .cat = "Bank", .title = "a", .seq = "001"},
                 {.collection = "Money", .cat = "Bank", .title = "b", .seq = "002"},
