@@ -14,6 +14,7 @@
 #include "platform/dialogs.h"
 #include "platform/twips.h"
 #include "store/calendar_rows.h"
+#include "store/calendar_writes.h"
 #include "store/collections.h"
 #include "store/commands.h"
 #include "store/session.h"
@@ -62,11 +63,10 @@ void f_calendar::Set_calendar_item_done() {
 
 namespace {
 // The expiry the item moves from: its expiry, else its reminder, else today's midnight.
-QDateTime expiryToMove(platform::Recordset& rs) {
-    QDateTime e = rs.dateTime(QStringLiteral("date_expiry"));
-    if (!e.isValid()) e = rs.dateTime(QStringLiteral("date_remind"));
-    if (!e.isValid()) e = QDateTime(platform::now().date(), QTime(0, 0));
-    return e;
+QDateTime expiryToMove(const QDateTime& expiry, const QDateTime& remind) {
+    if (expiry.isValid()) return expiry;
+    if (remind.isValid()) return remind;
+    return QDateTime(platform::now().date(), QTime(0, 0));
 }
 }  // namespace
 
@@ -75,7 +75,9 @@ void f_calendar::Set_item_expiry_today() {
         platform::msgBox(QStringLiteral("Item not found"));
         return;
     }
-    const QDateTime moved = Expiry_moved_to_today(expiryToMove(*VL_rs), now().date());
+    const QDateTime moved = Expiry_moved_to_today(
+        expiryToMove(VL_rs->dateTime(QStringLiteral("date_expiry")), VL_rs->dateTime(QStringLiteral("date_remind"))),
+        now().date());
     Calendar_set_dates(VL_current_item_nr, moved, moved, false);
     Refresh_all_views();
 }
@@ -87,19 +89,14 @@ void f_calendar::Set_list_expiry_today(const QString& list_name) {
         return;
     }
     const QDateTime n = now();
-    {
-        platform::Transaction t(*GLB_db);
-        for (const QString& part : listed.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-            const qint64 nr = part.toLongLong();
-            auto rs = Calendar_item_row(nr);
-            if (rs->eof()) continue;
-            // Items whose mark begins with "+" keep their dates.
-            if (rs->text(QStringLiteral("mark")).startsWith(QLatin1Char('+'))) continue;
-            const QDateTime moved = Expiry_moved_to_today(expiryToMove(*rs), n.date());
-            Calendar_set_dates(nr, moved, moved, moved > n);
-        }
-        t.commit();
-    }
+    std::vector<qint64> items;
+    for (const QString& part : listed.split(QLatin1Char(' '), Qt::SkipEmptyParts)) items.push_back(part.toLongLong());
+    Calendar_move_items(items, [&n](const CalendarListedItem& item) -> std::optional<CalendarNewDates> {
+        // Items whose mark begins with "+" keep their dates.
+        if (item.mark.startsWith(QLatin1Char('+'))) return std::nullopt;
+        const QDateTime moved = Expiry_moved_to_today(expiryToMove(item.expiry, item.remind), n.date());
+        return CalendarNewDates{moved, moved, moved > n};
+    });
     Refresh_all_views();
 }
 

@@ -13,6 +13,7 @@
 #include "startup/hooks.h"
 #include "startup/main_window.h"
 #include "store/calendar_rows.h"
+#include "store/calendar_writes.h"
 #include "store/collections.h"
 #include "store/item_running.h"
 #include "store/random_views.h"
@@ -66,20 +67,16 @@ void Calendar_check_expired_items(bool& open_calendar) {
         if (!any_due) return;
         // Collect first, build the notice, then mark and advance in one go.
         const std::vector<CalendarDueRow> rows = Calendar_due_rows(now);
-        std::vector<qint64> untold;
+        std::vector<qint64> untold, recurring;
         for (const CalendarDueRow& r : rows) {
+            if (r.item_id.startsWith(QLatin1Char('+')) && r.expiry.isValid() && r.expiry <= now)
+                recurring.push_back(r.item_nr);
             if (r.told) continue;
             Add_notice_title(notice, r.title);
             untold.push_back(r.item_nr);
         }
-        {
-            platform::Transaction t(store_detail::Session_db());
-            Calendar_mark_notified(untold, now);
-            for (const CalendarDueRow& r : rows)
-                if (r.item_id.startsWith(QLatin1Char('+')) && r.expiry.isValid() && r.expiry <= now)
-                    Create_next_occurrence(r.item_nr);
-            t.commit();
-        }
+        Calendar_record_due_items(untold, recurring, now,
+                                  [now](const CalendarOccurrenceRow& row) { return Next_occurrence_of(row, now); });
         if (!notice.isEmpty()) {
             sound = Get_general_param(QStringLiteral("sound_path_expirations"));
             const QString fallback = platform::programFolder() + QStringLiteral("/expired.wav");

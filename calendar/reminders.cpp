@@ -101,6 +101,13 @@ QDateTime Expiry_moved_to_today(const QDateTime& expiry, const QDate& today) {
     return QDateTime(today, expiry.time());
 }
 
+std::optional<CalendarNextDates> Next_occurrence_of(const CalendarOccurrenceRow& row, const QDateTime& now) {
+    if (!row.item_id.startsWith(QLatin1Char('+'))) return std::nullopt;
+    const std::optional<Occurrence> next = Next_occurrence(row.item_id, row.expiry, row.remind, now);
+    if (!next) return std::nullopt;
+    return CalendarNextDates{next->expiry, next->remind};
+}
+
 void Create_next_occurrence(qint64 item_nr) {
     const std::optional<CalendarOccurrenceRow> row = Calendar_occurrence_row(item_nr);
     if (!row) {
@@ -112,14 +119,8 @@ void Create_next_occurrence(qint64 item_nr) {
         platform::msgBox(QStringLiteral("Recurrence parameter not found or invalid."));
         return;
     }
-    const std::optional<Occurrence> next = Next_occurrence(code, row->expiry, row->remind, platform::now());
-    if (!next) return;
-    Calendar_insert_occurrence(*row, code, next->expiry, next->remind);
-    if (Calendar_retired_occurrence_exists(*row, code)) {
-        Calendar_delete_item(item_nr);
-    } else {
-        Calendar_set_item_id(item_nr, QStringLiteral("^") + code);
-    }
+    if (const std::optional<CalendarNextDates> next = Next_occurrence_of(*row, platform::now()))
+        Calendar_advance_occurrence(*row, code, *next);
 }
 
 void Store_recurrence_code(qint64 item_nr, const QString& code) {

@@ -14,6 +14,8 @@
 #include <QtGlobal>
 #include <optional>
 
+#include "store/calendar_writes.h"
+
 // The kind of step of a code; None for a code without a next date.
 enum class RecurrenceStep { None, Days, Monthly, Yearly };
 struct Recurrence {
@@ -48,6 +50,9 @@ QString Notice_text(const QString& notice);
 // The expiry moved to today's date with its own time of day.
 QDateTime Expiry_moved_to_today(const QDateTime& expiry, const QDate& today);
 
+// The dates of the row's next occurrence as of now; nullopt for a row whose
+// code is not a "+" code or has no next date.
+std::optional<CalendarNextDates> Next_occurrence_of(const CalendarOccurrenceRow& row, const QDateTime& now);
 // Inserts the next occurrence of a due recurring row and retires the row (or
 // deletes it when its first retired occurrence exists already). Messages for
 // a missing item or an invalid code; nothing happens without a next date.

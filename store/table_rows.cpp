@@ -183,22 +183,52 @@ void Renumber_category(const QString& collection, const QString& cat, qint64 aft
     t.commit();
 }
 
-QVector<JournalRow> Journal_rows(const QString& collection) {
-    auto rs = Session_db().openRecordset(
-        QStringLiteral("select item_nr, item_title, item_content, date_ref from repos where collection=? order by "
-                       "item_nr"),
-        {collection});
-    QVector<JournalRow> out;
-    for (; !rs->eof(); rs->moveNext())
-        out.push_back({rs->value(0).toLongLong(), rs->text(QStringLiteral("item_title")),
-                       rs->text(QStringLiteral("item_content")), !rs->isNull(QStringLiteral("date_ref"))});
-    return out;
+qint64 Convert_old_journal_rows(const QString& collection,
+                                const std::function<bool(const QString& title, QDateTime& date)>& date_of) {
+    platform::Database& db = Session_db();
+    platform::Transaction t(db);
+    struct Conversion {
+        qint64 item_nr;
+        QDateTime date;
+        QString title, content;
+    };
+    QVector<Conversion> conversions;
+    {
+        auto rs = db.openRecordset(
+            QStringLiteral("select item_nr, item_title, item_content from repos where collection=? and date_ref is "
+                           "null order by item_nr"),
+            {collection});
+        for (; !rs->eof(); rs->moveNext()) {
+            QDateTime date;
+            if (!date_of(rs->text(QStringLiteral("item_title")), date)) continue;
+            const QString content = rs->text(QStringLiteral("item_content"));
+            conversions.push_back({rs->value(0).toLongLong(), date, content.left(255),
+                                   content.size() <= 255 ? QString() : content});
+        }
+    }
+    for (const Conversion& c : conversions)
+        db.execute(QStringLiteral("update repos set date_ref=?, item_title=?, item_content=? where item_nr=?"),
+                   {platform::dateTimeToStored(c.date), c.title, c.content, c.item_nr});
+    t.commit();
+    return conversions.size();
 }
 
-void Convert_journal_row(qint64 item_nr, const QDateTime& date_ref, const QString& title, const QString& content) {
-    Session_db().execute(
-        QStringLiteral("update repos set date_ref=?, item_title=?, item_content=? where item_nr=?"),
-        {platform::dateTimeToStored(date_ref), title, content, item_nr});
+qint64 Save_new_table_record(const TableRecord& record, qint64 duplicate, qint64 after_item, const QDateTime& now) {
+    platform::Transaction t(Session_db());
+    qint64 saved = 0;
+    if (duplicate != 0 && Update_table_item(duplicate, record, true, now)) saved = duplicate;
+    else saved = Insert_table_item(record);
+    Renumber_category(record.collection, record.cat, after_item, saved);
+    t.commit();
+    return saved;
+}
+
+qint64 Save_edited_table_record(qint64 item_nr, const TableRecord& record, qint64 after_item, const QDateTime& now) {
+    platform::Transaction t(Session_db());
+    if (!Update_table_item(item_nr, record, false, now)) return 0;
+    Renumber_category(record.collection, record.cat, after_item, item_nr);
+    t.commit();
+    return item_nr;
 }
 
 // ---- Positions, replacements, deletion and lookups ------------------------

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 
 // One row as the table's grid shows it.
 struct TableRow {
@@ -56,21 +57,25 @@ bool Update_table_item(qint64 item_nr, const TableRecord& record, bool replace, 
 // Deletes the row; false when it did not exist.
 bool Delete_table_item(qint64 item_nr);
 
+// The save of the edit frame's record, in one transaction: a new record is
+// added, or written over `duplicate` when that is not 0 and still exists; an
+// edit is written over item_nr. The category is then renumbered so that the
+// saved item follows after_item (the item shown before). Returns the saved
+// item's number; 0 when the row to write no longer exists (nothing written).
+qint64 Save_new_table_record(const TableRecord& record, qint64 duplicate, qint64 after_item, const QDateTime& now);
+qint64 Save_edited_table_record(qint64 item_nr, const TableRecord& record, qint64 after_item, const QDateTime& now);
+
 // Renumbers the positions of a category ("000" texts, in the order of their
 // numbers, ties by title) so that moved_item follows after_item directly;
 // rows that already hold their number are not written. One transaction.
 void Renumber_category(const QString& collection, const QString& cat, qint64 after_item, qint64 moved_item);
 
-// Old Journal rows: the item's number, title, content and whether it has a
-// reference date.
-struct JournalRow {
-    qint64 item_nr = 0;
-    QString title, content;
-    bool has_date_ref = false;
-};
-QVector<JournalRow> Journal_rows(const QString& collection);
-// Moves the date out of the title: date_ref, the new title and content.
-void Convert_journal_row(qint64 item_nr, const QDateTime& date_ref, const QString& title, const QString& content);
+// Converts the Journal's rows of the old format in one transaction: a row
+// without a reference date whose title `date_of` reads as a date gets that
+// date as its reference date, the first 255 characters of its content as its
+// title, and its content only when that is longer. Returns the rows converted.
+qint64 Convert_old_journal_rows(const QString& collection,
+                                const std::function<bool(const QString& title, QDateTime& date)>& date_of);
 
 // ---- Positions, replacements, deletion and lookups ------------------------
 

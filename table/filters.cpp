@@ -20,8 +20,9 @@
 #include "store/utilities.h"
 #include "store/view_placement.h"
 #include "table/grid_model.h"
-#include "table/grid_query.h"
+#include "store/table_query.h"
 #include "table/table_window.h"
+#include "table/value_tests.h"
 
 namespace {
 
@@ -36,16 +37,13 @@ bool f_gentabx::Run_grid_query(const GridQuery& q, bool& retried) {
     // screen is read at once with the count, and the other item numbers
     // when they are first needed (or once the window is idle).
     const bool first_screen_first = q.filter_where.isEmpty() && !full_numbers_wanted_;
-    auto run = [this, &q, first_screen_first](const QString& sql) {
+    auto run = [this, &q, first_screen_first](bool numeric) {
         if (!first_screen_first) {
-            model->setNumbers(Table_item_numbers(sql, q.params));
+            model->setNumbers(Table_grid_numbers(q, numeric));
             return;
         }
-        const qint64 total = Table_count(q.count_sql, q.params);
-        QVector<qint64> first = Table_item_numbers(
-            sql + QStringLiteral(" limit %1").arg(TableGridModel::kPageRows), q.params);
-        const QVariantList params = q.params;
-        model->setFirstNumbers(std::move(first), total, [sql, params] { return Table_item_numbers(sql, params); });
+        GridFirstNumbers first = Table_grid_first_numbers(q, numeric, TableGridModel::kPageRows);
+        model->setFirstNumbers(std::move(first.first), first.total, [q, numeric] { return Table_grid_numbers(q, numeric); });
         if (!model->numbersComplete()) {
             const QPointer<TableGridModel> m(model);
             QTimer::singleShot(300, model, [m] {
@@ -54,14 +52,14 @@ bool f_gentabx::Run_grid_query(const GridQuery& q, bool& retried) {
         }
     };
     try {
-        run(q.numbers_sql);
+        run(true);
     } catch (const platform::Error& e) {
         if (e.number() != platform::kErrTypeMismatch || q.numbers_sql == q.numbers_sql_plain) throw;
         if (t_collection->text() == GLB_coll_name[kAllCollectionsSlot] || VL_coll_idx == 6) {
             Set_hourglass(false);
             platform::msgBox(QStringLiteral("Check data format of item title"));
         }
-        run(q.numbers_sql_plain);
+        run(false);
         retried = true;
     }
     return true;
@@ -85,7 +83,8 @@ void f_gentabx::Filter_changed() {
     f.id = t_filter_id->text();
     f.title = t_filter_title->text();
     f.content = t_filter_content->text();
-    f.date_ref = t_filter_date_ref->text();
+    const QString date_from = t_filter_date_ref->text().trimmed();
+    if (!date_from.isEmpty() && !Text_to_date(date_from, f.date_from)) f.date_from = QDateTime();
     f.use_or = !o_and->isChecked();
     f.scheduled_only = VL_scheduled_only;
     if (VL_sort_col < 1) VL_sort_col = 2;

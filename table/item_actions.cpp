@@ -555,14 +555,14 @@ public:
     }
     void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
         auto* e = qobject_cast<QLineEdit*>(editor);
-        if (!e || !w_->VL_row_changed) return;
+        if (!e || !w_->Row_edit_changed()) return;
         // Written once the editor has closed: the write re-queries the grid.
         const QString text = e->text();
         const qint64 nr = w_->model->itemNr(index.row());
         const int column = index.column();
         const QPointer<f_gentabx> w(w_);
         platform::runLater([w, nr, column, text] {
-            if (w && !w->VL_closing) w->Table_write_row_edit(nr, column, text);
+            if (w && !w->Closing()) w->Table_write_row_edit(nr, column, text);
         }, w_);
     }
 
@@ -578,7 +578,7 @@ protected:
                 if (plain) {
                     const QPointer<f_gentabx> w(w_);
                     platform::runLater([w] {
-                        if (w && !w->VL_closing) w->Table_open_or_run_item();
+                        if (w && !w->Closing()) w->Table_open_or_run_item();
                     }, w_);
                 }
                 return true;

@@ -23,7 +23,7 @@
 #include "store/session.h"
 #include "store/utilities.h"
 #include "table/grid_model.h"
-#include "table/grid_query.h"
+#include "store/table_query.h"
 #include "table/table_layout.h"
 #include "table/value_tests.h"
 #include "table/table_window.h"

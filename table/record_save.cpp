@@ -10,7 +10,6 @@
 
 #include "platform/clock.h"
 #include "platform/date_time_field.h"
-#include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/error.h"
 #include "platform/forms.h"
@@ -149,19 +148,8 @@ void f_gentabx::Check_save(bool& ask, bool& ok) {
                 return;
             }
         }
-        platform::Transaction t(*GLB_db);
-        if (inserting) {
-            if (duplicate != 0 && Update_table_item(duplicate, rec, true, platform::now()))
-                saved_nr = duplicate;
-            else
-                saved_nr = Insert_table_item(rec);
-        } else if (Update_table_item(VL_item_nr, rec, false, platform::now())) {
-            saved_nr = VL_item_nr;
-        }
-        if (saved_nr != 0) {
-            Renumber_category(collection, cat, shown_before, saved_nr);
-            t.commit();
-        }
+        saved_nr = inserting ? Save_new_table_record(rec, duplicate, shown_before, platform::now())
+                             : Save_edited_table_record(VL_item_nr, rec, shown_before, platform::now());
     } catch (const platform::Error& e) {
         ok = false;
         if (e.number() == platform::kErrDuplicateKey && (k == 7 || k == 8))

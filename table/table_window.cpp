@@ -29,7 +29,6 @@
 
 #include "platform/clock.h"
 #include "platform/date_time_field.h"
-#include "platform/db.h"
 #include "store/session.h"
 #include "platform/dialogs.h"
 #include "platform/forms.h"
@@ -47,7 +46,7 @@
 #include "store/view_placement.h"
 #include "store/view_registry.h"
 #include "table/grid_model.h"
-#include "table/grid_query.h"
+#include "store/table_query.h"
 #include "table/value_tests.h"
 
 namespace {
@@ -637,17 +636,10 @@ void f_gentabx::Journal_old_format_check() {
         platform::Buttons::YesNo, platform::Icon::Exclamation, QStringLiteral("Choice of data conversion"));
     if (a != platform::Answer::Yes) return;
     Set_hourglass(true);
-    {
-        platform::Transaction t(*GLB_db);
-        for (const JournalRow& r : Journal_rows(GLB_coll_name[6])) {
-            QDateTime date;
-            if (r.has_date_ref || !Text_to_date(r.title, date)) continue;
-            Convert_journal_row(r.item_nr, date, r.content.left(255),
-                                r.content.size() <= 255 ? QString() : r.content);
-        }
-        t.commit();
-    }
-    Set_hourglass(false);
+    struct HourglassOff {
+        ~HourglassOff() { Set_hourglass(false); }
+    } hourglass_off;
+    Convert_old_journal_rows(GLB_coll_name[6], Text_to_date);
     model->dropPages();
     Refresh_table();
 }

@@ -166,6 +166,10 @@ public:
     bool grid_BeforeColEdit(int column);
     void grid_Change();
     void Table_write_row_edit(qint64 item_nr, int column, const QString& value);
+    // Text typed into the open cell since it opened (written when it closes).
+    bool Row_edit_changed() const { return VL_row_changed; }
+    // The window is closing: work deferred for it does nothing.
+    bool Closing() const { return VL_closing; }
     // Lookup list.
     void Build_lookup_list(const QString& mode);
     void List1_Click();
@@ -221,9 +225,26 @@ public:
             *m_expand_edit_area = nullptr, *m_insert_auto_dialing_number = nullptr, *m_refresh_grid = nullptr,
             *m_filter_on_pictures = nullptr;
 
-    // ---- Window state ---------------------------------------------------------------
+    // ---- Window state -------------------------------------------------------------
+    // The collection slot, its name, the sort state and the time of the last
+    // query: the benches rebuild the grid's statement from them and skip the
+    // typing pause.
     int VL_coll_idx = 0;
     QString VL_coll_name;
+    qint64 VL_last_query_time = 0;  // monotonic milliseconds
+    int VL_sort_col = 2;
+    std::array<QString, 11> VL_sort_dir{};
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    // The window's state behind what it shows.
     QString VL_title;
     QString VL_table;
     bool VL_all_collections = false;
@@ -233,9 +254,6 @@ public:
     QString VL_base_sql;
     QString VL_filter_where;
     QString VL_grid_sql;
-    qint64 VL_last_query_time = 0;  // monotonic milliseconds
-    int VL_sort_col = 2;
-    std::array<QString, 11> VL_sort_dir{};
     bool VL_loading = false;
     bool VL_querying = false;
     bool VL_first_activation = false;
@@ -263,15 +281,6 @@ public:
          VL_filter_date_ref_focused = false, VL_filter_cat_focused = false, VL_filter_title_focused = false,
          VL_filter_content_focused = false;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-
-private:
     void Build_controls();
     void Build_menu();
     void Connect_controls();

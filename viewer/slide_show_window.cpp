@@ -227,8 +227,11 @@ void form_fs::loadOnce() {
         Timer1->setEnabled(false);
         const QRect screen = platform::screen().geometry();
         setGeometry(screen);
-        platform::doEvents();
-        if (unloaded_) return;
+        // A shown window takes its new size when the window system answers:
+        // the picture is then centred again in the size the window has.
+        platform::runLater([this] {
+            if (!unloaded_ && !fs_loading) centrePicture();
+        }, this);
         if (!isVisible()) show();
         raise();
         activateWindow();

@@ -24,6 +24,7 @@
 #include "calendar/registration.h"
 #include "platform/date_time_field.h"
 #include "platform/db.h"
+#include "platform/forms.h"
 #include "startup/collection_table.h"
 #include "startup/main_window.h"
 #include "store/globals.h"
@@ -96,6 +97,26 @@ protected:
     static void Click_line(CalendarListBox* box, int row) {
         const QRect r = box->visualItemRect(box->item(row));
         QTest::mouseClick(box->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+    }
+    // A button lit as the window lights the command in progress.
+    static bool Lit(const QPushButton* b) {
+        return b->palette().color(QPalette::Button) == platform::colorFromPacked(0xFFFFC0);
+    }
+    // The edit frame's state as the window shows it: "ins" while a new item
+    // is entered (New lit, the calendar frames locked), "edit" while the shown
+    // item is changed (Edit lit, the frames locked), "" while browsing.
+    static QString Mode_shown(const f_calendar* w) {
+        const bool add = Lit(w->b_add), edit = Lit(w->b_edit);
+        if (w->fra_calendar->isEnabled()) return add || edit ? QStringLiteral("lit while browsing") : QString();
+        if (add && !edit) return QStringLiteral("ins");
+        if (edit && !add) return QStringLiteral("edit");
+        return QStringLiteral("frames locked, New %1, Edit %2").arg(add).arg(edit);
+    }
+    // The item the window answers other views as its current one.
+    static qint64 Current_item(f_calendar* w) {
+        qint64 nr = 0;
+        w->Get_item_nr(nr);
+        return nr;
     }
     static QString Date(const QDateTime& d) { return QLocale().toString(d.date(), QLocale::ShortFormat); }
 

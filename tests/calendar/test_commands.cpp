@@ -49,7 +49,7 @@ protected:
         w->Strip_click(static_cast<int>(At(4).date().daysTo(d.date())) + 1);
         for (int i = 0; i < w->List_calendar->count(); ++i)
             if (Calendar_line_item_nr(w->List_calendar->List(i)) == Item_nr_of(title)) Click_line(w->List_calendar, i);
-        ASSERT_EQ(w->VL_current_item_nr, Item_nr_of(title));
+        ASSERT_EQ(Current_item(w), Item_nr_of(title));
     }
 };
 
@@ -108,6 +108,26 @@ TEST_F(CommandsTest, ExpiryToTodayForOneItemAListAndTheExpired) {
     world.dialogs->answerMessage(platform::Answer::Ok);
     QTest::keyClick(w->list_today, Qt::Key_F9);
     EXPECT_EQ(world.dialogs->messages(), QStringList{QStringLiteral("No items in list.")});
+}
+
+TEST_F(CommandsTest, ExpiryToTodayOfAListMovesAllOrNone) {
+    Open_store({
+        {.collection = "Agenda", .cat = "Misc", .title = "late", .dateExpiry = At(1, 14, 30), .dateNotified = At(1)},
+        {.collection = "Agenda", .cat = "Misc", .title = "evening", .dateExpiry = At(2, 18, 0),
+         .dateNotified = At(2)},
+    });
+    f_calendar* w = Open();
+    // The disk refuses the second item's dates: the first keeps its own too.
+    GLB_db->execute(QStringLiteral("create trigger refuse before update of date_expiry on repos when "
+                                   "new.item_title='evening' begin select raise(abort, 'disk full'); end"));
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    QTest::keyClick(w->list_expired, Qt::Key_F9);
+    ASSERT_EQ(world.dialogs->messages().size(), 1);
+    EXPECT_TRUE(world.dialogs->messages().first().contains(QStringLiteral("disk full")));
+    EXPECT_EQ(Field(QStringLiteral("late"), QStringLiteral("date_expiry")).toDateTime(), At(1, 14, 30));
+    EXPECT_EQ(Field(QStringLiteral("late"), QStringLiteral("date_notified")).toDateTime(), At(1));
+    EXPECT_EQ(Field(QStringLiteral("evening"), QStringLiteral("date_expiry")).toDateTime(), At(2, 18, 0));
+    EXPECT_EQ(w->list_expired->count(), 2);
 }
 
 TEST_F(CommandsTest, FindWalksTheMatchesInOrderAndStartsAgain) {
@@ -383,7 +403,7 @@ TEST_F(CommandsTest, ZoomSavesFirstAndOpensAnEditorOrAStickyNote) {
     QTest::keyClicks(w->t_item_title, QStringLiteral(" mum"));
     ASSERT_TRUE(w->b_save->isEnabled());
     QTest::keyClick(w->List_calendar, Qt::Key_F10);
-    EXPECT_EQ(Item_nr_of(QStringLiteral("call mum")), w->VL_current_item_nr);
+    EXPECT_EQ(Item_nr_of(QStringLiteral("call mum")), Current_item(w));
     ASSERT_EQ(RecordingEditor::opened.size(), 1u);
     EXPECT_EQ(RecordingEditor::opened[0], std::make_pair(Item_nr_of(QStringLiteral("call mum")), false));
     w->findChild<QAction*>(QStringLiteral("m_sticky_note"))->trigger();

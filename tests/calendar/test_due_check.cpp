@@ -196,5 +196,33 @@ TEST_F(DueCheckTest, RecurringItemsAdvanceOnTheirExpiryAndRetireOrDelete) {
               (QStringList{QStringLiteral("^+7 12 09:00 12 08:00 004"), QStringLiteral("+7 12 09:00 12 08:00 untold 004")}));
 }
 
+TEST_F(DueCheckTest, ACheckThatCannotWriteLeavesEveryItemToBeToldAgain) {
+    Open_store({
+        {.collection = "Agenda", .cat = "Work", .title = "weekly", .itemId = "+7", .dateExpiry = At(3, 9, 0)},
+        {.collection = "Agenda", .cat = "Work", .title = "dentist", .dateExpiry = At(4, 8, 0)},
+    });
+    // The disk refuses the new occurrence after the notices were marked.
+    GLB_db->execute(QStringLiteral(
+        "create trigger refuse before insert on repos begin select raise(abort, 'disk full'); end"));
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    Check(false);
+    ASSERT_EQ(world.dialogs->messages().size(), 1);
+    EXPECT_TRUE(world.dialogs->messages().first().startsWith(QStringLiteral("Error "))) << world.dialogs->messages().first().toStdString();
+    EXPECT_TRUE(world.dialogs->messages().first().contains(QStringLiteral("disk full")));
+    // Nothing was written: both items wait to be told, the series has not moved.
+    EXPECT_TRUE(Field(QStringLiteral("dentist"), QStringLiteral("date_notified")).isNull());
+    EXPECT_TRUE(Field(QStringLiteral("weekly"), QStringLiteral("date_notified")).isNull());
+    EXPECT_EQ(Field(QStringLiteral("weekly"), QStringLiteral("item_id")).toString(), QStringLiteral("+7"));
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from repos")).toInt(), 2);
+
+    // Once the disk takes writes again, the next check tells both.
+    GLB_db->execute(QStringLiteral("drop trigger refuse"));
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    Check(false);
+    EXPECT_EQ(world.dialogs->messages().back(),
+              QStringLiteral("Events expired or to be reminded: \r\n\r\n- weekly\r\n- dentist"));
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from repos where item_title='weekly'")).toInt(), 2);
+}
+
 }  // namespace
 }  // namespace calendar_test

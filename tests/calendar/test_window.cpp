@@ -95,12 +95,16 @@ TEST_F(CalendarTest, OneSelectionAcrossTheLists) {
     Click_line(w->List_calendar, 1);
     EXPECT_EQ(w->t_item_title->text(), QStringLiteral("dentist"));
     EXPECT_EQ(w->list_today->currentRow(), -1);
-    EXPECT_EQ(w->VL_focused_list, QStringLiteral("list_calendar"));
+    EXPECT_TRUE(w->List_calendar->hasFocus());
     Click_line(w->list_expired, 0);
     EXPECT_EQ(w->t_item_title->text(), QStringLiteral("old report"));
     EXPECT_EQ(w->List_calendar->currentRow(), -1);
     EXPECT_EQ(w->list_today->currentRow(), -1);
-    EXPECT_EQ(w->VL_current_list, QStringLiteral("expired"));
+    // A refresh comes back to the list and the line the user chose.
+    Refresh_all_views();
+    EXPECT_EQ(w->list_expired->currentRow(), 0);
+    EXPECT_EQ(w->List_calendar->currentRow(), -1);
+    EXPECT_EQ(w->t_item_title->text(), QStringLiteral("old report"));
     // Down moves through the list, showing each item.
     QTest::keyClick(w->list_expired, Qt::Key_Down);
     EXPECT_EQ(w->t_item_title->text(), QStringLiteral("dentist"));
@@ -121,7 +125,7 @@ TEST_F(CalendarTest, NewItemIsSavedOnTheChosenDayAndTheDayTurnsBold) {
     w->Strip_click(8);  // 4 March + 7 days
     EXPECT_EQ(w->monthview->selectedDate(), day);
     w->b_add->click();
-    EXPECT_EQ(w->VL_edit_mode, QStringLiteral("ins"));
+    EXPECT_EQ(Mode_shown(w), QStringLiteral("ins"));
     EXPECT_EQ(w->t_cat->text(), QStringLiteral("Misc"));
     EXPECT_TRUE(w->t_date_exp->value() == QDateTime(day, QTime(0, 0)));
     EXPECT_TRUE(w->t_date_rem->value() == QDateTime(day, QTime(0, 0)));
@@ -140,7 +144,7 @@ TEST_F(CalendarTest, NewItemIsSavedOnTheChosenDayAndTheDayTurnsBold) {
     EXPECT_TRUE(rs->isNull(QStringLiteral("seq")));
     EXPECT_TRUE(w->monthview->isBold(day));
     EXPECT_EQ(w->Lab_histo[8]->text(), QStringLiteral("1"));
-    EXPECT_EQ(w->VL_edit_mode, QString());
+    EXPECT_EQ(Mode_shown(w), QString());
     EXPECT_FALSE(w->b_save->isEnabled());
     EXPECT_TRUE(w->fra_calendar->isEnabled());
     EXPECT_EQ(Selected(w->List_calendar), Date(At(11)) + QStringLiteral(" garden"));
@@ -195,7 +199,7 @@ TEST_F(CalendarTest, EditingTheCurrentItem) {
     // Typing starts the edit of the shown item.
     w->t_item_title->setFocus();
     QTest::keyClicks(w->t_item_title, QStringLiteral(" v2"));
-    EXPECT_EQ(w->VL_edit_mode, QStringLiteral("edit"));
+    EXPECT_EQ(Mode_shown(w), QStringLiteral("edit"));
     EXPECT_TRUE(w->b_save->isEnabled());
     // The expiry drags the reminder with it.
     w->t_date_exp->setValue(At(12, 11, 0));
@@ -341,14 +345,14 @@ TEST_F(CalendarTest, KeysGoToTheWindowFirst) {
     QTest::keyClick(w->t_item_title, Qt::Key_Delete);
     EXPECT_EQ(w->t_item_title->text(), QStringLiteral("ld report"));
     EXPECT_NE(Item_nr_of(QStringLiteral("old report")), 0);
-    EXPECT_EQ(w->VL_edit_mode, QStringLiteral("edit"));
+    EXPECT_EQ(Mode_shown(w), QStringLiteral("edit"));
     // F12 saves; Insert in a list starts a new item, Delete in a list deletes.
     QTest::keyClick(w->t_item_title, Qt::Key_F12);
     EXPECT_NE(Item_nr_of(QStringLiteral("ld report")), 0);
     QTest::keyClick(w->list_today, Qt::Key_Insert);
-    EXPECT_EQ(w->VL_edit_mode, QStringLiteral("ins"));
+    EXPECT_EQ(Mode_shown(w), QStringLiteral("ins"));
     QTest::keyClick(w->t_item_title, Qt::Key_Escape);  // nothing typed: back to browsing
-    EXPECT_EQ(w->VL_edit_mode, QString());
+    EXPECT_EQ(Mode_shown(w), QString());
     Click_line(w->list_today, 0);
     world.dialogs->answerMessage(platform::Answer::Yes);
     QTest::keyClick(w->list_today, Qt::Key_Delete);
@@ -357,7 +361,7 @@ TEST_F(CalendarTest, KeysGoToTheWindowFirst) {
     // F2 starts editing the current item.
     Click_line(w->list_expired, 0);
     QTest::keyClick(w->list_expired, Qt::Key_F2);
-    EXPECT_EQ(w->VL_edit_mode, QStringLiteral("edit"));
+    EXPECT_EQ(Mode_shown(w), QStringLiteral("edit"));
     EXPECT_TRUE(world.dialogs->allAnswered());
 }
 
@@ -383,12 +387,14 @@ TEST_F(CalendarTest, AnotherMonthOrYearMarksItsBusyDays) {
     auto rows = Rows();
     rows.push_back({.collection = "Agenda", .cat = "W", .title = "april", .dateExpiry = At(40, 9, 0)});
     rows.push_back({.collection = "Agenda", .cat = "W", .title = "next year", .dateExpiry = QDateTime(QDate(2027, 3, 10), QTime(9, 0))});
+    rows.push_back({.collection = "Agenda", .cat = "W", .title = "mid april", .dateExpiry = QDateTime(QDate(2026, 4, 15), QTime(11, 0))});
     Open_store(rows);
     f_calendar* w = Open();
     ASSERT_NE(w, nullptr);
     EXPECT_FALSE(w->monthview->isBold(At(40).date()));  // 9 April: not among the March cells
     w->monthview->setSelectedDate(QDate(2026, 4, 15));
-    EXPECT_EQ(w->VL_shown_day, QDate(2026, 4, 15));
+    // The day list shows the chosen day.
+    EXPECT_TRUE(Lines(w->List_calendar).join('\n').contains(QStringLiteral("mid april")));
     QTRY_VERIFY(w->monthview->isBold(At(40).date()));
     w->monthview->setSelectedDate(QDate(2027, 4, 15));
     w->monthview->setSelectedDate(QDate(2027, 3, 15));

@@ -95,6 +95,25 @@ protected:
     static bool Highlighted(QPushButton* b) {
         return b->palette().color(QPalette::Button) == platform::colorFromPacked(0xFFFFC0);
     }
+    // The edit frame's state as the window shows it: "ins" while a new
+    // record is entered (New lit, the grid closed), "edit" while the shown
+    // record is changed (Edit lit, the grid closed), "" while browsing (the
+    // grid open, neither lit).
+    static QString Mode_shown(f_gentabx* w) {
+        const bool add = Highlighted(w->b_add), edit = Highlighted(w->b_edit);
+        if (w->grid->isEnabled()) return add || edit ? QStringLiteral("lit while browsing") : QString();
+        if (add && !edit) return QStringLiteral("ins");
+        if (edit && !add) return QStringLiteral("edit");
+        return QStringLiteral("grid closed, New %1, Edit %2").arg(add).arg(edit);
+    }
+    // The query the window hands to other views (its answer to form_attributes).
+    static QString Sql_handed(f_gentabx* w) {
+        qint64 item = 0;
+        QString sql, text;
+        int slot = 0;
+        w->form_attributes(item, sql, slot, text);
+        return sql;
+    }
     // A key pressed on the focused control of the window (or the grid).
     static void Key(f_gentabx* w, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
         QWidget* target = QApplication::focusWidget();

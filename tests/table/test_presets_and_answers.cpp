@@ -72,7 +72,7 @@ TEST_F(Presets, NewItemRequestAndItsMarker) {
     Open_collection(1, false, true, true, true);  // table and new item, "§new item§"
     f_gentabx* w = Table_window(1);
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->VL_edit_mode, QStringLiteral("ins"));
+    EXPECT_EQ(Mode_shown(w), QStringLiteral("ins"));
     EXPECT_EQ(w->t_filter_title->text(), QStringLiteral("§new item§"));
     Type(w->t_item_title, QStringLiteral("fresh"));
     Key(w, Qt::Key_F12);
@@ -88,10 +88,13 @@ TEST_F(Presets, RefreshKeepsTheCurrentItemWhereverItMoved) {
     ASSERT_NE(w, nullptr);
     Click_row(w, 2);
     const QString shown = Title_shown(w);
-    w->VL_sort_col = 7;  // a sort change moves the rows
+    ASSERT_EQ(shown, QStringLiteral("meeting"));
+    // Another view moves the item up its category, then every view refreshes.
+    GLB_db->execute(QStringLiteral("update repos set seq='000' where item_title='meeting'"));
     Refresh_all_views();
+    EXPECT_EQ(Column(w, 7), (QStringList{"garden work", "meeting", "report"}));
     EXPECT_EQ(Title_shown(w), shown);
-    EXPECT_EQ(w->model->itemNr(w->grid->currentIndex().row()), Nr(shown));
+    EXPECT_EQ(w->grid->currentIndex().row(), 1);
 
     // A filter that removes the current item keeps the place.
     Click_row(w, 1);
@@ -112,7 +115,10 @@ TEST_F(Presets, AnswersToOtherViews) {
     int slot = 0;
     ASSERT_TRUE(Get_active_form_attributes(item, sql, slot, text));
     EXPECT_EQ(item, 1);
-    EXPECT_EQ(sql, w->VL_grid_sql);
+    // The query handed over yields the rows the grid shows.
+    QStringList handed;
+    for (auto rs = GLB_db->openRecordset(sql); !rs->eof(); rs->moveNext()) handed << rs->text(QStringLiteral("item_title"));
+    EXPECT_EQ(handed, Column(w, 7));
     EXPECT_TRUE(sql.startsWith(QStringLiteral("Select item_nr,repos.collection")));
     EXPECT_EQ(slot, 1);
     EXPECT_EQ(text, QStringLiteral("Photos"));

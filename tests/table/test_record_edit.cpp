@@ -83,7 +83,7 @@ TEST_F(RecordEdit, TypingStartsAnEditAndTheSaveRuleFollowsTheFields) {
     ASSERT_NE(w, nullptr);
     // The category field enables Save without highlighting it.
     Type(w->t_cat, QStringLiteral("s"));
-    EXPECT_EQ(w->VL_edit_mode, QStringLiteral("edit"));
+    EXPECT_EQ(Mode_shown(w), QStringLiteral("edit"));
     EXPECT_TRUE(Highlighted(w->b_edit));
     EXPECT_FALSE(w->grid->isEnabled());
     EXPECT_TRUE(w->b_save->isEnabled());
@@ -110,7 +110,7 @@ TEST_F(RecordEdit, ExpiryIsCopiedToReminderAndJournalKeepsItsDate) {
     const QDateTime when(QDate(2026, 7, 1), QTime(12, 0));
     w->t_date_exp->setValue(when);
     EXPECT_EQ(w->t_date_rem->value(), when);
-    EXPECT_EQ(w->VL_edit_mode, QStringLiteral("edit"));
+    EXPECT_EQ(Mode_shown(w), QStringLiteral("edit"));
     EXPECT_TRUE(w->b_save->isEnabled());
     w->t_date_exp->checkBox()->setChecked(false);
     EXPECT_FALSE(w->t_date_rem->hasDate());
@@ -163,7 +163,7 @@ TEST_F(RecordEdit, EveryCheckOfTheSave) {
         Key(w, Qt::Key_F12);
         EXPECT_EQ(world.dialogs->messages().last(), c.message);
         EXPECT_EQ(Scalar("select count(*) from repos").toInt(), 0);
-        EXPECT_EQ(w->VL_edit_mode, QStringLiteral("ins"));  // the record stays to be corrected
+        EXPECT_EQ(Mode_shown(w), QStringLiteral("ins"));  // the record stays to be corrected
         EXPECT_TRUE(w->b_save->isEnabled());
         TearDown();
     }
@@ -197,7 +197,7 @@ TEST_F(RecordEdit, SavingANewRecordWritesItAfterTheShownOneAndShowsIt) {
     EXPECT_EQ(Field(Nr("c"), "seq"), QStringLiteral("005"));
     EXPECT_EQ(Title_shown(w), QStringLiteral("new one"));
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Money (items found: 4)"));
-    EXPECT_TRUE(w->VL_edit_mode.isEmpty());
+    EXPECT_EQ(Mode_shown(w), QString());
     EXPECT_TRUE(w->grid->isEnabled());
     qint64 current = 0;
     w->Get_item_nr(current);
@@ -232,7 +232,7 @@ TEST_F(RecordEdit, DuplicateAsksToReplace) {
         EXPECT_EQ(world.dialogs->messages().last(), QStringLiteral("Item rent already exists with same id. Replace it?"));
         EXPECT_EQ(world.dialogs->prompts.back().defaultButton, 2);
         if (a == Answer::No) {
-            EXPECT_EQ(w->VL_edit_mode, QStringLiteral("ins"));
+            EXPECT_EQ(Mode_shown(w), QStringLiteral("ins"));
             EXPECT_EQ(Field(1, "item_content"), QStringLiteral("<null>"));
             world.dialogs->answerMessage(Answer::No);  // the save question: drop the new record
             Key(w, Qt::Key_Escape);
@@ -290,7 +290,7 @@ TEST_F(RecordEdit, PendingEditAsksBeforeItIsLeft) {
     world.dialogs->answerMessage(Answer::No);
     Key(w, Qt::Key_Escape);
     EXPECT_EQ(Title_shown(w), QStringLiteral("rent"));
-    EXPECT_TRUE(w->VL_edit_mode.isEmpty());
+    EXPECT_EQ(Mode_shown(w), QString());
     // Yes on closing saves.
     Type(w->t_item_title, QStringLiteral("s"));
     world.dialogs->answerMessage(Answer::Yes);
@@ -310,6 +310,33 @@ TEST_F(RecordEdit, ARowDeletedMeanwhileIsReportedAndNothingIsWritten) {
     EXPECT_EQ(world.dialogs->messages().value(0), QStringLiteral("error 2000 09 09 14 00"));
     EXPECT_EQ(Scalar("select count(*) from repos").toInt(), 0);
     EXPECT_TRUE(w->b_save->isEnabled());
+}
+
+TEST_F(RecordEdit, ASaveThatFailsHalfwayWritesNothingAndKeepsTheRecord) {
+    Open_store({{.collection = "Money", .cat = "Bank", .title = "a", .seq = "001"},
+                {.collection = "Money", .cat = "Bank", .title = "b", .seq = "002"}});
+    f_gentabx* w = Open(5);
+    ASSERT_NE(w, nullptr);
+    Click_row(w, 0);
+    New_record(w, QStringLiteral("new one"));
+    // The row goes in, then the disk refuses the new positions of the category.
+    GLB_db->execute(QStringLiteral(
+        "create trigger refuse before update of seq on repos begin select raise(abort, 'disk full'); end"));
+    world.dialogs->answerMessage(Answer::Ok);
+    Key(w, Qt::Key_F12);
+    ASSERT_EQ(world.dialogs->messages().size(), 1);
+    EXPECT_TRUE(world.dialogs->messages().first().contains(QStringLiteral("disk full")));
+    EXPECT_EQ(Nr("new one"), 0);
+    EXPECT_EQ(Field(Nr("a"), "seq"), QStringLiteral("001"));
+    EXPECT_EQ(Field(Nr("b"), "seq"), QStringLiteral("002"));
+    EXPECT_EQ(Mode_shown(w), QStringLiteral("ins"));
+    EXPECT_EQ(Title_shown(w), QStringLiteral("new one"));
+
+    // Saved once the disk takes writes again.
+    GLB_db->execute(QStringLiteral("drop trigger refuse"));
+    Key(w, Qt::Key_F12);
+    EXPECT_EQ(Scalar("select count(*) from repos where item_title='new one'").toInt(), 1);
+    EXPECT_EQ(Column(w, 7), (QStringList{"a", "new one", "b"}));
 }
 
 TEST_F(RecordEdit, DeleteAsksAndKeepsThePlace) {
@@ -367,7 +394,7 @@ TEST_F(FilteredSave, SavingTheOnlyFilteredRowOutOfTheFilterEmptiesTheFrame) {
     EXPECT_EQ(w->t_filter_mark->text(), QStringLiteral("x"));  // the filter stays
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Money (items found: 0)"));
     EXPECT_FALSE(w->fra_edit->isEnabled());
-    EXPECT_TRUE(w->VL_edit_mode.isEmpty());
+    EXPECT_EQ(Mode_shown(w), QString());
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 #include "platform/db.h"
 #include "platform/error.h"
 #include "store/session.h"
-#include "table/grid_query.h"
-#include "table/search_condition.h"
+#include "store/table_query.h"
+#include "store/table_search_condition.h"
 #include "table/value_tests.h"
 #include "tests/support/world.h"
 
@@ -142,10 +142,12 @@ TEST_F(GridQueryText, ConnectorsImageScheduledAndDate) {
     sched.scheduled_only = true;
     EXPECT_EQ(Build_grid_query(45, "All collections", sched, {}).filter_where, "  date_expiry is not null ");
 
+    // The reference-date filter as the window reads it from the typed text.
     GridFilters date;
-    date.date_ref = "31/12/2025";
+    EXPECT_TRUE(Text_to_date(QStringLiteral("31/12/2025"), date.date_from));
     EXPECT_EQ(Build_grid_query(6, "Journal", date, {}).filter_where, "  date_ref >= cvdate('2025-12-31 00:00:00')");
-    date.date_ref = "31/13/2025";
+    date.date_from = QDateTime();
+    EXPECT_FALSE(Text_to_date(QStringLiteral("31/13/2025"), date.date_from));
     EXPECT_TRUE(Build_grid_query(6, "Journal", date, {}).filter_where.isEmpty());
 }
 

@@ -194,7 +194,19 @@ TEST_F(TableItems, InGridEditWritesOnEnterAndDateColumnsRefuse) {
     QTRY_VERIFY(Nr("new title") != 0);
     EXPECT_EQ(Field(Nr("new title"), "item_title"), QStringLiteral("new title"));
     EXPECT_EQ(Title_shown(w), QStringLiteral("new title"));
-    EXPECT_FALSE(w->VL_row_changed);
+    // The change is written once: a cell opened again and closed without
+    // typing writes nothing, so a title another program wrote since stays.
+    GLB_db->execute(QStringLiteral("update repos set item_title='changed elsewhere' where item_nr=?"),
+                    {Nr("new title")});
+    w->grid->edit(w->model->index(0, 7));
+    QApplication::processEvents();
+    editor = w->grid->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Return, Qt::ShiftModifier);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_NE(Nr("changed elsewhere"), 0);
+    GLB_db->execute(QStringLiteral("update repos set item_title='new title' where item_title='changed elsewhere'"));
 
     // A collection cell takes only a collection name.
     w->grid->setCurrentIndex(w->model->index(0, 2));

@@ -71,7 +71,7 @@ TEST_F(TableWindow, CollectionCaptionsAndDefaultSorts) {
     ASSERT_NE(chrono, nullptr);
     EXPECT_EQ(Caption(chrono, 7), QStringLiteral("Year*"));
     EXPECT_EQ(Column(chrono, 7), (QStringList{"753", "1000"}));
-    EXPECT_TRUE(chrono->VL_grid_sql.contains(QStringLiteral("val(item_title)")));
+    EXPECT_TRUE(Sql_handed(chrono).contains(QStringLiteral("val(item_title)")));
 }
 
 TEST_F(TableWindow, HeaderClicksSortAscendingThenDescending) {
@@ -85,7 +85,7 @@ TEST_F(TableWindow, HeaderClicksSortAscendingThenDescending) {
     EXPECT_EQ(Caption(w, 2), QStringLiteral("Category"));
     w->grid_HeadClick(7);
     EXPECT_EQ(Column(w, 7), (QStringList{"gamma", "beta", "alpha"}));
-    EXPECT_TRUE(w->VL_grid_sql.contains(QStringLiteral(" order by item_title  DESC ")));
+    EXPECT_TRUE(Sql_handed(w).contains(QStringLiteral(" order by item_title  DESC ")));
 }
 
 TEST_F(TableWindow, ScheduledOnlyTableOfAllCollections) {
@@ -205,7 +205,7 @@ TEST_F(TableWindow, KeysOfTheWindow) {
     ASSERT_NE(w, nullptr);
     w->grid->setFocus();
     Key(w, Qt::Key_Insert);
-    EXPECT_EQ(w->VL_edit_mode, QStringLiteral("ins"));
+    EXPECT_EQ(Mode_shown(w), QStringLiteral("ins"));
     EXPECT_TRUE(Highlighted(w->b_add));
     EXPECT_FALSE(w->grid->isEnabled());
     EXPECT_FALSE(w->fra_filters->isVisible());
@@ -214,17 +214,17 @@ TEST_F(TableWindow, KeysOfTheWindow) {
     EXPECT_TRUE(world.dialogs->prompts.empty());
     // Esc with nothing typed ends the new record.
     Key(w, Qt::Key_Escape);
-    EXPECT_TRUE(w->VL_edit_mode.isEmpty());
+    EXPECT_EQ(Mode_shown(w), QString());
     EXPECT_TRUE(w->grid->isEnabled());
     EXPECT_TRUE(w->fra_filters->isVisible());
 
     // F2 edits the shown record.
     w->grid->setFocus();
     Key(w, Qt::Key_F2);
-    EXPECT_EQ(w->VL_edit_mode, QStringLiteral("edit"));
+    EXPECT_EQ(Mode_shown(w), QStringLiteral("edit"));
     EXPECT_TRUE(Highlighted(w->b_edit));
     Key(w, Qt::Key_Escape);
-    EXPECT_TRUE(w->VL_edit_mode.isEmpty());
+    EXPECT_EQ(Mode_shown(w), QString());
 
     // Delete in a focused filter field deletes characters, not the record.
     w->t_filter_mark->setFocus();

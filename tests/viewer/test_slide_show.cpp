@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QTest>
 
 #include "library/slide_show_file.h"
@@ -76,6 +77,23 @@ TEST_F(SlideShowTest, SequentialShowStepsForwardBackwardAndWraps) {
     Key(w, Qt::Key_Space);  // past the end: the first slide, all marks cleared
     EXPECT_EQ(Shown(w), 1);
     EXPECT_EQ(w->l_unseen->text(), QStringLiteral(" Unseen=(3)"));
+}
+
+TEST_F(SlideShowTest, AKeyPressedDuringALoadIsNotLost) {
+    const QStringList paths = Pictures(4);
+    form_fs* w = Start(paths);
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(Shown(w), 1);
+    // The user presses Space twice quickly: the second press waits in the
+    // queue while the first one loads its slide, and then shows the next.
+    QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier));
+    Key(w, Qt::Key_Space);
+    EXPECT_EQ(Shown(w), 2);
+    QTRY_COMPARE(Shown(w), 3);
+    EXPECT_EQ(w->geometry(), QRect(0, 0, 1024, 768));
+    const QRect pic = w->Picture1->geometry();
+    EXPECT_LE(std::abs(pic.center().x() - 511), 1);
+    EXPECT_LE(std::abs(pic.center().y() - 383), 1);
 }
 
 TEST_F(SlideShowTest, OneSlideWrapsEveryStepAndTheRefreshDoesNotCount) {

@@ -1,10 +1,10 @@
-#include "table/grid_query.h"
+#include "store/table_query.h"
 
 #include <vector>
 
 #include "store/session.h"
-#include "table/search_condition.h"
-#include "table/value_tests.h"
+#include "store/table_rows.h"
+#include "store/table_search_condition.h"
 #include "store/utilities.h"
 
 namespace {
@@ -114,11 +114,11 @@ GridQuery Build_grid_query(int slot, const QString& collection_name, const GridF
         const QString scheduled = QStringLiteral(" date_expiry is not null ");
         conditions.push_back({scheduled, scheduled});
     }
-    QDateTime from;
-    if (!f.date_ref.trimmed().isEmpty() && Text_to_date(f.date_ref.trimmed(), from)) {
-        conditions.push_back({QStringLiteral(" date_ref >= cvdate('") + Date_time_iso(from) + QStringLiteral("')"),
+    if (f.date_from.isValid()) {
+        const QString from = Date_time_iso(f.date_from);
+        conditions.push_back({QStringLiteral(" date_ref >= cvdate('") + from + QStringLiteral("')"),
                               QStringLiteral(" date_ref >= cvdate(?)")});
-        params << Date_time_iso(from);
+        params << from;
     }
 
     GridQuery q;
@@ -150,4 +150,16 @@ GridQuery Build_grid_query(int slot, const QString& collection_name, const GridF
     q.numbers_sql_plain = numbers_query + order;
     q.numbers_sql = numbers_query + numeric_order;
     return q;
+}
+
+QVector<qint64> Table_grid_numbers(const GridQuery& q, bool numeric) {
+    return Table_item_numbers(numeric ? q.numbers_sql : q.numbers_sql_plain, q.params);
+}
+
+GridFirstNumbers Table_grid_first_numbers(const GridQuery& q, bool numeric, int limit) {
+    GridFirstNumbers out;
+    out.total = Table_count(q.count_sql, q.params);
+    out.first = Table_item_numbers(
+        (numeric ? q.numbers_sql : q.numbers_sql_plain) + QStringLiteral(" limit %1").arg(limit), q.params);
+    return out;
 }

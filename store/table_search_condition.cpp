@@ -1,4 +1,4 @@
-#include "table/search_condition.h"
+#include "store/table_search_condition.h"
 
 #include <vector>
 

@@ -1,0 +1,69 @@
+#pragma once
+// The query of a table window's grid: its base query by collection slot, and
+// the full query built from the filter fields, the and/or choice, the
+// scheduled-only state and the sort column; and the reads of its item
+// numbers. The window hands over its filters and shows what comes back.
+//
+// Each query comes in two forms, built from one list of conditions: the text
+// with its values embedded as quoted literals (what the window hands to other
+// views as its SQL), and the same query with every value bound, which the
+// window itself runs. A slot's numeric sort touches only the order clause, so
+// a filter text is handed over as typed.
+
+#include <QDateTime>
+#include <QString>
+#include <QVariantList>
+#include <QVector>
+#include <array>
+
+inline constexpr int kGridColumns = 11;  // 0 item_nr .. 10 date_remind
+
+// Slots whose table shows the expiry and reminder dates.
+bool Is_dated_table_slot(int slot);
+// The base query text of a slot: its fields, the join on the category order
+// and " where 1=1 " (all collections) or " where repos.collection = '<name>' ".
+QString Table_base_sql(int slot, const QString& collection_name);
+
+struct GridFilters {
+    QString mark, collection, cat, id, title, content;  // as typed
+    QDateTime date_from;  // the reference-date filter as a date; invalid: none
+    bool use_or = true;  // "or" selected, else "and"
+    bool scheduled_only = false;
+};
+
+struct GridSort {
+    int column = 2;                            // 1..10; below 1 sorts as 2
+    std::array<QString, kGridColumns> dir{};   // "", "ASC" or "DESC" per column
+};
+
+struct GridQuery {
+    QString sql;           // text form with the numeric sort (val()) where the slot has one
+    QString sql_plain;     // text form without val()
+    QString filter_where;  // the filter condition (text form), "" when none
+    // Bound forms of the item numbers in the grid's order.
+    QString numbers_sql;
+    QString numbers_sql_plain;
+    QString count_sql;  // the number of rows (same values)
+    QVariantList params;
+};
+
+// Builds the query; raises platform::Error 3075 when a search text is malformed.
+GridQuery Build_grid_query(int slot, const QString& collection_name, const GridFilters& filters, const GridSort& sort);
+
+// The " order by ..." part for a sort state (main key, direction, tie-breaks).
+QString Grid_order_by(const GridSort& sort);
+// The image condition used for a content filter of exactly "%image%".
+QString Image_condition();
+
+// ---- Reading the grid's rows ---------------------------------------------------
+
+// The item numbers of the query in the grid's order; numeric false drops the
+// slot's numeric sort (the retry after a type mismatch, error 3464).
+QVector<qint64> Table_grid_numbers(const GridQuery& q, bool numeric);
+// The number of rows of the query and the item numbers of its first `limit`
+// rows, read together: a grid shows its first screen before the rest.
+struct GridFirstNumbers {
+    qint64 total = 0;
+    QVector<qint64> first;
+};
+GridFirstNumbers Table_grid_first_numbers(const GridQuery& q, bool numeric, int limit);
