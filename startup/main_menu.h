@@ -11,10 +11,12 @@
 // No entry has a shortcut: the keys named in the captions are the global hot
 // keys, which the menu form passes on like every view.
 //
-// Entries whose command belongs to another part of the program (the help
-// texts, the database commands, most preference prompts, the CSV commands)
-// run the command installed for them with Install_menu_command; until one is
-// installed such an entry does nothing.
+// Every entry runs its command of the registry (store/commands.h), as the
+// toolbar's buttons and the global hot keys do. Entries whose command belongs
+// to another part of the program (the help texts, the database commands, most
+// preference prompts, the CSV commands) run the command that part installed;
+// the openers of the item store are built into the registry; until a command
+// is there its entry says that it is not available.
 
 #include <QIcon>
 #include <QString>
