@@ -143,10 +143,6 @@ void reset() {
 }  // namespace main_menu_module
 static const platform::ModuleReset mainMenuReset{&main_menu_module::reset};
 
-void Install_menu_command(const QString& entry_name, std::function<void()> command) {
-    if (const auto id = Command_of_entry(entry_name)) Install_command(*id, std::move(command));
-}
-
 void Install_menu_hooks(const MenuHooks& h) {
     MenuHooks& c = hooks();
     if (h.run_item) c.run_item = h.run_item;

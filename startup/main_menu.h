@@ -167,17 +167,6 @@ void Run_chosen_menu_commands();
 // does, and lets it run at once.
 void Run_menu_entry(const QString& entry_name);
 
-// Commands of entries that other parts of the program carry out, by entry
-// name: "m_user_manual", "m_hot_keys", "m_tips", "m_release_notes",
-// "m_about_this_program", "m_change_password", "m_rename", "m_save_as",
-// "m_export_csv", "m_import_csv", "m_editor_ext", "m_font_size",
-// "m_change_back_color", "m_change_auto_dial_prefix",
-// "m_interval_of_random_item_change", "m_calendar_start_day",
-// "m_set_change_background_image", "m_sound_path_expiration",
-// "m_sound_startup", ... An installed command replaces the entry's own. An
-// empty function removes it.
-void Install_menu_command(const QString& entry_name, std::function<void()> command);
-
 // What the menu form asks of the parts that run items and play sounds and of
 // the program texts.
 struct MenuHooks {
