@@ -102,12 +102,14 @@ public:
             QWidget* w = QApplication::activeModalWidget();
             if (!w) return;
             ++closed;
+            if (MDIForm1* main = Main_window(); main && main->Toolbar1->isEnabled()) ++with_toolbar_enabled;
             if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
             else w->close();
         });
         timer_.start(10);
     }
     int closed = 0;
+    int with_toolbar_enabled = 0;  // of them, those shown while the toolbar took clicks
 
 private:
     QTimer timer_;
@@ -425,6 +427,9 @@ TEST_F(Wiring, EveryToolbarButtonAndHotKeyWithTheDatabaseLocked) {
             EXPECT_TRUE(shows(clickIt));
         }
     }
+    // A modal window that a button opened found the toolbar disabled.
+    EXPECT_GT(modals.closed, 0);
+    EXPECT_EQ(modals.with_toolbar_enabled, 0);
 
     // The hot keys, as the menu form takes them when no view is active.
     struct Key {
