@@ -1,10 +1,10 @@
 #pragma once
-// What the opening of a database asks of parts of the program that are built
-// on their own and that no menu entry, button or key runs: the due-item check
-// of the calendar, the database clean-up, the new map session, the
-// command-line map, the quiet opening of the start maps, the help topics, the
-// start sound, the one-second tick of the menu form and the immediate end of
-// the program. Each part installs its entry point here when it is built into
+// What the opening of a database and the start-up's windows ask of parts of
+// the program that are built on their own, none of it a command that a menu
+// entry, button or key runs: the due-item check of the calendar, the database
+// clean-up, the new map session, the command-line map, the quiet opening of
+// the start maps, a help topic by number, the start sound, the one-second
+// tick of the menu form and the immediate end of the program. Each part installs its entry point here when it is built into
 // the program; until then a hook does nothing (the end of the program and the
 // start sound have working defaults). What the opening asks that is also a
 // command (the sticky notes, the tips window, the help contents) it runs
