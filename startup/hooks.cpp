@@ -33,9 +33,6 @@ StartupHooks programDefaults() {
     h.new_map_session = [] {};
     h.open_topic = [](const QString&) {};
     h.open_start_maps = [](bool) {};
-    h.open_all_sticky_notes = [] {};
-    h.show_tips = [] {};
-    h.show_help_finder = [] {};
     h.show_help_topic = [](int) {};
     h.play_sound_file = playWhenSoundsOn;
     h.one_second_tick = [] {};
@@ -64,9 +61,6 @@ void install(const StartupHooks& h) {
     take(c.new_map_session, h.new_map_session);
     take(c.open_topic, h.open_topic);
     take(c.open_start_maps, h.open_start_maps);
-    take(c.open_all_sticky_notes, h.open_all_sticky_notes);
-    take(c.show_tips, h.show_tips);
-    take(c.show_help_finder, h.show_help_finder);
     take(c.show_help_topic, h.show_help_topic);
     take(c.play_sound_file, h.play_sound_file);
     take(c.one_second_tick, h.one_second_tick);

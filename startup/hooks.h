@@ -1,11 +1,14 @@
 #pragma once
-// What the opening of a database asks of parts of the program that are built
-// on their own: the due-item check of the calendar, the database clean-up,
-// the views it opens (the command-line map, the start maps, the sticky notes,
-// the tips window, the help contents), the start sound, the one-second tick of
-// the menu form and the immediate end of the program. Each part installs its
-// entry point here when it is built into the program; until then a hook does
-// nothing (the end of the program and the start sound have working defaults).
+// What the opening of a database and the start-up's windows ask of parts of
+// the program that are built on their own, none of it a command that a menu
+// entry, button or key runs: the due-item check of the calendar, the database
+// clean-up, the new map session, the command-line map, the quiet opening of
+// the start maps, a help topic by number, the start sound, the one-second
+// tick of the menu form and the immediate end of the program. Each part installs its entry point here when it is built into
+// the program; until then a hook does nothing (the end of the program and the
+// start sound have working defaults). What the opening asks that is also a
+// command (the sticky notes, the tips window, the help contents) it runs
+// through the command registry (store/commands.h).
 //
 // The image viewer's flag that the opening reads (its main panel is open:
 // a cancelled password then returns instead of ending the program) is
@@ -24,11 +27,7 @@ struct StartupHooks {
     std::function<void(const QString& map_name)> open_topic;
     // Opens the start maps (argument: the caller's "quiet" flag, False at start).
     std::function<void(bool)> open_start_maps;
-    std::function<void()> open_all_sticky_notes;
-    // Shows the tips window, not modal.
-    std::function<void()> show_tips;
-    // Opens the help file's contents window; opens a help topic by number.
-    std::function<void()> show_help_finder;
+    // Opens a help topic by number.
     std::function<void(int topic)> show_help_topic;
     // Plays a wave file when sounds are on; wait: until it ends.
     std::function<void(const QString& wav_file, bool wait)> play_sound_file;

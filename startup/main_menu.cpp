@@ -126,11 +126,6 @@ void withMenu(void (f_ghost::*operation)()) {
     if (f_ghost* f = Menu_form()) (f->*operation)();
 }
 
-void showFresh(ViewKind kind) {
-    Unload_single_view(kind);
-    Show_single_view(kind);
-}
-
 QString collectionQuery(int slot) {
     return QStringLiteral("Select * from repos where collection = '") + Sql_escape(GLB_coll_name[slot]) +
            QLatin1Char('\'');
@@ -147,10 +142,6 @@ void reset() {
 }
 }  // namespace main_menu_module
 static const platform::ModuleReset mainMenuReset{&main_menu_module::reset};
-
-void Install_menu_command(const QString& entry_name, std::function<void()> command) {
-    if (const auto id = Command_of_entry(entry_name)) Install_command(*id, std::move(command));
-}
 
 void Install_menu_hooks(const MenuHooks& h) {
     MenuHooks& c = hooks();
@@ -363,8 +354,8 @@ void f_ghost::connectCommands() {
             runAfterTheMenu([id] { Run_command(id); });
         });
     };
-    const std::function<void()> nothing;  // carried out elsewhere, installed in the registry
-    on(m_user_manual, [] { startup_hooks::current().show_help_finder(); });
+    const std::function<void()> nothing;  // installed by the part that owns it, or built into the registry
+    on(m_user_manual, nothing);
     // The readme is the program's own file: it is opened as a file or not at
     // all; its path never goes anywhere else.
     on(m_readme, [] {
@@ -376,7 +367,7 @@ void f_ghost::connectCommands() {
         platform::shell().openPath(readme);
     });
     on(m_hot_keys, nothing);
-    on(m_tips, [] { startup_hooks::current().show_tips(); });
+    on(m_tips, nothing);
     on(m_web_site, [] {
         const QString address = hooks().web_site_address ? hooks().web_site_address() : QString();
         if (address.isEmpty()) {
@@ -400,9 +391,9 @@ void f_ghost::connectCommands() {
     on(m_save_as, nothing);
     on(m_export_csv, nothing);
     on(m_import_csv, nothing);
-    on(m_synchronize2, [] { Show_single_view(ViewKind::Sync); });
-    on(m_collections_map, [] { Open_top_map(); });
-    on(m_default_map, [] { Carica_start_maps(true); });
+    on(m_synchronize2, nothing);
+    on(m_collections_map, nothing);
+    on(m_default_map, nothing);
     on(m_create_map, [] {
         if (View* v = Show_single_view(ViewKind::CreateMap); v && v->window()) v->window()->update();
     });
@@ -440,16 +431,16 @@ void f_ghost::connectCommands() {
         view->Load();
         if (GLB_edit_forms[slot] == view && GLB_edit_in_use[slot]) view->Show();
     });
-    on(m_open_all_sticky_notes, [] { Open_all_sticky_notes(); });
+    on(m_open_all_sticky_notes, nothing);
     on(m_close_all_sticky_notes, [] { Close_all_sticky_notes(); });
-    on(m_open_calendar, [] { Open_calendar(); });
-    on(m_show_deadlines, [] { Open_all_collections_table(); });
-    on(m_global_search, [] { showFresh(ViewKind::GlobalFind); });
-    on(m_find_map, [] { Find_map_by_title(); });
-    on(m_file_search, [] { Show_single_view(ViewKind::FileSearch); });
-    on(m_tree_view, [] { Open_tree_of_active_view(); });
-    on(m_image_viewer, [] { Open_image_viewer(); });
-    on(m_open_pad, [] { showFresh(ViewKind::Pad); });
+    on(m_open_calendar, nothing);
+    on(m_show_deadlines, nothing);
+    on(m_global_search, nothing);
+    on(m_find_map, nothing);
+    on(m_file_search, nothing);
+    on(m_tree_view, nothing);
+    on(m_image_viewer, nothing);
+    on(m_open_pad, nothing);
     on(m_tile, [] { Tile_windows(); });
     on(m_close_all_tagmaps_and_tables, [] {
         Close_all_windows();
@@ -459,7 +450,7 @@ void f_ghost::connectCommands() {
         GLB_allow_automatic_changes = !GLB_allow_automatic_changes;
         if (f_ghost* f = Menu_form()) f->m_allow_automatic_changes->setChecked(GLB_allow_automatic_changes);
     });
-    on(m_toolbar_and_collections, [] { showFresh(ViewKind::Config); });
+    on(m_toolbar_and_collections, nothing);
     on(m_show_toolbar, [] { withMenu(&f_ghost::m_show_toolbar_Click); });
     on(m_large_toolbar, [] {
         f_ghost* f = Menu_form();

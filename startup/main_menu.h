@@ -11,10 +11,12 @@
 // No entry has a shortcut: the keys named in the captions are the global hot
 // keys, which the menu form passes on like every view.
 //
-// Entries whose command belongs to another part of the program (the help
-// texts, the database commands, most preference prompts, the CSV commands)
-// run the command installed for them with Install_menu_command; until one is
-// installed such an entry does nothing.
+// Every entry runs its command of the registry (store/commands.h), as the
+// toolbar's buttons and the global hot keys do. Entries whose command belongs
+// to another part of the program (the help texts, the database commands, most
+// preference prompts, the CSV commands) run the command that part installed;
+// the openers of the item store are built into the registry; until a command
+// is there its entry says that it is not available.
 
 #include <QIcon>
 #include <QString>
@@ -164,17 +166,6 @@ void Run_chosen_menu_commands();
 // Runs the command of an entry of the menu form (by its name), as its click
 // does, and lets it run at once.
 void Run_menu_entry(const QString& entry_name);
-
-// Commands of entries that other parts of the program carry out, by entry
-// name: "m_user_manual", "m_hot_keys", "m_tips", "m_release_notes",
-// "m_about_this_program", "m_change_password", "m_rename", "m_save_as",
-// "m_export_csv", "m_import_csv", "m_editor_ext", "m_font_size",
-// "m_change_back_color", "m_change_auto_dial_prefix",
-// "m_interval_of_random_item_change", "m_calendar_start_day",
-// "m_set_change_background_image", "m_sound_path_expiration",
-// "m_sound_startup", ... An installed command replaces the entry's own. An
-// empty function removes it.
-void Install_menu_command(const QString& entry_name, std::function<void()> command);
 
 // What the menu form asks of the parts that run items and play sounds and of
 // the program texts.

@@ -28,6 +28,7 @@
 #include "startup/shutdown.h"
 #include "startup/termination.h"
 #include "startup/toolbar.h"
+#include "store/commands.h"
 #include "store/hot_keys.h"
 #include "store/screen_geometry.h"
 #include "platform/clock.h"
@@ -392,7 +393,6 @@ void Install_main_window_services() {
     };
     h.open_topic = [](const QString& name) { Open_topic(name); };
     h.open_start_maps = [](bool tell) { Carica_start_maps(tell); };
-    h.open_all_sticky_notes = [] { Open_all_sticky_notes(); };
     startup_hooks::install(h);
 
     Install_main_window_entry_points(
@@ -427,7 +427,7 @@ void Install_main_window_services() {
     p.form_for_icon = [](int slot) { return Form_icon(slot); };
     Install_main_window_placement(std::move(p));
 
-    Install_hot_key_quit([] {
+    Install_command(CommandId::SaveAndQuit, [] {
         Save_main_window_position();
         End_program();
     });

@@ -31,6 +31,7 @@
 #include "startup/password_window.h"
 #include "startup/preferences.h"
 #include "startup/program_start.h"
+#include "store/commands.h"
 #include "store/globals.h"
 #include "store/item_indexes.h"
 #include "store/progress_window.h"
@@ -399,11 +400,11 @@ void startSession(Call& c, const QElapsedTimer& since_start) {
         trace(QStringLiteral("Carica_start_maps - exit"));
     }
     trace(QStringLiteral("Open_all_sticky_notes - entry"));
-    hooks.open_all_sticky_notes();
+    Run_command_if_installed(CommandId::OpenAllStickyNotes);
     trace(QStringLiteral("Open_all_sticky_notes - exit"));
     if (Get_general_param(QStringLiteral("show_tips_on_startup")).compare(QLatin1String("N"), Qt::CaseInsensitive) != 0) {
         trace(QStringLiteral("f_tip.Show - start"));
-        hooks.show_tips();
+        Run_command_if_installed(CommandId::Tips);
         trace(QStringLiteral("f_tip.Show - end"));
     }
 }
@@ -681,7 +682,7 @@ Opening_result Open_database_and_main_window(bool use_command_line) {
                     c.chosen = Parametro_da_registro(QStringLiteral("last_db_file"));
                     if (!Name_exists(c.chosen)) {
                         c.chosen.clear();
-                        startup_hooks::current().show_help_finder();
+                        Run_command_if_installed(CommandId::UserManual);
                     }
                     step = !c.chosen.isEmpty() && (c.use_command_line || c.dialog_skipped) ? Step::Check : Step::Dialog;
                 } else {

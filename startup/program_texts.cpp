@@ -224,8 +224,6 @@ void Show_help_contents() {
 
 void Install_texts_tips_and_help_hooks() {
     StartupHooks h;
-    h.show_tips = [] { Show_tips_window(); };
-    h.show_help_finder = [] { Show_help_finder(); };
     h.show_help_topic = [](int topic) { Show_help_topic(nullptr, topic); };
     h.play_sound_file = [](const QString& wav_file, bool wait) { Play_sound_file(wav_file, wait); };
     startup_hooks::install(h);

@@ -13,11 +13,10 @@
 #include "platform/dialogs.h"
 #include "startup/main_window.h"
 #include "startup/preferences.h"
-#include "startup/program_lock.h"
 #include "store/collections.h"
+#include "store/commands.h"
 #include "store/globals.h"
 #include "store/hot_keys.h"
-#include "store/random_views.h"
 #include "store/session.h"
 #include "store/utilities.h"
 #include "store/view_registry.h"
@@ -80,7 +79,52 @@ struct ToolButton {
     const char* key;
     int image;
     const char* tip;
+    CommandId command;
 };
+
+// The tool buttons in toolbar order, each with its command of the registry.
+const ToolButton kTools[] = {
+    {"calendar", 64, "Calendar", CommandId::OpenCalendar},
+    {"global_search", 50, "Global search", CommandId::GlobalSearch},
+    {"table_view", 54, "Table view of active form", CommandId::TableOfActiveView},
+    {"map_view_of_cat", 52, "Tag map view of active form", CommandId::TagMapOfActiveView},
+    {"tree", 63, "Tree view", CommandId::TreeView},
+    {"random_map_view", 53, "Random map view of active form", CommandId::RandomMapOfActiveView},
+    {"random_item", 56, "Random item view of active form", CommandId::RandomItemsOfActiveView},
+    {"start_map", 55, "Open start map", CommandId::DefaultMap},
+    {"pad", 57, "Pad", CommandId::OpenPad},
+    {"imvora", 59, "Image viewer", CommandId::ImageViewer},
+    {"chiave", 61, "Lock the program", CommandId::LockTheProgram},
+    {"print", 62, "Print (export to text editor)", CommandId::Print},
+    {"help", 69, "General menu", CommandId::GeneralMenu},
+    {"config", 58, "Tool bar and collections preferences", CommandId::ToolbarAndCollections},
+    {"clear", 51, "Close all tag maps and tables", CommandId::CloseAllAndFocusMain},
+};
+
+// The command of a button's key, with the slot of a collection's button.
+std::optional<CommandId> commandOfKey(const QString& key, int& slot) {
+    const QString k = key.toLower();
+    if (k.startsWith(QLatin1String("coll"))) {
+        slot = k.mid(4).toInt();
+        return CommandId::OpenCollectionButton;
+    }
+    for (const ToolButton& t : kTools)
+        if (k == QLatin1String(t.key)) return t.command;
+    return std::nullopt;
+}
+
+// The commands of the buttons that the toolbar itself carries out.
+void installToolbarCommands() {
+    Install_default_command(CommandId::Print, [] { Toolbar_print(); });
+    Install_default_command(CommandId::GeneralMenu, [] {
+        int button = 2;
+        Popup_general_menu(button);
+    });
+    Install_default_command(CommandId::CloseAllAndFocusMain, [] {
+        Close_all_windows();
+        if (MDIForm1* main = Main_window()) main->setFocus();
+    });
+}
 
 bool shown(const char* word) {
     return Get_general_param(QStringLiteral("icona_") + QLatin1String(word) + QStringLiteral("_visible")) !=
@@ -144,6 +188,7 @@ void Build_toolbar() {
     MDIForm1* w = Main_window();
     if (!w) return;
     f_ghost* menu = Load_menu_form();
+    installToolbarCommands();
     QToolBar* bar = w->Toolbar1;
     bar->clear();
     const bool large = menu->m_large_toolbar->isChecked();
@@ -171,24 +216,7 @@ void Build_toolbar() {
     try {
         for (int k = 1; k <= kCollectionSlots; ++k)
             if (collectionShown(k)) add(QStringLiteral("coll%1").arg(k), image(k), GLB_coll_name[k]);
-        const ToolButton tools[] = {
-            {"calendar", 64, "Calendar"},
-            {"global_search", 50, "Global search"},
-            {"table_view", 54, "Table view of active form"},
-            {"map_view_of_cat", 52, "Tag map view of active form"},
-            {"tree", 63, "Tree view"},
-            {"random_map_view", 53, "Random map view of active form"},
-            {"random_item", 56, "Random item view of active form"},
-            {"start_map", 55, "Open start map"},
-            {"pad", 57, "Pad"},
-            {"imvora", 59, "Image viewer"},
-            {"chiave", 61, "Lock the program"},
-            {"print", 62, "Print (export to text editor)"},
-            {"help", 69, "General menu"},
-            {"config", 58, "Tool bar and collections preferences"},
-            {"clear", 51, "Close all tag maps and tables"},
-        };
-        for (const ToolButton& t : tools) {
+        for (const ToolButton& t : kTools) {
             const QString key = QString::fromLatin1(t.key);
             bool visible = true;
             if (key == QLatin1String("calendar")) visible = shown("calendar") && GLB_coll_available[1];
@@ -259,55 +287,24 @@ void Toolbar1_ButtonClick(const QString& key) {
     MDIForm1* w = Main_window();
     QPointer<QToolBar> bar = w ? w->Toolbar1 : nullptr;
     GLB_idle_seconds = 0;
+    // No second click starts while the command runs.
     if (bar) bar->setEnabled(false);
-    const bool alt_click = w && w->toolbar_alt_click;
-    const bool ctrl_click = w && w->toolbar_ctrl_click;
+    CommandChoice choice;
+    choice.alt = w && w->toolbar_alt_click;
+    choice.ctrl = w && w->toolbar_ctrl_click;
     if (w) w->toolbar_alt_click = w->toolbar_ctrl_click = false;
-    try {
-        const QString k = key.toLower();
-        if (k.startsWith(QLatin1String("coll"))) {
-            const int slot = k.mid(4).toInt();
-            Open_collection(slot, alt_click, ctrl_click, false, ctrl_click);
-        } else if (k == QLatin1String("calendar")) {
-            Open_calendar();
-        } else if (k == QLatin1String("global_search")) {
-            Unload_single_view(ViewKind::GlobalFind);
-            Show_single_view(ViewKind::GlobalFind);
-        } else if (k == QLatin1String("table_view")) {
-            Open_table_of_active_item();
-        } else if (k == QLatin1String("map_view_of_cat")) {
-            Open_tag_map_of_active_view();
-        } else if (k == QLatin1String("tree")) {
-            Open_tree_of_active_view();
-        } else if (k == QLatin1String("random_map_view")) {
-            Open_random_map_of_active_view();
-        } else if (k == QLatin1String("random_item")) {
-            Open_random_items_of_active_view();
-        } else if (k == QLatin1String("start_map")) {
-            Carica_start_maps(true);
-        } else if (k == QLatin1String("pad")) {
-            Unload_single_view(ViewKind::Pad);
-            Show_single_view(ViewKind::Pad);
-        } else if (k == QLatin1String("imvora")) {
-            Open_image_viewer();
-        } else if (k == QLatin1String("chiave")) {
-            Lock_the_program();
-        } else if (k == QLatin1String("print")) {
-            Toolbar_print();
-        } else if (k == QLatin1String("help")) {
-            int button = 2;
-            Popup_general_menu(button);
-        } else if (k == QLatin1String("config")) {
-            Unload_single_view(ViewKind::Config);
-            Show_single_view(ViewKind::Config);
-        } else if (k == QLatin1String("clear")) {
-            Close_all_windows();
-            if (MDIForm1* main = Main_window()) main->setFocus();
-        }
-    } catch (const std::exception& e) {
-        Set_hourglass(false);
-        Show_error(e);
-    }
-    platform::doEvents();
-    if (bar) bar->setEnabled(true);
+    if (const auto id = commandOfKey(key, choice.slot)) Run_command(*id, choice);
+    // The toolbar takes clicks again after the event loop has had one whole
+    // turn: what the command left waiting (repaints, deletions) and the
+    // clicks that came while it ran are handled first, the clicks while the
+    // toolbar is still disabled. (Calls posted during a turn wait for the next.)
+    platform::runLater(
+        [bar] {
+            platform::runLater(
+                [bar] {
+                    if (bar) bar->setEnabled(true);
+                },
+                bar);
+        },
+        bar);
 }

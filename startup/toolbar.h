@@ -16,7 +16,9 @@ class f_ghost;
 void Build_toolbar();
 // The keys of the toolbar's buttons, in toolbar order.
 QStringList Toolbar_button_keys();
-// A button's command, as its click runs it.
+// A button's click: its command of the registry (store/commands.h) runs
+// through the guard with the Alt or Ctrl of the click; the toolbar takes no
+// click from then until the event loop has had a turn after the command.
 void Toolbar1_ButtonClick(const QString& key);
 // The print button's dispatch.
 void Toolbar_print();

@@ -5,17 +5,10 @@
 #include <QString>
 
 #include "store/collections.h"
-#include "store/map_names.h"
-#include "store/random_views.h"
+#include "store/commands.h"
 #include "store/view_protocol.h"
-#include "store/view_registry.h"
 
 namespace {
-
-std::function<void()>& quitCommand() {
-    static std::function<void()> quit;
-    return quit;
-}
 
 // The character a key stands for: letters and digits of the main keyboard
 // only (function keys and other keys stand for none).
@@ -31,14 +24,9 @@ void reset() {
     GLB_idle_seconds = 0;
     GLB_program_locked = false;
     GLB_save_without_asking = false;
-    quitCommand() = nullptr;
 }
 }  // namespace hot_keys_module
 static const platform::ModuleReset hotKeysReset{&hot_keys_module::reset};
-
-void Install_hot_key_quit(std::function<void()> save_position_and_end) {
-    quitCommand() = std::move(save_position_and_end);
-}
 
 int Vb_shift_state(Qt::KeyboardModifiers modifiers) {
     int shift = 0;
@@ -99,62 +87,38 @@ void Handle_global_hot_key(int& shift, int& key_code) {
     if (GLB_program_locked) return;
     const int key = key_code;
     if (key == kVkAlt && shift == kAltMask) return;
+    const CommandChoice choice{.alt = shift == kAltMask, .ctrl = shift == kCtrlMask};
+    // The key is consumed before its command runs: a command that fails has
+    // still taken the key.
+    const auto run = [&key_code](CommandId id, const CommandChoice& c = {}) {
+        key_code = 0;
+        Run_command(id, c);
+    };
     if (key == kVkF4 && shift == 0) {
-        if (GLB_coll_available[1]) {
-            Show_single_view(ViewKind::GlobalFind);
-            key_code = 0;
-        }
+        if (GLB_coll_available[1]) run(CommandId::ShowGlobalSearch);
         return;
     }
-    if (key == kVkF6) {
-        key_code = 0;
-        Find_map_by_title();
-        return;
-    }
-    if (key == kVkF11 && GLB_coll_available[2]) {
-        key_code = 0;
-        GLB_target_item_nr = 0;
-        Open_collection(2, shift == kAltMask, shift == kCtrlMask, true, false);
-        return;
-    }
+    if (key == kVkF6) return run(CommandId::FindMap);
+    if (key == kVkF11 && GLB_coll_available[2]) return run(CommandId::OpenContacts, choice);
     if (key == kVkF3) {
-        key_code = 0;
-        if (shift == kCtrlMask) Open_calendar();
-        else if (shift == kAltMask) Show_single_view(ViewKind::FileSearch);
+        key_code = 0;  // consumed whatever the shift state
+        if (shift == kCtrlMask) Run_command(CommandId::OpenCalendar);
+        else if (shift == kAltMask) Run_command(CommandId::FileSearch);
         return;
     }
     if (shift < kCtrlMask) return;
     GLB_request_text.clear();
     const QChar c = keyCharacter(key);
-    if (c == QLatin1Char('0') && shift == kAltMask) {
-        key_code = 0;
-        Open_top_map();
-        return;
-    }
-    if (c == QLatin1Char('1') && shift == kAltMask) {
-        key_code = 0;
-        Carica_start_maps(true);
-        return;
-    }
-    if (c == QLatin1Char('Z') && shift == kAltMask) {
-        key_code = 0;
-        Close_all_windows();
-        return;
-    }
-    if (c == QLatin1Char('Q') && shift == kCtrlMask) {
-        key_code = 0;
-        if (quitCommand()) quitCommand()();
-        return;
-    }
+    if (c == QLatin1Char('0') && shift == kAltMask) return run(CommandId::CollectionsMap);
+    if (c == QLatin1Char('1') && shift == kAltMask) return run(CommandId::DefaultMap);
+    if (c == QLatin1Char('Z') && shift == kAltMask) return run(CommandId::CloseAllWindows);
+    if (c == QLatin1Char('Q') && shift == kCtrlMask) return run(CommandId::SaveAndQuit);
     if (key == kVkAlt || key >= 90) return;
     if (shift != kCtrlMask && shift != kAltMask) return;
     if (c.isNull()) return;
     for (int k = 1; k <= kCollectionSlots; ++k) {
-        if (GLB_coll_hot_key[k].compare(QString(c), Qt::CaseInsensitive) == 0) {
-            key_code = 0;
-            Open_collection(k, shift == kAltMask, false, false, false);
-            return;
-        }
+        if (GLB_coll_hot_key[k].compare(QString(c), Qt::CaseInsensitive) == 0)
+            return run(CommandId::OpenCollectionByKey, {.slot = k, .alt = choice.alt, .ctrl = choice.ctrl});
     }
 }
 

@@ -5,11 +5,11 @@
 // Every view's key handler passes the keys it does not use itself to
 // Handle_global_hot_key, with the key code and shift state the program's
 // logic was written with (Vb_key_code, Vb_shift_state), and looks at the key
-// code afterwards: 0 means the key was consumed.
+// code afterwards: 0 means the key was consumed. Each hot key runs its
+// command of the registry (store/commands.h) through the guard.
 
 #include <Qt>
 #include <QtGlobal>
-#include <functional>
 
 class QKeyEvent;
 
@@ -56,13 +56,11 @@ int Vb_shift_state(Qt::KeyboardModifiers modifiers);
 
 // ---- The hot keys ----------------------------------------------------------------
 
-// Runs the global hot key for (shift, key code); sets key_code to 0 when it
-// consumed the key. The keys are compared as real keys: CTRL+F2 is not
-// CTRL+Q. Does nothing while the program is locked.
+// Runs the global hot key's command for (shift, key code); sets key_code to 0
+// when it consumed the key. The keys are compared as real keys: CTRL+F2 is
+// not CTRL+Q. CTRL+Q runs CommandId::SaveAndQuit, which the main window
+// installs. Does nothing while the program is locked.
 void Handle_global_hot_key(int& shift, int& key_code);
 // A key event of a view: true when the global hot keys consumed it.
 bool Pass_key_to_global_hot_keys(const QKeyEvent* event);
 
-// CTRL+Q: saves the main window's place and ends the program (installed by
-// the main window; without it the key is consumed and does nothing).
-void Install_hot_key_quit(std::function<void()> save_position_and_end);

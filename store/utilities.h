@@ -1,13 +1,15 @@
 #pragma once
-// Small shared routines: the busy pointer, paths, dates as text, colours,
-// file copies and the common error message.
+// Small shared routines, all without windows (the store's core library):
+// the busy pointer, paths, dates as text, colours, file copies and the common
+// error message.
 
 #include <QDateTime>
 #include <QString>
 #include <exception>
 
-class QWidget;
-
+// The busy pointer. It reaches the screen through platform::setBusyCursor,
+// whose handler the windows library puts in (platform/application.cpp), so
+// the core libraries that work for seconds can show it.
 void Set_hourglass(bool on);
 
 // Removes one double quote at the start, then one at the end of what is left.

@@ -1,9 +1,14 @@
-// The program as app/main.cpp wires it: every command of the general menu is
-// carried out by some part of the program or says that it is not available
-// yet, and no command ends the program when the database is locked by
-// another program.
+// The program as app/main.cpp wires it: every command of the general menu,
+// the toolbar and the global hot keys is carried out by some part of the
+// program or says that it is not available yet, and no command ends the
+// program when the database is locked by another program.
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QEventLoop>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QToolBar>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
@@ -14,6 +19,8 @@
 #include "platform/dialogs.h"
 #include "platform/guard.h"
 #include "startup/main_menu.h"
+#include "startup/toolbar.h"
+#include "store/collections.h"
 #include "store/commands.h"
 #include "store/view_registry.h"
 #include "startup/password_window.h"
@@ -86,6 +93,28 @@ private:
     }
 };
 
+// Closes a modal window that waits for its user (a chooser, a folder
+// window), as the user would with Escape, and counts it: a walk never waits.
+class ModalCloser {
+public:
+    ModalCloser() {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (!w) return;
+            ++closed;
+            if (MDIForm1* main = Main_window(); main && main->Toolbar1->isEnabled()) ++with_toolbar_enabled;
+            if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
+            else w->close();
+        });
+        timer_.start(10);
+    }
+    int closed = 0;
+    int with_toolbar_enabled = 0;  // of them, those shown while the toolbar took clicks
+
+private:
+    QTimer timer_;
+};
+
 class Wiring : public MainWindowWorld {
 protected:
     void SetUp() override {
@@ -101,6 +130,51 @@ protected:
         }
         return out;
     }
+    // Another program holds the database's write lock; the session gives up quickly.
+    static std::unique_ptr<platform::Database> holdWriteLock(const QString& path) {
+        GLB_db->execute(QStringLiteral("PRAGMA busy_timeout = 20"));
+        auto other = platform::Database::open(path);
+        other->execute(QStringLiteral("PRAGMA busy_timeout = 20"));
+        other->beginTrans();
+        other->execute(QStringLiteral("update repos set item_title = item_title"));
+        return other;
+    }
+    // The other program lets go: the file is whole and holds the items of these titles.
+    static void releaseAndCheck(std::unique_ptr<platform::Database> other, const QString& titles, int count) {
+        other->rollbackTrans();
+        other.reset();
+        GLB_db->execute(QStringLiteral("PRAGMA busy_timeout = 5000"));
+        EXPECT_EQ(GLB_db->integrityCheck(), "ok");
+        EXPECT_EQ(GLB_db->scalar(QStringLiteral("select count(*) from repos where item_title in (") + titles +
+                                 QLatin1Char(')'))
+                      .toInt(),
+                  count);
+    }
+    // The windows a user sees besides the main window: its child windows and
+    // the program's other top-level windows.
+    static int visibleWindows() {
+        int n = 0;
+        if (MDIForm1* w = Main_window())
+            for (QMdiSubWindow* sub : w->client->subWindowList()) n += sub->isVisible();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            n += w->isVisible() && w != Main_window() && !qobject_cast<QMenu*>(w);
+        return n;
+    }
+    static void settle() {
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // Closes every window but the main window, as the user would.
+    void closeEverything() {
+        closePopup();
+        platform::guarded([] { Close_all_windows(); });
+        settle();
+        if (MDIForm1* w = Main_window())
+            for (QMdiSubWindow* sub : w->client->subWindowList()) sub->close();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w != Main_window() && !qobject_cast<QMenu*>(w)) w->close();
+        settle();
+    }
 };
 
 TEST_F(Wiring, EveryCommandIsCarriedOutOrSaysItIsWaiting) {
@@ -115,7 +189,7 @@ TEST_F(Wiring, EveryCommandIsCarriedOutOrSaysItIsWaiting) {
     }
     for (int i = 0; i < kCommandCount; ++i) {
         const auto id = static_cast<CommandId>(i);
-        SCOPED_TRACE(Command_entry_name(id).toStdString());
+        SCOPED_TRACE(Command_name(id).toStdString());
         if (kWaiting.contains(id)) {
             EXPECT_FALSE(Command_available(id)) << "built now: take it off the waiting list";
             world.dialogs->answerMessage(platform::Answer::Ok);
@@ -256,12 +330,7 @@ TEST_F(Wiring, CommandsOnALockedDatabaseShowTheirMessageAndTheProgramGoesOn) {
     QPointer<QWidget> map_window = GLB_map_forms[1]->window();
     auto dialogs = std::make_shared<CancellingDialogs>();
     platform::install({.dialogs = dialogs});
-    // Another program holds the write lock; the session gives up quickly.
-    GLB_db->execute(QStringLiteral("PRAGMA busy_timeout = 20"));
-    auto other = platform::Database::open(path);
-    other->execute(QStringLiteral("PRAGMA busy_timeout = 20"));
-    other->beginTrans();
-    other->execute(QStringLiteral("update repos set item_title = item_title"));
+    auto other = holdWriteLock(path);
 
     const int errors_before = platform::guardedErrorCount();
     // Left out: the commands that end or switch the session and those whose own
@@ -302,11 +371,110 @@ TEST_F(Wiring, CommandsOnALockedDatabaseShowTheirMessageAndTheProgramGoesOn) {
     for (const QString& text : dialogs->said) common_message |= text.startsWith(QLatin1String("Error 3008"));
     EXPECT_TRUE(common_message) << dialogs->said.join(QLatin1Char('|')).toStdString();
 
-    other->rollbackTrans();
-    other.reset();
-    GLB_db->execute(QStringLiteral("PRAGMA busy_timeout = 5000"));
-    EXPECT_EQ(GLB_db->integrityCheck(), "ok");
-    EXPECT_EQ(GLB_db->scalar(QStringLiteral("select count(*) from repos where item_title in ('one','two','Kim')")).toInt(), 3);
+    releaseAndCheck(std::move(other), QStringLiteral("'one','two','Kim'"), 3);
+}
+
+// Every button of the toolbar by mouse and every global hot key by key, on
+// the real main window, while another program holds the write lock: each
+// shows the user a window, the general menu or a clear message; none ends
+// the program, none waits for ever, and the items are all there afterwards.
+TEST_F(Wiring, EveryToolbarButtonAndHotKeyWithTheDatabaseLocked) {
+    const QString path = store(QStringLiteral("tools.zuk"), {{"show_toolbar", "Y"}, {"mind_mgt", "Y"}}, {},
+                               {{.collection = "Agenda", .cat = "Work", .title = "one"},
+                                {.collection = "Contacts", .cat = "Friends", .title = "Ann"},
+                                {.collection = "Books", .cat = "Novels", .title = "Kim"}});
+    open(path);
+    auto dialogs = std::make_shared<CancellingDialogs>();
+    platform::install({.dialogs = dialogs});
+    auto other = holdWriteLock(path);
+    ModalCloser modals;
+    closeEverything();
+    const int base = visibleWindows();
+
+    // Runs the action with every other window closed; true when the user saw
+    // something come of it.
+    const auto shows = [&](const std::function<void()>& action) {
+        closeEverything();
+        const int said = dialogs->said.size(), closed = modals.closed;
+        action();
+        settle();
+        return visibleWindows() > base || popupShown() || dialogs->said.size() > said || modals.closed > closed;
+    };
+    const auto mapsAndTablesClosed = [] { return Count_open_tag_maps() == 0 && Any_table_open() == 0; };
+    // A tag map and a table, opened as the user would (a failure is reported, not thrown).
+    const auto openMapAndTable = [&] {
+        platform::guarded([] { Open_tag_map(QStringLiteral("Agenda: Work")); });
+        platform::guarded([] { Open_table_view(7); });
+        settle();
+        return !mapsAndTablesClosed();
+    };
+
+    const QStringList keys = Toolbar_button_keys();
+    ASSERT_TRUE(keys.contains(QStringLiteral("random_item")) && keys.contains(QStringLiteral("coll2")));
+    for (const QString& key : keys) {
+        SCOPED_TRACE("button " + key.toStdString());
+        ASSERT_NE(Main_window(), nullptr);
+        QTRY_VERIFY(main()->Toolbar1->isEnabled());
+        QWidget* button = main()->Toolbar1->widgetForAction(main()->Toolbar1->findChild<QAction*>(key));
+        ASSERT_NE(button, nullptr);
+        const auto clickIt = [&] { QTest::mouseClick(button, Qt::LeftButton); };
+        if (key == QLatin1String("clear")) {
+            ASSERT_TRUE(openMapAndTable());
+            clickIt();
+            settle();
+            EXPECT_TRUE(mapsAndTablesClosed());
+        } else {
+            EXPECT_TRUE(shows(clickIt));
+        }
+    }
+    // A modal window that a button opened found the toolbar disabled.
+    EXPECT_GT(modals.closed, 0);
+    EXPECT_EQ(modals.with_toolbar_enabled, 0);
+
+    // The hot keys, as the menu form takes them when no view is active.
+    struct Key {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+    };
+    std::vector<Key> hot_keys = {{Qt::Key_F4, Qt::NoModifier},   {Qt::Key_F6, Qt::NoModifier},
+                                 {Qt::Key_F11, Qt::NoModifier},  {Qt::Key_F11, Qt::AltModifier},
+                                 {Qt::Key_F11, Qt::ControlModifier}, {Qt::Key_F3, Qt::ControlModifier},
+                                 {Qt::Key_F3, Qt::AltModifier},  {Qt::Key_0, Qt::AltModifier},
+                                 {Qt::Key_1, Qt::AltModifier},   {Qt::Key_0, Qt::ControlModifier}};
+    QSet<QChar> letters;
+    for (int k = 1; k <= kCollectionSlots; ++k) {
+        const QString hot = GLB_coll_hot_key[k].toUpper();
+        if (hot.size() == 1 && hot.at(0) >= QLatin1Char('A') && hot.at(0) < QLatin1Char('Z') && !letters.contains(hot.at(0))) {
+            letters.insert(hot.at(0));
+            const auto key = static_cast<Qt::Key>(Qt::Key_A + (hot.at(0).unicode() - 'A'));
+            hot_keys.push_back({key, Qt::ControlModifier});
+            hot_keys.push_back({key, Qt::AltModifier});
+        }
+    }
+    ASSERT_GT(letters.size(), 10);
+    for (const Key& k : hot_keys) {
+        SCOPED_TRACE("key " + QKeySequence(k.key | k.mods).toString().toStdString());
+        ASSERT_NE(menu(), nullptr);
+        EXPECT_TRUE(shows([&] { QTest::keyClick(menu(), k.key, k.mods); }));
+    }
+    // ALT+Z closes every tag map and table.
+    ASSERT_TRUE(openMapAndTable());
+    QTest::keyClick(menu(), Qt::Key_Z, Qt::AltModifier);
+    settle();
+    EXPECT_TRUE(mapsAndTablesClosed());
+
+    EXPECT_EQ(startup_hooks::ended_count, 0);
+    ASSERT_NE(Main_window(), nullptr);
+    // CTRL+Q saves the main window's place, then ends the program; when the
+    // place cannot be written the user is told why and the program goes on.
+    const int said = dialogs->said.size();
+    QTest::keyClick(menu(), Qt::Key_Q, Qt::ControlModifier);
+    settle();
+    EXPECT_TRUE(startup_hooks::ended_count == 1 ||
+                (dialogs->said.size() > said && dialogs->said.last().startsWith(QLatin1String("Error 3008"))))
+        << dialogs->said.mid(said).join(QLatin1Char('|')).toStdString();
+
+    releaseAndCheck(std::move(other), QStringLiteral("'one','Ann','Kim'"), 3);
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 #include <QPushButton>
 
 #include "platform/forms.h"
-#include "startup/hooks.h"
 #include "startup/main_menu.h"
+#include "store/commands.h"
 #include "store/screen_geometry.h"
 #include "store/view_protocol.h"
 #include "tests/notes/notes_world.h"
@@ -166,7 +166,7 @@ TEST_F(Sticky, CreateStickyNoteFromTheGeneralMenuOpensTheNewNote) {
 }
 
 TEST_F(Sticky, TheOpeningOfADatabaseOpensTheNotes) {
-    startup_hooks::current().open_all_sticky_notes();
+    Run_command(CommandId::OpenAllStickyNotes);
     ASSERT_EQ(Editors().size(), 1u);
     qint64 item = 0;
     Editors()[0]->Get_item_nr(item);

@@ -7,6 +7,7 @@
 #include "platform/paths.h"
 #include "startup/main_menu.h"
 #include "startup/program_lock.h"
+#include "store/commands.h"
 #include "store/random_views.h"
 #include "store/screen_geometry.h"
 #include "store/text_rules.h"
@@ -236,7 +237,7 @@ TEST_F(MainMenu, EntriesOfOtherPartsRunTheCommandsInstalledForThem) {
     h.web_site_address = [] { return QStringLiteral("https://example.org"); };
     Install_menu_hooks(h);
     for (const char* name : {"m_change_password", "m_rename", "m_about_this_program", "m_font_size"})
-        Install_menu_command(QString::fromLatin1(name), [&ran, name] { ran << QString::fromLatin1(name); });
+        Install_command(*Command_of_entry(QString::fromLatin1(name)), [&ran, name] { ran << QString::fromLatin1(name); });
     world.dialogs->answerMessage(platform::Answer::Ok);
     for (const char* name : {"m_change_password", "m_rename", "m_about_this_program", "m_font_size", "m_web_site",
                              "m_save_as"})

@@ -21,6 +21,7 @@
 #include "startup/opening.h"
 #include "startup/preferences.h"
 #include "store/collections.h"
+#include "store/commands.h"
 #include "store/globals.h"
 #include "store/progress_window.h"
 #include "store/session.h"
@@ -54,10 +55,10 @@ protected:
             log << QStringLiteral("open_topic ") + map + (shown ? QStringLiteral(" (window shown)") : QString());
         };
         h.open_start_maps = [this](bool tell) { log << QStringLiteral("start_maps %1").arg(tell); };
-        h.open_all_sticky_notes = [this] { log << QStringLiteral("sticky_notes"); };
-        h.show_tips = [this] { log << QStringLiteral("tips"); };
-        h.show_help_finder = [this] { log << QStringLiteral("help_finder"); };
         startup_hooks::install(h);
+        Install_command(CommandId::OpenAllStickyNotes, [this] { log << QStringLiteral("sticky_notes"); });
+        Install_command(CommandId::Tips, [this] { log << QStringLiteral("tips"); });
+        Install_command(CommandId::UserManual, [this] { log << QStringLiteral("help_finder"); });
     }
     // A connection left open at the end of the program outlives the engine's
     // own tables.

@@ -33,6 +33,7 @@
 #include "startup/opening.h"
 #include "startup/program_start.h"
 #include "store/calendar_rows.h"
+#include "store/commands.h"
 #include "store/globals.h"
 #include "store/session.h"
 #include "store/table_rows.h"
@@ -105,10 +106,9 @@ void quietHooks() {
     h.new_map_session = [] {};
     h.open_topic = [](const QString&) {};
     h.open_start_maps = [](bool) {};
-    h.open_all_sticky_notes = [] {};
-    h.show_tips = [] {};
-    h.show_help_finder = [] {};
     startup_hooks::install(h);
+    for (CommandId id : {CommandId::OpenAllStickyNotes, CommandId::Tips, CommandId::UserManual})
+        Install_command(id, [] {});
 }
 
 class OpeningFaults : public ::testing::Test {

@@ -6,6 +6,7 @@
 #include "platform/forms.h"
 #include "startup/program_lock.h"
 #include "startup/shutdown.h"
+#include "store/commands.h"
 #include "store/screen_geometry.h"
 #include "store/viewer_services.h"
 #include "tests/startup/main_window_world.h"
@@ -166,13 +167,11 @@ TEST_F(Shutdown, NoTickActsWhileTheNextDatabaseOpens) {
     bool ticked_while_switching = false;
     // The opening of the next database runs while the switch is under way.
     world.dialogs->answerOpenFile(second);
-    StartupHooks h;
-    h.show_help_finder = [&] {
+    Install_command(CommandId::UserManual, [&] {
         GLB_idle_seconds = 5;
         One_second_tick();
         ticked_while_switching = GLB_switching_database && GLB_idle_seconds == 5;
-    };
-    startup_hooks::install(h);
+    });
     Scrivi_parametro_in_registro(QStringLiteral("last_db_file"), world.path(QStringLiteral("missing.zuk")));
     Change_database();
     runSwitch();

@@ -2,10 +2,13 @@
 // pictures, and the commands of its buttons.
 #include <QAccessible>
 #include <QFile>
+#include <QMouseEvent>
 #include <QTextStream>
 #include <QToolButton>
 
+#include "platform/error.h"
 #include "startup/toolbar.h"
+#include "store/commands.h"
 #include "store/random_views.h"
 #include "tests/startup/main_window_world.h"
 
@@ -40,7 +43,9 @@ protected:
     }
     QAction* button(const QString& key) const { return main()->Toolbar1->findChild<QAction*>(key); }
     QWidget* buttonWidget(const QString& key) const { return main()->Toolbar1->widgetForAction(button(key)); }
+    // Clicks the button once the toolbar takes clicks again, as a user can.
     void click(const QString& key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QTRY_VERIFY(main()->Toolbar1->isEnabled());
         QWidget* b = buttonWidget(key);
         ASSERT_NE(b, nullptr) << key.toStdString();
         QTest::mouseClick(b, Qt::LeftButton, mods);
@@ -260,8 +265,49 @@ TEST_F(Toolbar, ASecondClickWhileACommandRunsIsIgnored) {
     GLB_idle_seconds = 30;
     click(QStringLiteral("pad"));
     EXPECT_FALSE(enabled_during);
-    EXPECT_TRUE(main()->Toolbar1->isEnabled());
+    QTRY_VERIFY(main()->Toolbar1->isEnabled());
     EXPECT_EQ(GLB_idle_seconds, 0);
+}
+
+// A button runs its command of the registry through the guard: the command
+// that the owner installed runs with the Alt or Ctrl of the click, and an
+// error ends with the common message and a toolbar that takes clicks again.
+TEST_F(Toolbar, AButtonRunsItsCommandOfTheRegistryThroughTheGuard) {
+    openWith({});
+    QStringList ran;
+    Install_command(CommandId::OpenPad, [&ran] { ran << QStringLiteral("pad"); });
+    click(QStringLiteral("pad"));
+    EXPECT_EQ(ran, QStringList{"pad"});
+    EXPECT_FALSE(GLB_pad_open) << "the installed command runs, not the built-in opener";
+    Install_command(CommandId::OpenCalendar, [] { throw platform::Error(3008, QStringLiteral("Database is locked")); });
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    click(QStringLiteral("calendar"));
+    EXPECT_EQ(world.dialogs->messages(), QStringList{QStringLiteral("Error 3008 - Database is locked")});
+    QTRY_VERIFY(main()->Toolbar1->isEnabled());
+}
+
+// A click that comes while a command runs waits in the event queue; it finds
+// the toolbar still disabled and does nothing.
+TEST_F(Toolbar, AClickThatCameWhileACommandRanDoesNothing) {
+    openWith({});
+    QWidget* calendar = buttonWidget(QStringLiteral("calendar"));
+    ASSERT_NE(calendar, nullptr);
+    views.configure = [&](testviews::TestView& v) {
+        if (v.kind() != ViewKind::Pad) return;
+        const QPointF at = QRectF(calendar->rect()).center();
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+            QCoreApplication::postEvent(calendar, new QMouseEvent(type, at, calendar->mapToGlobal(at), Qt::LeftButton,
+                                                                  type == QEvent::MouseButtonPress ? Qt::LeftButton
+                                                                                                   : Qt::NoButton,
+                                                                  Qt::NoModifier));
+    };
+    click(QStringLiteral("pad"));
+    EXPECT_TRUE(GLB_pad_open);
+    QTRY_VERIFY(main()->Toolbar1->isEnabled());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(GLB_calendar_open);
+    click(QStringLiteral("calendar"));
+    EXPECT_TRUE(GLB_calendar_open) << "the toolbar takes clicks again";
 }
 
 }  // namespace

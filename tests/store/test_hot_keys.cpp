@@ -7,6 +7,8 @@
 #include <functional>
 
 #include "store/collections.h"
+#include "platform/error.h"
+#include "store/commands.h"
 #include "store/hot_keys.h"
 #include "store/view_protocol.h"
 #include "store/view_registry.h"
@@ -28,7 +30,7 @@ protected:
         GLB_coll_open_as_map[1] = true;  // Agenda opens as a tag map
         session = testviews::Open_session(world.makeItemStore(QStringLiteral("keys.zuk"),
                                                               {{.collection = "Agenda", .cat = "Work", .title = "one"}}));
-        Install_hot_key_quit([this] { ++quits; });
+        Install_command(CommandId::SaveAndQuit, [this] { ++quits; });
     }
 
     // Presses the key; returns whether it was consumed.
@@ -166,6 +168,21 @@ TEST_F(HotKeys, NothingWorksWhileTheProgramIsLocked) {
     EXPECT_FALSE(press(kCtrl, 'A'));
     EXPECT_EQ(quits, 0);
     EXPECT_EQ(log(), QString());
+}
+
+// A hot key runs its command of the registry through the guard: the command
+// the owner installed runs, and its error ends with the common message while
+// the key stays consumed.
+TEST_F(HotKeys, AHotKeyRunsItsCommandOfTheRegistryThroughTheGuard) {
+    int runs = 0;
+    Install_command(CommandId::OpenCalendar, [&runs] { ++runs; });
+    EXPECT_TRUE(press(kCtrl, 114));
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(log(), QString()) << "the installed command runs, not the built-in opener";
+    Install_command(CommandId::OpenCollectionByKey, [] { throw platform::Error(3008, QStringLiteral("Database is locked")); });
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    EXPECT_TRUE(press(kCtrl, 'B'));
+    EXPECT_EQ(world.dialogs->messages(), QStringList{QStringLiteral("Error 3008 - Database is locked")});
 }
 
 TEST(KeyCodes, QtKeysBecomeTheProgramsKeyCodes) {
