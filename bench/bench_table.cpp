@@ -279,6 +279,7 @@ BENCHMARK(BM_RenumberCategoryOf100000_Warm)->Unit(benchmark::kMillisecond)->Iter
 // the 100,000 items: the question answered Yes, the rows deleted in one
 // transaction and the views refreshed.
 void deleteFiltered(benchmark::State& state, bool warm) {
+    openCopy(QString(), false);  // the main window reads the session's preferences
     Set_default_collections();
     Install_main_window_services();
     Register_table_view();
