@@ -148,17 +148,9 @@ bench::FirstUse advance100(bool warm) {
 
 // ---- The engine ----------------------------------------------------------------------
 
-// The engine alone on a new connection, timed from its opening (the key
-// is derived before: the program's session has its key too).
 template <typename Fn>
 double engineTimed(bool protectedFile, Fn&& reads) {
-    const std::string key = protectedFile ? bench::rawKey(path(protectedFile)) : std::string();
-    QElapsedTimer t;
-    t.start();
-    sqlite3* db = bench::engineOpen(path(protectedFile), key);
-    reads(db);
-    sqlite3_close(db);
-    return t.nsecsElapsed() / 1e6;
+    return bench::engineTimed(path(protectedFile), protectedFile, reads);
 }
 
 QString stored(const QDateTime& d) { return platform::dateTimeToStored(d); }

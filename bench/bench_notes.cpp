@@ -55,13 +55,7 @@ constexpr int kFiles = 10000;
 // The engine alone on a new connection to the started program's database.
 double engineTimed(const std::function<void(sqlite3*)>& reads) {
     const bench::Started& started = bench::Started_database();
-    const std::string key = started.password.isEmpty() ? std::string() : bench::rawKey(started.path);
-    QElapsedTimer t;
-    t.start();
-    sqlite3* db = bench::engineOpen(started.path, key);
-    reads(db);
-    sqlite3_close(db);
-    return t.nsecsElapsed() / 1e6;
+    return bench::engineTimed(started.path, !started.password.isEmpty(), reads);
 }
 
 // ---- In the started program ------------------------------------------------------------

@@ -38,9 +38,11 @@
 
 namespace bench {
 
+// No sound device: every sound is skipped at once, so what waits for a
+// sound's end (the due-item check's notice) follows at once.
 class SilentSound : public platform::Sound {
 public:
-    bool play(const QString&) override { return true; }
+    bool play(const QString&) override { return false; }
     void stop() override {}
 };
 

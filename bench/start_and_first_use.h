@@ -437,17 +437,7 @@ bench::FirstUse refreshTwentyMaps(bool warm) {
     return {bench::median(ms), QStringLiteral("maps=%1").arg(Count_open_tag_maps()), {}};
 }
 
-// The engine alone on a new connection to the case's database, timed from
-// its opening (the key derived before, as the program's session has it).
-double engineTimed(const QString& path, bool encrypted, const std::function<void(sqlite3*)>& reads) {
-    const std::string key = encrypted ? bench::rawKey(path) : std::string();
-    QElapsedTimer t;
-    t.start();
-    sqlite3* db = bench::engineOpen(path, key);
-    reads(db);
-    sqlite3_close(db);
-    return t.nsecsElapsed() / 1e6;
-}
+using bench::engineTimed;
 
 // The rows of a category map as its window reads them.
 constexpr const char* kMapRows =
