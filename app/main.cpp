@@ -21,6 +21,9 @@ bool anyWindowVisible() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Local dates are converted for every line and date the views show:
+    // without TZ the C library reads /etc/localtime again at each conversion.
+    if (!qEnvironmentVariableIsSet("TZ")) qputenv("TZ", ":/etc/localtime");
     // The program places its own windows, which Wayland does not allow.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
     platform::Application app(argc, argv);

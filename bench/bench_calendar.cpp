@@ -1,80 +1,45 @@
 // The calendar on the shared generator's database (100,000 items, or
-// ZEDOZADA_BENCH_ITEMS; plain and protected), opened as the program's
-// opening leaves it: opening the window to its three lists, busy days and
-// strip shown, cold (the first time on a new session connection) and warm,
-// next to the engine running the same statements alone on a new connection
-// in the same run (engine_ms, ratio); choosing another day; the due-item
-// check: nothing new due, and 100 recurring items advancing.
-#include "bench/bench_support.h"
-
+// ZEDOZADA_BENCH_ITEMS; plain and protected), in the program as a user
+// starts it (program_start.h): cold is the first use in a new program
+// process after its start, warm the later uses in that process (median of
+// five). Each case runs in its own started program and is checked against
+// the engine doing the same reads alone on a new connection in the same
+// run (engine_ms, ratio):
+//  - BM_OpenCalendar: the window opened to its three lists, busy days and
+//    strip shown (the first time by the start's due-item check, as items
+//    are due: from the window's creation to its lists shown, which a user
+//    waits for within the start); the engine reads what the opening reads:
+//    the two date
+//    indexes for the busy days, the day list of today (the today list is
+//    the same), and the expired list's items from the two date indexes
+//    with the rows of its first page of lines;
+//  - BM_ChooseAnotherDay: a click on the strip (the day list, the strip,
+//    the busy days); the engine: that day's rows and the date indexes;
+//  - BM_DueCheckNothingNew: the due-item check of the main menu's timer
+//    with nothing new due; the engine: the same statement;
+//  - BM_DueCheckAdvance100: the same check when 100 told items of the past
+//    have become weekly: their next occurrences inserted and the items
+//    retired in one transaction; the engine: the statement and the same
+//    writes in one transaction (rolled back).
 #include <QApplication>
 #include <QElapsedTimer>
 
+#include "bench/bench_support.h"
+#include "bench/program_start.h"
 #include "calendar/calendar_window.h"
 #include "calendar/due_check.h"
-#include "calendar/registration.h"
 #include "platform/db.h"
-#include "platform/services.h"
-#include "startup/collection_table.h"
-#include "startup/main_window.h"
+#include "startup/hooks.h"
 #include "store/random_views.h"
 #include "store/session.h"
 #include "store/view_registry.h"
 
 namespace {
 
-int items() { return bench::itemsFromEnvironment(); }
+QString path(bool protectedFile) { return bench::databasePath(protectedFile); }
+QString password(bool protectedFile) { return protectedFile ? bench::kPassword : QString(); }
 
-bool g_protected = false;
-QString path() { return bench::databasePath(g_protected); }
-QString password() { return g_protected ? bench::kPassword : QString(); }
-
-void openDatabase() { bench::openSessionAsOpened(path(), password()); }
-
-void openProgram() {
-    openDatabase();
-    Set_default_collections();
-    Install_main_window_services();
-    Register_calendar_view();
-    if (!Main_window()) Show_main_window();
-    Load_menu_form();
-    Main_window()->resize(1200, 900);
-    QApplication::processEvents();
-}
-
-// What the calendar's opening reads, run alone by the engine on a new
-// connection: the busy days from the two date indexes, the day list of
-// today and the expired list (the today list is the day list again).
-struct EngineCalendar {
-    double ms = 0;
-    qint64 today = 0, expired = 0;
-};
-EngineCalendar engineCalendar() {
-    const QDateTime now = QDateTime::currentDateTime();
-    const QString from = platform::dateTimeToStored(QDateTime(now.date(), QTime(0, 0)));
-    const QString to = platform::dateTimeToStored(QDateTime(now.date().addDays(1), QTime(0, 0)));
-    const QString n = platform::dateTimeToStored(now);
-    // The key is derived before (the program's session has its key too).
-    const std::string key = g_protected ? bench::rawKey(path()) : std::string();
-    QElapsedTimer t;
-    t.start();
-    EngineCalendar e;
-    sqlite3* db = bench::engineOpen(path(), key);
-    bench::engineRows(db, "select item_nr, date_remind from repos where date_remind>=-9e999");
-    bench::engineRows(db, "select item_nr, date_expiry from repos where date_expiry>=-9e999");
-    e.today = bench::engineRows(db,
-                                "select * from repos where ((date_expiry>=? and date_expiry<?) or (date_remind>=? "
-                                "and date_remind<?)) order by date_expiry,mark,seq asc",
-                                {from, to, from, to});
-    e.expired = bench::engineRows(db,
-                                  "select * from repos where item_nr in (select item_nr from repos where "
-                                  "date_expiry<=? union all select item_nr from repos where date_remind<=?) "
-                                  "order by date_expiry,mark,seq asc",
-                                  {n, n});
-    sqlite3_close(db);
-    e.ms = t.nsecsElapsed() / 1e6;
-    return e;
-}
+// ---- In the started program ----------------------------------------------------------
 
 void closeCalendar() {
     Unload_single_view(ViewKind::Calendar);
@@ -82,129 +47,271 @@ void closeCalendar() {
     QApplication::processEvents();
 }
 
-f_calendar* openCalendar() {
-    Open_calendar();
+// The time of the action, then what the calendar shows.
+double timed(const std::function<void()>& action) {
+    QElapsedTimer t;
+    t.start();
+    action();
     QApplication::processEvents();  // shown and painted
-    return Calendar_window();
+    return t.nsecsElapsed() / 1e6;
+}
+
+QString shownLists() {
+    const f_calendar* w = Calendar_window();
+    if (!w || !w->isVisible()) return QStringLiteral("no calendar");
+    return QStringLiteral("expired=%1 today=%2").arg(w->list_expired->count()).arg(w->list_today->count());
+}
+
+// The start's due-item check opens the calendar when items are due: the
+// first opening is timed there, from the window's creation to the check's
+// return (the check's own reads before it are the start's).
+double g_start_open_ms = -1;
+void timeTheStartsOpening() {
+    static QElapsedTimer created;
+    Register_view_factory(ViewKind::Calendar, [] {
+        created.start();
+        return static_cast<View*>(new f_calendar());
+    });
+    auto& hooks = startup_hooks::current();
+    hooks.check_expired_items = [check = hooks.check_expired_items](bool& open_calendar) {
+        check(open_calendar);
+        QApplication::processEvents();  // shown and painted
+        if (created.isValid()) g_start_open_ms = created.nsecsElapsed() / 1e6;
+    };
+}
+
+// The first opening (the start's), or the median of five later ones.
+bench::FirstUse openCalendar(bool warm) {
+    if (!Calendar_window()) return {-1, {}, QStringLiteral("the start did not open the calendar")};
+    if (!warm) return {g_start_open_ms, shownLists(), {}};
+    std::vector<double> ms;
+    QString shown;
+    for (int i = 0; i < 5; ++i) {
+        closeCalendar();
+        ms.push_back(timed([] { Open_calendar(); }));
+        shown = shownLists();
+    }
+    return {bench::median(ms), shown, {}};
+}
+
+bench::FirstUse chooseAnotherDay(bool warm) {
+    Open_calendar();
+    QApplication::processEvents();
+    f_calendar* w = Calendar_window();
+    if (!w) return {-1, {}, QStringLiteral("the calendar did not open")};
+    std::vector<double> ms;
+    for (int i = 0; i < (warm ? 6 : 1); ++i) {
+        const double t = timed([&] { w->Strip_click(2 + i); });
+        if (!warm || i > 0) ms.push_back(t);
+    }
+    const int day = warm ? 7 : 2;  // the day of the last click
+    return {bench::median(ms),
+            QStringLiteral("day=%1 list=%2").arg(w->monthview->selectedDate().toString(Qt::ISODate)).arg(w->List_calendar->count()),
+            w->monthview->selectedDate() == QDate::currentDate().addDays(day - 1) ? QString()
+                                                                                   : QStringLiteral("another day shown")};
+}
+
+bench::FirstUse dueCheck(bool warm) {
+    closeCalendar();
+    std::vector<double> ms;
+    for (int i = 0; i < (warm ? 6 : 1); ++i) {
+        bool flag = false;
+        const double t = timed([&] { Calendar_check_expired_items(flag); });
+        if (!warm || i > 0) ms.push_back(t);
+    }
+    return {bench::median(ms), GLB_calendar_open ? QStringLiteral("calendar opened") : QStringLiteral("quiet"), {}};
+}
+
+// 100 told items of the past become weekly (with the clock stopped).
+qint64 makeRecurring() {
+    const qint64 last = GLB_db->scalar(QStringLiteral("select max(item_nr) from repos")).toLongLong();
+    GLB_db->execute(QStringLiteral("update repos set item_id=null where item_id in ('+7', '^+7')"));
+    GLB_db->execute(QStringLiteral("update repos set item_id='+7' where item_nr in (select item_nr from repos "
+                                   "where date_expiry<? and date_notified is not null order by item_nr limit 100)"),
+                    {platform::dateTimeToStored(QDateTime::currentDateTime().addDays(-1))});
+    return last;
+}
+
+bench::FirstUse advance100(bool warm) {
+    closeCalendar();
+    std::vector<double> ms;
+    qint64 made = 0;
+    for (int i = 0; i < (warm ? 6 : 1); ++i) {
+        const qint64 last = makeRecurring();
+        bool flag = false;
+        const double t = timed([&] { Calendar_check_expired_items(flag); });
+        made = GLB_db->scalar(QStringLiteral("select count(*) from repos where item_nr>?"), {last}).toLongLong();
+        if (!warm || i > 0) ms.push_back(t);
+    }
+    return {bench::median(ms), QStringLiteral("advanced=%1").arg(made), {}};
+}
+
+// ---- The engine ----------------------------------------------------------------------
+
+template <typename Fn>
+double engineTimed(bool protectedFile, Fn&& reads) {
+    return bench::engineTimed(path(protectedFile), protectedFile, reads);
+}
+
+QString stored(const QDateTime& d) { return platform::dateTimeToStored(d); }
+
+qint64 engineDay(sqlite3* db, const QDate& day) {
+    const QString from = stored(QDateTime(day, QTime(0, 0))), to = stored(QDateTime(day.addDays(1), QTime(0, 0)));
+    return bench::engineRows(db,
+                             "select * from repos where ((date_expiry>=? and date_expiry<?) or (date_remind>=? "
+                             "and date_remind<?)) order by date_expiry,mark,seq asc,item_nr",
+                             {from, to, from, to});
+}
+
+void engineBusyDays(sqlite3* db) {
+    bench::engineRows(db, "select item_nr, date_remind from repos where date_remind>=-9e999");
+    bench::engineRows(db, "select item_nr, date_expiry from repos where date_expiry>=-9e999");
+}
+
+struct EngineCalendar {
+    double ms = 0;
+    qint64 today = 0, expired = 0;
+};
+EngineCalendar engineCalendar(bool protectedFile) {
+    EngineCalendar e;
+    const QString n = stored(QDateTime::currentDateTime());
+    e.ms = engineTimed(protectedFile, [&](sqlite3* db) {
+        engineBusyDays(db);
+        e.today = engineDay(db, QDate::currentDate());
+        e.expired = bench::engineRows(db, "select item_nr, date_expiry from repos where date_expiry<=? order by date_expiry", {n});
+        e.expired += bench::engineRows(db,
+                                       "select item_nr from repos where date_remind<=? and item_nr not in "
+                                       "(select item_nr from repos where date_expiry<=?)",
+                                       {n, n});
+        bench::engineRows(db,
+                          "select item_nr, item_title, item_content, mark, item_id, date_expiry, date_remind from "
+                          "repos where date_expiry<=? order by date_expiry,mark,seq asc,item_nr limit 100",
+                          {n});
+    });
+    return e;
+}
+
+// ---- The cases -------------------------------------------------------------------------
+
+// Runs the case in new program processes against the engine's reads.
+void runCase(benchmark::State& state, const QString& name,
+             const std::function<std::pair<double, QString>(bool protectedFile)>& engine) {
+    const bool p = state.range(0) != 0;
+    bench::Run_first_use_case(state, name, path(p), password(p), [&] { return engine(p); });
 }
 
 void BM_OpenCalendar(benchmark::State& state) {
-    g_protected = state.range(0) != 0;
-    const bool cold = state.range(1) != 0;
-    openProgram();
-    if (!cold) {
-        openCalendar();
-        closeCalendar();
-    }
-    std::vector<double> program, engine;
-    for (auto _ : state) {
-        if (cold) bench::Untimed(state, openDatabase);
-        QElapsedTimer t;
-        t.start();
-        f_calendar* w = openCalendar();
-        const double ms = t.nsecsElapsed() / 1e6;
-        EngineCalendar e;
-        // The lists show what the engine finds: every item due by now, and
-        // those of today.
-        const auto shown = [&] {
-            e = engineCalendar();
-            return w && w->isVisible() && w->list_expired->count() == e.expired && e.expired > 0 &&
-                   w->list_today->count() == e.today;
-        };
-        if (!bench::Check_untimed(state, shown, "the calendar did not show the items due and those of today",
-                                  [] { closeCalendar(); }))
-            break;
-        program.push_back(ms);
-        engine.push_back(e.ms);
-    }
-    state.counters["program_ms"] = bench::median(program);
-    state.counters["engine_ms"] = bench::median(engine);
-    state.counters["ratio"] = bench::median(program) / std::max(0.001, bench::median(engine));
+    runCase(state, QStringLiteral("open_calendar"), [](bool p) {
+        const EngineCalendar e = engineCalendar(p);
+        return std::pair{e.ms, QStringLiteral("expired=%1 today=%2").arg(e.expired).arg(e.today)};
+    });
 }
 BENCHMARK(BM_OpenCalendar)
     ->ArgNames({"protected", "cold"})
     ->ArgsProduct({{0, 1}, {1, 0}})
     ->Iterations(5)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 void BM_ChooseAnotherDay(benchmark::State& state) {
-    const bool cold = state.range(0) != 0;
-    openProgram();
-    f_calendar* w = openCalendar();
-    if (!w) {
-        state.SkipWithError("the calendar did not open");
-        return;
-    }
-    int i = 0;
-    for (auto _ : state) {
-        if (cold) {
-            state.PauseTiming();
-            closeCalendar();
-            openDatabase();
-            w = openCalendar();
-            state.ResumeTiming();
-        }
-        // A click on a strip label: the day list, the strip, the histogram.
-        w->Strip_click(2 + (++i % 30));
-        QApplication::processEvents();
-    }
-    closeCalendar();
+    const bool cold = state.range(1) != 0;
+    runCase(state, QStringLiteral("another_day"), [cold](bool p) {
+        const QDate day = QDate::currentDate().addDays(cold ? 1 : 6);
+        qint64 rows = 0;
+        const double ms = engineTimed(p, [&](sqlite3* db) {
+            rows = engineDay(db, day);
+            engineBusyDays(db);
+        });
+        return std::pair{ms, QStringLiteral("day=%1 list=%2").arg(day.toString(Qt::ISODate)).arg(rows)};
+    });
 }
-BENCHMARK(BM_ChooseAnotherDay)->ArgName("cold")->Arg(1)->Arg(0)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChooseAnotherDay)
+    ->ArgNames({"protected", "cold"})
+    ->ArgsProduct({{0, 1}, {1, 0}})
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_DueCheckNothingNew(benchmark::State& state) {
-    const bool cold = state.range(0) != 0;
-    openProgram();
-    bool flag = false;
-    // Whatever fell due since the database was made is told first.
-    Calendar_check_expired_items(flag);
-    closeCalendar();
-    for (auto _ : state) {
-        if (cold) {
-            state.PauseTiming();
-            openDatabase();
-            state.ResumeTiming();
-        }
-        Calendar_check_expired_items(flag);
-    }
-    if (GLB_calendar_open) state.SkipWithError("nothing new was due, yet the calendar opened");
+    runCase(state, QStringLiteral("due_check"), [](bool p) {
+        const QString n = stored(QDateTime::currentDateTime());
+        const double ms = engineTimed(p, [&](sqlite3* db) {
+            bench::engineRows(db,
+                              "select item_nr, item_title, item_id, date_notified, date_expiry from repos "
+                              "where item_nr in (select item_nr from repos where date_expiry<=? "
+                              "union select item_nr from repos where date_remind<=?) "
+                              "and (date_notified is null or (substr(item_id,1,1)='+' and date_expiry<=?)) "
+                              "order by item_nr",
+                              {n, n, n});
+        });
+        return std::pair{ms, QStringLiteral("quiet")};
+    });
 }
-BENCHMARK(BM_DueCheckNothingNew)->ArgName("cold")->Arg(1)->Arg(0)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DueCheckNothingNew)
+    ->ArgNames({"protected", "cold"})
+    ->ArgsProduct({{0, 1}, {1, 0}})
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
-// 100 told items of the past become weekly: the check inserts their next
-// occurrences and retires them in one transaction.
 void BM_DueCheckAdvance100(benchmark::State& state) {
-    const bool cold = state.range(0) != 0;
-    openProgram();
-    const qint64 last = GLB_db->scalar(QStringLiteral("select max(item_nr) from repos")).toLongLong();
-    const QString past = platform::dateTimeToStored(QDateTime::currentDateTime().addDays(-1));
-    auto prepare = [&] {
-        GLB_db->execute(QStringLiteral("delete from repos where item_nr>?"), {last});
-        GLB_db->execute(QStringLiteral("update repos set item_id=null where item_id in ('+7', '^+7')"));
-        GLB_db->execute(QStringLiteral("update repos set item_id='+7' where item_nr in (select item_nr from repos "
-                                       "where date_expiry<? and date_notified is not null order by item_nr limit 100)"),
-                        {past});
-    };
-    bool flag = false;
-    for (auto _ : state) {
-        state.PauseTiming();
-        prepare();
-        if (cold) openDatabase();
-        state.ResumeTiming();
-        Calendar_check_expired_items(flag);
-        const auto advanced = [&] {
-            return GLB_db->scalar(QStringLiteral("select count(*) from repos where item_nr>?"), {last}).toLongLong() == 100;
-        };
-        if (!bench::Check_untimed(state, advanced, "the recurring items did not advance")) break;
-    }
-    GLB_db->execute(QStringLiteral("delete from repos where item_nr>?"), {last});
-    GLB_db->execute(QStringLiteral("update repos set item_id=null where item_id in ('+7', '^+7')"));
+    runCase(state, QStringLiteral("advance"), [](bool p) {
+        const QString n = stored(QDateTime::currentDateTime());
+        const double ms = engineTimed(p, [&](sqlite3* db) {
+            sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+            bench::engineRows(db,
+                              "select item_nr, item_title, item_id, date_notified, date_expiry from repos "
+                              "where item_nr in (select item_nr from repos where date_expiry<=? "
+                              "union select item_nr from repos where date_remind<=?) "
+                              "and (date_notified is null or (substr(item_id,1,1)='+' and date_expiry<=?)) "
+                              "order by item_nr",
+                              {n, n, n});
+            sqlite3_exec(db,
+                         "insert into repos (collection, cat, item_title, item_content, mark, item_id, seq, "
+                         "date_ref, date_expiry, date_remind) select collection, cat, item_title, item_content, mark, "
+                         "'+7', seq, date_ref, date_expiry, date_remind from repos where date_notified is not null "
+                         "order by item_nr limit 100;"
+                         "update repos set item_id='^+7' where item_nr in (select item_nr from repos where "
+                         "date_notified is not null order by item_nr limit 100);"
+                         "ROLLBACK",
+                         nullptr, nullptr, nullptr);
+        });
+        return std::pair{ms, QStringLiteral("advanced=100")};
+    });
 }
-BENCHMARK(BM_DueCheckAdvance100)->ArgName("cold")->Arg(1)->Arg(0)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DueCheckAdvance100)
+    ->ArgNames({"protected", "cold"})
+    ->ArgsProduct({{0, 1}, {1, 0}})
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The items due by the next hours are told before the runs: the starts'
+// due-item checks find nothing new to tell (no notice), only items due.
+void tellDueItems() {
+    const QString soon = stored(QDateTime::currentDateTime().addSecs(4 * 3600));
+    for (bool p : {false, true}) {
+        auto db = platform::Database::open(path(p), password(p));
+        db->execute(QStringLiteral("update repos set date_notified=? where date_notified is null and "
+                                   "(date_expiry<=? or date_remind<=?)"),
+                    {soon, soon, soon});
+    }
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    return bench::runBenchmarks(argc, argv, std::make_shared<bench::PrintedDialogs>(), [] { path(); },
-                                [] { closeCalendar(); });
+    const std::map<QString, bench::FirstUseAction> uses{
+        {QStringLiteral("open_calendar_cold"), [] { return openCalendar(false); }},
+        {QStringLiteral("open_calendar_warm"), [] { return openCalendar(true); }},
+        {QStringLiteral("another_day_cold"), [] { return chooseAnotherDay(false); }},
+        {QStringLiteral("another_day_warm"), [] { return chooseAnotherDay(true); }},
+        {QStringLiteral("due_check_cold"), [] { return dueCheck(false); }},
+        {QStringLiteral("due_check_warm"), [] { return dueCheck(true); }},
+        {QStringLiteral("advance_cold"), [] { return advance100(false); }},
+        {QStringLiteral("advance_warm"), [] { return advance100(true); }},
+    };
+    return bench::Run_program_benches(argc, argv, uses, tellDueItems, [] {}, [](const QString& name) {
+        if (name.startsWith(QLatin1String("open_calendar"))) timeTheStartsOpening();
+    });
 }

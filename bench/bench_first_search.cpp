@@ -1,8 +1,9 @@
 // The searches a user waits for, on the shared generator's database
-// (100,000 items, or ZEDOZADA_BENCH_ITEMS; plain and protected) opened as
-// the program's opening leaves it, each from the user's action to the rows
-// shown in the grid, cold (the first search on a new session connection)
-// and warm:
+// (100,000 items, or ZEDOZADA_BENCH_ITEMS; plain and protected) in the
+// program as a user starts it (program_start.h), each from the user's
+// action to the rows shown in the grid, cold (the first search in a new
+// program process after its start) and warm (the median of five later
+// ones in that process):
 //  - BM_GlobalSearch: the global search (F4): its text typed, Enter, the
 //    all-collections table of the items whose category, title or content
 //    contains it;
@@ -10,7 +11,7 @@
 //    all-collections table.
 // Each checks the grid's rows against the engine running the same
 // statement alone on a new connection (default cache, the program's SQL
-// dialect) in the same run: engine_ms, ratio, and share (of all items).
+// dialect) in the same run: engine_ms and ratio.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -18,6 +19,7 @@
 #include <QSignalBlocker>
 
 #include "bench/bench_support.h"
+#include "bench/program_start.h"
 #include "notes/global_find.h"
 #include "notes/registration.h"
 #include "platform/clock.h"
@@ -32,35 +34,12 @@
 
 namespace {
 
-int items() { return bench::itemsFromEnvironment(); }
-
-bool g_protected = false;
-QString path() { return bench::databasePath(g_protected); }
-
 void closeAll() {
     for (int k = 1; k <= kCollectionSlots; ++k)
         if (f_gentabx* w = Table_window(k)) w->b_save->setEnabled(false);
     Unload_single_view(ViewKind::GlobalFind);
     Unload_all_tables();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-void openSession() {
-    closeAll();
-    bench::openSessionAsOpened(path(), g_protected ? bench::kPassword : QString());
-}
-
-void openProgram() {
-    openSession();
-    Set_default_collections();
-    for (int k = 1; k <= kCollectionSlots; ++k) GLB_coll_visible[k] = true;
-    Install_main_window_services();
-    Register_notes_views();
-    Register_table_view();
-    if (!Main_window()) Show_main_window();
-    Load_menu_form();
-    Main_window()->resize(1200, 900);
-    QApplication::processEvents();
 }
 
 // The item numbers the engine yields for the grid's statement, with its time.
@@ -73,10 +52,11 @@ EngineSearch engineSearch(const GridQuery& q) {
     for (const QVariant& v : q.params) params.push_back(v.toString());
     const QByteArray sql = platform::adaptJetSql(q.numbers_sql).toUtf8();
     // The key is derived before (the program's session has its key too).
-    const std::string key = g_protected ? bench::rawKey(path()) : std::string();
+    const bench::Started& started = bench::Started_database();
+    const std::string key = started.password.isEmpty() ? std::string() : bench::rawKey(started.path);
     QElapsedTimer t;
     t.start();
-    sqlite3* db = bench::engineOpen(path(), key);
+    sqlite3* db = bench::engineOpen(started.path, key);
     EngineSearch e;
     e.rows = bench::engineRows(db, sql.constData(), params);
     sqlite3_close(db);
@@ -93,58 +73,48 @@ GridQuery queryOf(const f_gentabx& w, const GridFilters& f) {
     return Build_grid_query(w.VL_coll_idx, w.VL_coll_name, f, sort);
 }
 
-// Runs the case: before() untimed, act() timed to the rows shown, then the
-// grid's rows checked against the engine's for the same filters.
-void runSearch(benchmark::State& state, const std::function<void()>& before, const std::function<void()>& act,
-               const GridFilters& filters) {
-    g_protected = state.range(0) != 0;
-    const bool cold = state.range(1) != 0;
-    openProgram();
+// In the started program: before() untimed, act() timed to the rows shown,
+// then the grid's rows checked against the engine's for the same filters;
+// warm: the median of five after a first one.
+bench::FirstUse runSearch(bool warm, const std::function<void()>& before, const std::function<void()>& act,
+                          const GridFilters& filters) {
     std::vector<double> program, engine;
-    double share = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        if (cold) openSession();
+    bench::FirstUse r;
+    for (int i = 0; i < (warm ? 6 : 1); ++i) {
         before();
-        state.ResumeTiming();
         QElapsedTimer t;
         t.start();
         act();
         QApplication::processEvents();  // rows shown
         const double ms = t.nsecsElapsed() / 1e6;
-        EngineSearch e;
-        const auto shown = [&] {
-            const f_gentabx* w = Table_window(kAllCollectionsSlot);
-            if (!w || !w->isVisible()) return false;
-            e = engineSearch(queryOf(*w, filters));
-            return e.rows > 0 && w->model->rowCount() == e.rows;
-        };
-        if (!bench::Check_untimed(state, shown, "the grid did not show the rows the engine finds",
-                                  [&] { if (cold) closeAll(); }))
-            break;
-        program.push_back(ms);
-        engine.push_back(e.ms);
-        share = static_cast<double>(e.rows) / items();
+        const f_gentabx* w = Table_window(kAllCollectionsSlot);
+        if (!w || !w->isVisible()) return {-1, {}, QStringLiteral("no table shown")};
+        const EngineSearch e = engineSearch(queryOf(*w, filters));
+        if (e.rows <= 0 || w->model->rowCount() != e.rows)
+            return {-1, {}, QStringLiteral("the grid showed %1 rows, the engine finds %2").arg(w->model->rowCount()).arg(e.rows)};
+        r.shown = QStringLiteral("rows=%1").arg(e.rows);
+        if (!warm || i > 0) {
+            program.push_back(ms);
+            engine.push_back(e.ms);
+        }
     }
-    closeAll();
-    state.counters["program_ms"] = bench::median(program);
-    state.counters["engine_ms"] = bench::median(engine);
-    state.counters["ratio"] = bench::median(program) / std::max(0.001, bench::median(engine));
-    state.counters["share"] = share;
+    r.ms = bench::median(program);
+    r.engine_ms = bench::median(engine);
+    return r;
 }
 
 const QString kGlobalText = QStringLiteral("ka");
 const QString kTitleFilter = QStringLiteral("ka");
 
-void BM_GlobalSearch(benchmark::State& state) {
+bench::FirstUse globalSearch(bool warm) {
     f_global_find* dialog = nullptr;
     GridFilters f;
     f.cat = f.title = f.content = kGlobalText;
     f.use_or = true;
-    runSearch(
-        state,
+    return runSearch(
+        warm,
         [&] {
-            if (GLB_table_loaded[kAllCollectionsSlot]) closeAll();
+            closeAll();
             Show_single_view(ViewKind::GlobalFind);
             dialog = dynamic_cast<f_global_find*>(Single_view(ViewKind::GlobalFind));
             if (dialog) dialog->t_string->setText(kGlobalText);
@@ -154,19 +124,14 @@ void BM_GlobalSearch(benchmark::State& state) {
         },
         f);
 }
-BENCHMARK(BM_GlobalSearch)
-    ->ArgNames({"protected", "cold"})
-    ->ArgsProduct({{0, 1}, {1, 0}})
-    ->Iterations(5)
-    ->Unit(benchmark::kMillisecond);
 
-void BM_FirstTableSearch(benchmark::State& state) {
+bench::FirstUse firstTableSearch(bool warm) {
     GridFilters f;
     f.title = kTitleFilter;
     f.use_or = false;
     f_gentabx* w = nullptr;
-    runSearch(
-        state,
+    return runSearch(
+        warm,
         [&] {
             if (!GLB_table_loaded[kAllCollectionsSlot]) {
                 Open_table_view(kAllCollectionsSlot);
@@ -184,15 +149,37 @@ void BM_FirstTableSearch(benchmark::State& state) {
         },
         f);
 }
+
+void run(benchmark::State& state, const QString& name) {
+    const bool p = state.range(0) != 0;
+    bench::Run_first_use_case(state, name, bench::databasePath(p), p ? bench::kPassword : QString());
+}
+
+void BM_GlobalSearch(benchmark::State& state) { run(state, QStringLiteral("global_search")); }
+BENCHMARK(BM_GlobalSearch)
+    ->ArgNames({"protected", "cold"})
+    ->ArgsProduct({{0, 1}, {1, 0}})
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_FirstTableSearch(benchmark::State& state) { run(state, QStringLiteral("table_search")); }
 BENCHMARK(BM_FirstTableSearch)
     ->ArgNames({"protected", "cold"})
     ->ArgsProduct({{0, 1}, {1, 0}})
-    ->Iterations(5)
+    ->Iterations(3)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    return bench::runBenchmarks(argc, argv, std::make_shared<bench::PrintedDialogs>(), [] { path(); },
-                                [] { closeAll(); });
+    const std::map<QString, bench::FirstUseAction> uses{
+        {QStringLiteral("global_search_cold"), [] { return globalSearch(false); }},
+        {QStringLiteral("global_search_warm"), [] { return globalSearch(true); }},
+        {QStringLiteral("table_search_cold"), [] { return firstTableSearch(false); }},
+        {QStringLiteral("table_search_warm"), [] { return firstTableSearch(true); }},
+    };
+    return bench::Run_program_benches(
+        argc, argv, uses, [] { bench::databasePath(false); }, [] {});
 }

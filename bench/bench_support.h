@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -279,6 +280,19 @@ inline qint64 engineRows(sqlite3* db, const char* sql, const std::vector<QString
     }
     sqlite3_finalize(s);
     return n;
+}
+
+// The engine alone reading on a new connection to the file, timed from its
+// opening (the key of a protected file is derived before: the program's
+// session has its key too).
+inline double engineTimed(const QString& path, bool protectedFile, const std::function<void(sqlite3*)>& reads) {
+    const std::string key = protectedFile ? rawKey(path) : std::string();
+    QElapsedTimer t;
+    t.start();
+    sqlite3* db = engineOpen(path, key);
+    reads(db);
+    sqlite3_close(db);
+    return t.nsecsElapsed() / 1e6;
 }
 
 // The median of the values.

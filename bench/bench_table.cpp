@@ -1,8 +1,19 @@
-// The table window on a 100,000-item database with realistic contents: the
-// all-collections table opened to its first rows shown, a filter change to
-// its new rows shown next to the same query run alone, and scrolling the
-// whole grid. Cold runs open the database afresh before each measure (the
-// first time after a start); warm runs reuse the open session.
+// The table window on the shared generator's database (100,000 items, or
+// ZEDOZADA_BENCH_ITEMS; plain and protected) in the program as a user
+// starts it (program_start.h): cold is the first use in a new program
+// process after its start, warm the median of five later uses there. Each
+// is checked, and set against the engine doing the same work alone on a new
+// connection in the same run (engine_ms, ratio):
+//  - BM_OpenAllCollectionsTable: the all-collections table opened to its
+//    first rows shown, every item in the grid; the engine: the grid's
+//    statement of item numbers in its order;
+//  - BM_FilterChange: a title filter typed into the open table to its rows
+//    shown, checked against the engine running the grid's statement;
+//  - BM_ScrollWholeGrid (warm only: the grid is open): the grid scrolled
+//    from the first row to the last, 2,000 screens each painted; the
+//    engine: the grid's statement and the rows of every page it read.
+// Then, on a copy of the plain database in the bench's own process, the
+// positions and the bulk deletion.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -15,10 +26,12 @@
 #include <QTemporaryDir>
 #include <QTableView>
 #include <cstdio>
-#include <random>
 
+#include "bench/bench_support.h"
+#include "bench/program_start.h"
 #include "platform/clock.h"
 #include "platform/db.h"
+#include "platform/jet_sql.h"
 #include "platform/services.h"
 #include "startup/collection_table.h"
 #include "startup/main_window.h"
@@ -33,120 +46,17 @@
 
 namespace {
 
-constexpr int kItems = 100000;
-constexpr int kVersion = 1;  // bump when the generated data changes
+int items() { return bench::itemsFromEnvironment(); }
 
-class PrintedDialogs : public platform::Dialogs {
+// The answer to Yes/No questions of the bench's own process (the deletion's question says Yes).
+class AnsweringDialogs : public bench::PrintedDialogs {
 public:
-    // The answer to Yes/No questions (the deletion's question says Yes).
     static inline platform::Answer yes_no = platform::Answer::No;
     platform::Answer message(const platform::MessageBox& box) override {
         if (box.buttons == platform::Buttons::YesNo) return yes_no;
-        std::fprintf(stderr, "message: %s\n", qPrintable(box.text));
-        return platform::Answer::Ok;
+        return bench::PrintedDialogs::message(box);
     }
-    QString input(const QString& prompt, const QString&, const QString&) override {
-        std::fprintf(stderr, "input: %s\n", qPrintable(prompt));
-        return {};
-    }
-    QString openFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString chooseFolder(const QString&, const QString&) override { return {}; }
-    std::optional<QColor> chooseColor(const QColor&) override { return std::nullopt; }
 };
-
-QString storePath() { return QDir::tempPath() + QStringLiteral("/zedozada_bench_table.zuk"); }
-
-bool usable() {
-    try {
-        auto db = platform::Database::open(storePath());
-        return db->scalar("pragma user_version").toLongLong() == kVersion &&
-               db->scalar("select count(*) from repos").toLongLong() == kItems;
-    } catch (const platform::Error&) {
-        return false;
-    }
-}
-
-// Items of 18 collections, 30 categories each with their order, positions,
-// titles of 2 to 6 words, contents of 20 to 80 words (some with links and
-// several lines, a few long notes), identifiers, and dates on a third of them.
-void generate() {
-    if (usable()) return;
-    QFile::remove(storePath());
-    std::fprintf(stderr, "making the %d-item store %s ...\n", kItems, qPrintable(storePath()));
-    std::mt19937 gen(20261214);
-    static const char* const syllables[] = {"ka", "lo", "mi", "ren", "sto", "va", "de", "pu", "tri", "no",
-                                            "sa", "gel", "bo", "fi", "zu", "ar", "el", "to", "quin", "ma"};
-    std::uniform_int_distribution<int> syl(0, 19), len(1, 4);
-    QStringList words;
-    while (words.size() < 3000) {
-        QString w;
-        for (int i = len(gen); i > 0; --i) w += QLatin1String(syllables[syl(gen)]);
-        words << w;
-    }
-    std::uniform_int_distribution<int> word(0, words.size() - 1), titleLen(2, 6), contentLen(20, 80),
-        percent(0, 99), days(-400, 400);
-    auto text = [&](int n) {
-        QStringList out;
-        for (int i = 0; i < n; ++i) out << words[word(gen)];
-        return out.join(QLatin1Char(' '));
-    };
-    const char* collections[] = {"Agenda", "Contacts", "File links", "Internet URLs", "Money", "Journal",
-                                 "Books", "Media", "Glossary", "Encyclopedia", "Myself", "Persons",
-                                 "Favorites", "Wisdom", "Improvement", "Profession", "Misc", "Apx"};
-    platform::Database::createItemStore(storePath());
-    auto db = platform::Database::open(storePath());
-    platform::Transaction t(*db);
-    for (const char* c : collections)
-        for (int k = 0; k < 30; ++k)
-            db->execute(QStringLiteral("insert into cat_seq (collection, cat, seq) values (?,?,?)"),
-                        {QString::fromLatin1(c), QStringLiteral("Cat %1").arg(k), k + 1});
-    const QDateTime base(QDate(2026, 12, 14), QTime(9, 0));
-    QHash<QString, int> positions;
-    for (int i = 0; i < kItems; ++i) {
-        const QString collection = QString::fromLatin1(collections[i % 18]);
-        const QString cat = QStringLiteral("Cat %1").arg((i / 18) % 30);
-        const int seq = ++positions[collection + cat];
-        QString content = text(contentLen(gen));
-        const int p = percent(gen);
-        if (p < 10) content = QStringLiteral("LINK=/home/user/docs/") + words[word(gen)] + QStringLiteral(".pdf\r\n") + content;
-        else if (p < 25) content += QStringLiteral("\r\n") + text(30) + QStringLiteral("\r\n") + text(30);
-        else if (p < 27) content = text(400);  // long notes
-        const bool dated = percent(gen) < 33;
-        db->execute(QStringLiteral("insert into repos (collection, cat, mark, item_id, seq, item_title, item_content, "
-                                   "date_expiry, date_remind, date_ref) values (?,?,?,?,?,?,?,?,?,?)"),
-                    {collection, cat, p < 5 ? QVariant(QStringLiteral("x")) : QVariant(),
-                     QString::number(i % 997), QStringLiteral("%1").arg(seq, 3, 10, QLatin1Char('0')),
-                     text(titleLen(gen)), content,
-                     dated ? QVariant(base.addDays(days(gen))) : QVariant(),
-                     dated ? QVariant(base.addDays(days(gen))) : QVariant(),
-                     percent(gen) < 50 ? QVariant(base.addDays(-days(gen) - 400)) : QVariant()});
-    }
-    db->execute(QStringLiteral("pragma user_version = %1").arg(kVersion));
-    t.commit();
-}
-
-void openSession() {
-    for (int k = 1; k <= kCollectionSlots; ++k)
-        if (f_gentabx* w = Table_window(k)) w->b_save->setEnabled(false);
-    Unload_all_tables();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    Close_session();
-    GLB_db = platform::Database::open(storePath());
-    GLB_db_open = -1;
-    GLB_db_path = storePath();
-}
-
-void startProgram() {
-    openSession();
-    Set_default_collections();
-    Install_main_window_services();
-    Register_table_view();
-    if (!Main_window()) Show_main_window();
-    Load_menu_form();
-    Main_window()->resize(1200, 900);
-    QApplication::processEvents();
-}
 
 f_gentabx* openAllCollections() {
     Open_table_view(kAllCollectionsSlot);
@@ -155,127 +65,155 @@ f_gentabx* openAllCollections() {
 }
 
 void closeTables() {
+    for (int k = 1; k <= kCollectionSlots; ++k)
+        if (f_gentabx* w = Table_window(k)) w->b_save->setEnabled(false);
     Unload_all_tables();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-void openAllCollectionsTable(benchmark::State& state, bool cold) {
-    startProgram();
-    for (auto _ : state) {
-        if (cold) {
-            state.PauseTiming();
-            closeTables();
-            openSession();
-            state.ResumeTiming();
-        }
-        f_gentabx* w = openAllCollections();
-        state.PauseTiming();
-        if (!w || w->model->rowCount() != kItems) state.SkipWithError("the table did not open with every item");
-        else state.counters["pages read"] = w->model->pagesRead();
-        closeTables();
-        state.ResumeTiming();
-    }
+// The grid's statement for the window's filters, in its order.
+GridQuery queryOf(const f_gentabx& w, const QString& title_filter) {
+    GridFilters f;
+    f.title = title_filter;
+    GridSort sort;
+    sort.column = w.VL_sort_col;
+    for (size_t i = 0; i < sort.dir.size() && i < w.VL_sort_dir.size(); ++i) sort.dir[i] = w.VL_sort_dir[i];
+    return Build_grid_query(w.VL_coll_idx, w.VL_coll_name, f, sort);
 }
-void BM_OpenAllCollectionsTable_Cold(benchmark::State& state) { openAllCollectionsTable(state, true); }
-void BM_OpenAllCollectionsTable_Warm(benchmark::State& state) { openAllCollectionsTable(state, false); }
-BENCHMARK(BM_OpenAllCollectionsTable_Cold)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_OpenAllCollectionsTable_Warm)->Unit(benchmark::kMillisecond);
+
+// The engine alone running the statement on a new connection to the started
+// program's database: its rows and time.
+std::pair<qint64, double> engineRun(const GridQuery& q, const char* more = nullptr) {
+    std::vector<QString> params;
+    for (const QVariant& v : q.params) params.push_back(v.toString());
+    const bench::Started& started = bench::Started_database();
+    const std::string key = started.password.isEmpty() ? std::string() : bench::rawKey(started.path);
+    QElapsedTimer t;
+    t.start();
+    sqlite3* db = bench::engineOpen(started.path, key);
+    const qint64 rows = bench::engineRows(db, platform::adaptJetSql(q.numbers_sql).toUtf8().constData(), params);
+    if (more) bench::engineRows(db, more);
+    sqlite3_close(db);
+    return {rows, t.nsecsElapsed() / 1e6};
+}
+
+// ---- In the started program ------------------------------------------------------------
+
+bench::FirstUse openTable(bool warm) {
+    std::vector<double> ms, engine;
+    bench::FirstUse r;
+    for (int i = 0; i < (warm ? 6 : 1); ++i) {
+        closeTables();
+        QElapsedTimer t;
+        t.start();
+        f_gentabx* w = openAllCollections();
+        const double took = t.nsecsElapsed() / 1e6;
+        if (!w) return {-1, {}, QStringLiteral("the table did not open")};
+        const auto [rows, e_ms] = engineRun(queryOf(*w, QString()));
+        if (w->model->rowCount() != rows || rows < items())
+            return {-1, {}, QStringLiteral("the table showed %1 rows, the engine finds %2").arg(w->model->rowCount()).arg(rows)};
+        r.shown = QStringLiteral("rows=%1 pages=%2").arg(rows).arg(w->model->pagesRead());
+        if (!warm || i > 0) {
+            ms.push_back(took);
+            engine.push_back(e_ms);
+        }
+    }
+    r.ms = bench::median(ms);
+    r.engine_ms = bench::median(engine);
+    return r;
+}
 
 // The filters a user types, one after another.
-const char* const kFilters[] = {"ka", "lo and mi", "(sto or va) and de", "tri", ""};
+const char* const kFilters[] = {"ka", "lo and mi", "(sto or va) and de", "tri", "mar", "de"};
 
-void filterChange(benchmark::State& state, bool cold) {
-    startProgram();
+bench::FirstUse filterChange(bool warm) {
     f_gentabx* w = openAllCollections();
-    if (!w) {
-        state.SkipWithError("the table did not open");
-        return;
-    }
-    int i = 0;
-    for (auto _ : state) {
-        const QString filter = QString::fromLatin1(kFilters[i++ % 5]);
-        if (cold) {
-            state.PauseTiming();
-            closeTables();
-            openSession();
-            w = openAllCollections();
-            state.ResumeTiming();
-        }
+    if (!w) return {-1, {}, QStringLiteral("the table did not open")};
+    std::vector<double> ms, engine;
+    bench::FirstUse r;
+    for (int i = 0; i < (warm ? 6 : 1); ++i) {
+        const QString filter = QString::fromLatin1(kFilters[i]);
         w->VL_last_query_time = platform::monotonicMs() - 10000;  // no typing pause pending
+        QElapsedTimer t;
+        t.start();
         w->t_filter_title->setText(filter);
         QApplication::processEvents();  // new rows shown
-    }
-    closeTables();
-}
-void BM_FilterChange_Cold(benchmark::State& state) { filterChange(state, true); }
-void BM_FilterChange_Warm(benchmark::State& state) { filterChange(state, false); }
-BENCHMARK(BM_FilterChange_Cold)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_FilterChange_Warm)->Unit(benchmark::kMillisecond);
-
-// The same queries run alone on the session (every item number in the grid's
-// order): the yardstick of a filter change.
-void queryAlone(benchmark::State& state, bool cold) {
-    openSession();
-    int i = 0;
-    for (auto _ : state) {
-        if (cold) {
-            state.PauseTiming();
-            openSession();
-            state.ResumeTiming();
+        const double took = t.nsecsElapsed() / 1e6;
+        const auto [rows, e_ms] = engineRun(queryOf(*w, filter));
+        if (w->model->rowCount() != rows || rows == 0)
+            return {-1, {}, QStringLiteral("the grid showed %1 rows, the engine finds %2").arg(w->model->rowCount()).arg(rows)};
+        r.shown = QStringLiteral("rows=%1").arg(rows);
+        if (!warm || i > 0) {
+            ms.push_back(took);
+            engine.push_back(e_ms);
         }
-        GridFilters f;
-        f.title = QString::fromLatin1(kFilters[i++ % 5]);
-        GridSort sort;
-        sort.column = 1;
-        const GridQuery q = Build_grid_query(kAllCollectionsSlot, GLB_coll_name[kAllCollectionsSlot], f, sort);
-        benchmark::DoNotOptimize(Table_item_numbers(q.numbers_sql, q.params).size());
     }
+    r.ms = bench::median(ms);
+    r.engine_ms = bench::median(engine);
+    return r;
 }
-void BM_SameQueryAlone_Cold(benchmark::State& state) { queryAlone(state, true); }
-void BM_SameQueryAlone_Warm(benchmark::State& state) { queryAlone(state, false); }
-BENCHMARK(BM_SameQueryAlone_Cold)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_SameQueryAlone_Warm)->Unit(benchmark::kMillisecond);
 
-// The item numbers of the all-collections table in its order: the part of
-// opening the table that the database does.
-void BM_OpeningQueryOfAllCollections(benchmark::State& state) {
-    openSession();
-    const GridQuery q = Build_grid_query(kAllCollectionsSlot, GLB_coll_name[kAllCollectionsSlot], {}, GridSort{1, {}});
-    for (auto _ : state) benchmark::DoNotOptimize(Table_item_numbers(q.numbers_sql, q.params).size());
-}
-BENCHMARK(BM_OpeningQueryOfAllCollections)->Unit(benchmark::kMillisecond);
-
-// Scrolling the grid from the first row to the last, a screen at a time.
-void BM_ScrollWholeGrid(benchmark::State& state) {
-    startProgram();
+bench::FirstUse scrollWholeGrid() {
     f_gentabx* w = openAllCollections();
-    if (!w) {
-        state.SkipWithError("the table did not open");
-        return;
-    }
+    if (!w) return {-1, {}, QStringLiteral("the table did not open")};
     QScrollBar* bar = w->grid->verticalScrollBar();
-    int screens = 0;
     const int before = w->model->pagesRead();
-    // 2,000 screens spread from the first row to the last, each painted.
-    for (auto _ : state) {
-        for (int i = 0; i <= 2000; ++i) {
-            bar->setValue(static_cast<int>(static_cast<qint64>(bar->maximum()) * i / 2000));
-            w->grid->viewport()->repaint();
-            ++screens;
-        }
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i <= 2000; ++i) {
+        bar->setValue(static_cast<int>(static_cast<qint64>(bar->maximum()) * i / 2000));
+        w->grid->viewport()->repaint();
     }
-    state.counters["screens"] = screens;
-    state.counters["pages read"] = w->model->pagesRead() - before;
-    state.counters["rows per read"] = TableGridModel::kPageRows;
-    closeTables();
+    bench::FirstUse r;
+    r.ms = t.nsecsElapsed() / 1e6;
+    const int pages = w->model->pagesRead() - before;
+    // The engine: the grid's statement, and the shown columns of as many rows as the pages read.
+    const QByteArray rows = QStringLiteral("select collection, cat, seq, item_title, item_content, date_expiry from repos "
+                                           "order by collection, cat, seq, item_title limit %1")
+                                .arg(pages * TableGridModel::kPageRows)
+                                .toUtf8();
+    r.engine_ms = engineRun(queryOf(*w, QString()), rows.constData()).second;
+    const QModelIndex last = w->grid->indexAt(w->grid->viewport()->rect().bottomLeft() + QPoint(2, -2));
+    r.shown = QStringLiteral("pages=%1").arg(pages);
+    if (last.row() < w->model->rowCount() - 50) r.error = QStringLiteral("the grid did not reach its last rows");
+    return r;
 }
-BENCHMARK(BM_ScrollWholeGrid)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void run(benchmark::State& state, const QString& name) {
+    const bool p = state.range(0) != 0;
+    bench::Run_first_use_case(state, name, bench::databasePath(p), p ? bench::kPassword : QString());
+}
+
+void BM_OpenAllCollectionsTable(benchmark::State& state) { run(state, QStringLiteral("open_table")); }
+BENCHMARK(BM_OpenAllCollectionsTable)
+    ->ArgNames({"protected", "cold"})
+    ->ArgsProduct({{0, 1}, {1, 0}})
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_FilterChange(benchmark::State& state) { run(state, QStringLiteral("filter")); }
+BENCHMARK(BM_FilterChange)
+    ->ArgNames({"protected", "cold"})
+    ->ArgsProduct({{0, 1}, {1, 0}})
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_ScrollWholeGrid(benchmark::State& state) { run(state, QStringLiteral("scroll")); }
+BENCHMARK(BM_ScrollWholeGrid)
+    ->ArgNames({"protected", "cold"})
+    ->ArgsProduct({{0, 1}, {0}})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // ---- Positions and bulk deletion, on a copy of the store -------------------------
 //
-// Each measure works on a fresh copy (the original stays as generated). Cold:
-// measured right after the session opened the copy; warm: after a first read
-// of every row has filled the database's cache.
+// Each measure works on a fresh copy of the plain database (the original
+// stays as generated), in the bench's own process. Cold: measured right
+// after the session opened the copy; warm: after a first read of every row
+// has filled the database's cache.
 
 QString copyPath() { return QDir::tempPath() + QStringLiteral("/zedozada_bench_table_copy.zuk"); }
 
@@ -284,7 +222,7 @@ void openCopy(const QString& prepare, bool warm) {
     closeTables();
     Close_session();
     QFile::remove(copyPath());
-    QFile::copy(storePath(), copyPath());
+    QFile::copy(bench::databasePath(false), copyPath());
     {
         auto db = platform::Database::open(copyPath());
         if (!prepare.isEmpty()) db->executeScript(prepare);
@@ -341,8 +279,13 @@ BENCHMARK(BM_RenumberCategoryOf100000_Warm)->Unit(benchmark::kMillisecond)->Iter
 // the 100,000 items: the question answered Yes, the rows deleted in one
 // transaction and the views refreshed.
 void deleteFiltered(benchmark::State& state, bool warm) {
-    startProgram();
-    PrintedDialogs::yes_no = platform::Answer::Yes;
+    openCopy(QString(), false);  // the main window reads the session's preferences
+    Set_default_collections();
+    Install_main_window_services();
+    Register_table_view();
+    if (!Main_window()) Show_main_window();
+    Load_menu_form();
+    AnsweringDialogs::yes_no = platform::Answer::Yes;
     qint64 left = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -359,8 +302,8 @@ void deleteFiltered(benchmark::State& state, bool warm) {
         }
         w->t_filter_mark->setText(QStringLiteral("zap"));
         w->Filter_changed();
-        if (w->model->rowCount() != kItems / 10) {
-            state.SkipWithError("the filter does not select 10,000 items");
+        if (w->model->rowCount() != (items() + 9) / 10) {
+            state.SkipWithError("the filter does not select a tenth of the items");
             break;
         }
         state.ResumeTiming();
@@ -369,9 +312,13 @@ void deleteFiltered(benchmark::State& state, bool warm) {
         state.PauseTiming();
         left = GLB_db->scalar(QStringLiteral("select count(*) from repos")).toLongLong();
         closeTables();
+        if (left != items() - (items() + 9) / 10) {
+            state.SkipWithError("the filtered items were not all deleted");
+            break;
+        }
         state.ResumeTiming();
     }
-    PrintedDialogs::yes_no = platform::Answer::No;
+    AnsweringDialogs::yes_no = platform::Answer::No;
     state.counters["items left"] = double(left);
     Close_session();
     QFile::remove(copyPath());
@@ -384,22 +331,24 @@ BENCHMARK(BM_DeleteFiltered10000_Warm)->Unit(benchmark::kMillisecond)->Iteration
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Settings and the program folder of the run stay in a temporary folder.
-    QTemporaryDir home;
-    qputenv("HOME", QFile::encodeName(home.filePath(QStringLiteral("home"))));
-    qputenv("ZEDOZADA_HOME", QFile::encodeName(home.filePath(QStringLiteral("prog"))));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
-    QApplication app(argc, argv);
-    platform::Services services = platform::realServices();
-    services.dialogs = std::make_shared<PrintedDialogs>();
-    platform::install(services);
-    generate();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    closeTables();
-    main_window_module::reset();
-    Close_session();
-    return 0;
+    const std::map<QString, bench::FirstUseAction> uses{
+        {QStringLiteral("open_table_cold"), [] { return openTable(false); }},
+        {QStringLiteral("open_table_warm"), [] { return openTable(true); }},
+        {QStringLiteral("filter_cold"), [] { return filterChange(false); }},
+        {QStringLiteral("filter_warm"), [] { return filterChange(true); }},
+        {QStringLiteral("scroll_warm"), [] { return scrollWholeGrid(); }},
+    };
+    return bench::Run_program_benches(
+        argc, argv, uses,
+        [] {
+            bench::databasePath(false);
+            platform::Services services = platform::services();
+            services.dialogs = std::make_shared<AnsweringDialogs>();
+            platform::install(services);
+        },
+        [] {
+            closeTables();
+            main_window_module::reset();
+            Close_session();
+        });
 }

@@ -30,9 +30,11 @@
 #include "library/registration.h"
 #include "library/picture_search.h"
 #include "library/slide_shows.h"
+#include "platform/twips.h"
 #include "viewer/dib_section.h"
 #include "viewer/slide_show_window.h"
 #include "viewer/jpeg_writer.h"
+#include "viewer/picture_box.h"
 #include "viewer/picture_window.h"
 #include "viewer/registration.h"
 #include "viewer/registries.h"
@@ -94,13 +96,28 @@ void CloseAll() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// The window shows the file's picture: at its own size in pixels, and its
+// middle as the file holds it (within the noise of the scaling).
+bool ShowsPicture(form_nf* w, const QImage& file) {
+    if (!w || !w->Imagex || !w->Imagex->picture) return false;
+    if (platform::twipsToPixels(w->Imagex->naturalWidth()) != file.width() ||
+        platform::twipsToPixels(w->Imagex->naturalHeight()) != file.height())
+        return false;
+    const QImage shown = w->Imagex->shownImage();
+    if (shown.isNull()) return false;
+    const QColor a = shown.pixelColor(shown.width() / 2, shown.height() / 2);
+    const QColor b = file.pixelColor(file.width() / 2, file.height() / 2);
+    return std::abs(a.red() - b.red()) <= 40 && std::abs(a.green() - b.green()) <= 40 &&
+           std::abs(a.blue() - b.blue()) <= 40;
+}
+
 void BM_OpenPicture(benchmark::State& state, const QString& path) {
+    const QImage file(path);
     for (auto _ : state) {
         form_nf* w = OpenShown(path);
-        benchmark::DoNotOptimize(w);
-        state.PauseTiming();
-        CloseAll();
-        state.ResumeTiming();
+        if (!bench::Check_untimed(state, [&] { return ShowsPicture(w, file); }, "the window did not show the picture",
+                                  CloseAll))
+            break;
     }
 }
 void BM_Open12MP(benchmark::State& state) { BM_OpenPicture(state, pictures().p12); }

@@ -10,11 +10,14 @@
 //    same file in the same run (compaction, its quick check, reopening,
 //    preference rows; one key derivation when protected); ratio is the
 //    program's median over the engine's.
-//  - BM_StickyNotes: the look-up of the sticky notes every start makes.
-//  - BM_Search: the title search of the all-collections table (item numbers
-//    in the grid's order); cold is the first one on a new session connection.
-//  - BM_CategoryMap: the category map of 200 tags opened and painted.
-//  - BM_RefreshTwentyMaps: the refresh of 20 open maps after a saved item,
+// The first uses, each in the program started in a new process (cold: the
+// first use after the start; warm: the median of five later ones), against
+// the engine doing the same reads on a new connection in the same run:
+//  - BM_FirstUse_sticky: the look-up of the sticky notes every start makes.
+//  - BM_FirstUse_search: the title search of the all-collections table
+//    (item numbers in the grid's order), checked against the engine.
+//  - BM_FirstUse_map: the category map of 200 tags opened and painted.
+//  - BM_FirstUse_refresh: the refresh of 20 open maps after a saved item,
 //    with the similar-title marker on.
 // The databases hold realistic items: a mix of empty, short and long
 // contents, titles of a few words, categories of many sizes (a few large,
@@ -46,6 +49,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/program_start.h"
 #include "platform/db.h"
 #include "platform/jet_sql.h"
 #include "platform/services.h"
@@ -70,30 +74,6 @@ namespace start_bench {
 
 using bench::kPassword;
 const QString kPasswordWindow = QStringLiteral("Bruvo - Enter the database password");
-
-// No dialog may wait for an answer in the bench's own process: each is
-// written out and answered OK.
-class PrintedDialogs : public platform::Dialogs {
-public:
-    platform::Answer message(const platform::MessageBox& box) override {
-        std::fprintf(stderr, "message: %s\n", qPrintable(box.text));
-        return platform::Answer::Ok;
-    }
-    QString input(const QString& prompt, const QString&, const QString&) override {
-        std::fprintf(stderr, "input: %s\n", qPrintable(prompt));
-        return {};
-    }
-    QString openFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString chooseFolder(const QString&, const QString&) override { return {}; }
-    std::optional<QColor> chooseColor(const QColor&) override { return std::nullopt; }
-};
-
-class SilentSound : public platform::Sound {
-public:
-    bool play(const QString&) override { return true; }
-    void stop() override {}
-};
 
 using bench::Databases;
 using bench::databasesOf;
@@ -365,155 +345,137 @@ void BM_ProgramStart(benchmark::State& state) {
 }
 
 // ---------------------------------------------------------------------------
-// First use in the bench's own process.
-
-QString g_open_path;
+// First use, in a program started in a new process (program_start.h): cold
+// is the first use after the start, warm the median of five later ones.
 
 void closeViews() {
     Unload_all_tag_maps();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// A new session connection on the database, as the opening leaves it.
-void openSession(const QString& path, const QString& password) {
-    closeViews();
-    bench::openSessionAsOpened(path, password);
+// Times action (to its result shown) once, or five times after a first one.
+template <typename Action>
+std::vector<double> timedUses(bool warm, Action&& action) {
+    std::vector<double> ms;
+    for (int i = 0; i < (warm ? 6 : 1); ++i) {
+        QElapsedTimer t;
+        t.start();
+        action(i);
+        QApplication::processEvents();  // shown and painted
+        if (!warm || i > 0) ms.push_back(t.nsecsElapsed() / 1e6);
+    }
+    return ms;
 }
 
-void startInProcess(const QString& path, const QString& password) {
-    openSession(path, password);
-    Set_default_collections();
-    for (int k = 1; k <= kCollectionSlots; ++k) {
-        GLB_coll_visible[k] = true;
-        GLB_coll_open_as_map[k] = true;
-        GLB_cat_open_as_map[k] = true;
-    }
-    Install_main_window_services();
-    Register_tag_map_view();
-    if (!Main_window()) Show_main_window();
-    Load_menu_form();
-    Main_window()->resize(1200, 900);
-    QApplication::processEvents();
-}
-
-// What a first-use case measures: its database (items, protected or not) and
-// whether each timed step comes on a new session (cold) or not.
-struct UseCase {
-    QString path, password;
-    bool cold = false;
-    // Before a cold step, with the clock stopped: a new session, then what
-    // the step needs open again.
-    void newSessionIfCold(benchmark::State& state, const std::function<void()>& reopen = {}) const {
-        if (!cold) return;
-        state.PauseTiming();
-        openSession(path, password);
-        if (reopen) reopen();
-        state.ResumeTiming();
-    }
-};
-
-UseCase useCaseOf(const benchmark::State& state) {
-    const bool encrypted = state.range(1) != 0;
-    const Databases d = databasesOf(static_cast<int>(state.range(0)));
-    return {encrypted ? d.encrypted : d.plain, encrypted ? kPassword : QString(), state.range(2) != 0};
-}
-
-void BM_StickyNotes(benchmark::State& state) {
-    const UseCase use = useCaseOf(state);
-    openSession(use.path, use.password);
-    for (auto _ : state) {
-        use.newSessionIfCold(state);
-        if (Sticky_note_items().size() != 3) {
-            state.SkipWithError("the sticky notes were not found");
-            break;
-        }
-    }
+bench::FirstUse stickyNotes(bool warm) {
+    qint64 found = 0;
+    const auto ms = timedUses(warm, [&](int) { found = Sticky_note_items().size(); });
+    return {bench::median(ms), QStringLiteral("notes=%1").arg(found), {}};
 }
 
 const char* const kFilters[] = {"ka", "lo and mi", "(sto or va) and de", "tri", "mar"};
 
-void BM_Search(benchmark::State& state) {
-    const UseCase use = useCaseOf(state);
-    startInProcess(use.path, use.password);
-    int i = 0;
+// The title search of the all-collections table, each result checked
+// against the engine's here (the same statement on a new connection).
+bench::FirstUse search(bool warm) {
+    std::vector<double> engine;
+    QString error;
     qint64 found = 0;
-    for (auto _ : state) {
-        use.newSessionIfCold(state);
+    const auto ms = timedUses(warm, [&](int i) {
         GridFilters f;
-        const int k = use.cold ? 0 : i % 5;
-        f.title = QString::fromLatin1(kFilters[k]);
+        f.title = QString::fromLatin1(kFilters[i % 5]);
         const GridQuery q = Build_grid_query(kAllCollectionsSlot, GLB_coll_name[kAllCollectionsSlot], f, GridSort{1, {}});
         const qint64 n = Table_item_numbers(q.numbers_sql, q.params).size();
         found += n;
-        // Each filter's first result is checked against the engine's.
-        if (i++ < 5 && !bench::Check_untimed(
-                           state,
-                           [&] {
-                               std::vector<QString> params;
-                               for (const QVariant& v : q.params) params.push_back(v.toString());
-                               sqlite3* db = bench::engineOpen(use.path, use.password.isEmpty() ? std::string()
-                                                                                               : bench::rawKey(use.path));
-                               const qint64 rows = bench::engineRows(
-                                   db, platform::adaptJetSql(q.numbers_sql).toUtf8().constData(), params);
-                               sqlite3_close(db);
-                               return rows == n && n > 0;
-                           },
-                           "the search did not find the items the engine finds"))
-            break;
-    }
-    state.counters["found"] = static_cast<double>(found) / static_cast<double>(state.iterations());
+        std::vector<QString> params;
+        for (const QVariant& v : q.params) params.push_back(v.toString());
+        const bench::Started& started = bench::Started_database();
+        const std::string key = started.password.isEmpty() ? std::string() : bench::rawKey(started.path);
+        QElapsedTimer t;
+        t.start();
+        sqlite3* db = bench::engineOpen(started.path, key);
+        const qint64 rows = bench::engineRows(db, platform::adaptJetSql(q.numbers_sql).toUtf8().constData(), params);
+        sqlite3_close(db);
+        if (!warm || i > 0) engine.push_back(t.nsecsElapsed() / 1e6);
+        if (rows != n || n == 0) error = QStringLiteral("the search found %1 items, the engine %2").arg(n).arg(rows);
+    });
+    bench::FirstUse r{bench::median(ms), QStringLiteral("found"), error};
+    r.engine_ms = bench::median(engine);
+    return r;
 }
 
-void BM_CategoryMap(benchmark::State& state) {
-    const UseCase use = useCaseOf(state);
-    startInProcess(use.path, use.password);
-    for (auto _ : state) {
-        use.newSessionIfCold(state);
-        Open_tag_map(QStringLiteral("Agenda: Big"));
-        QApplication::processEvents();  // shown and painted
-        state.PauseTiming();
-        // The map is found by its name: the slot it was given need not be
-        // the highest one handed out.
-        const f_tagmap* map = nullptr;
-        for (int slot = 1; slot <= GLB_map_count && slot <= kMaxTagMaps && !map; ++slot)
-            if (GLB_map_in_use[slot] &&
-                GLB_map_colcat[slot].compare(QLatin1String("Agenda: Big"), Qt::CaseInsensitive) == 0)
-                map = Tag_map_in_slot(slot);
-        if (!map || map->VL_nr_items < 200) {
-            const std::string why = "the map did not open with its 200 tags (" +
-                                    (map ? std::to_string(map->VL_nr_items) + " tags)" : std::string("no map)"));
-            state.SkipWithError(why.c_str());
-            closeViews();
-            break;
-        }
+// The category map of 200 tags: the map is found by its name (the slot it
+// was given need not be the highest one handed out).
+int tagsOfBigMap() {
+    for (int slot = 1; slot <= GLB_map_count && slot <= kMaxTagMaps; ++slot)
+        if (GLB_map_in_use[slot] && GLB_map_colcat[slot].compare(QLatin1String("Agenda: Big"), Qt::CaseInsensitive) == 0)
+            if (const f_tagmap* map = Tag_map_in_slot(slot)) return map->VL_nr_items;
+    return -1;
+}
+
+bench::FirstUse categoryMap(bool warm) {
+    int tags = -1;
+    const auto ms = timedUses(warm, [&](int) {
         closeViews();
-        state.ResumeTiming();
-    }
+        Open_tag_map(QStringLiteral("Agenda: Big"));
+        QApplication::processEvents();
+        tags = tagsOfBigMap();
+    });
+    return {bench::median(ms), QStringLiteral("tags=%1").arg(tags), {}};
 }
 
-void BM_RefreshTwentyMaps(benchmark::State& state) {
-    const UseCase use = useCaseOf(state);
-    startInProcess(use.path, use.password);
+bench::FirstUse refreshTwentyMaps(bool warm) {
     GLB_similar_item_indicator = true;
-    auto openMaps = [&] {
-        for (int m = 1; m <= 20; ++m) Open_tag_map(QStringLiteral("Agenda: Map %1").arg(m));
-        QApplication::processEvents();
-    };
-    openMaps();
-    int i = 0;
-    for (auto _ : state) {
-        use.newSessionIfCold(state, openMaps);
-        if (Count_open_tag_maps() != 20) {
-            state.SkipWithError("the maps did not open");
-            break;
-        }
-        GLB_db->execute(QStringLiteral("update repos set item_content=? where cat='Map 7' and item_title='Map 7 item 5'"),
-                        {QStringLiteral("saved %1").arg(++i)});
-        Refresh_all_views();
-        QApplication::processEvents();
-    }
-    GLB_similar_item_indicator = false;
     closeViews();
+    for (int m = 1; m <= 20; ++m) Open_tag_map(QStringLiteral("Agenda: Map %1").arg(m));
+    QApplication::processEvents();
+    const auto ms = timedUses(warm, [&](int i) {
+        GLB_db->execute(QStringLiteral("update repos set item_content=? where cat='Map 7' and item_title='Map 7 item 5'"),
+                        {QStringLiteral("saved %1").arg(i)});
+        Refresh_all_views();
+    });
+    return {bench::median(ms), QStringLiteral("maps=%1").arg(Count_open_tag_maps()), {}};
+}
+
+using bench::engineTimed;
+
+// The rows of a category map as its window reads them.
+constexpr const char* kMapRows =
+    "select item_nr, cat, item_title, item_content, item_id, mark, date_expiry, date_remind, date_notified from "
+    "repos where collection=? and cat=? order by seq, item_title";
+
+void BM_FirstUse(benchmark::State& state, const QString& name) {
+    const int count = static_cast<int>(state.range(0));
+    const bool encrypted = state.range(2) != 0;
+    const Databases d = databasesOf(count);
+    const QString path = encrypted ? d.encrypted : d.plain;
+    bench::EngineRun engine;
+    if (name == QLatin1String("sticky"))
+        engine = [=] {
+            return std::pair{engineTimed(path, encrypted,
+                                         [](sqlite3* db) {
+                                             bench::engineRows(db, "select item_nr from repos where mark='Sticky_Note'");
+                                         }),
+                             QStringLiteral("notes=3")};
+        };
+    else if (name == QLatin1String("map"))
+        engine = [=] {
+            return std::pair{engineTimed(path, encrypted,
+                                         [](sqlite3* db) { bench::engineRows(db, kMapRows, {QStringLiteral("Agenda"), QStringLiteral("Big")}); }),
+                             QStringLiteral("tags=200")};
+        };
+    else if (name == QLatin1String("refresh"))
+        engine = [=] {
+            return std::pair{engineTimed(path, encrypted,
+                                         [](sqlite3* db) {
+                                             for (int m = 1; m <= 20; ++m)
+                                                 bench::engineRows(db, kMapRows, {QStringLiteral("Agenda"), QStringLiteral("Map %1").arg(m)});
+                                         }),
+                             QStringLiteral("maps=20")};
+        };
+    // The case's first argument is the items, its third whether protected:
+    // Run_first_use_case reads cold from the second.
+    bench::Run_first_use_case(state, name, path, encrypted ? kPassword : QString(), engine);
 }
 
 }  // namespace start_bench
@@ -529,46 +491,32 @@ inline void Register_start_and_first_use_benches(const std::vector<int>& sizes) 
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
             ->Iterations(5);
-        struct Use {
-            const char* name;
-            void (*fn)(benchmark::State&);
-        };
-        for (const Use& use : {Use{"BM_StickyNotes", &BM_StickyNotes}, Use{"BM_Search", &BM_Search}, Use{"BM_CategoryMap", &BM_CategoryMap},
-                               Use{"BM_RefreshTwentyMaps", &BM_RefreshTwentyMaps}}) {
-            const char* name = use.name;
-            auto fn = use.fn;
-            benchmark::RegisterBenchmark(name, fn)
-                ->ArgsProduct({{count}, {0, 1}, {1}})
-                ->ArgNames({"items", "encrypted", "cold"})
+        for (const char* name : {"sticky", "search", "map", "refresh"}) {
+            const QString use = QString::fromLatin1(name);
+            benchmark::RegisterBenchmark((std::string("BM_FirstUse_") + name).c_str(),
+                                         [use](benchmark::State& state) { BM_FirstUse(state, use); })
+                ->ArgsProduct({{count}, {1, 0}, {0, 1}})
+                ->ArgNames({"items", "cold", "encrypted"})
+                ->UseManualTime()
                 ->Unit(benchmark::kMillisecond)
-                ->Iterations(5);
-            benchmark::RegisterBenchmark(name, fn)
-                ->ArgsProduct({{count}, {0, 1}, {0}})
-                ->ArgNames({"items", "encrypted", "cold"})
-                ->Unit(benchmark::kMillisecond);
+                ->Iterations(3);
         }
     }
 }
 
 // The main of a bench program of these benches.
 inline int Run_start_and_first_use_benches(int argc, char** argv, const std::vector<int>& sizes) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir world;
-    qputenv("HOME", QFile::encodeName(world.filePath(QStringLiteral("home"))));
-    qputenv("ZEDOZADA_HOME", QFile::encodeName(world.filePath(QStringLiteral("prog"))));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(world.filePath(QStringLiteral("config"))));
-    QApplication app(argc, argv);
-    platform::Services s = platform::realServices();
-    s.settings = std::make_shared<platform::Settings>(world.filePath(QStringLiteral("zedozada.conf")));
-    s.sound = std::make_shared<start_bench::SilentSound>();
-    s.dialogs = std::make_shared<start_bench::PrintedDialogs>();
-    platform::install(s);
-    GLB_product_short_name = QStringLiteral("Bruvo");
-    Register_start_and_first_use_benches(sizes);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    start_bench::closeViews();
-    Close_session();
-    return 0;
+    using namespace start_bench;
+    const std::map<QString, bench::FirstUseAction> uses{
+        {QStringLiteral("sticky_cold"), [] { return stickyNotes(false); }},
+        {QStringLiteral("sticky_warm"), [] { return stickyNotes(true); }},
+        {QStringLiteral("search_cold"), [] { return search(false); }},
+        {QStringLiteral("search_warm"), [] { return search(true); }},
+        {QStringLiteral("map_cold"), [] { return categoryMap(false); }},
+        {QStringLiteral("map_warm"), [] { return categoryMap(true); }},
+        {QStringLiteral("refresh_cold"), [] { return refreshTwentyMaps(false); }},
+        {QStringLiteral("refresh_warm"), [] { return refreshTwentyMaps(true); }},
+    };
+    return bench::Run_program_benches(
+        argc, argv, uses, [&] { Register_start_and_first_use_benches(sizes); }, [] { start_bench::closeViews(); });
 }

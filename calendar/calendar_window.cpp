@@ -96,22 +96,25 @@ void CalendarStripLabel::mousePressEvent(QMouseEvent* event) {
     });
 }
 
-QString CalendarListBox::List(int row) const {
-    const QListWidgetItem* it = item(row);
-    return it ? it->data(Qt::UserRole).toString() : QString();
+CalendarListBox::CalendarListBox(QWidget* parent) : QListView(parent), lines_(new CalendarListModel(this)) {
+    setModel(lines_);
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) { emit currentRowChanged(current.isValid() ? current.row() : -1); });
 }
 
-void CalendarListBox::AddItem(const QString& line_text) {
-    auto* it = new QListWidgetItem(Calendar_line_visible_text(line_text));
-    it->setData(Qt::UserRole, line_text);
-    addItem(it);
+void CalendarListBox::setListIndex(int row) {
+    if (row < 0 || row >= ListCount()) {
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::Clear);
+        return;
+    }
+    selectionModel()->setCurrentIndex(lines_->index(row), QItemSelectionModel::ClearAndSelect);
 }
 
 void CalendarListBox::focusInEvent(QFocusEvent* event) {
     const int before = currentRow();
     {
         const QSignalBlocker block(this);
-        QListWidget::focusInEvent(event);
+        QListView::focusInEvent(event);
         if (before < 0 && currentRow() >= 0) setCurrentRow(-1);
     }
 }
@@ -261,11 +264,11 @@ void f_calendar::Build_controls() {
     for (const Named& n : {Named{List_calendar, QStringLiteral("calendar")}, Named{list_today, QStringLiteral("today")},
                            Named{list_expired, QStringLiteral("expired")}}) {
         const QString name = n.name;
-        platform::connectGuarded(n.box, &QListWidget::currentRowChanged, this, [this, name] {
+        platform::connectGuarded(n.box, &CalendarListBox::currentRowChanged, this, [this, name] {
             if (List1->isVisible()) List1->hide();
             Select_calendar_list_line(name);
         });
-        platform::connectGuarded(n.box, &QListWidget::itemDoubleClicked, this, [this, name] { List_DblClick(name); });
+        platform::connectGuarded(n.box, &QAbstractItemView::doubleClicked, this, [this, name] { List_DblClick(name); });
     }
 
     // The strip.

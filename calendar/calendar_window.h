@@ -15,6 +15,7 @@
 #include <QCalendarWidget>
 #include <QDateTime>
 #include <QLabel>
+#include <QListView>
 #include <QListWidget>
 #include <QPointer>
 #include <QString>
@@ -22,6 +23,7 @@
 #include <array>
 #include <memory>
 
+#include "calendar/list_model.h"
 #include "platform/db.h"
 #include "platform/forms.h"
 #include "store/view_protocol.h"
@@ -91,22 +93,37 @@ private:
 };
 
 // A list of the calendar: each line keeps its 263-character text (the item
-// number in its last 8 characters); the widget shows the visible part.
-class CalendarListBox : public QListWidget {
+// number in its last 8 characters); the widget shows the visible part. Its
+// lines are read as they are shown (CalendarListModel).
+class CalendarListBox : public QListView {
     Q_OBJECT
 public:
-    explicit CalendarListBox(QWidget* parent) : QListWidget(parent) {}
-    int ListCount() const { return count(); }
-    int ListIndex() const { return currentRow(); }  // -1: no selected line
-    void setListIndex(int row) { setCurrentRow(row); }
-    QString List(int row) const;
-    void AddItem(const QString& line);
+    explicit CalendarListBox(QWidget* parent);
+    CalendarListModel* Lines() const { return lines_; }
+    int ListCount() const { return lines_->rowCount(); }
+    int ListIndex() const { return currentIndex().isValid() ? currentIndex().row() : -1; }  // -1: no selected line
+    void setListIndex(int row);
+    QString List(int row) const { return lines_->Line(row); }
     void setBackColor(long packed);
     long BackColor = 0xFFFFFF;
+    // As a list widget's: the number of lines, the selected line, a line's
+    // index and its place in the viewport.
+    int count() const { return ListCount(); }
+    int currentRow() const { return ListIndex(); }
+    void setCurrentRow(int row) { setListIndex(row); }
+    QModelIndex item(int row) const { return lines_->index(row); }
+    QRect visualItemRect(const QModelIndex& index) const { return visualRect(index); }
+
+signals:
+    // The selected line changed (-1: none).
+    void currentRowChanged(int row);
 
 protected:
     // Gaining the focus selects nothing by itself: the window's focus handler decides.
     void focusInEvent(QFocusEvent* event) override;
+
+private:
+    CalendarListModel* lines_;
 };
 
 class f_calendar : public QWidget, public View {

@@ -5,12 +5,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <algorithm>
 
 #include "calendar/calendar_rules.h"
 #include "calendar/calendar_window.h"
 #include "platform/clock.h"
 #include "store/calendar_rows.h"
-#include "store/item_export.h"
 #include "store/item_running.h"
 #include "store/session.h"
 
@@ -25,35 +25,18 @@ void f_calendar::Build_calendar_list(const QDateTime& day, const QString& list_n
     const std::optional<CalendarList> which = Calendar_list_by_name(list_name);
     if (!which) return;
     CalendarListBox* box = List_by_name(list_name);
-    const CalendarFilter filter{t_mark_filter->text(), t_cat_filter->text()};
     const QDateTime now = platform::now();
     {
         const QSignalBlocker block(box);
-        box->clear();
+        box->Lines()->Clear();
     }
     if (*which == CalendarList::Day) Fill_day_strip();
-    const QDate shown = *which == CalendarList::Today ? now.date() : day.date();
-    const int n = Brs(*which == CalendarList::Expired ? Calendar_expired_rows(now, m_hide_expired_today->isChecked(), filter)
-                                                      : Calendar_day_rows(shown, filter));
-    if (n > 0) {
-        const int f_nr = VL_rs->fieldIndex(QStringLiteral("item_nr"));
-        const int f_title = VL_rs->fieldIndex(QStringLiteral("item_title"));
-        const int f_content = VL_rs->fieldIndex(QStringLiteral("item_content"));
-        const int f_mark = VL_rs->fieldIndex(QStringLiteral("mark"));
-        const int f_id = VL_rs->fieldIndex(QStringLiteral("item_id"));
+    {
+        // The list reads its items now, and the rows of its lines as they are shown.
         const QSignalBlocker block(box);
-        box->setUpdatesEnabled(false);
-        for (; !VL_rs->eof(); VL_rs->moveNext()) {
-            const QString display =
-                Format_item_line(VL_rs->value(f_title).toString(), VL_rs->value(f_content).toString(), QVariant(), 1, false);
-            const QString prefix =
-                Calendar_date_prefix(*which, VL_rs->dateTime(QStringLiteral("date_expiry")),
-                                     VL_rs->dateTime(QStringLiteral("date_remind")), shown, now);
-            const QString bracket =
-                Calendar_bracket_part(VL_rs->value(f_mark).toString(), VL_rs->value(f_id).toString(), VL_full_layout);
-            box->AddItem(Calendar_list_line(prefix + bracket + display, VL_rs->value(f_nr).toLongLong()));
-        }
-        box->setUpdatesEnabled(true);
+        box->Lines()->Build({*which, *which == CalendarList::Today ? now.date() : day.date(), now, VL_full_layout,
+                             CalendarFilter{t_mark_filter->text(), t_cat_filter->text()},
+                             m_hide_expired_today->isChecked()});
     }
     for (CalendarListBox* b : {List_calendar, list_today, list_expired}) {
         const QSignalBlocker block(b);
@@ -66,7 +49,7 @@ QString f_calendar::Get_items_listed(const QString& list_name) const {
     const CalendarListBox* box = List_by_name(list_name);
     if (!box) return {};
     QString out;
-    for (int i = 0; i < box->ListCount(); ++i) out += box->List(i).right(8) + QLatin1Char(' ');
+    for (qint64 nr : box->Lines()->Item_numbers()) out += QStringLiteral("%1 ").arg(nr, 8, 10, QLatin1Char('0'));
     return out.trimmed();
 }
 
@@ -103,11 +86,10 @@ void f_calendar::Select_calendar_list_line(const QString& list_name) {
         if (box->ListIndex() < 0 && clicked == 0) return;
         // A save rebuilt the lists meanwhile: the clicked item's line is selected again.
         if (clicked != 0 && (box->ListIndex() < 0 || Calendar_line_item_nr(box->List(box->ListIndex())) != clicked)) {
-            for (int i = 0; i < box->ListCount(); ++i) {
-                if (Calendar_line_item_nr(box->List(i)) != clicked) continue;
+            const int row = box->Lines()->Row_of_item(clicked);
+            if (row >= 0) {
                 const QSignalBlocker block(box);
-                box->setListIndex(i);
-                break;
+                box->setListIndex(row);
             }
         }
         for (CalendarListBox* other : {List_calendar, list_today, list_expired}) {
@@ -137,15 +119,7 @@ void f_calendar::Reselect_calendar_item(const QString& list_name) {
         Clear_calendar_edit_frame();
         return;
     }
-    int row = 0;
-    if (GLB_edit_item_nr != 0) {
-        for (int i = 0; i < box->ListCount(); ++i) {
-            if (Calendar_line_item_nr(box->List(i)) == GLB_edit_item_nr) {
-                row = i;
-                break;
-            }
-        }
-    }
+    const int row = GLB_edit_item_nr != 0 ? std::max(0, box->Lines()->Row_of_item(GLB_edit_item_nr)) : 0;
     if (box->ListIndex() == row) {
         // Selecting the selected line again shows its item again.
         Select_calendar_list_line(list_name);

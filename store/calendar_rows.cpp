@@ -2,6 +2,8 @@
 
 #include <QVariantList>
 #include <algorithm>
+#include <functional>
+#include <iterator>
 #include <utility>
 
 #include "platform/db_rows.h"
@@ -41,7 +43,8 @@ QString filterCondition(const CalendarFilter& filter, QVariantList& params) {
     return parts.join(QStringLiteral(" AND "));
 }
 
-const QString kOrder = QStringLiteral(" order by date_expiry,mark,seq asc");
+// Items of one moment, mark and position in the order of their numbers.
+const QString kOrder = QStringLiteral(" order by date_expiry,mark,seq asc,item_nr");
 
 std::vector<QDate> expiryDays(QString sql, const QString& bound, int limit) {
     std::vector<QDate> days;
@@ -90,6 +93,162 @@ std::unique_ptr<platform::Recordset> Calendar_expired_rows(const QDateTime& now,
     if (!condition.isEmpty()) sql += QStringLiteral(" AND ") + condition;
     sql += kOrder;
     return store_detail::Session_db().openRecordset(sql, params);
+}
+
+// ---- The lists, read as they are shown ---------------------------------------------
+
+bool CalendarExpiryKey::operator<(const CalendarExpiryKey& o) const {
+    if (kind != o.kind) return kind < o.kind;
+    if (kind == Number) return number < o.number;
+    if (kind == Text) return text.toUtf8() < o.text.toUtf8();  // the engine compares the bytes
+    return false;
+}
+
+namespace {
+
+CalendarExpiryKey expiryKey(const platform::RowView& row, int value, int type) {
+    CalendarExpiryKey k;
+    const QByteArrayView t = row.utf8(type);
+    if (t.startsWith("null")) return k;
+    if (t.startsWith("integer") || t.startsWith("real")) {
+        k.kind = CalendarExpiryKey::Number;
+        k.number = row.utf8(value).toByteArray().toDouble();
+    } else {
+        k.kind = CalendarExpiryKey::Text;
+        k.text = QString::fromUtf8(row.utf8(value));
+    }
+    return k;
+}
+
+QVariant boundKey(const CalendarExpiryKey& k) {
+    if (k.kind == CalendarExpiryKey::Number) return k.number;
+    if (k.kind == CalendarExpiryKey::Text) return k.text;
+    return {};
+}
+
+// The condition of a range on a date field, with its bound values.
+QString rangeCondition(const QString& field, const CalendarReminderRange& r, QVariantList& params) {
+    QString c = field + (r.to_included ? QStringLiteral("<=?") : QStringLiteral("<?"));
+    params << r.to;
+    if (!r.from.isEmpty()) {
+        c = field + QStringLiteral(">=? and ") + c;
+        params.insert(params.size() - 1, r.from);
+    }
+    return c;
+}
+
+// Runs f on each chunk of at most 500 item numbers (the engine's limit on
+// bound values is 999).
+void inChunks(const std::vector<qint64>& nrs, const std::function<void(const QString&, const QVariantList&)>& f) {
+    for (size_t at = 0; at < nrs.size(); at += 500) {
+        const size_t n = std::min<size_t>(500, nrs.size() - at);
+        QVariantList params;
+        for (size_t i = at; i < at + n; ++i) params << nrs[i];
+        QString marks = QStringLiteral("?");
+        marks += QStringLiteral(",?").repeated(static_cast<qsizetype>(n) - 1);
+        f(marks, params);
+    }
+}
+
+// The items whose expiry lies in the range (their expiry read from its
+// index), then those whose reminder does while their expiry does not (read
+// from their rows), in the engine's order of expiry; with a filter, only
+// the items it keeps.
+std::vector<CalendarListKey> listKeys(const CalendarReminderRange& range, const CalendarFilter& filter) {
+    platform::Database& db = store_detail::Session_db();
+    std::vector<CalendarListKey> keys;
+    QVariantList params;
+    const QString by_expiry = rangeCondition(QStringLiteral("date_expiry"), range, params);
+    platform::forEachRow(db,
+                         QStringLiteral("select item_nr, date_expiry, typeof(date_expiry) from repos where ") +
+                             by_expiry + QStringLiteral(" order by date_expiry"),
+                         params, [&](const platform::RowView& row) {
+                             keys.push_back({row.integer(0), expiryKey(row, 1, 2)});
+                         });
+    std::vector<qint64> listed;
+    listed.reserve(keys.size());
+    for (const CalendarListKey& k : keys) listed.push_back(k.item_nr);
+    std::sort(listed.begin(), listed.end());
+    std::vector<qint64> by_reminder;
+    params.clear();
+    const QString reminder = rangeCondition(QStringLiteral("date_remind"), range, params);
+    platform::forEachRow(db, QStringLiteral("select item_nr from repos where ") + reminder, params,
+                         [&](const platform::RowView& row) {
+                             const qint64 nr = row.integer(0);
+                             if (!std::binary_search(listed.begin(), listed.end(), nr)) by_reminder.push_back(nr);
+                         });
+    if (!by_reminder.empty()) {
+        std::vector<CalendarListKey> more;
+        inChunks(by_reminder, [&](const QString& marks, const QVariantList& nrs) {
+            platform::forEachRow(db,
+                                 QStringLiteral("select item_nr, date_expiry, typeof(date_expiry) from repos "
+                                                "where item_nr in (") + marks + QLatin1Char(')'),
+                                 nrs, [&](const platform::RowView& row) {
+                                     more.push_back({row.integer(0), expiryKey(row, 1, 2)});
+                                 });
+        });
+        std::stable_sort(more.begin(), more.end(),
+                         [](const CalendarListKey& a, const CalendarListKey& b) { return a.expiry < b.expiry; });
+        std::vector<CalendarListKey> merged;
+        merged.reserve(keys.size() + more.size());
+        std::merge(more.begin(), more.end(), keys.begin(), keys.end(), std::back_inserter(merged),
+                   [](const CalendarListKey& a, const CalendarListKey& b) { return a.expiry < b.expiry; });
+        keys = std::move(merged);
+    }
+    QVariantList filter_params;
+    const QString condition = filterCondition(filter, filter_params);
+    if (condition.isEmpty()) return keys;
+    std::vector<qint64> all;
+    all.reserve(keys.size());
+    for (const CalendarListKey& k : keys) all.push_back(k.item_nr);
+    std::vector<qint64> kept;
+    inChunks(all, [&](const QString& marks, const QVariantList& nrs) {
+        platform::forEachRow(db,
+                             QStringLiteral("select item_nr from repos where item_nr in (") + marks +
+                                 QStringLiteral(") and ") + condition,
+                             nrs + filter_params, [&](const platform::RowView& row) { kept.push_back(row.integer(0)); });
+    });
+    std::sort(kept.begin(), kept.end());
+    std::erase_if(keys, [&](const CalendarListKey& k) { return !std::binary_search(kept.begin(), kept.end(), k.item_nr); });
+    return keys;
+}
+
+}  // namespace
+
+CalendarReminderRange Calendar_day_reminder_range(const QDate& day) {
+    return {midnight(day), midnight(day.addDays(1)), false};
+}
+
+CalendarReminderRange Calendar_expired_reminder_range(const QDateTime& now, bool hide_today) {
+    if (hide_today) return {QString(), midnight(now.date()), false};
+    return {QString(), stored(now), true};
+}
+
+std::vector<CalendarListKey> Calendar_day_keys(const QDate& day, const CalendarFilter& filter) {
+    return listKeys(Calendar_day_reminder_range(day), filter);
+}
+
+std::vector<CalendarListKey> Calendar_expired_keys(const QDateTime& now, bool hide_today, const CalendarFilter& filter) {
+    return listKeys(Calendar_expired_reminder_range(now, hide_today), filter);
+}
+
+std::unique_ptr<platform::Recordset> Calendar_list_group_rows(const CalendarExpiryKey& first,
+                                                              const CalendarExpiryKey& last,
+                                                              const CalendarReminderRange& reminders) {
+    const QString fields =
+        QStringLiteral("select item_nr, item_title, item_content, mark, item_id, date_expiry, date_remind from repos ");
+    if (first.kind == CalendarExpiryKey::Null) {
+        QVariantList params;
+        const QString reminder = rangeCondition(QStringLiteral("date_remind"), reminders, params);
+        // "+": the reminder's index finds these rows, not the expiry's (whose Nulls are most rows).
+        return store_detail::Session_db().openRecordset(
+            fields + QStringLiteral("where item_nr in (select item_nr from repos where ") + reminder +
+                QStringLiteral(") and +date_expiry is null") + kOrder,
+            params);
+    }
+    return store_detail::Session_db().openRecordset(
+        fields + QStringLiteral("where date_expiry>=? and date_expiry<=?") + kOrder,
+        {boundKey(first), boundKey(last)});
 }
 
 std::unique_ptr<platform::Recordset> Calendar_item_row(qint64 item_nr) {

@@ -27,12 +27,55 @@ struct CalendarFilter {
 };
 
 // Rows whose expiry or reminder falls in the 24 hours of the day, ordered by
-// expiry (Null first), mark and position.
+// expiry (Null first), mark, position and item number.
 std::unique_ptr<platform::Recordset> Calendar_day_rows(const QDate& day, const CalendarFilter& filter);
 // Rows whose expiry or reminder moment has come by now; with hide_today only
 // those before today's midnight. Same order.
 std::unique_ptr<platform::Recordset> Calendar_expired_rows(const QDateTime& now, bool hide_today,
                                                            const CalendarFilter& filter);
+// ---- The lists, read as they are shown ---------------------------------------------
+//
+// A list's items in the list's order as far as their expiry goes (Null
+// first, then by expiry), read from the two date indexes: only the few rows
+// listed for their reminder while their expiry lies outside the range are
+// read for their expiry, and only a filter reads rows for their mark and
+// category. Calendar_list_group_rows then puts the items of each expiry
+// moment in order (mark, position, item number) as their lines are shown.
+struct CalendarExpiryKey {
+    enum Kind { Null, Number, Text } kind = Null;
+    double number = 0;
+    QString text;
+    bool operator==(const CalendarExpiryKey& o) const {
+        return kind == o.kind && number == o.number && text == o.text;
+    }
+    // The engine's order: Null, then numbers, then texts.
+    bool operator<(const CalendarExpiryKey& o) const;
+};
+struct CalendarListKey {
+    qint64 item_nr = 0;
+    CalendarExpiryKey expiry;
+};
+// The day list's items (expiry or reminder in the day's 24 hours).
+std::vector<CalendarListKey> Calendar_day_keys(const QDate& day, const CalendarFilter& filter);
+// The expired list's items (expiry or reminder by now; with hide_today
+// before today's midnight).
+std::vector<CalendarListKey> Calendar_expired_keys(const QDateTime& now, bool hide_today, const CalendarFilter& filter);
+// The rows whose expiry lies from `first` to `last` (both included; a Null
+// first: the rows without expiry whose reminder lies in the range of the
+// list's reminder condition, whatever last is), ordered by
+// expiry, mark, position and item number. Fields: item_nr, item_title,
+// item_content, mark, item_id, date_expiry, date_remind.
+struct CalendarReminderRange {
+    QString from;  // empty: no lower bound
+    QString to;
+    bool to_included = false;
+};
+std::unique_ptr<platform::Recordset> Calendar_list_group_rows(const CalendarExpiryKey& first,
+                                                              const CalendarExpiryKey& last,
+                                                              const CalendarReminderRange& reminders);
+CalendarReminderRange Calendar_day_reminder_range(const QDate& day);
+CalendarReminderRange Calendar_expired_reminder_range(const QDateTime& now, bool hide_today);
+
 // The row of an item (none when it is gone).
 std::unique_ptr<platform::Recordset> Calendar_item_row(qint64 item_nr);
 // The row of an item that has a reminder date (none otherwise).

@@ -88,11 +88,11 @@ protected:
     // What a list shows, line by line.
     static QStringList Lines(const CalendarListBox* box) {
         QStringList out;
-        for (int i = 0; i < box->count(); ++i) out << box->item(i)->text();
+        for (int i = 0; i < box->count(); ++i) out << box->item(i).data().toString();
         return out;
     }
     static QString Selected(const CalendarListBox* box) {
-        return box->currentRow() < 0 ? QString() : box->item(box->currentRow())->text();
+        return box->currentRow() < 0 ? QString() : box->item(box->currentRow()).data().toString();
     }
     static void Click_line(CalendarListBox* box, int row) {
         const QRect r = box->visualItemRect(box->item(row));

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "calendar/calendar_rules.h"
+#include "calendar/list_model.h"
 #include "platform/db.h"
 #include "store/calendar_rows.h"
 #include "store/session.h"
@@ -157,6 +158,97 @@ TEST_F(CalendarRows, BusyDaysAndAnEmptyExpiredListReadOnlyTheDateIndexes) {
     const int expired_pages = pagesRead([&] { expired = static_cast<int>(Calendar_expired_rows(At(1), false, {})->recordCount()); });
     EXPECT_EQ(expired, 0);
     EXPECT_LT(expired_pages, file_pages / 20) << "of " << file_pages;
+}
+
+// Items of the lists as a user's calendar holds them: many at one moment
+// (marks and positions to order them, "10" after "9"), reminders without
+// expiry, reminders come while the expiry is ahead, long contents.
+std::vector<ItemRow> ListedItems() {
+    std::vector<ItemRow> rows;
+    const char* marks[] = {"", "2", "1", "13", "B", "b"};
+    for (int i = 0; i < 700; ++i) {
+        ItemRow r{.collection = "Agenda", .cat = i % 4 ? "Work" : "Home", .title = QStringLiteral("item %1").arg(i)};
+        r.mark = QString::fromLatin1(marks[i % 6]);
+        r.seq = QString::number(i % 11);
+        if (i % 7 == 0) r.content = QString(QStringLiteral("words of a long note ")).repeated(60);
+        // Three moments a day over ten days, so a page ends inside a moment.
+        if (i % 13 != 5) r.dateExpiry = At(1 + i % 10, 9 + (i / 10) % 3, 0);
+        if (i % 13 == 5 || i % 9 == 0) r.dateRemind = At(i % 10, 8, 0);
+        if (i % 31 == 0) r.dateExpiry = At(30, 9, 0);  // reminded, due later
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+std::vector<qint64> Numbers(std::unique_ptr<platform::Recordset> rs) {
+    std::vector<qint64> out;
+    for (; !rs->eof(); rs->moveNext()) out.push_back(rs->value(QStringLiteral("item_nr")).toLongLong());
+    return out;
+}
+
+// Read page by page, from the end first, a list holds the lines of its
+// whole statement in its order.
+TEST_F(CalendarRows, ListsReadAsShownHoldTheLinesOfTheirStatementInOrder) {
+    Open(ListedItems());
+    const QDateTime now = At(7, 10, 30);
+    struct Case {
+        const char* name;
+        CalendarList which;
+        QDate day;
+        CalendarFilter filter;
+        bool hide_today;
+    };
+    const Case cases[] = {
+        {"expired", CalendarList::Expired, {}, {}, false},
+        {"expired except today", CalendarList::Expired, {}, {}, true},
+        {"expired, mark 1", CalendarList::Expired, {}, {QStringLiteral("1"), QString()}, false},
+        {"expired, not 3, Home", CalendarList::Expired, {}, {QStringLiteral("not 3"), QStringLiteral("ho")}, false},
+        {"day", CalendarList::Day, At(3).date(), {}, false},
+        {"today", CalendarList::Today, now.date(), {}, false},
+        {"day, b", CalendarList::Day, At(5).date(), {QStringLiteral("b"), QString()}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<qint64> whole =
+            Numbers(c.which == CalendarList::Expired ? Calendar_expired_rows(now, c.hide_today, c.filter)
+                                                     : Calendar_day_rows(c.day, c.filter));
+        ASSERT_FALSE(whole.empty());
+        CalendarListModel list;
+        list.Build({c.which, c.day, now, true, c.filter, c.hide_today});
+        ASSERT_EQ(list.rowCount(), static_cast<int>(whole.size()));
+        std::vector<qint64> shown(whole.size());
+        for (int row = list.rowCount() - 1; row >= 0; --row) {
+            const QString line = list.data(list.index(row), Qt::UserRole).toString();
+            ASSERT_EQ(line.size(), 263);
+            shown[static_cast<size_t>(row)] = Calendar_line_item_nr(line);
+            EXPECT_TRUE(Calendar_line_visible_text(line).contains(QLatin1String("item "))) << row;
+        }
+        EXPECT_EQ(shown, whole);
+        EXPECT_EQ(list.Item_numbers(), whole);
+        const qint64 far = whole[whole.size() * 3 / 4];
+        EXPECT_EQ(list.Row_of_item(far), static_cast<int>(whole.size() * 3 / 4));
+    }
+}
+
+// Opening the expired list of many items with long contents reads the rows
+// of its first page, not those of every item it lists.
+TEST_F(CalendarRows, TheExpiredListReadsTheRowsOfItsFirstPage) {
+    std::vector<ItemRow> rows;
+    const QString long_text = QString(QStringLiteral("a long note of many words ")).repeated(100);
+    for (int i = 0; i < 1500; ++i)
+        rows.push_back({.collection = "Agenda", .cat = "W", .title = QStringLiteral("item %1").arg(i),
+                        .content = long_text, .dateExpiry = At(-i, 9, 0),
+                        .dateRemind = i % 3 ? QVariant() : QVariant(At(-i - 1, 9, 0))});
+    Open(rows);
+    const qint64 file_pages = GLB_db->scalar(QStringLiteral("pragma page_count")).toLongLong();
+    int misses = 0, high = 0;
+    sqlite3_db_status(GLB_db->handle(), SQLITE_DBSTATUS_CACHE_MISS, &misses, &high, 1);
+    CalendarListModel list;
+    list.Build({CalendarList::Expired, {}, At(1), true, {}, false});
+    sqlite3_db_status(GLB_db->handle(), SQLITE_DBSTATUS_CACHE_MISS, &misses, &high, 1);
+    EXPECT_EQ(list.rowCount(), 1500);
+    EXPECT_LT(misses, file_pages / 8) << "of " << file_pages;
+    EXPECT_TRUE(Calendar_line_visible_text(list.Line(1499)).endsWith(QLatin1String("~item 0")));
 }
 
 }  // namespace

@@ -429,7 +429,7 @@ TEST_F(CalendarTest, DoubleClickRunsTheItem) {
     f_calendar* w = Open();
     ASSERT_NE(w, nullptr);
     ASSERT_EQ(w->list_today->count(), 3);
-    EXPECT_EQ(w->list_today->item(1)->text(), QStringLiteral("16:00 ^site"));
+    EXPECT_EQ(w->list_today->item(1).data().toString(), QStringLiteral("16:00 ^site"));
     const QRect r = w->list_today->visualItemRect(w->list_today->item(1));
     // The first press of a double click selects the line.
     QTest::mouseClick(w->list_today->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
@@ -437,6 +437,35 @@ TEST_F(CalendarTest, DoubleClickRunsTheItem) {
     ASSERT_FALSE(world.shell->calls.empty());
     EXPECT_EQ(world.shell->calls.back().target, QStringLiteral("https://example.org/x"));
     EXPECT_TRUE(world.dialogs->prompts.empty());
+}
+
+// A long expired list is read as it is shown, yet scrolled to its end it
+// shows its last item, and a line far down opens its own item.
+TEST_F(CalendarTest, ALongExpiredListShowsItsLastItemAndOpensALineFarDown) {
+    std::vector<ItemRow> rows;
+    for (int i = 0; i < 48000; ++i)
+        rows.push_back({.collection = "Agenda", .cat = "W", .title = QStringLiteral("due %1").arg(i),
+                        .content = QStringLiteral("LINK=https://example.org/%1").arg(i),
+                        .mark = i % 2 ? "2" : "1", .seq = QString::number(i % 5),
+                        .dateExpiry = At(3, 0, 0).addSecs(-60 * (48000 - i))});
+    Open_store(rows);
+    f_calendar* w = Open();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->list_expired->count(), 48000);
+    w->list_expired->scrollToBottom();
+    QApplication::processEvents();
+    const QModelIndex last = w->list_expired->item(47999);
+    EXPECT_TRUE(w->list_expired->viewport()->rect().contains(w->list_expired->visualItemRect(last)));
+    EXPECT_TRUE(last.data().toString().endsWith(QLatin1String("^due 47999"))) << last.data().toString().toStdString();
+    // A line far down: selected, its item is shown; double-clicked, its link opens.
+    w->list_expired->scrollTo(w->list_expired->item(40123));
+    QApplication::processEvents();
+    const QRect r = w->list_expired->visualItemRect(w->list_expired->item(40123));
+    QTest::mouseClick(w->list_expired->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+    EXPECT_EQ(w->t_item_title->text(), QStringLiteral("due 40123"));
+    QTest::mouseDClick(w->list_expired->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+    ASSERT_FALSE(world.shell->calls.empty());
+    EXPECT_EQ(world.shell->calls.back().target, QStringLiteral("https://example.org/40123"));
 }
 
 TEST_F(CalendarTest, SmallestScreensShowTheShortLayout) {
@@ -450,7 +479,7 @@ TEST_F(CalendarTest, SmallestScreensShowTheShortLayout) {
     EXPECT_FALSE(w->t_mark_filter->isVisible());
     EXPECT_FALSE(w->t_cat->isVisible());
     // No mark or identifier in the lines.
-    EXPECT_EQ(w->list_today->item(0)->text(), QStringLiteral("14:30 meeting"));
+    EXPECT_EQ(w->list_today->item(0).data().toString(), QStringLiteral("14:30 meeting"));
 }
 
 TEST_F(CalendarTest, AFailedSaveKeepsTheEditAgainstARefresh) {

@@ -1,0 +1,211 @@
+// The program started as a user starts it, for the benches that open
+// windows: the real services and wiring, the database given on the command
+// line opened by the program's own opening (compaction, backups, indexes,
+// preferences, due-item check, main window), the password window answered
+// with the bench's password.
+//
+// A cold case is the first use after such a start in a new program process:
+// the bench program starts itself again with --first-use=<case>; that
+// process starts the program, times the case's action once, checks it and
+// writes its figures on stdout, where the bench reads them. Warm cases run
+// in the bench's own process after the same start.
+#pragma once
+
+#include <unistd.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "app/wiring.h"
+#include "bench/bench_support.h"
+#include "platform/application.h"
+#include "platform/forms.h"
+#include "platform/guard.h"
+#include "platform/paths.h"
+#include "startup/password_window.h"
+#include "startup/program_start.h"
+
+namespace bench {
+
+// No sound device: every sound is skipped at once, so what waits for a
+// sound's end (the due-item check's notice) follows at once.
+class SilentSound : public platform::Sound {
+public:
+    bool play(const QString&) override { return false; }
+    void stop() override {}
+};
+
+// What a first use reports: the time from the action to the result shown,
+// and what was shown, which the bench checks against the engine.
+struct FirstUse {
+    double ms = -1;
+    QString shown;
+    QString error;
+    double engine_ms = -1;  // when the case timed the engine itself
+};
+// A case's action in the started program: times it and says what it showed.
+using FirstUseAction = std::function<FirstUse()>;
+
+// Starts the program on the database; returns once its main window is shown
+// and the start's work is done.
+inline void Start_program(const QString& path, const QString& password) {
+    // The password window is answered as soon as it shows.
+    QTimer answer;
+    answer.setInterval(20);
+    platform::connectGuarded(&answer, &QTimer::timeout, &answer, [password] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* p = qobject_cast<f_password*>(w); p && p->isVisible()) {
+                p->t_password->setText(password);
+                p->b_enter_Click();
+            }
+    });
+    answer.start();
+    QString unreadable;
+    Main(Command_line_of({QFile::encodeName(path)}, unreadable), unreadable);
+    answer.stop();
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+}
+
+namespace first_use_detail {
+inline QString argument(int argc, char** argv, const char* name) {
+    const QByteArray prefix = QByteArray("--") + name + "=";
+    for (int i = 1; i < argc; ++i)
+        if (QByteArray(argv[i]).startsWith(prefix)) return QString::fromLocal8Bit(argv[i] + prefix.size());
+    return {};
+}
+}  // namespace first_use_detail
+
+// Runs one case in a new program process on the database; the figures it wrote.
+inline FirstUse First_use_in_new_process(const QString& name, const QString& path, const QString& password) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--first-use=") + name, QStringLiteral("--db=") + path,
+             QStringLiteral("--password=") + password});
+    FirstUse r;
+    if (!p.waitForFinished(600000)) {
+        p.kill();
+        p.waitForFinished();
+        r.error = QStringLiteral("the started program did not end");
+        return r;
+    }
+    for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
+        if (line.startsWith("first_use_ms=")) r.ms = line.mid(13).toDouble();
+        else if (line.startsWith("first_use_shown=")) r.shown = QString::fromUtf8(line.mid(16));
+        else if (line.startsWith("first_use_error=")) r.error = QString::fromUtf8(line.mid(16));
+        else if (line.startsWith("first_use_engine_ms=")) r.engine_ms = line.mid(20).toDouble();
+    }
+    if (r.ms < 0 && r.error.isEmpty()) r.error = QStringLiteral("the started program reported nothing");
+    return r;
+}
+
+// The database the program of a first use was started on.
+struct Started {
+    QString path, password;
+};
+inline Started& Started_database() {
+    static Started s;
+    return s;
+}
+
+// Runs a case (name + "_cold" or "_warm" by the state's second argument) in
+// a new program process per iteration and reports its figures: program_ms,
+// engine_ms and ratio. engine (when given) times the engine in this process
+// and says what the case must have shown; otherwise the case checked itself
+// and timed the engine.
+using EngineRun = std::function<std::pair<double, QString>()>;
+inline void Run_first_use_case(benchmark::State& state, const QString& name, const QString& path,
+                               const QString& password, const EngineRun& engine = {}) {
+    const bool cold = state.range(1) != 0;
+    std::vector<double> program, engine_ms;
+    for (auto _ : state) {
+        const FirstUse r = First_use_in_new_process(name + (cold ? QStringLiteral("_cold") : QStringLiteral("_warm")),
+                                                    path, password);
+        double e_ms = r.engine_ms;
+        QString expected;
+        if (engine) std::tie(e_ms, expected) = engine();
+        if (!r.error.isEmpty() || (engine && r.shown != expected)) {
+            const std::string why =
+                (r.error.isEmpty() ? QStringLiteral("shown: ") + r.shown + QStringLiteral(", engine: ") + expected
+                                   : r.error)
+                    .toStdString();
+            state.SkipWithError(why.c_str());
+            break;
+        }
+        state.SetIterationTime(r.ms / 1000);
+        program.push_back(r.ms);
+        engine_ms.push_back(e_ms);
+    }
+    if (program.empty()) return;
+    state.counters["program_ms"] = median(program);
+    state.counters["engine_ms"] = median(engine_ms);
+    state.counters["ratio"] = median(program) / std::max(0.001, median(engine_ms));
+}
+
+// The main() of a bench of windows: a run's own home, program folder and
+// settings (the processes it starts share them), the program's services
+// with dialogs that never wait and no sound, the program's wiring. Started
+// with --first-use=<case>, the program is started and the case run once
+// (uses); otherwise prepare, the benchmarks, finish.
+// before_start (when given) runs in the started process before the start,
+// with the case's name.
+inline int Run_program_benches(int argc, char** argv, const std::map<QString, FirstUseAction>& uses,
+                               const std::function<void()>& prepare, const std::function<void()>& finish,
+                               const std::function<void(const QString&)>& before_start = {}) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The program's own setting (app/main.cpp).
+    if (!qEnvironmentVariableIsSet("TZ")) qputenv("TZ", ":/etc/localtime");
+    std::unique_ptr<QTemporaryDir> home;
+    const bool started = !first_use_detail::argument(argc, argv, "first-use").isEmpty();
+    if (!started) {
+        home = std::make_unique<QTemporaryDir>();
+        useHomeIn(*home);
+    }
+    platform::Application app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("zedozada"));
+    platform::useFontScale();
+    platform::Services services = platform::realServices();
+    services.dialogs = std::make_shared<PrintedDialogs>();
+    services.sound = std::make_shared<SilentSound>();
+    platform::install(services);
+    platform::setUpProgramFolder();
+    Wire_the_program();
+    if (started) {
+        const QString name = first_use_detail::argument(argc, argv, "first-use");
+        FirstUse r;
+        const auto use = uses.find(name);
+        if (use == uses.end()) {
+            r.error = QStringLiteral("no case ") + name;
+        } else {
+            if (before_start) before_start(name);
+            Started_database() = {first_use_detail::argument(argc, argv, "db"),
+                                  first_use_detail::argument(argc, argv, "password")};
+            Start_program(Started_database().path, Started_database().password);
+            r = use->second();
+        }
+        std::printf("first_use_ms=%.3f\nfirst_use_shown=%s\nfirst_use_error=%s\nfirst_use_engine_ms=%.3f\n", r.ms,
+                    qPrintable(r.shown), qPrintable(r.error), r.engine_ms);
+        std::fflush(stdout);
+        std::fflush(stderr);
+        _exit(0);  // the program's windows need no closing
+    }
+    prepare();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    finish();
+    return 0;
+}
+
+}  // namespace bench
