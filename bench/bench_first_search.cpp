@@ -28,7 +28,7 @@
 #include "store/collections.h"
 #include "store/view_registry.h"
 #include "table/grid_model.h"
-#include "table/grid_query.h"
+#include "store/table_query.h"
 #include "table/registration.h"
 #include "table/table_window.h"
 

@@ -63,7 +63,7 @@
 #include "store/session.h"
 #include "store/table_rows.h"
 #include "store/view_registry.h"
-#include "table/grid_query.h"
+#include "store/table_query.h"
 #include "tagmap/registration.h"
 #include "tagmap/tagmap_window.h"
 

@@ -6,7 +6,7 @@
 
 #include "platform/error.h"
 
-#include "table/search_condition.h"
+#include "store/table_search_condition.h"
 #include "tests/fuzz/fuzz_target.h"
 
 ZEDOZADA_FUZZ_TARGET(table_search) {
