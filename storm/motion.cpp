@@ -57,8 +57,7 @@ void f_storm::Follow(int t) {
     if (!Is_picture_tag(t)) return;
     StormTag* l = lab(t);
     StormTag* p = picx(t);
-    p->setLeft(l->Left());
-    p->setTop(l->Top());
+    p->setPlace(l->Left(), l->Top());
     if (t == Storm_focused_index) {
         sfondo->move(platform::twipsToPixels(l->Left() - 120), platform::twipsToPixels(l->Top() - 120));
         sfondo->raise();
@@ -87,8 +86,7 @@ void f_storm::Storm_move_tags() {
         const int dy = storm::Step_of_draw(Draw(30), Storm_tag_dy[t], s);
         storm::Move_vertically(b, dy, Storm_tag_dy[t], H);
         if (b.left != l->Left() || b.top != l->Top()) {
-            l->setLeft(b.left);
-            l->setTop(b.top);
+            l->setPlace(b.left, b.top);
             Follow(t);
         }
     }

@@ -30,6 +30,12 @@ void StormTag::setLeft(double left) {
     move(platform::twipsToPixels(left_), platform::twipsToPixels(top_));
 }
 
+void StormTag::setPlace(double left, double top) {
+    left_ = left;
+    top_ = top;
+    move(platform::twipsToPixels(left_), platform::twipsToPixels(top_));
+}
+
 void StormTag::setTop(double top) {
     top_ = top;
     move(platform::twipsToPixels(left_), platform::twipsToPixels(top_));

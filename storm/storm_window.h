@@ -68,6 +68,8 @@ public:
     double Height() const { return platform::pixelsToTwips(height()); }
     void setLeft(double left);
     void setTop(double top);
+    // Both at once: one move of the widget.
+    void setPlace(double left, double top);
     void setCaption(const QString& caption);
     QString Caption() const { return text(); }
     void applyLook(bool transparent, long window_back_color);

@@ -51,8 +51,7 @@ void showPictureInPlaceOfLabel(StormTag* box, StormTag* label, const QImage& ima
     const QSize px(std::max(1, platform::twipsToPixels(width_twips)), std::max(1, platform::twipsToPixels(height_twips)));
     box->setPixmap(QPixmap::fromImage(image.scaled(px, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
     box->resize(px);
-    box->setLeft(label->Left());
-    box->setTop(label->Top());
+    box->setPlace(label->Left(), label->Top());
     box->show();
     label->hide();
     label->resize(px);

@@ -221,7 +221,8 @@ TEST_F(StormTest, FirstGridRequestOnlyHintsThenTheSortedGridFollowsCaptions) {
         for (int k : order) read << w->lab(k)->Caption().trimmed();
         return read;
     };
-    QTRY_COMPARE(reading(), QStringList({"Alpha", "beta", "gamma"}));
+    const QStringList sorted{"Alpha", "beta", "gamma"};
+    QTRY_VERIFY(reading() == sorted);
     // The grid starts at the leftmost tag's place.
     const int left = std::min({before[0].x(), before[1].x(), before[2].x()});
     EXPECT_EQ(w->lab(order[0])->x(), left);
