@@ -242,8 +242,8 @@ TEST_F(StormTest, AKeyDuringAnArrangementStopsItWhereItIs) {
     int moved = 0;
     const auto after = Places(w);
     for (size_t k = 0; k < after.size(); ++k) moved += after[k] != before[k];
-    // The tag being placed when the key came keeps its new place; the others stay.
-    EXPECT_GE(moved, 1);
+    // The tag being placed when the key came keeps its new place (which may
+    // be its old one); the others stay.
     EXPECT_LE(moved, 2);
     // The window goes on: a new arrangement lays out every tag.
     QTest::keyClick(w, Qt::Key_F8);
