@@ -294,6 +294,7 @@ void BM_IdleWindowsOnX(benchmark::State& state) {
         run.keep(QStringLiteral("3-storm-later"));
         // The calendar again (CTRL+F3 passes from the storm to the program).
         run.keys(QStringLiteral("-"), {QStringLiteral("Control+F3")});
+        for (int i = 0; i < 60 && run.traced(QStringLiteral("calendar form_load end")) < 2; ++i) QThread::msleep(500);
         QThread::sleep(3);
         run.keep(QStringLiteral("4-calendar"));
         const double allCpu = run.idleCpu(idle);

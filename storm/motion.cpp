@@ -3,6 +3,10 @@
 // tag, comes to the front.
 #include "storm/storm_window.h"
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QRegion>
+
 #include "platform/forms.h"
 #include "storm/window_support.h"
 #include "store/globals.h"
@@ -19,11 +23,35 @@ void f_storm::Timer1_Timer() {
     if (Storm_loading || (!Storm_position_change && !Storm_color_change) || Storm_closing || Frame()->isMinimized() ||
         Storm_paused || !GLB_random_map_in_use[Storm_slot])
         return;
-    Storm_move_tags();
+    // Tags where other windows cover the storm neither move nor change colour
+    // (nobody sees them): each change there would repaint the windows above.
+    const QRegion shown = Shown_region();
+    if (shown.isEmpty()) return;
+    Storm_move_tags(shown);
     if (Storm_slot == 0 || !GLB_random_map_in_use[Storm_slot]) return;
     const int k = Draw(n);
-    if (k != Storm_focused_index && Storm_color_change) Recolour(k);
+    if (k != Storm_focused_index && Storm_color_change && !Out_of_view(k, shown)) Recolour(k);
     Storm_last_item_nr = Item_nr_of_tag(lab(k));
+}
+
+QRegion f_storm::Shown_region() const {
+    QMdiArea* area = frame_ ? frame_->mdiArea() : nullptr;
+    if (!area) return QRegion(rect());
+    QRegion shown = QRegion(frame_->geometry()) & area->viewport()->rect();
+    bool above = false;
+    for (QMdiSubWindow* w : area->subWindowList(QMdiArea::StackingOrder)) {
+        if (w == frame_) above = true;
+        else if (above && w->isVisible() && !w->isMinimized()) shown -= w->geometry();
+        if (shown.isEmpty()) return shown;
+    }
+    const QPoint origin = frame_->pos() + mapTo(frame_, QPoint(0, 0));
+    return shown.translated(-origin) & rect();
+}
+
+bool f_storm::Out_of_view(int t, const QRegion& shown) const {
+    const StormTag* w = Is_picture_tag(t) ? picx(t) : lab(t);
+    // A tag beyond the window's edges keeps moving: the motion brings it back.
+    return w && rect().contains(w->geometry()) && !shown.intersects(w->geometry());
 }
 
 void f_storm::Recolour(int k) {
@@ -65,7 +93,7 @@ void f_storm::Follow(int t) {
     }
 }
 
-void f_storm::Storm_move_tags() {
+void f_storm::Storm_move_tags(const QRegion& shown) {
     const int n = Storm_tag_count;
     if (Storm_paused || Frame()->isMinimized() || Storm_drag_tag != 0 || n == 0 || !Storm_position_change) return;
     const int s = storm::kMotionStep;
@@ -79,7 +107,7 @@ void f_storm::Storm_move_tags() {
         if (t > Storm_tag_count) return;
         if (Storm_tag_fixed[t]) continue;
         StormTag* l = lab(t);
-        if (!l) continue;
+        if (!l || Out_of_view(t, shown)) continue;
         storm::Box b{l->Left(), l->Top(), l->Width(), l->Height()};
         const int dx = storm::Step_of_draw(Draw(30), Storm_tag_dx[t], s);
         storm::Move_horizontally(b, dx, Storm_tag_dx[t], W);

@@ -4,7 +4,10 @@
 // the labels' colours and fonts. For the window's own files only.
 
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QRandomGenerator>
+#include <QStyle>
 #include <QTime>
 
 #include "platform/dialogs.h"
@@ -58,6 +61,50 @@ inline void setLabelColours(QLabel* label, long back) {
     label->setPalette(p);
     label->setAutoFillBackground(true);
 }
+
+// A label of plain text that paints its text from a picture made once per
+// text, size, font and colour: a window moving beneath it (a storm's tags)
+// repaints it without laying its text out again.
+class CachedTextLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        if (Qt::mightBeRichText(text())) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        const qreal ratio = devicePixelRatioF();
+        const QColor pen = palette().color(foregroundRole());
+        if (cache_.isNull() || cache_.size() != size() * ratio || text_ != text() || font_ != font() || pen_ != pen ||
+            alignment_ != alignment() || enabled_ != isEnabled()) {
+            text_ = text();
+            font_ = font();
+            pen_ = pen;
+            alignment_ = alignment();
+            enabled_ = isEnabled();
+            cache_ = QPixmap(size() * ratio);
+            cache_.setDevicePixelRatio(ratio);
+            cache_.fill(Qt::transparent);
+            QPainter p(&cache_);
+            p.setFont(font());
+            const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+            style()->drawItemText(&p, area, QStyle::visualAlignment(layoutDirection(), alignment()) | Qt::TextHideMnemonic,
+                                  palette(), isEnabled(), text(), foregroundRole());
+        }
+        QPainter painter(this);
+        painter.drawPixmap(0, 0, cache_);
+    }
+
+private:
+    QPixmap cache_;
+    QString text_;
+    QFont font_;
+    QColor pen_;
+    Qt::Alignment alignment_;
+    bool enabled_ = true;
+};
 
 inline void setLabelFont(QLabel* label, double points, bool bold) {
     QFont f = label->font();

@@ -19,7 +19,7 @@ f_random_item::f_random_item() {
     setFocusPolicy(Qt::StrongFocus);
     setWindowTitle(QStringLiteral("random view"));
     auto makeLabel = [this](const QString& name, double points, bool bold) {
-        auto* l = new QLabel(this);
+        auto* l = new CachedTextLabel(this);
         l->setObjectName(name);
         l->setAlignment(Qt::AlignCenter);
         QFont f(QStringLiteral("Arial"));

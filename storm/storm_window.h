@@ -36,6 +36,7 @@
 
 class QAction;
 class QFrame;
+class QRegion;
 class QMdiSubWindow;
 class QMenu;
 class f_storm;
@@ -177,7 +178,12 @@ private:
     void Set_tag_colors(StormTag* label);
 
     // ---- Motion and colour (motion.cpp) --------------------------------------------------
-    void Storm_move_tags();
+    // The part of the window that shows, in its own pixels: the main
+    // window's view less the windows above it.
+    QRegion Shown_region() const;
+    // A tag (its picture, for a picture tag) lies where it does not show.
+    bool Out_of_view(int t, const QRegion& shown) const;
+    void Storm_move_tags(const QRegion& shown);
     void Follow(int t);
     void Recolour(int k);
 

@@ -4,6 +4,7 @@
 
 #include "tests/storm/storm_world.h"
 
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <set>
 
@@ -357,6 +358,32 @@ TEST_F(StormTest, TagsMoveWhileRunningAndHoldStillWhenPaused) {
     const auto paused = places();
     for (int i = 0; i < 30; ++i) w->Timer1_Timer();
     EXPECT_EQ(places(), paused);
+}
+
+TEST_F(StormTest, ACoveredStormHoldsItsTagsStillUntilItShowsAgain) {
+    Open_store(Items("Agenda", "Work", 20));
+    f_storm* w = Open(kWorkSql, "Work", 1);
+    ASSERT_TRUE(w);
+    // A second storm on the same selection opens at the same place, over it.
+    f_storm* over = Open(kWorkSql, "Work", 1);
+    ASSERT_TRUE(over);
+    ASSERT_TRUE(over->Frame()->geometry().contains(w->Frame()->geometry()));
+    const auto covered = Places(w);
+    for (int i = 0; i < 50; ++i) w->Timer1_Timer();
+    EXPECT_EQ(Places(w), covered);
+    // Moved aside, the second leaves the left of the first in view: the tags
+    // there move, those still under it stay.
+    over->Frame()->move(over->Frame()->x() + 300, over->Frame()->y());
+    const QRect under = over->Frame()->geometry().translated(-w->mapTo(Main_window()->client->viewport(), QPoint()));
+    for (int i = 0; i < 50; ++i) w->Timer1_Timer();
+    const auto later = Places(w);
+    int moved_in_view = 0;
+    for (size_t k = 0; k < later.size(); ++k) {
+        const QRect was(covered[k], w->lab(int(k) + 1)->size());
+        if (under.contains(was)) EXPECT_EQ(later[k], covered[k]) << k + 1;
+        else moved_in_view += later[k] != covered[k];
+    }
+    EXPECT_GT(moved_in_view, 0);
 }
 
 TEST_F(StormTest, EscPausesThenCloses) {
