@@ -310,18 +310,19 @@ void BM_IdleWindowsOnX(benchmark::State& state) {
             state.SkipWithError("the windows did not all open");
             break;
         }
-        // Run A has the calendar; run B's maps and random items are measured
-        // without it and its own share comes at the end.
+        // The program's share of a core at each step of run B, and the
+        // storm's own: what it added. Run A holds the calendar with the main
+        // window; the maps, calendar and random items together are run B's
+        // step with the random items plus run A (the main window counted twice).
         state.counters["A_main_and_calendar_cpu_pct"] = baseCpu;
-        state.counters["maps_cpu_pct"] = mapsCpu;
-        state.counters["random_items_cpu_pct"] = viewsCpu - mapsCpu;
+        state.counters["B_maps_cpu_pct"] = mapsCpu;
+        state.counters["B_plus_random_items_cpu_pct"] = viewsCpu;
+        state.counters["B_plus_storm_cpu_pct"] = stormCpu;
+        state.counters["B_plus_calendar_over_storm_cpu_pct"] = allCpu;
         state.counters["storm_cpu_pct"] = stormCpu - viewsCpu;
         state.counters["storm_vs_target"] = (stormCpu - viewsCpu) / 3.0;
-        state.counters["calendar_cpu_pct"] = allCpu - stormCpu;
-        // Tag maps, calendar and random items, with the main window's own share.
-        const double views = allCpu - (stormCpu - viewsCpu);
-        state.counters["maps_calendar_random_cpu_pct"] = views;
-        state.counters["maps_calendar_random_vs_target"] = views / 0.5;
+        state.counters["maps_calendar_random_cpu_pct"] = viewsCpu + baseCpu;
+        state.counters["maps_calendar_random_vs_target"] = (viewsCpu + baseCpu) / 0.5;
         state.counters["rss_main_mb"] = baseRss;
         state.counters["rss_all_mb"] = rssEnd;
         state.counters["rss_vs_target"] = rssEnd / 120.0;

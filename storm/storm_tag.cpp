@@ -53,13 +53,28 @@ void StormTag::paintEvent(QPaintEvent* event) {
     }
     const qreal ratio = devicePixelRatioF();
     if (cache_.isNull() || cache_.size() != size() * ratio) {
+        // The text is laid out again only when it, its font, its colour or
+        // the size change; a new back colour (the motion's recolouring) only
+        // puts the kept text on it.
+        const QColor pen = palette().color(QPalette::WindowText);
+        if (text_layer_.isNull() || text_layer_.size() != size() * ratio || layer_text_ != text() ||
+            layer_font_ != font() || layer_pen_ != pen) {
+            text_layer_ = QPixmap(size() * ratio);
+            text_layer_.setDevicePixelRatio(ratio);
+            text_layer_.fill(Qt::transparent);
+            QPainter p(&text_layer_);
+            p.setFont(font());
+            p.setPen(pen);
+            p.drawText(QRect(QPoint(0, 0), size()), Qt::AlignLeft | Qt::AlignVCenter, text());
+            layer_text_ = text();
+            layer_font_ = font();
+            layer_pen_ = pen;
+        }
         cache_ = QPixmap(size() * ratio);
         cache_.setDevicePixelRatio(ratio);
         cache_.fill(palette().color(QPalette::Window));
         QPainter p(&cache_);
-        p.setFont(font());
-        p.setPen(palette().color(QPalette::WindowText));
-        p.drawText(QRect(QPoint(0, 0), size()), Qt::AlignLeft | Qt::AlignVCenter, text());
+        p.drawPixmap(0, 0, text_layer_);
     }
     QPainter painter(this);
     painter.drawPixmap(0, 0, cache_);

@@ -22,6 +22,8 @@
 // messages. Loading pictures and laying out a grid take one step per turn of
 // the event loop, so the window stays live meanwhile, as the user sees it.
 
+#include <QColor>
+#include <QFont>
 #include <QLabel>
 #include <QPixmap>
 #include <QPointer>
@@ -85,7 +87,11 @@ protected:
 
 private:
     f_storm* form_;
-    QPixmap cache_;
+    QPixmap cache_;       // the tag as painted: its text on its back colour
+    QPixmap text_layer_;  // the text alone, and what it was made of
+    QString layer_text_;
+    QFont layer_font_;
+    QColor layer_pen_;
     double left_ = 0, top_ = 0;
 };
 
