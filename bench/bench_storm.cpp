@@ -4,6 +4,7 @@
 // each cold (first run after opening) and warm.
 #include "bench/bench_support.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -114,7 +115,7 @@ void BM_StormOf100TagsMoving(benchmark::State& state) {
     openProgram();
     f_storm* w = openStorm(QStringLiteral("Select * from repos where collection='Agenda' and cat='Storm'"),
                            QStringLiteral("Storm"), 1, {});
-    if (!w || w->Storm_tag_count != 100) {
+    if (!w || w->Tag_count() != 100) {
         state.SkipWithError("the storm did not open with its 100 tags");
         return;
     }
@@ -142,9 +143,13 @@ void BM_OpenStormOf24CameraPictures(benchmark::State& state) {
     openProgram();
     for (auto _ : state) {
         f_storm* w = openStorm({}, {}, 45, store().pictures);
+        // The pictures come one per turn of the event loop, then the grid.
+        QElapsedTimer loading;
+        loading.start();
+        while (w && w->m_focus_mode->isChecked() && loading.elapsed() < 60000) QApplication::processEvents();
         QApplication::processEvents();  // shown and painted
         state.PauseTiming();
-        if (!w || w->Storm_tag_count != 24) state.SkipWithError("the storm did not open with its 24 pictures");
+        if (!w || w->Tag_count() != 24) state.SkipWithError("the storm did not open with its 24 pictures");
         closeStorms();
         state.ResumeTiming();
     }

@@ -5,6 +5,13 @@
 // and replaces it by another one chosen at random every few seconds. Up to 25
 // are open at once, each in a slot of GLB_random_item_forms, created by
 // Open_random_items through the view registry. Places and sizes are twips.
+//
+// The window's capabilities live in separate files: its identity, life cycle
+// and view protocol (random_item_window.cpp), the random choice and the
+// history (random_choice.cpp), showing an entry (random_display.cpp), the
+// special effects (random_effects.cpp), the menu (random_commands.cpp), the
+// keys (random_keys.cpp) and the mouse and dragging (random_mouse.cpp); the
+// rules they follow are in random_item_rules.h.
 
 #include <QColor>
 #include <QLabel>

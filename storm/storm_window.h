@@ -8,7 +8,22 @@
 // One instance per open storm, in a slot of GLB_random_map_forms, created by
 // Open_random_map through the view registry. Places and sizes are twips (15
 // per pixel); colours are packed red + 256 * green + 65536 * blue.
+//
+// The window's capabilities live in separate files: its identity, life cycle
+// and view protocol (storm_window.cpp), a tag (storm_tag.cpp), the first
+// place of a tag and the window's saved place (placement.cpp), filling the
+// window (tag_loading.cpp), the motion and colour tick (motion.cpp), the
+// focus mode and the search for a tag (focus.cpp), the grid (grid.cpp), the
+// keys (keys.cpp), the mouse, dragging and drops (drag_drop.cpp), the
+// window's menu (window_commands.cpp), a tag's menu (tag_commands.cpp) and
+// insertion (insertion.cpp); the rules they follow are in storm_rules.h.
+//
+// The window's state is its own: others see its tags, captions, menus and
+// messages. Loading pictures and laying out a grid take one step per turn of
+// the event loop, so the window stays live meanwhile, as the user sees it.
 
+#include <QColor>
+#include <QFont>
 #include <QLabel>
 #include <QPixmap>
 #include <QPointer>
@@ -23,6 +38,7 @@
 
 class QAction;
 class QFrame;
+class QRegion;
 class QMdiSubWindow;
 class QMenu;
 class f_storm;
@@ -55,6 +71,8 @@ public:
     double Height() const { return platform::pixelsToTwips(height()); }
     void setLeft(double left);
     void setTop(double top);
+    // Both at once: one move of the widget.
+    void setPlace(double left, double top);
     void setCaption(const QString& caption);
     QString Caption() const { return text(); }
     void applyLook(bool transparent, long window_back_color);
@@ -69,7 +87,11 @@ protected:
 
 private:
     f_storm* form_;
-    QPixmap cache_;
+    QPixmap cache_;       // the tag as painted: its text on its back colour
+    QPixmap text_layer_;  // the text alone, and what it was made of
+    QString layer_text_;
+    QFont layer_font_;
+    QColor layer_pen_;
     double left_ = 0, top_ = 0;
 };
 
@@ -79,6 +101,7 @@ public:
     f_storm();
     ~f_storm() override;
 
+    // ---- View protocol and life cycle (storm_window.cpp) ---------------------
     ViewKind kind() const override { return ViewKind::RandomMap; }
     void Load() override;
     void Unload() override;
@@ -86,31 +109,32 @@ public:
     QWidget* window() override { return Frame(); }
     void Get_item_nr(qint64& item_nr) override;
     void form_attributes(qint64& item_nr, QString& sql, int& collection_slot, QString& map_text) override;
-
-    // Public operations.
-    void Find_tag();
-    void RANDOM_TAG(int& result);
-    void Set_lab_position(int index);
-    void ins_item();
-    // A random-item window dragged onto this window lands here (x, y twips).
-    void Drop_dragged_random_item(double x, double y);
-
     // The window's outer frame (the MDI sub-window, or the widget itself).
     QWidget* Frame() const;
     double Window_width() const;
     double Window_height() const;
 
-    // Tags 1..Storm_tag_count (index 0 unused).
+    // ---- What the window shows -------------------------------------------------
+    // Tags 1..Tag_count() in the order they were made (index 0 unused); a
+    // deleted item's tag stays, hidden.
+    int Tag_count() const { return Storm_tag_count; }
     StormTag* lab(int k) const { return k >= 1 && k <= storm_max() ? lab_[k] : nullptr; }
     StormTag* picx(int k) const { return k >= 1 && k <= storm_max() ? picx_[k] : nullptr; }
     bool Is_picture_tag(int k) const { return picx(k) && !picx(k)->Tag.isEmpty(); }
-    QLabel* Template() const { return lab0_; }
-    QFrame* sfondo = nullptr;
-    QFrame* drag_frame = nullptr;
-    platform::FormTimer* Timer1 = nullptr;
-    platform::FormTimer* Timer_focus = nullptr;
 
-    // Menus.
+    // ---- Public operations -----------------------------------------------------
+    void Find_tag();                 // focus.cpp
+    void RANDOM_TAG(int& result);    // focus.cpp
+    void Set_lab_position(int index);  // placement.cpp
+    void ins_item();                 // insertion.cpp
+    // A random-item window dragged onto this window lands here (x, y twips; drag_drop.cpp).
+    void Drop_dragged_random_item(double x, double y);
+
+    // ---- The two timers' ticks -------------------------------------------------
+    void Timer1_Timer();       // motion and colour (motion.cpp)
+    void Timer_focus_Timer();  // focus step (focus.cpp)
+
+    // Menus: the window's popup and a tag's popup.
     QMenu* m_popup = nullptr;
     QAction *m_insert_item, *m_arrange_sorted, *m_arrange_unsorted, *m_auto_mode, *m_position_change, *m_color_change,
         *m_focus_mode, *m_sound, *m_use_pictures, *m_change_picture_size, *m_change_back_color, *m_transparent_tags,
@@ -119,7 +143,121 @@ public:
     QAction *m_insert_map, *m_rename_tag, *m_del_tag, *m_table_view_of_tag, *m_map_view_of_tag, *m_sticky_note_of_tag,
         *m_show_image;
 
-    // Window state.
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    friend class StormTag;
+    static int storm_max() { return 100; }
+
+    // ---- Life cycle (storm_window.cpp) -------------------------------------------
+    void Form_Load();
+    // The rest of the load once the tags are there (at once for label tags,
+    // after the last picture for a picture window).
+    void Finish_load();
+    void Form_Activate();
+    void Form_QueryUnload();
+    void Form_Unload();
+    void Close_frame();
+    void Build_menus();
+    void Set_checks();
+    void m_exit_Click();
+
+    // ---- Placement and saved position (placement.cpp) ------------------------------
+    void Storm_restore_position();
+    void Storm_save_position();
+
+    // ---- Tag loading (tag_loading.cpp) -------------------------------------------------
+    bool Storm_load_tags();
+    void Storm_load_pictures();
+    // Adds the next picture of the candidates, then asks for the one after.
+    void Load_next_picture();
+    void End_picture_loading();
+    bool Add_label_tag(int n, qint64 item_nr, const QString& title, const QString& content);
+    void Add_picture_tag(int i, const QString& path);
+    StormTag* Create_tag(int k);
+    void Set_tag_colors(StormTag* label);
+
+    // ---- Motion and colour (motion.cpp) --------------------------------------------------
+    // The part of the window that shows, in its own pixels: the main
+    // window's view less the windows above it.
+    QRegion Shown_region() const;
+    // A tag (its picture, for a picture tag) lies where it does not show.
+    bool Out_of_view(int t, const QRegion& shown) const;
+    void Storm_move_tags(const QRegion& shown);
+    void Follow(int t);
+    void Recolour(int k);
+
+    // ---- Focus (focus.cpp) ------------------------------------------------------------------
+    void Storm_focus_tag(int index);
+    void Storm_unfocus_tag();
+    void Storm_fit_tag_label(const QString& title);
+    void Focus_label_font(StormTag* label);
+    // The label back at the tags' usual font size.
+    void Restore_tag_font(StormTag* label);
+
+    // ---- Grid (grid.cpp) ---------------------------------------------------------------------
+    void m_arrange_sorted_Click();
+    void m_arrange_unsorted_Click();
+    void Arrange_after_hint(int order);
+    void Storm_arrange_tags(int random);
+    // Places the next tag of the running arrangement, then asks for the one after.
+    void Arrange_next_tag();
+    void End_arrangement();
+
+    // ---- Keys (keys.cpp) -------------------------------------------------------------------------
+    void Form_KeyDown(int& key_code, int& shift);
+    void Form_KeyPress(int& key_ascii);
+
+    // ---- Mouse, drag and drop (drag_drop.cpp) ------------------------------------------------------
+    void Popup_window_menu(bool set_open_flag);
+    void Popup_tag_menu(int k, bool picture);
+    void Tag_press(StormTag* tag, Qt::MouseButton button, QPointF pos);
+    void Tag_move(StormTag* tag, QPointF global_pos);
+    void Tag_release(StormTag* tag, QPointF global_pos);
+    void Tag_double_click(StormTag* tag);
+    void Place_dragged_tag(double px, double py);
+    void Drop_on_background(double x, double y);
+    void Drop_on_label(int k, double x, double y);
+    void Storm_drop_on_picture(int k, double x, double y);
+    void Show_picture_of_tag(int k);
+
+    // ---- Window commands (window_commands.cpp) -----------------------------------------------------
+    void m_auto_mode_Click();
+    void m_position_change_Click();
+    void m_color_change_Click();
+    void m_focus_mode_Click();
+    void m_sound_Click();
+    void m_use_pictures_Click();
+    void m_change_picture_size_Click();
+    void m_change_back_color_Click();
+    void m_transparent_tags_Click();
+    void m_show_content_Click();
+    void Storm_show_content();
+
+    // ---- Tag commands (tag_commands.cpp) -------------------------------------------------------------
+    void m_rename_tag_Click();
+    void m_del_tag_Click();
+    void m_table_view_of_tag_Click();
+    void m_map_view_of_tag_Click();
+    void m_sticky_note_of_tag_Click();
+
+    // ---- Controls ------------------------------------------------------------------------------------
+    QLabel* Template() const { return lab0_; }
+    std::array<StormTag*, 101> lab_{};
+    std::array<StormTag*, 101> picx_{};
+    QLabel* lab0_ = nullptr;
+    QFrame* sfondo = nullptr;
+    QFrame* drag_frame = nullptr;
+    platform::FormTimer* Timer1 = nullptr;
+    platform::FormTimer* Timer_focus = nullptr;
+
+    // ---- Window state --------------------------------------------------------------------------------
     QString Storm_picture_size_text;
     int Storm_picture_size = 150;
     bool Storm_sound_on = false;
@@ -157,86 +295,28 @@ public:
     std::optional<double> Storm_arrange_time;
     long Back_color = 0;
 
-    // Handlers (also reached by the keys and the tests' users).
-    void Timer1_Timer();
-    void Timer_focus_Timer();
-    void Storm_focus_tag(int index);
-    void Storm_unfocus_tag();
-    void m_arrange_sorted_Click();
-    void m_arrange_unsorted_Click();
-    void Arrange_after_hint(int order);
-    void Form_KeyDown(int& key_code, int& shift);
-    void Form_KeyPress(int& key_ascii);
-    void Storm_show_content();
-
-    // Mouse on the tags (from StormTag).
-    void Tag_press(StormTag* tag, Qt::MouseButton button, QPointF pos);
-    void Tag_move(StormTag* tag, QPointF global_pos);
-    void Tag_release(StormTag* tag, QPointF global_pos);
-    void Tag_double_click(StormTag* tag);
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    static int storm_max() { return 100; }
-    void Form_Load();
-    void Form_Activate();
-    void Form_QueryUnload();
-    void Form_Unload();
-    void Close_frame();
-    void Build_menus();
-    void Set_checks();
-    void Storm_restore_position();
-    void Storm_save_position();
-    bool Storm_load_tags();
-    void Storm_load_pictures();
-    bool Add_label_tag(int n, qint64 item_nr, const QString& title, const QString& content);
-    void Add_picture_tag(int i, const QString& path);
-    StormTag* Create_tag(int k);
-    void Set_tag_colors(StormTag* label);
-    void Storm_move_tags();
-    void Follow(int t);
-    void Recolour(int k);
-    void Storm_arrange_tags(int random);
-    void Popup_window_menu(bool set_open_flag);
-    void Popup_tag_menu(int k, bool picture);
-    void Place_dragged_tag(double px, double py);
-    void Drop_on_background(double x, double y);
-    void Drop_on_label(int k, double x, double y);
-    void Storm_drop_on_picture(int k, double x, double y);
-    void Show_picture_of_tag(int k);
-    void Storm_fit_tag_label(const QString& title);
-    void Focus_label_font(StormTag* label);
-    // Commands.
-    void m_auto_mode_Click();
-    void m_position_change_Click();
-    void m_color_change_Click();
-    void m_focus_mode_Click();
-    void m_sound_Click();
-    void m_use_pictures_Click();
-    void m_change_picture_size_Click();
-    void m_change_back_color_Click();
-    void m_transparent_tags_Click();
-    void m_show_content_Click();
-    void m_exit_Click();
-    void m_rename_tag_Click();
-    void m_del_tag_Click();
-    void m_table_view_of_tag_Click();
-    void m_map_view_of_tag_Click();
-    void m_sticky_note_of_tag_Click();
-
-    std::array<StormTag*, 101> lab_{};
-    std::array<StormTag*, 101> picx_{};
-    QLabel* lab0_ = nullptr;
     QPointer<QMdiSubWindow> frame_;
     bool unloaded_ = false;
     bool dragging_ = false;
     long dialog_color_ = 0xFFFFFF;
-    QStringList sorted_captions_;
+
+    // A picture window's loading, one picture per turn of the event loop.
+    struct PictureLoading {
+        QStringList candidates;
+        std::vector<bool> taken;
+        int next = 1;    // the tag to add next
+        int picked = 0;  // candidates taken so far
+    };
+    std::optional<PictureLoading> pictures_;
+
+    // A running grid arrangement, one tag per turn of the event loop.
+    struct Arrangement {
+        bool random = false;
+        std::vector<int> order;  // the caption order (sorted arrangement)
+        int columns = 1, rows = 1;
+        int row = 1, column = 1, k = 0;
+        double x0 = 0, y0 = 0, row_height = 0, picture_step = 0;
+        StormTag* previous = nullptr;
+    };
+    std::optional<Arrangement> arrangement_;
 };

@@ -92,8 +92,27 @@ protected:
     // The captions of the tags as shown, trimmed.
     static QStringList Captions(const f_storm* w) {
         QStringList out;
-        for (int k = 1; k <= w->Storm_tag_count; ++k) out << w->lab(k)->Caption().trimmed();
+        for (int k = 1; k <= w->Tag_count(); ++k) out << w->lab(k)->Caption().trimmed();
         return out;
+    }
+    // The focused tag: the label shown larger than the others; 0 for none.
+    static int Focused(const f_storm* w) {
+        const double base = GLB_font_size > 0 ? GLB_font_size : 10;
+        for (int k = 1; k <= w->Tag_count(); ++k)
+            if (w->lab(k)->font().pointSizeF() > base) return k;
+        return 0;
+    }
+    // The registry slot that holds the window; 0 when none does.
+    static int Slot_of(const f_storm* w) {
+        for (int s = 1; s <= kMaxRandomMaps; ++s)
+            if (GLB_random_map_in_use[s] && GLB_random_map_forms[s] == w) return s;
+        return 0;
+    }
+    // The places of the tags' labels, in pixels.
+    static std::vector<QPoint> Places(const f_storm* w) {
+        std::vector<QPoint> p;
+        for (int k = 1; k <= w->Tag_count(); ++k) p.push_back(w->lab(k)->pos());
+        return p;
     }
     QVariant Scalar(const QString& sql, const QVariantList& params = {}) { return GLB_db->scalar(sql, params); }
 

@@ -328,3 +328,28 @@ TEST_F(RandomItemEffectsTest, StepIntervalIsAskedAgainWhenNotANumberAndKeptWithi
 }
 
 }  // namespace
+
+// The item's labels paint their text from a picture kept between repaints;
+// what they show is what a plain label shows, also after the text, the
+// colours and the font change, and a title that reads as markup stays a
+// label's own business.
+TEST_F(RandomItemTest, LabelsShowWhatAPlainLabelShows) {
+    Open_store({{.collection = "Notes", .cat = "Work", .title = "first title"},
+                {.collection = "Notes", .cat = "Work", .title = "<b>second</b> & third"}});
+    f_random_item* w = Open_items(QStringLiteral("Select * from repos where collection='Notes'"));
+    ASSERT_TRUE(w);
+    for (int step = 0; step < 4; ++step) {
+        SCOPED_TRACE(step);
+        for (QLabel* shown : {w->lab_item, w->lab_cat, w->lab_collection}) {
+            QLabel plain;
+            plain.setAlignment(shown->alignment());
+            plain.setFont(shown->font());
+            plain.setPalette(shown->palette());
+            plain.setAutoFillBackground(shown->autoFillBackground());
+            plain.setText(shown->text());
+            plain.resize(shown->size());
+            EXPECT_EQ(shown->grab().toImage(), plain.grab().toImage()) << shown->text().toStdString();
+        }
+        QTest::keyClick(w, Qt::Key_Return);  // the next item, new colours
+    }
+}

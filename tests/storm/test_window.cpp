@@ -4,6 +4,7 @@
 
 #include "tests/storm/storm_world.h"
 
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <set>
 
@@ -52,12 +53,15 @@ TEST_F(StormTest, TopMapHasTheFortyFourCollectionNames) {
     f_storm* w = Open({}, {}, 0);
     ASSERT_TRUE(w);
     EXPECT_EQ(w->windowTitle(), "TOP MAP");
-    ASSERT_EQ(w->Storm_tag_count, 44);
+    ASSERT_EQ(w->Tag_count(), 44);
     for (int k = 1; k <= 44; ++k) {
         EXPECT_EQ(w->lab(k)->Caption(), " " + GLB_coll_name[k] + " ");
         EXPECT_EQ(w->lab(k)->Tag, "0");
     }
-    EXPECT_EQ(w->Storm_collection, "All collections");
+    // It stands for all collections: its place is kept under that name.
+    Unload_view(w);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(Get_general_param("storm_All collections: _width").isEmpty());
 }
 
 TEST_F(StormTest, CategoryQueryAndAllCollectionsCaptions) {
@@ -81,7 +85,7 @@ TEST_F(StormTest, HundredTagsAtMost) {
         const auto before = world.dialogs->messages().size();
         f_storm* w = Open(kWorkSql, "Work", 1);
         ASSERT_TRUE(w);
-        EXPECT_EQ(w->Storm_tag_count, 100);
+        EXPECT_EQ(w->Tag_count(), 100);
         const QStringList said = world.dialogs->messages().mid(before);
         EXPECT_EQ(said, n > 100 ? QStringList({"Max number of tags (100) exceeded. Some tags will not be shown."})
                                 : QStringList());
@@ -134,7 +138,16 @@ TEST_F(StormTest, FolderOfTwentyFivePicturesShowsTwentyFourArranged) {
     ASSERT_TRUE(w);
     EXPECT_EQ(world.dialogs->messages(), QStringList({"Max number of tags (24) exceeded. 1 tags will not be shown."}));
     EXPECT_EQ(w->windowTitle(), "Random map of pictures in " + folder);
-    ASSERT_EQ(w->Storm_tag_count, 24);
+    // The window shows at once; its pictures come one by one.
+    EXPECT_TRUE(w->isVisible());
+    auto pictures_shown = [&] {
+        int shown = 0;
+        for (int k = 1; k <= 24; ++k) shown += w->picx(k) && w->picx(k)->isVisible();
+        return shown;
+    };
+    EXPECT_LT(pictures_shown(), 24);
+    QTRY_VERIFY(!w->m_focus_mode->isChecked());
+    ASSERT_EQ(w->Tag_count(), 24);
     std::set<QString> paths;
     for (int k = 1; k <= 24; ++k) {
         ASSERT_TRUE(w->Is_picture_tag(k));
@@ -153,7 +166,7 @@ TEST_F(StormTest, FolderOfTwentyFivePicturesShowsTwentyFourArranged) {
     f_storm* list = Open({}, {}, 45, storm::kViewerListMarker);
     ASSERT_TRUE(list);
     EXPECT_EQ(list->windowTitle(), "Random map of pictures from image viewer list");
-    EXPECT_EQ(list->Storm_tag_count, 0);
+    EXPECT_EQ(list->Tag_count(), 0);
 }
 
 TEST_F(StormTest, ItemPicturesShowWhileUsePicturesIsOnAndAreNotEnlarged) {
@@ -200,16 +213,47 @@ TEST_F(StormTest, FirstGridRequestOnlyHintsThenTheSortedGridFollowsCaptions) {
     EXPECT_FALSE(w->m_position_change->isChecked());
     // In reading order (rows, then left to right): Alpha, beta, gamma.
     std::vector<int> order{1, 2, 3};
-    std::sort(order.begin(), order.end(), [&](int a, int b) {
-        const QPoint pa = w->lab(a)->pos(), pb = w->lab(b)->pos();
-        return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
-    });
-    QStringList read;
-    for (int k : order) read << w->lab(k)->Caption().trimmed();
-    EXPECT_EQ(read, QStringList({"Alpha", "beta", "gamma"}));
+    auto reading = [&] {
+        std::sort(order.begin(), order.end(), [&](int a, int b) {
+            const QPoint pa = w->lab(a)->pos(), pb = w->lab(b)->pos();
+            return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+        });
+        QStringList read;
+        for (int k : order) read << w->lab(k)->Caption().trimmed();
+        return read;
+    };
+    const QStringList sorted{"Alpha", "beta", "gamma"};
+    QTRY_VERIFY(reading() == sorted);
     // The grid starts at the leftmost tag's place.
     const int left = std::min({before[0].x(), before[1].x(), before[2].x()});
     EXPECT_EQ(w->lab(order[0])->x(), left);
+}
+
+TEST_F(StormTest, AKeyDuringAnArrangementStopsItWhereItIs) {
+    Open_store(Items("Agenda", "Work", 30));
+    f_storm* w = Open(kWorkSql, "Work", 1);
+    ASSERT_TRUE(w);
+    w->m_auto_mode->trigger();  // paused: only the grid moves tags
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    QTest::keyClick(w, Qt::Key_F8);  // the hint
+    const auto before = Places(w);
+    QTest::keyClick(w, Qt::Key_F8);
+    QTest::keyClick(w, Qt::Key_A);
+    for (int i = 0; i < 100; ++i) QCoreApplication::processEvents();
+    int moved = 0;
+    const auto after = Places(w);
+    for (size_t k = 0; k < after.size(); ++k) moved += after[k] != before[k];
+    // The tag being placed when the key came keeps its new place (which may
+    // be its old one); the others stay.
+    EXPECT_LE(moved, 2);
+    // The window goes on: a new arrangement lays out every tag.
+    QTest::keyClick(w, Qt::Key_F8);
+    auto rows = [&] {
+        std::set<int> tops;
+        for (QPoint p : Places(w)) tops.insert(p.y());
+        return tops.size();
+    };
+    QTRY_VERIFY(rows() <= 16);
 }
 
 TEST_F(StormTest, InsertAddsAnItemToTheWindowsMapAndFocusesItsTag) {
@@ -223,9 +267,9 @@ TEST_F(StormTest, InsertAddsAnItemToTheWindowsMapAndFocusesItsTag) {
     EXPECT_EQ(world.dialogs->prompts.back().title, "Adding item to \"Agenda: Wo'rk\"");
     EXPECT_EQ(Scalar("select count(*) from repos where collection='Agenda' and cat=? and item_title=?",
                      {"Wo'rk", "it's new"}).toInt(), 1);
-    ASSERT_EQ(w->Storm_tag_count, 3);
+    ASSERT_EQ(w->Tag_count(), 3);
     EXPECT_EQ(w->lab(3)->Caption(), " it's new ");
-    EXPECT_EQ(w->Storm_focused_index, 3);
+    EXPECT_EQ(Focused(w), 3);
     EXPECT_FALSE(GLB_input_box_open);
     // A title of the map already taken, and Cancel, change nothing.
     world.dialogs->answerInput("item 1");
@@ -234,7 +278,7 @@ TEST_F(StormTest, InsertAddsAnItemToTheWindowsMapAndFocusesItsTag) {
     EXPECT_EQ(world.dialogs->messages().back(), "Item already exists.");
     world.dialogs->answerInput("");
     w->m_insert_item->trigger();
-    EXPECT_EQ(w->Storm_tag_count, 3);
+    EXPECT_EQ(w->Tag_count(), 3);
     EXPECT_EQ(Scalar("select count(*) from repos").toInt(), 3);
 }
 
@@ -271,44 +315,42 @@ TEST_F(StormTest, InsertStopsAtAHundredTags) {
     ASSERT_TRUE(w);
     world.dialogs->answerInput("hundredth");
     w->ins_item();
-    EXPECT_EQ(w->Storm_tag_count, 100);
+    EXPECT_EQ(w->Tag_count(), 100);
     world.dialogs->answerMessage(platform::Answer::Ok);
     w->ins_item();
     EXPECT_EQ(world.dialogs->messages().back(), "Max number of tags (100) exceeded.");
-    EXPECT_EQ(w->Storm_tag_count, 100);
+    EXPECT_EQ(w->Tag_count(), 100);
 }
 
 TEST_F(StormTest, FocusStepsTakeEveryTagOncePerRound) {
     Open_store(Items("Agenda", "Work", 5));
     f_storm* w = Open(kWorkSql, "Work", 1);
     ASSERT_TRUE(w);
-    std::set<int> focused{w->Storm_focused_index};
+    std::set<int> focused{Focused(w)};
     GLB_idle_seconds = 50;
     for (int i = 0; i < 4; ++i) {
         w->Timer_focus_Timer();
-        focused.insert(w->Storm_focused_index);
+        const int f = Focused(w);
+        focused.insert(f);
         // Only the focused label is enlarged.
         for (int k = 1; k <= 5; ++k)
-            EXPECT_EQ(w->lab(k)->font().pointSizeF() > GLB_font_size, k == w->Storm_focused_index);
+            EXPECT_EQ(w->lab(k)->font().pointSizeF() > GLB_font_size, k == f);
     }
     EXPECT_EQ(focused.size(), 5u);
+    EXPECT_FALSE(focused.count(0));
     EXPECT_EQ(GLB_idle_seconds, 0);
     // Focus mode off: the timer's steps stop.
     w->m_focus_mode->trigger();
-    EXPECT_EQ(w->Storm_focused_index, 0);
+    EXPECT_EQ(Focused(w), 0);
     w->Timer_focus_Timer();
-    EXPECT_EQ(w->Storm_focused_index, 0);
+    EXPECT_EQ(Focused(w), 0);
 }
 
 TEST_F(StormTest, TagsMoveWhileRunningAndHoldStillWhenPaused) {
     Open_store(Items("Agenda", "Work", 20));
     f_storm* w = Open(kWorkSql, "Work", 1);
     ASSERT_TRUE(w);
-    auto places = [&] {
-        std::vector<QPoint> p;
-        for (int k = 1; k <= 20; ++k) p.push_back(w->lab(k)->pos());
-        return p;
-    };
+    auto places = [&] { return Places(w); };
     const auto start = places();
     QTRY_VERIFY_WITH_TIMEOUT(places() != start, 5000);
     w->m_auto_mode->trigger();
@@ -318,11 +360,38 @@ TEST_F(StormTest, TagsMoveWhileRunningAndHoldStillWhenPaused) {
     EXPECT_EQ(places(), paused);
 }
 
+TEST_F(StormTest, ACoveredStormHoldsItsTagsStillUntilItShowsAgain) {
+    Open_store(Items("Agenda", "Work", 20));
+    f_storm* w = Open(kWorkSql, "Work", 1);
+    ASSERT_TRUE(w);
+    // A second storm on the same selection opens at the same place, over it.
+    f_storm* over = Open(kWorkSql, "Work", 1);
+    ASSERT_TRUE(over);
+    ASSERT_TRUE(over->Frame()->geometry().contains(w->Frame()->geometry()));
+    const auto covered = Places(w);
+    for (int i = 0; i < 50; ++i) w->Timer1_Timer();
+    EXPECT_EQ(Places(w), covered);
+    // Moved aside, the second leaves the left of the first in view: the tags
+    // there move, those still under it stay.
+    over->Frame()->move(over->Frame()->x() + 300, over->Frame()->y());
+    const QRect under = over->Frame()->geometry().translated(-w->mapTo(Main_window()->client->viewport(), QPoint()));
+    for (int i = 0; i < 50; ++i) w->Timer1_Timer();
+    const auto later = Places(w);
+    int moved_in_view = 0;
+    for (size_t k = 0; k < later.size(); ++k) {
+        const QRect was(covered[k], w->lab(int(k) + 1)->size());
+        if (under.contains(was)) EXPECT_EQ(later[k], covered[k]) << k + 1;
+        else moved_in_view += later[k] != covered[k];
+    }
+    EXPECT_GT(moved_in_view, 0);
+}
+
 TEST_F(StormTest, EscPausesThenCloses) {
     Open_store(Items("Agenda", "Work", 2));
     f_storm* w = Open(kWorkSql, "Work", 1);
     ASSERT_TRUE(w);
-    const int slot = w->Storm_slot;
+    const int slot = Slot_of(w);
+    ASSERT_NE(slot, 0);
     QTest::keyClick(w, Qt::Key_Escape);
     EXPECT_FALSE(w->m_auto_mode->isChecked());
     EXPECT_TRUE(w->m_focus_mode->isChecked());
@@ -340,7 +409,6 @@ TEST_F(StormTest, DraggedLabelLandsUnderThePointerAndStaysThere) {
     StormTag* tag = w->lab(2);
     const QPoint grab(3, 4);
     QTest::mousePress(tag, Qt::LeftButton, {}, grab);
-    EXPECT_EQ(w->Storm_drag_tag, 2);
     // A free spot of the background.
     QPoint target;
     for (int y = 10; y < w->height() - 10 && target.isNull(); y += 7)
@@ -349,15 +417,28 @@ TEST_F(StormTest, DraggedLabelLandsUnderThePointerAndStaysThere) {
     ASSERT_FALSE(target.isNull());
     const QPoint in_tag = tag->mapFrom(w, target);
     QTest::mouseMove(tag, in_tag);
+    // The outline of the tag follows the pointer.
+    auto outline = [&]() -> QFrame* {
+        for (QFrame* f : w->findChildren<QFrame*>(Qt::FindDirectChildrenOnly))
+            if (f->frameShape() == QFrame::Box && f->isVisible()) return f;
+        return nullptr;
+    };
+    ASSERT_TRUE(outline());
+    EXPECT_EQ(outline()->geometry(), QRect(target - grab, tag->size()));
     QTest::mouseRelease(tag, Qt::LeftButton, {}, in_tag);
-    EXPECT_EQ(w->Storm_drag_tag, 0);
+    EXPECT_FALSE(outline());
     EXPECT_EQ(tag->pos(), target - grab);
-    EXPECT_TRUE(w->Storm_tag_fixed[2]);
-    EXPECT_EQ(w->Storm_drag_index, 2);
-    // A fixed tag does not move.
+    // A tag dropped on the background is fixed: it does not move.
     w->m_auto_mode->trigger();
     for (int i = 0; i < 50; ++i) w->Timer1_Timer();
     EXPECT_EQ(tag->pos(), target - grab);
+    // The grid starts where the tag was dropped.
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    QTest::keyClick(w, Qt::Key_F8);
+    QTest::keyClick(w, Qt::Key_F8);
+    EXPECT_FALSE(w->m_position_change->isChecked());
+    QTRY_VERIFY(w->lab(1)->y() == w->lab(2)->y() || w->lab(1)->x() == w->lab(2)->x());
+    EXPECT_TRUE(w->lab(1)->pos() == target - grab || w->lab(2)->pos() == target - grab);
 }
 
 TEST_F(StormTest, QuickClickOnAPictureEndsTheDrag) {
@@ -366,11 +447,16 @@ TEST_F(StormTest, QuickClickOnAPictureEndsTheDrag) {
     for (int i = 1; i <= 2; ++i) Make_picture(folder, QStringLiteral("p%1.bmp").arg(i), 80, 80);
     f_storm* w = Open({}, {}, 45, folder);
     ASSERT_TRUE(w);
+    QTRY_VERIFY(!w->m_focus_mode->isChecked());  // loaded and arranged
     StormTag* p = w->picx(1);
     const QPoint before = p->pos();
     QTest::mouseClick(p, Qt::LeftButton, {}, QPoint(5, 5));
-    EXPECT_EQ(w->Storm_drag_tag, 0);
     EXPECT_EQ(p->pos(), before);
+    // The drag ended: with position change on again the pictures drift.
+    const auto arranged = std::vector<QPoint>{w->picx(1)->pos(), w->picx(2)->pos()};
+    w->m_position_change->trigger();
+    for (int i = 0; i < 200; ++i) w->Timer1_Timer();
+    EXPECT_NE((std::vector<QPoint>{w->picx(1)->pos(), w->picx(2)->pos()}), arranged);
 }
 
 TEST_F(StormTest, DeleteTagFromItsMenuHidesItAfterTheQuestion) {
@@ -392,9 +478,14 @@ TEST_F(StormTest, DeleteTagFromItsMenuHidesItAfterTheQuestion) {
     EXPECT_EQ(q.defaultButton, 2);
     EXPECT_FALSE(w->lab(2)->isVisible());
     EXPECT_TRUE(Scalar("select item_nr from repos where item_nr=?", {nr}).isNull());
-    // The label's menu paused the window only while it showed.
-    EXPECT_TRUE(w->Storm_paused);
-    EXPECT_FALSE(w->Storm_popup_open);
+    // The label's menu paused the window only while it showed: it stays
+    // paused as before, and moves again once auto mode is back on.
+    EXPECT_FALSE(w->m_auto_mode->isChecked());
+    const auto still = Places(w);
+    for (int i = 0; i < 30; ++i) w->Timer1_Timer();
+    EXPECT_EQ(Places(w), still);
+    w->m_auto_mode->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(Places(w) != still, 5000);
 }
 
 TEST_F(StormTest, FindStepsThroughMatchingTags) {
@@ -405,15 +496,18 @@ TEST_F(StormTest, FindStepsThroughMatchingTags) {
     ASSERT_TRUE(w);
     world.dialogs->answerInput("red");
     QTest::keyClick(w, Qt::Key_F3);
-    EXPECT_EQ(w->Storm_focused_index, 1);
+    EXPECT_EQ(Focused(w), 1);
     world.dialogs->answerInput("red");
     QTest::keyClick(w, Qt::Key_F3);
-    EXPECT_EQ(w->Storm_focused_index, 3);
+    EXPECT_EQ(Focused(w), 3);
     world.dialogs->answerInput("blue");
     world.dialogs->answerMessage(platform::Answer::Ok);
     w->Find_tag();
     EXPECT_EQ(world.dialogs->messages().back(), "text not found");
-    EXPECT_EQ(w->Storm_find_last_index, 3);
+    // The search goes on after the last match: round to the first again.
+    world.dialogs->answerInput("red");
+    w->Find_tag();
+    EXPECT_EQ(Focused(w), 1);
 }
 
 TEST_F(StormTest, SettingsCommandsStoreTheirValues) {

@@ -1,0 +1,116 @@
+#pragma once
+// What the random item window's files share: the program's services they
+// call, the random draw, the clock of the quick clicks, twips and pixels, and
+// the labels' colours and fonts. For the window's own files only.
+
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QRandomGenerator>
+#include <QStyle>
+#include <QTime>
+
+#include "platform/dialogs.h"
+#include "platform/forms.h"
+#include "platform/guard.h"
+#include "platform/pictures.h"
+#include "startup/main_window.h"
+#include "startup/preference_commands.h"
+#include "store/collections.h"
+#include "store/commands.h"
+#include "store/globals.h"
+#include "store/hot_keys.h"
+#include "store/item_running.h"
+#include "store/map_names.h"
+#include "store/preference_values.h"
+#include "store/random_views.h"
+#include "store/session.h"
+#include "store/trace.h"
+#include "store/utilities.h"
+#include "store/view_placement.h"
+#include "store/view_registry.h"
+#include "store/viewer_services.h"
+
+namespace random_item_window {
+
+// A press and release within this time is a click, not a drag.
+inline constexpr double kClickSeconds = 0.3;
+inline constexpr int kDefaultChangeMs = 3000;
+
+// A uniform draw in [0, 1).
+inline double rnd() {
+    return QRandomGenerator::global()->generateDouble();
+}
+
+inline double secondsSinceMidnight() {
+    return QTime::currentTime().msecsSinceStartOfDay() / 1000.0;
+}
+
+inline int px(double twips) {
+    return platform::twipsToPixels(twips);
+}
+inline double tw(int pixels) {
+    return platform::pixelsToTwips(pixels);
+}
+
+// A label on a background of its own, in black.
+inline void setLabelColours(QLabel* label, long back) {
+    QPalette p = label->palette();
+    p.setColor(QPalette::Window, platform::colorFromPacked(back));
+    p.setColor(QPalette::WindowText, Qt::black);
+    label->setPalette(p);
+    label->setAutoFillBackground(true);
+}
+
+// A label of plain text that paints its text from a picture made once per
+// text, size, font and colour: a window moving beneath it (a storm's tags)
+// repaints it without laying its text out again.
+class CachedTextLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        if (Qt::mightBeRichText(text())) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        const qreal ratio = devicePixelRatioF();
+        const QColor pen = palette().color(foregroundRole());
+        if (cache_.isNull() || cache_.size() != size() * ratio || text_ != text() || font_ != font() || pen_ != pen ||
+            alignment_ != alignment() || enabled_ != isEnabled()) {
+            text_ = text();
+            font_ = font();
+            pen_ = pen;
+            alignment_ = alignment();
+            enabled_ = isEnabled();
+            cache_ = QPixmap(size() * ratio);
+            cache_.setDevicePixelRatio(ratio);
+            cache_.fill(Qt::transparent);
+            QPainter p(&cache_);
+            p.setFont(font());
+            const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+            style()->drawItemText(&p, area, QStyle::visualAlignment(layoutDirection(), alignment()) | Qt::TextHideMnemonic,
+                                  palette(), isEnabled(), text(), foregroundRole());
+        }
+        QPainter painter(this);
+        painter.drawPixmap(0, 0, cache_);
+    }
+
+private:
+    QPixmap cache_;
+    QString text_;
+    QFont font_;
+    QColor pen_;
+    Qt::Alignment alignment_;
+    bool enabled_ = true;
+};
+
+inline void setLabelFont(QLabel* label, double points, bool bold) {
+    QFont f = label->font();
+    f.setPointSizeF(points);
+    f.setBold(bold);
+    label->setFont(f);
+}
+
+}  // namespace random_item_window

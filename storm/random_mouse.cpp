@@ -1,0 +1,91 @@
+// The mouse on a random item window: its popup menu, the drag that moves the
+// borderless window, the quick clicks that show the next item and the double
+// clicks that open it elsewhere.
+#include "storm/random_item_window.h"
+
+#include <QMenu>
+#include <QMouseEvent>
+
+#include "storm/random_item_support.h"
+
+using namespace random_item_window;
+
+void f_random_item::Show_popup(const QPoint& global_pos) {
+    m_popup->popup(global_pos);
+}
+
+void f_random_item::Start_window_drag(const QPoint& global_pos) {
+    // Moving the window by hand keeps it where the user puts it.
+    if (Position_change) m_random_item_position_change_Click();
+    const QPoint inside = mapFromGlobal(global_pos);
+    GLB_random_drag_dx = tw(inside.x());
+    GLB_random_drag_dy = tw(inside.y());
+    GLB_random_drag_slot = Slot;
+    GLB_random_drag = true;
+    Mouse_down_time = secondsSinceMidnight();
+    drag_start_ = global_pos;
+    drag_frame_start_ = Frame()->pos();
+    pressed_ = true;
+}
+
+void f_random_item::Drop_window(const QPoint&, QObject* control) {
+    pressed_ = false;
+    const double elapsed = secondsSinceMidnight() - Mouse_down_time;
+    const bool click = elapsed < kClickSeconds;  // also across midnight (negative)
+    // However the drag ends, no window waits for it any more.
+    GLB_random_drag_slot = 0;
+    GLB_random_drag = false;
+    Set_previous_center();
+    if (click && control != picx) {
+        if (control == lab_item && Selection_change) m_selection_change_on_off_Click();
+        Random_item_next();
+    }
+}
+
+bool f_random_item::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != lab_collection && watched != lab_cat && watched != lab_item && watched != picx)
+        return QWidget::eventFilter(watched, event);
+    bool handled = false;
+    platform::guarded([&] {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto* e = static_cast<QMouseEvent*>(event);
+            Form_Activate();
+            if (e->button() == Qt::RightButton)
+                Show_popup(e->globalPosition().toPoint());
+            else
+                Start_window_drag(e->globalPosition().toPoint());
+            handled = true;
+            break;
+        }
+        case QEvent::MouseMove: {
+            auto* e = static_cast<QMouseEvent*>(event);
+            if (pressed_ && GLB_random_drag_slot == Slot) {
+                Frame()->move(drag_frame_start_ + (e->globalPosition().toPoint() - drag_start_));
+                handled = true;
+            }
+            break;
+        }
+        case QEvent::MouseButtonRelease: {
+            auto* e = static_cast<QMouseEvent*>(event);
+            if (pressed_ && e->button() != Qt::RightButton) {
+                Drop_window(e->globalPosition().toPoint(), watched);
+                handled = true;
+            }
+            break;
+        }
+        case QEvent::MouseButtonDblClick:
+            if (watched == lab_collection || watched == lab_cat) {
+                Form_Activate();
+                Open_table_of_active_item();
+                handled = true;
+            } else if (watched == picx) {
+                m_view_image_Click();
+                handled = true;
+            }
+            break;
+        default: break;
+        }
+    });
+    return handled || QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,115 @@
+// A tag of the storm window: a label (or a picture box) placed in twips,
+// painted from a picture of its text made once per look, that hands its
+// mouse and keys to the window.
+#include "storm/storm_window.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "platform/forms.h"
+#include "platform/guard.h"
+#include "storm/window_support.h"
+
+using namespace storm_window;
+
+StormTag::StormTag(f_storm* form, int index, bool picture, QWidget* parent)
+    : QLabel(parent), Index(index), Picture(picture), form_(form) {
+    // A label paints itself from a picture of its text made once per look,
+    // so moving it costs a copy, not a new layout of its text.
+    setAutoFillBackground(false);
+    if (!picture) setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::NoFocus);
+    setMargin(0);
+    hide();
+}
+
+void StormTag::setLeft(double left) {
+    left_ = left;
+    move(platform::twipsToPixels(left_), platform::twipsToPixels(top_));
+}
+
+void StormTag::setPlace(double left, double top) {
+    left_ = left;
+    top_ = top;
+    move(platform::twipsToPixels(left_), platform::twipsToPixels(top_));
+}
+
+void StormTag::setTop(double top) {
+    top_ = top;
+    move(platform::twipsToPixels(left_), platform::twipsToPixels(top_));
+}
+
+void StormTag::setCaption(const QString& caption) {
+    setText(caption);
+    cache_ = QPixmap();
+}
+
+void StormTag::paintEvent(QPaintEvent* event) {
+    if (Picture) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    const qreal ratio = devicePixelRatioF();
+    if (cache_.isNull() || cache_.size() != size() * ratio) {
+        // The text is laid out again only when it, its font, its colour or
+        // the size change; a new back colour (the motion's recolouring) only
+        // puts the kept text on it.
+        const QColor pen = palette().color(QPalette::WindowText);
+        if (text_layer_.isNull() || text_layer_.size() != size() * ratio || layer_text_ != text() ||
+            layer_font_ != font() || layer_pen_ != pen) {
+            text_layer_ = QPixmap(size() * ratio);
+            text_layer_.setDevicePixelRatio(ratio);
+            text_layer_.fill(Qt::transparent);
+            QPainter p(&text_layer_);
+            p.setFont(font());
+            p.setPen(pen);
+            p.drawText(QRect(QPoint(0, 0), size()), Qt::AlignLeft | Qt::AlignVCenter, text());
+            layer_text_ = text();
+            layer_font_ = font();
+            layer_pen_ = pen;
+        }
+        cache_ = QPixmap(size() * ratio);
+        cache_.setDevicePixelRatio(ratio);
+        cache_.fill(palette().color(QPalette::Window));
+        QPainter p(&cache_);
+        p.drawPixmap(0, 0, text_layer_);
+    }
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, cache_);
+}
+
+void StormTag::applyLook(bool transparent, long window_back_color) {
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSizeF(FontSize > 0 ? FontSize : 10);
+    f.setBold(Bold);
+    setFont(f);
+    QPalette p = palette();
+    p.setColor(QPalette::WindowText, platform::colorFromPacked(ForeColor));
+    p.setColor(QPalette::Window, platform::colorFromPacked(transparent ? window_back_color : BackColor));
+    setPalette(p);
+    cache_ = QPixmap();
+    update();
+}
+
+void StormTag::mousePressEvent(QMouseEvent* event) {
+    platform::guarded([&] { form_->Tag_press(this, event->button(), Twips(event->position())); });
+}
+
+void StormTag::mouseMoveEvent(QMouseEvent* event) {
+    platform::guarded([&] { form_->Tag_move(this, event->globalPosition()); });
+}
+
+void StormTag::mouseReleaseEvent(QMouseEvent* event) {
+    platform::guarded([&] { form_->Tag_release(this, event->globalPosition()); });
+}
+
+void StormTag::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    platform::guarded([&] { form_->Tag_double_click(this); });
+}
+
+void StormTag::keyPressEvent(QKeyEvent* event) {
+    QApplication::sendEvent(form_, event);
+}
