@@ -19,6 +19,7 @@
 #include "store/viewer_services.h"
 #include "viewer/registries.h"
 #include "viewer/viewer_state.h"
+#include "viewer/window_unload.h"
 
 namespace {
 int px(double twips) {
@@ -324,13 +325,7 @@ void form_nf2::Unload() {
 }
 
 void form_nf2::closeEvent(QCloseEvent* e) {
-    platform::guarded([&] {
-        if (!unloaded_) {
-            unloaded_ = true;
-            Timer1->setEnabled(false);
-            Form_Unload();
-        }
-    });
+    viewer::Unload_once(unloaded_, Timer1, [this] { Form_Unload(); });
     e->accept();
 }
 

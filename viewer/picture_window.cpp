@@ -29,6 +29,7 @@
 #include "viewer/picture_rules.h"
 #include "viewer/registries.h"
 #include "viewer/viewer_state.h"
+#include "viewer/window_unload.h"
 
 namespace {
 
@@ -337,12 +338,7 @@ void form_nf::Unload() {
 }
 
 void form_nf::closeEvent(QCloseEvent* e) {
-    platform::guarded([&] {
-        if (!unloaded_) {
-            unloaded_ = true;
-            Form_Unload();
-        }
-    });
+    viewer::Unload_once(unloaded_, nullptr, [this] { Form_Unload(); });
     e->accept();
 }
 

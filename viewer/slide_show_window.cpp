@@ -29,6 +29,7 @@
 #include "store/viewer_services.h"
 #include "viewer/registries.h"
 #include "viewer/viewer_state.h"
+#include "viewer/window_unload.h"
 
 namespace slide_show_window_module {
 void reset() {
@@ -643,13 +644,7 @@ void form_fs::Unload() {
 }
 
 void form_fs::closeEvent(QCloseEvent* e) {
-    platform::guarded([&] {
-        if (!unloaded_) {
-            unloaded_ = true;
-            Timer1->setEnabled(false);
-            Form_Unload();
-        }
-    });
+    viewer::Unload_once(unloaded_, Timer1, [this] { Form_Unload(); });
     e->accept();
 }
 
