@@ -371,20 +371,12 @@ TEST_F(CommandsTest, DraggingALineWithTheMouseOntoTheStrip) {
     Open_store({{.collection = "Agenda", .cat = "Misc", .title = "call", .dateExpiry = At(4, 15, 0)}});
     f_calendar* w = Open();
     ASSERT_EQ(w->list_today->count(), 1);
-    GLB_active_form = QStringLiteral("f_calendar");
-    QWidget* from = w->list_today->viewport();
-    const QPoint start = w->list_today->visualItemRect(w->list_today->item(0)).center();
-    CalendarStripLabel* label = w->Lab_day[3];
-    const QPoint end = from->mapFromGlobal(label->mapToGlobal(label->rect().center()));
-    QTest::mousePress(from, Qt::LeftButton, Qt::NoModifier, start);
-    QTest::mouseMove(from, start + QPoint(0, 3));
-    QTest::mouseMove(from, (start + end) / 2);
-    QTest::mouseMove(from, end);
-    QTest::mouseRelease(from, Qt::LeftButton, Qt::NoModifier, end);
+    Drag_line(w->list_today, Item_nr_of(QStringLiteral("call")), w->Lab_day[3]);
     EXPECT_EQ(Field(QStringLiteral("call"), QStringLiteral("date_expiry")).toDateTime(), At(6, 15, 0));
     EXPECT_EQ(GLB_drag_view_item_nr, 0);
     // A plain click starts no drag.
-    QTest::mouseClick(from, Qt::LeftButton, Qt::NoModifier, start);
+    QTest::mouseClick(w->list_today->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      w->list_today->visualItemRect(w->list_today->item(0)).center());
     EXPECT_EQ(GLB_drag_view_item_nr, 0);
 }
 
