@@ -76,15 +76,17 @@ bool canFocus(const QWidget* w) {
 
 // ---- Strip labels, month view, lists ---------------------------------------------------
 
+long CalendarStripLabel::BackColor() const { return platform::packedFromColor(palette().color(QPalette::Window)); }
+
+long CalendarStripLabel::ForeColor() const { return platform::packedFromColor(palette().color(QPalette::WindowText)); }
+
 void CalendarStripLabel::setBackColor(long packed) {
-    BackColor = packed;
     QPalette p = palette();
     p.setColor(QPalette::Window, platform::colorFromPacked(packed));
     setPalette(p);
 }
 
 void CalendarStripLabel::setForeColor(long packed) {
-    ForeColor = packed;
     QPalette p = palette();
     p.setColor(QPalette::WindowText, platform::colorFromPacked(packed));
     setPalette(p);
@@ -119,8 +121,9 @@ void CalendarListBox::focusInEvent(QFocusEvent* event) {
     }
 }
 
+long CalendarListBox::BackColor() const { return platform::packedFromColor(palette().color(QPalette::Base)); }
+
 void CalendarListBox::setBackColor(long packed) {
-    BackColor = packed;
     QPalette p = palette();
     p.setColor(QPalette::Base, platform::colorFromPacked(packed));
     setPalette(p);

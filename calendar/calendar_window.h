@@ -56,8 +56,9 @@ class CalendarStripLabel : public QLabel {
 public:
     CalendarStripLabel(QWidget* parent, int index) : QLabel(parent), Index(index) {}
     int Index = 0;
-    long BackColor = 0xFFFFC0;
-    long ForeColor = 0;
+    // The colours as drawn (packed).
+    long BackColor() const;
+    long ForeColor() const;
     void setBackColor(long packed);
     void setForeColor(long packed);
 
@@ -105,7 +106,7 @@ public:
     void setListIndex(int row);
     QString List(int row) const { return lines_->Line(row); }
     void setBackColor(long packed);
-    long BackColor = 0xFFFFFF;
+    long BackColor() const;  // as drawn (packed)
     // As a list widget's: the number of lines, the selected line, a line's
     // index and its place in the viewport.
     int count() const { return ListCount(); }
@@ -247,40 +248,6 @@ public:
     // The drag ends over the widget: a calendar list or strip label, or an editor.
     void End_list_drag(QWidget* target, const QPoint& global_pos);
     bool Drag_event(QObject* watched, QEvent* event);
-    // The Tag of the drag label: the list a drag came from.
-    QString lab_drag_Tag;
-    bool VL_dragging = false;
-    QPoint VL_drag_start;
-
-    // ---- Instance state ------------------------------------------------------------------------
-    qint64 VL_current_item_nr = 0;
-    QString VL_edit_mode;
-    qint64 VL_item_before_new = 0;
-    QDateTime VL_new_item_date;
-    QString VL_item_seq, VL_item_collection, VL_item_cat, VL_item_recurrence;
-    QString VL_item_colcat;
-    std::unique_ptr<platform::Recordset> VL_rs;
-    QString VL_current_list;
-    QString VL_focused_list;
-    QDate VL_shown_day;
-    int VL_list_line_height = 242;
-    bool VL_full_layout = true;
-    QString VL_lookup_target;
-    QString VL_find_text;
-    QDateTime VL_last_found_expiry;
-    qint64 VL_last_found_item_nr = 0;
-    qint64 VL_monthview_press_time = 0;  // monotonic milliseconds of the last press; 0 none
-    bool VL_title_focused = false, VL_content_focused = false, VL_date_exp_focused = false,
-         VL_date_rem_focused = false, VL_cat_focused = false, VL_mark_focused = false,
-         VL_cat_filter_focused = false, VL_mark_filter_focused = false;
-    bool VL_loading = false;
-    bool VL_filling_edit_frame = false;
-    bool VL_resizing = false;
-    bool VL_selecting_line = false;
-    bool VL_building_lookup = false;
-    bool VL_list_mouse_down = false;
-    bool VL_closing = false;
-    bool VL_closing_requested = false;
 
     // ---- Controls -----------------------------------------------------------------------------------
     QWidget* fra_exp_and_today = nullptr;
@@ -339,11 +306,53 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    friend bool Drop_on_calendar(const QPoint& global_pos);
+
+    // ---- Window state ---------------------------------------------------------------------------
+    // Behind what the window shows: its lists' lines, the month view's
+    // days, the day strip, the edit frame's fields and buttons, its
+    // messages, and the view protocol's answer (Get_item_nr).
+    qint64 VL_current_item_nr = 0;
+    QString VL_edit_mode;
+    qint64 VL_item_before_new = 0;
+    QDateTime VL_new_item_date;
+    QString VL_item_seq, VL_item_collection, VL_item_cat, VL_item_recurrence;
+    QString VL_item_colcat;
+    std::unique_ptr<platform::Recordset> VL_rs;
+    QString VL_current_list;
+    QString VL_focused_list;
+    QDate VL_shown_day;
+    int VL_list_line_height = 242;
+    bool VL_full_layout = true;
+    QString VL_lookup_target;
+    QString VL_find_text;
+    QDateTime VL_last_found_expiry;
+    qint64 VL_last_found_item_nr = 0;
+    qint64 VL_monthview_press_time = 0;  // monotonic milliseconds of the last press; 0 none
+    bool VL_title_focused = false, VL_content_focused = false, VL_date_exp_focused = false,
+         VL_date_rem_focused = false, VL_cat_focused = false, VL_mark_focused = false,
+         VL_cat_filter_focused = false, VL_mark_filter_focused = false;
+    bool VL_loading = false;
+    bool VL_filling_edit_frame = false;
+    bool VL_resizing = false;
+    bool VL_selecting_line = false;
+    bool VL_building_lookup = false;
+    bool VL_list_mouse_down = false;
+    bool VL_closing = false;
+    bool VL_closing_requested = false;
+
+    // The Tag of the drag label: the list a drag came from.
+    QString lab_drag_Tag;
+    bool VL_dragging = false;
+    QPoint VL_drag_start;
+
     void Build_controls();
     void Build_menus();
     void Apply_layout(const CalendarLayout& layout);
     void Close_frame();
     void Focus_changed(QObject* watched, bool in);
+    // Chooses the day found by a day search and shows its list.
+    void Show_day(const QDate& day);
     QPointer<QMdiSubWindow> frame_;
     bool unloaded_ = false;
     int picker_width_ = 1900;

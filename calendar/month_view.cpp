@@ -154,24 +154,22 @@ void f_calendar::Highlight_day_strip() {
 
 // ---- Day searches -----------------------------------------------------------------------------
 
-namespace {
-void showDay(f_calendar* w, const QDate& day) {
-    w->Set_selected_day(day);
-    w->VL_shown_day = day;
-    w->Color_selected_day();
-    w->Build_calendar_list(QDateTime(day, QTime(0, 0)), QStringLiteral("calendar"));
-    w->Mark_busy_days();
+void f_calendar::Show_day(const QDate& day) {
+    Set_selected_day(day);
+    VL_shown_day = day;
+    Color_selected_day();
+    Build_calendar_list(QDateTime(day, QTime(0, 0)), QStringLiteral("calendar"));
+    Mark_busy_days();
 }
-}  // namespace
 
 void f_calendar::Show_next_free_day() {
     const QDate d = Selected_day();
-    showDay(this, Calendar_next_free_day(d, Calendar_expiry_days_from(d.addDays(1))));
+    Show_day(Calendar_next_free_day(d, Calendar_expiry_days_from(d.addDays(1))));
 }
 
 void f_calendar::Show_previous_free_day() {
     const QDate d = Selected_day();
-    showDay(this, Calendar_previous_free_day(d, Calendar_expiry_days_before(d)));
+    Show_day(Calendar_previous_free_day(d, Calendar_expiry_days_before(d)));
 }
 
 void f_calendar::Show_next_occupied_day() {
@@ -181,7 +179,7 @@ void f_calendar::Show_next_occupied_day() {
                          QStringLiteral("Show next day occupied"));
         return;
     }
-    showDay(this, days.front());
+    Show_day(days.front());
 }
 
 void f_calendar::Show_previous_occupied_day() {
@@ -191,7 +189,7 @@ void f_calendar::Show_previous_occupied_day() {
                          QStringLiteral("Show previous day occupied"));
         return;
     }
-    showDay(this, days.front());
+    Show_day(days.front());
 }
 
 void f_calendar::m_select_today_Click() {

@@ -106,7 +106,7 @@ void f_print_calendar::Save_print_calendar_position() {
 }
 
 void f_print_calendar::b_print_Click() {
-    last_report = Print_calendar_range(date_from->date(), date_to->date());
+    Print_calendar_range(date_from->date(), date_to->date());
 }
 
 void f_print_calendar::Unload() {

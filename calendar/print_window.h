@@ -37,8 +37,6 @@ public:
     QDateEdit* date_to = nullptr;
     QPushButton* b_print = nullptr;
     QPushButton* b_exit = nullptr;
-    // The path of the report written last.
-    QString last_report;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

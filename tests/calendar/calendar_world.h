@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <optional>
 #include <vector>
 
 #include "calendar/calendar_rules.h"
@@ -97,6 +98,26 @@ protected:
     static void Click_line(CalendarListBox* box, int row) {
         const QRect r = box->visualItemRect(box->item(row));
         QTest::mouseClick(box->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+    }
+    // The line of the item dragged with the mouse as the user drags it:
+    // pressed on the line's right end, moved and released over the point of
+    // the widget (its centre when none is given).
+    static void Drag_line(CalendarListBox* box, qint64 item_nr, QWidget* onto, std::optional<QPoint> at = {}) {
+        const int row = box->Lines()->Row_of_item(item_nr);
+        if (row < 0) {
+            ADD_FAILURE() << "item " << item_nr << " is not listed";
+            return;
+        }
+        GLB_active_form = QStringLiteral("f_calendar");
+        QWidget* from = box->viewport();
+        const QRect line = box->visualItemRect(box->item(row));
+        const QPoint start(line.right() - 5, line.center().y());
+        const QPoint end = from->mapFromGlobal(onto->mapToGlobal(at.value_or(onto->rect().center())));
+        QTest::mousePress(from, Qt::LeftButton, Qt::NoModifier, start);
+        QTest::mouseMove(from, start + QPoint(0, 3));
+        QTest::mouseMove(from, (start + end) / 2);
+        QTest::mouseMove(from, end);
+        QTest::mouseRelease(from, Qt::LeftButton, Qt::NoModifier, end);
     }
     // A button lit as the window lights the command in progress.
     static bool Lit(const QPushButton* b) {

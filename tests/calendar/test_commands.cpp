@@ -250,23 +250,19 @@ TEST_F(CommandsTest, DropsOnListsStripAndItems) {
     });
     f_calendar* w = Open();
     // A calendar item dropped on the today list moves to today at its own time.
-    GLB_drag_view_item_nr = Item_nr_of(QStringLiteral("moved"));
-    w->lab_drag_Tag = QStringLiteral("calendar");
-    w->List_DragDrop(QStringLiteral("today"), 0);
+    w->Strip_click(2);
+    Drag_line(w->List_calendar, Item_nr_of(QStringLiteral("moved")), w->list_today->viewport());
     EXPECT_EQ(Field(QStringLiteral("moved"), QStringLiteral("date_expiry")).toDateTime(), At(4, 14, 30));
     EXPECT_EQ(Field(QStringLiteral("moved"), QStringLiteral("date_remind")).toDateTime(), At(4, 14, 30));
     EXPECT_TRUE(Field(QStringLiteral("moved"), QStringLiteral("date_notified")).isNull());
     EXPECT_EQ(GLB_drag_view_item_nr, 0);
     // A reminder alone dropped on strip label 3: the day after tomorrow at midnight.
-    GLB_drag_view_item_nr = Item_nr_of(QStringLiteral("reminder only"));
-    w->lab_drag_Tag = QStringLiteral("expired");
-    w->Lab_day_DragDrop(3);
+    Drag_line(w->list_expired, Item_nr_of(QStringLiteral("reminder only")), w->Lab_day[3]);
     EXPECT_EQ(Field(QStringLiteral("reminder only"), QStringLiteral("date_expiry")).toDateTime(), At(6));
     // A tag map's item on the day list: the day chosen in the month view.
     w->Strip_click(6);
     GLB_drag_item_nr = Item_nr_of(QStringLiteral("reminder only"));
-    w->lab_drag_Tag.clear();
-    w->List_DragDrop(QStringLiteral("calendar"), 0);
+    EXPECT_TRUE(Drop_on_calendar(w->List_calendar->viewport()->mapToGlobal(QPoint(2, 2))));
     EXPECT_EQ(Field(QStringLiteral("reminder only"), QStringLiteral("date_expiry")).toDateTime(), At(9));
     EXPECT_EQ(GLB_drag_item_nr, 0);
     // Same list: two items of the same expiry and mark swap without a question.
@@ -278,19 +274,15 @@ TEST_F(CommandsTest, DropsOnListsStripAndItems) {
     };
     const int second_row = 2;  // reminder only (00:00), first, second, plain
     ASSERT_TRUE(titles()[second_row].endsWith(QStringLiteral("second")));
-    GLB_drag_view_item_nr = Item_nr_of(QStringLiteral("second"));
-    w->lab_drag_Tag = QStringLiteral("calendar");
     const QRect first_line = w->List_calendar->visualItemRect(w->List_calendar->item(1));
-    w->List_DragDrop(QStringLiteral("calendar"), first_line.center().y());
+    Drag_line(w->List_calendar, Item_nr_of(QStringLiteral("second")), w->List_calendar->viewport(), first_line.center());
     EXPECT_TRUE(world.dialogs->prompts.empty());
     EXPECT_TRUE(titles()[1].endsWith(QStringLiteral("second")));
     EXPECT_TRUE(titles()[2].endsWith(QStringLiteral("first")));
     // Onto an item of another mark and time: both offers; No keeps them.
-    GLB_drag_view_item_nr = Item_nr_of(QStringLiteral("plain"));
-    w->lab_drag_Tag = QStringLiteral("calendar");
     world.dialogs->answerMessage(platform::Answer::Yes);
     world.dialogs->answerMessage(platform::Answer::No);
-    w->List_DragDrop(QStringLiteral("calendar"), first_line.center().y());
+    Drag_line(w->List_calendar, Item_nr_of(QStringLiteral("plain")), w->List_calendar->viewport(), first_line.center());
     ASSERT_EQ(world.dialogs->prompts.size(), 2u);
     EXPECT_EQ(world.dialogs->prompts[0].title, QStringLiteral("Changing the 'mark' field"));
     EXPECT_EQ(world.dialogs->prompts[0].text, QStringLiteral("Do you want to change the 'mark' field from empty to '1'?"));
@@ -344,10 +336,13 @@ TEST_F(CommandsTest, ADropOnAnItemAsksFirstThenWritesOnce) {
     QStringList seen;
     dialogs->on_question = [&] { seen = on_disk(); };
     const QRect first_line = w->List_calendar->visualItemRect(w->List_calendar->item(0));
+    // True when the drop ended without the common error message.
     auto drop_c_on_a = [&] {
-        GLB_drag_view_item_nr = Item_nr_of(QStringLiteral("C"));
-        w->lab_drag_Tag = QStringLiteral("calendar");
-        return platform::guarded([&] { w->List_DragDrop(QStringLiteral("calendar"), first_line.center().y()); });
+        const qsizetype shown = dialogs->messages().size();
+        Drag_line(w->List_calendar, Item_nr_of(QStringLiteral("C")), w->List_calendar->viewport(), first_line.center());
+        for (qsizetype i = shown; i < dialogs->messages().size(); ++i)
+            if (dialogs->messages()[i].startsWith(QStringLiteral("Error "))) return false;
+        return true;
     };
     // The program fails while the expiry question is on screen: nothing was written.
     dialogs->fail = true;
@@ -376,20 +371,12 @@ TEST_F(CommandsTest, DraggingALineWithTheMouseOntoTheStrip) {
     Open_store({{.collection = "Agenda", .cat = "Misc", .title = "call", .dateExpiry = At(4, 15, 0)}});
     f_calendar* w = Open();
     ASSERT_EQ(w->list_today->count(), 1);
-    GLB_active_form = QStringLiteral("f_calendar");
-    QWidget* from = w->list_today->viewport();
-    const QPoint start = w->list_today->visualItemRect(w->list_today->item(0)).center();
-    CalendarStripLabel* label = w->Lab_day[3];
-    const QPoint end = from->mapFromGlobal(label->mapToGlobal(label->rect().center()));
-    QTest::mousePress(from, Qt::LeftButton, Qt::NoModifier, start);
-    QTest::mouseMove(from, start + QPoint(0, 3));
-    QTest::mouseMove(from, (start + end) / 2);
-    QTest::mouseMove(from, end);
-    QTest::mouseRelease(from, Qt::LeftButton, Qt::NoModifier, end);
+    Drag_line(w->list_today, Item_nr_of(QStringLiteral("call")), w->Lab_day[3]);
     EXPECT_EQ(Field(QStringLiteral("call"), QStringLiteral("date_expiry")).toDateTime(), At(6, 15, 0));
     EXPECT_EQ(GLB_drag_view_item_nr, 0);
     // A plain click starts no drag.
-    QTest::mouseClick(from, Qt::LeftButton, Qt::NoModifier, start);
+    QTest::mouseClick(w->list_today->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      w->list_today->visualItemRect(w->list_today->item(0)).center());
     EXPECT_EQ(GLB_drag_view_item_nr, 0);
 }
 
@@ -450,7 +437,6 @@ TEST_F(CommandsTest, PrintReportGoesToTheTextEditor) {
     p->b_print->click();
     ASSERT_FALSE(world.shell->calls.empty());
     const QString path = world.shell->calls.back().target;
-    EXPECT_EQ(path, p->last_report);
     EXPECT_TRUE(path.endsWith(QStringLiteral(".txt")));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

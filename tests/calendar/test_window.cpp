@@ -271,10 +271,10 @@ TEST_F(CalendarTest, StripHistogramAndDaySearches) {
     f_calendar* w = Open();
     ASSERT_NE(w, nullptr);
     // Wednesday 4 March: label 1 today, 4 and 5 the weekend.
-    EXPECT_EQ(w->Lab_day[1]->BackColor, 0xC0FFC0);
-    EXPECT_EQ(w->Lab_day[4]->BackColor, 0xE0E0E0);
-    EXPECT_EQ(w->Lab_day[5]->BackColor, 0xE0E0E0);
-    EXPECT_EQ(w->Lab_day[2]->BackColor, 0xFFFFC0);
+    EXPECT_EQ(w->Lab_day[1]->BackColor(), 0xC0FFC0);
+    EXPECT_EQ(w->Lab_day[4]->BackColor(), 0xE0E0E0);
+    EXPECT_EQ(w->Lab_day[5]->BackColor(), 0xE0E0E0);
+    EXPECT_EQ(w->Lab_day[2]->BackColor(), 0xFFFFC0);
     EXPECT_EQ(w->Lab_day[1]->text(), QStringLiteral("4"));
     // Today: the meeting once, the dentist's reminder once; the dentist's expiry on the 6th.
     EXPECT_EQ(w->Lab_histo[1]->text(), QStringLiteral("2"));
@@ -285,12 +285,12 @@ TEST_F(CalendarTest, StripHistogramAndDaySearches) {
     EXPECT_FALSE(w->monthview->isBold(At(3).date()));
     // Today's label is bold italic dark orange; a day far ahead marks ">".
     EXPECT_TRUE(w->Lab_day[1]->font().bold() && w->Lab_day[1]->font().italic());
-    EXPECT_EQ(w->Lab_day[1]->ForeColor, 0x0040C0);
+    EXPECT_EQ(w->Lab_day[1]->ForeColor(), 0x0040C0);
     // The histogram label of the 6th chooses that day, as its strip label does.
     QTest::mouseClick(w->Lab_histo[3], Qt::LeftButton);
     EXPECT_EQ(w->monthview->selectedDate(), At(6).date());
     EXPECT_EQ(Lines(w->List_calendar), QStringList{Date(At(6)) + QStringLiteral(" 10:00 (R) dentist")});
-    EXPECT_EQ(w->List_calendar->BackColor, 0xFFFFC0);
+    EXPECT_EQ(w->List_calendar->BackColor(), 0xFFFFC0);
     EXPECT_TRUE(w->Lab_day[3]->font().bold());
     // Free and occupied days.
     w->m_next_free->trigger();
@@ -305,7 +305,7 @@ TEST_F(CalendarTest, StripHistogramAndDaySearches) {
     // F5 comes back to today.
     QTest::keyClick(w->List_calendar, Qt::Key_F5);
     EXPECT_EQ(w->monthview->selectedDate(), At(4).date());
-    EXPECT_EQ(w->List_calendar->BackColor, 0xC0FFC0);
+    EXPECT_EQ(w->List_calendar->BackColor(), 0xC0FFC0);
 }
 
 TEST_F(CalendarTest, EscapeClosesAndThePlaceIsKept) {
@@ -401,7 +401,7 @@ TEST_F(CalendarTest, AnotherMonthOrYearMarksItsBusyDays) {
     QTRY_VERIFY(w->monthview->isBold(QDate(2027, 3, 10)));
     // A day 50 days ahead marks the strip's end label.
     EXPECT_TRUE(w->lab_day_more->font().bold());
-    EXPECT_EQ(w->lab_day_more->ForeColor, 0x0040C0);
+    EXPECT_EQ(w->lab_day_more->ForeColor(), 0x0040C0);
 }
 
 TEST_F(CalendarTest, StartDayAndItemsListed) {
