@@ -311,12 +311,17 @@ TEST_F(Opening, ThePasswordIsNeverWrittenToTheTraceOrTheSettings) {
 
 // ---- Compaction and backups --------------------------------------------------
 
-TEST_F(Opening, CompactionShrinksTheFileAndRemovesAStaleCopy) {
+// Items "item 0" and on of one category, each with a long content.
+std::vector<ItemRow> longItems(int count, int content_length) {
     std::vector<ItemRow> rows;
-    for (int i = 0; i < 400; ++i)
+    for (int i = 0; i < count; ++i)
         rows.push_back({.collection = "Agenda", .cat = "Work", .title = QStringLiteral("item %1").arg(i),
-                        .content = QString(2000, QLatin1Char('x'))});
-    const QString db = store(QStringLiteral("big.zuk"), rows);
+                        .content = QString(content_length, QLatin1Char('x'))});
+    return rows;
+}
+
+TEST_F(Opening, CompactionShrinksTheFileAndRemovesAStaleCopy) {
+    const QString db = store(QStringLiteral("big.zuk"), longItems(400, 2000));
     {
         auto c = platform::Database::open(db);
         c->execute(QStringLiteral("delete from repos where item_nr > 10"));
@@ -493,11 +498,7 @@ int openDeletedFilesNamed(const QString& path) {
 }
 
 TEST_F(Opening, TheFileAsItWasBeforeTheCompactionIsLetGoOnceTheSessionIsOpen) {
-    std::vector<ItemRow> rows;
-    for (int i = 0; i < 300; ++i)
-        rows.push_back({.collection = "Agenda", .cat = "Work", .title = QStringLiteral("item %1").arg(i),
-                        .content = QString(3000, QLatin1Char('x'))});
-    const QString db = store(QStringLiteral("let go.zuk"), rows);
+    const QString db = store(QStringLiteral("let go.zuk"), longItems(300, 3000));
     // No backup due: nothing but this program keeps the file as it was.
     writeFile(db + QStringLiteral(".old"), "newest", world.clock->current);
     struct stat before;
