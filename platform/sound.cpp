@@ -1,10 +1,13 @@
-// Playing .wav files through QSoundEffect.
+// Playing .wav files through the sound module (wave_player.h).
 #include "platform/sound.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QSoundEffect>
+#include <QLibrary>
 #include <QUrl>
+
+#include "platform/wave_player.h"
 
 namespace platform {
 
@@ -28,11 +31,20 @@ bool goodFormat(const QByteArray& fmt) {
            (bits == 8 || bits == 16 || bits == 24 || bits == 32);
 }
 
-// Stops a player and lets it go once the event loop is back.
-void retire(QSoundEffect* effect) {
-    if (!effect) return;
-    effect->stop();
-    effect->deleteLater();
+// The sound module, loaded at the first sound and kept: from the build, else
+// beside the program. Null when it cannot be loaded (no sound then).
+NewWavePlayer newWavePlayer() {
+    static const NewWavePlayer make = [] {
+        for (const QString& file :
+             {QStringLiteral(ZEDOZADA_SOUND_MODULE),
+              QCoreApplication::applicationDirPath() + QStringLiteral("/") +
+                  QFileInfo(QStringLiteral(ZEDOZADA_SOUND_MODULE)).fileName()}) {
+            QLibrary module(file);
+            if (auto f = reinterpret_cast<NewWavePlayer>(module.resolve(kNewWavePlayerSymbol))) return f;
+        }
+        return NewWavePlayer{};
+    }();
+    return make;
 }
 
 }  // namespace
@@ -64,7 +76,7 @@ bool isPlayableWave(const QString& wavFile) {
 
 QtSound::QtSound() = default;
 
-QtSound::~QtSound() { delete effect_; }
+QtSound::~QtSound() = default;
 
 bool QtSound::play(const QString& wavFile) { return start(wavFile, false); }
 
@@ -73,23 +85,23 @@ bool QtSound::playLooping(const QString& wavFile) { return start(wavFile, true);
 bool QtSound::start(const QString& wavFile, bool loop) {
     if (!isPlayableWave(wavFile)) return false;
     const QUrl url = QUrl::fromLocalFile(QFileInfo(wavFile).absoluteFilePath());
-    if (effect_ && effect_->source() == url && effect_->status() != QSoundEffect::Error) {
-        effect_->stop();
+    if (player_ && player_->source() == url && !player_->failed()) {
+        player_->stop();
     } else {
         // A new file, a new player: the player may wait for ever when its
         // source is changed while the previous one is still loading.
-        retire(effect_);
-        effect_ = new QSoundEffect;
-        effect_->setSource(url);
+        player_.reset();
+        const NewWavePlayer make = newWavePlayer();
+        if (!make) return false;
+        player_.reset(make(url));
     }
-    if (effect_->status() == QSoundEffect::Error) return false;
-    effect_->setLoopCount(loop ? QSoundEffect::Infinite : 1);
-    effect_->play();
+    if (player_->failed()) return false;
+    player_->play(loop);
     return true;
 }
 
 void QtSound::stop() {
-    if (effect_) effect_->stop();
+    if (player_) player_->stop();
 }
 
 }  // namespace platform

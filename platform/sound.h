@@ -9,10 +9,11 @@
 // plays.
 
 #include <QString>
-
-class QSoundEffect;
+#include <memory>
 
 namespace platform {
+
+class WavePlayer;
 
 class Sound {
 public:
@@ -39,7 +40,7 @@ public:
 
 private:
     bool start(const QString& wavFile, bool loop);
-    QSoundEffect* effect_ = nullptr;
+    std::unique_ptr<WavePlayer> player_;
 };
 
 }  // namespace platform

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -166,6 +167,32 @@ QString unwritableReason(const QString& db_path) {
     return {};
 }
 
+// The file as it was before the compaction, kept open until the session
+// connection is open. The last close of a replaced file gives its blocks
+// back to the file system, which takes long on a large file (tens of
+// milliseconds for 100,000 items): a thread of its own does that while the
+// start goes on, instead of the reopening waiting for it.
+class ReplacedFile {
+public:
+    ReplacedFile() = default;
+    ReplacedFile(const ReplacedFile&) = delete;
+    ReplacedFile& operator=(const ReplacedFile&) = delete;
+    ~ReplacedFile() {
+        if (fd_ < 0) return;
+        try {
+            std::thread([fd = fd_] { ::close(fd); }).detach();
+        } catch (const std::exception&) {
+            ::close(fd_);  // no thread to be had: the wait is the start's
+        }
+    }
+    void hold(const QString& path) {
+        if (fd_ < 0) fd_ = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    }
+
+private:
+    int fd_ = -1;
+};
+
 enum class Session_result {
     Opened,
     Program_ended,  // Cancel in the compaction message
@@ -200,6 +227,8 @@ Session_result openSession(Call& c) {
     bool in_use = false;
     phase.start();
     c.compacting = true;
+    // Declared before the holder: released after it.
+    ReplacedFile replaced;
     // The holder's key (derived once per start) opens the session connection.
     std::unique_ptr<platform::Database> holder;
     try {
@@ -207,6 +236,7 @@ Session_result openSession(Call& c) {
         // The engine's own lock keeps every other program out until the
         // compacted copy has taken the file's place.
         holder->holdWriteLock();
+        replaced.hold(db);
         checkNotOpenElsewhere(db);
         Check_database_shape(*holder);
         Remove_working_files(db);

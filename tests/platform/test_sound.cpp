@@ -97,6 +97,31 @@ TEST(SoundFiles, OnlyWholePcmWaveFilesAreTaken) {
     }
 }
 
+// Whether a library whose file name starts with name is loaded in this process.
+bool loaded(const QByteArray& name) {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly)) return false;
+    for (const QByteArray& line : maps.readAll().split('\n'))
+        if (line.mid(line.lastIndexOf('/') + 1).startsWith(name)) return true;
+    return false;
+}
+
+// Qt's sound library and the libraries under it cost every start of the
+// program their loading: they come with the first sound. Runs before any
+// other test of this program plays.
+TEST(SoundFiles, QtsSoundLibraryIsLoadedAtTheFirstSoundAndNotBefore) {
+    qputenv("PULSE_SERVER", "unix:/nonexistent/zedozada-test");  // no sound device is touched
+    testsupport::World w;
+    const QString good = write(w, "applause.wav", goodWave());
+    EXPECT_FALSE(loaded("libQt6Multimedia"));
+    platform::QtSound s;
+    EXPECT_FALSE(s.play(w.path("missing.wav")));
+    EXPECT_FALSE(loaded("libQt6Multimedia"));  // nothing to play: nothing loaded
+    EXPECT_TRUE(s.play(good));
+    EXPECT_TRUE(loaded("libQt6Multimedia"));
+    s.stop();
+}
+
 // A broken file, then good ones, on one player. The player used to stay
 // "loading" on a truncated file for ever, and the next file then stopped the
 // program inside the player for good: a watchdog ends the test if it hangs.

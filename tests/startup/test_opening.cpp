@@ -2,6 +2,8 @@
 // the compaction, the schema, the session, the main window and the
 // start-of-session duties.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -29,6 +31,7 @@
 #include "store/utilities.h"
 #include "store/viewer_services.h"
 #include "tests/startup/password_script.h"
+#include "tests/support/waits.h"
 #include "tests/support/world.h"
 
 using testsupport::ItemRow;
@@ -308,12 +311,17 @@ TEST_F(Opening, ThePasswordIsNeverWrittenToTheTraceOrTheSettings) {
 
 // ---- Compaction and backups --------------------------------------------------
 
-TEST_F(Opening, CompactionShrinksTheFileAndRemovesAStaleCopy) {
+// Items "item 0" and on of one category, each with a long content.
+std::vector<ItemRow> longItems(int count, int content_length) {
     std::vector<ItemRow> rows;
-    for (int i = 0; i < 400; ++i)
+    for (int i = 0; i < count; ++i)
         rows.push_back({.collection = "Agenda", .cat = "Work", .title = QStringLiteral("item %1").arg(i),
-                        .content = QString(2000, QLatin1Char('x'))});
-    const QString db = store(QStringLiteral("big.zuk"), rows);
+                        .content = QString(content_length, QLatin1Char('x'))});
+    return rows;
+}
+
+TEST_F(Opening, CompactionShrinksTheFileAndRemovesAStaleCopy) {
+    const QString db = store(QStringLiteral("big.zuk"), longItems(400, 2000));
     {
         auto c = platform::Database::open(db);
         c->execute(QStringLiteral("delete from repos where item_nr > 10"));
@@ -472,6 +480,42 @@ TEST_F(Opening, BackupsRotateOnlyWhenTheNewestIsTwelveHoursOld) {
             EXPECT_EQ(readFile(db + QStringLiteral(".old.old")), QByteArray("previous"));
             EXPECT_EQ(readFile(db + QStringLiteral(".old.old.old")), QByteArray("oldest"));
         }
+    }
+}
+
+// This process's descriptors on a deleted file named path: a replaced
+// database whose room the file system cannot have back while they stay open.
+int openDeletedFilesNamed(const QString& path) {
+    const QByteArray deleted = QFile::encodeName(path) + " (deleted)";
+    int n = 0;
+    for (const QString& fd : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        char target[4096];
+        const QByteArray link = QFile::encodeName(QStringLiteral("/proc/self/fd/") + fd);
+        const ssize_t len = ::readlink(link.constData(), target, sizeof target);
+        if (len > 0 && QByteArray(target, static_cast<int>(len)) == deleted) ++n;
+    }
+    return n;
+}
+
+TEST_F(Opening, TheFileAsItWasBeforeTheCompactionIsLetGoOnceTheSessionIsOpen) {
+    const QString db = store(QStringLiteral("let go.zuk"), longItems(300, 3000));
+    // No backup due: nothing but this program keeps the file as it was.
+    writeFile(db + QStringLiteral(".old"), "newest", world.clock->current);
+    struct stat before;
+    ASSERT_EQ(::stat(QFile::encodeName(db).constData(), &before), 0);
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        Close_session();
+        Glb_comando = db;
+        ASSERT_EQ(open(), Opening_result::Opened);
+        struct stat after;
+        ASSERT_EQ(::stat(QFile::encodeName(db).constData(), &after), 0);
+        EXPECT_NE(after.st_ino, before.st_ino);  // replaced by its compacted copy
+        before = after;
+        QTRY_COMPARE(openDeletedFilesNamed(db), 0);
+        EXPECT_EQ(GLB_db->scalar(QStringLiteral("select count(*) from repos")).toInt(), 300);
+        EXPECT_EQ(GLB_db->integrityCheck(), QStringLiteral("ok"));
+        EXPECT_EQ(readFile(db + QStringLiteral(".old")), QByteArray("newest"));
     }
 }
 
