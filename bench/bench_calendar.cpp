@@ -232,17 +232,20 @@ BENCHMARK(BM_ChooseAnotherDay)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// The due-item check's read: the items due or to be reminded of by now, not
+// told yet, or recurring and due again.
+const char* const kDueItemsSql =
+    "select item_nr, item_title, item_id, date_notified, date_expiry from repos "
+    "where item_nr in (select item_nr from repos where date_expiry<=? "
+    "union select item_nr from repos where date_remind<=?) "
+    "and (date_notified is null or (substr(item_id,1,1)='+' and date_expiry<=?)) "
+    "order by item_nr";
+
 void BM_DueCheckNothingNew(benchmark::State& state) {
     runCase(state, QStringLiteral("due_check"), [](bool p) {
         const QString n = stored(QDateTime::currentDateTime());
         const double ms = engineTimed(p, [&](sqlite3* db) {
-            bench::engineRows(db,
-                              "select item_nr, item_title, item_id, date_notified, date_expiry from repos "
-                              "where item_nr in (select item_nr from repos where date_expiry<=? "
-                              "union select item_nr from repos where date_remind<=?) "
-                              "and (date_notified is null or (substr(item_id,1,1)='+' and date_expiry<=?)) "
-                              "order by item_nr",
-                              {n, n, n});
+            bench::engineRows(db, kDueItemsSql, {n, n, n});
         });
         return std::pair{ms, QStringLiteral("quiet")};
     });
@@ -259,13 +262,7 @@ void BM_DueCheckAdvance100(benchmark::State& state) {
         const QString n = stored(QDateTime::currentDateTime());
         const double ms = engineTimed(p, [&](sqlite3* db) {
             sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-            bench::engineRows(db,
-                              "select item_nr, item_title, item_id, date_notified, date_expiry from repos "
-                              "where item_nr in (select item_nr from repos where date_expiry<=? "
-                              "union select item_nr from repos where date_remind<=?) "
-                              "and (date_notified is null or (substr(item_id,1,1)='+' and date_expiry<=?)) "
-                              "order by item_nr",
-                              {n, n, n});
+            bench::engineRows(db, kDueItemsSql, {n, n, n});
             sqlite3_exec(db,
                          "insert into repos (collection, cat, item_title, item_content, mark, item_id, seq, "
                          "date_ref, date_expiry, date_remind) select collection, cat, item_title, item_content, mark, "

@@ -19,6 +19,7 @@
 #include <QSignalBlocker>
 
 #include "bench/bench_support.h"
+#include "bench/engine_grid.h"
 #include "bench/program_start.h"
 #include "notes/global_find.h"
 #include "notes/registration.h"
@@ -48,20 +49,8 @@ struct EngineSearch {
     qint64 rows = 0;
 };
 EngineSearch engineSearch(const GridQuery& q) {
-    std::vector<QString> params;
-    for (const QVariant& v : q.params) params.push_back(v.toString());
-    const QByteArray sql = platform::adaptJetSql(q.numbers_sql).toUtf8();
-    // The key is derived before (the program's session has its key too).
-    const bench::Started& started = bench::Started_database();
-    const std::string key = started.password.isEmpty() ? std::string() : bench::rawKey(started.path);
-    QElapsedTimer t;
-    t.start();
-    sqlite3* db = bench::engineOpen(started.path, key);
-    EngineSearch e;
-    e.rows = bench::engineRows(db, sql.constData(), params);
-    sqlite3_close(db);
-    e.ms = t.nsecsElapsed() / 1e6;
-    return e;
+    const auto [rows, ms] = bench::Engine_grid_numbers(q);
+    return EngineSearch{ms, rows};
 }
 
 // The grid's statement for filters on the all-collections table, in the

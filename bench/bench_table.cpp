@@ -28,6 +28,7 @@
 #include <cstdio>
 
 #include "bench/bench_support.h"
+#include "bench/engine_grid.h"
 #include "bench/program_start.h"
 #include "platform/clock.h"
 #include "platform/db.h"
@@ -84,17 +85,7 @@ GridQuery queryOf(const f_gentabx& w, const QString& title_filter) {
 // The engine alone running the statement on a new connection to the started
 // program's database: its rows and time.
 std::pair<qint64, double> engineRun(const GridQuery& q, const char* more = nullptr) {
-    std::vector<QString> params;
-    for (const QVariant& v : q.params) params.push_back(v.toString());
-    const bench::Started& started = bench::Started_database();
-    const std::string key = started.password.isEmpty() ? std::string() : bench::rawKey(started.path);
-    QElapsedTimer t;
-    t.start();
-    sqlite3* db = bench::engineOpen(started.path, key);
-    const qint64 rows = bench::engineRows(db, platform::adaptJetSql(q.numbers_sql).toUtf8().constData(), params);
-    if (more) bench::engineRows(db, more);
-    sqlite3_close(db);
-    return {rows, t.nsecsElapsed() / 1e6};
+    return bench::Engine_grid_numbers(q, more);
 }
 
 // ---- In the started program ------------------------------------------------------------

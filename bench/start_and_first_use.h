@@ -49,6 +49,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/engine_grid.h"
 #include "bench/program_start.h"
 #include "platform/db.h"
 #include "platform/jet_sql.h"
@@ -387,16 +388,8 @@ bench::FirstUse search(bool warm) {
         const GridQuery q = Build_grid_query(kAllCollectionsSlot, GLB_coll_name[kAllCollectionsSlot], f, GridSort{1, {}});
         const qint64 n = Table_item_numbers(q.numbers_sql, q.params).size();
         found += n;
-        std::vector<QString> params;
-        for (const QVariant& v : q.params) params.push_back(v.toString());
-        const bench::Started& started = bench::Started_database();
-        const std::string key = started.password.isEmpty() ? std::string() : bench::rawKey(started.path);
-        QElapsedTimer t;
-        t.start();
-        sqlite3* db = bench::engineOpen(started.path, key);
-        const qint64 rows = bench::engineRows(db, platform::adaptJetSql(q.numbers_sql).toUtf8().constData(), params);
-        sqlite3_close(db);
-        if (!warm || i > 0) engine.push_back(t.nsecsElapsed() / 1e6);
+        const auto [rows, engine_ms] = bench::Engine_grid_numbers(q);
+        if (!warm || i > 0) engine.push_back(engine_ms);
         if (rows != n || n == 0) error = QStringLiteral("the search found %1 items, the engine %2").arg(n).arg(rows);
     });
     bench::FirstUse r{bench::median(ms), QStringLiteral("found"), error};
