@@ -100,8 +100,10 @@ void CalendarStripLabel::mousePressEvent(QMouseEvent* event) {
 
 CalendarListBox::CalendarListBox(QWidget* parent) : QListView(parent), lines_(new CalendarListModel(this)) {
     setModel(lines_);
-    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) { emit currentRowChanged(current.isValid() ? current.row() : -1); });
+    platform::connectGuarded(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                             [this](const QModelIndex& current, const QModelIndex&) {
+                                 emit currentRowChanged(current.isValid() ? current.row() : -1);
+                             });
 }
 
 void CalendarListBox::setListIndex(int row) {

@@ -108,21 +108,6 @@ std::optional<CalendarNextDates> Next_occurrence_of(const CalendarOccurrenceRow&
     return CalendarNextDates{next->expiry, next->remind};
 }
 
-void Create_next_occurrence(qint64 item_nr) {
-    const std::optional<CalendarOccurrenceRow> row = Calendar_occurrence_row(item_nr);
-    if (!row) {
-        platform::msgBox(QStringLiteral("Item not found"));
-        return;
-    }
-    const QString code = row->item_id;
-    if (!code.isEmpty() && !code.startsWith(QLatin1Char('+'))) {
-        platform::msgBox(QStringLiteral("Recurrence parameter not found or invalid."));
-        return;
-    }
-    if (const std::optional<CalendarNextDates> next = Next_occurrence_of(*row, platform::now()))
-        Calendar_advance_occurrence(*row, code, *next);
-}
-
 void Store_recurrence_code(qint64 item_nr, const QString& code) {
     const std::optional<CalendarItemDates> dates = Calendar_item_dates(item_nr);
     if (!dates) {

@@ -1,8 +1,9 @@
 #pragma once
 // Reminders without a window: the recurrence codes of recurring items and the
 // dates of their next occurrence, the notice of newly due items, the move of
-// an expiry to today, and the two procedures that write recurrence codes
-// (Create_next_occurrence, Store_recurrence_code).
+// an expiry to today, and the writing of a recurrence code
+// (Store_recurrence_code; the due check writes next occurrences through
+// store/calendar_writes.h).
 //
 // A recurrence code lives in item_id: "+" and a number of days (a fraction
 // allowed, "." as the decimal point), "+M" monthly, "+Y" yearly; "+W..." is
@@ -53,10 +54,6 @@ QDateTime Expiry_moved_to_today(const QDateTime& expiry, const QDate& today);
 // The dates of the row's next occurrence as of now; nullopt for a row whose
 // code is not a "+" code or has no next date.
 std::optional<CalendarNextDates> Next_occurrence_of(const CalendarOccurrenceRow& row, const QDateTime& now);
-// Inserts the next occurrence of a due recurring row and retires the row (or
-// deletes it when its first retired occurrence exists already). Messages for
-// a missing item or an invalid code; nothing happens without a next date.
-void Create_next_occurrence(qint64 item_nr);
 // Stores the code in the item's item_id when the item has an expiry and the
 // code a next date; otherwise stores nothing and says nothing.
 void Store_recurrence_code(qint64 item_nr, const QString& code);

@@ -16,14 +16,6 @@
 #include "store/refresh.h"
 #include "store/utilities.h"
 
-namespace {
-// Turns the hourglass off on every way out.
-struct Hourglass {
-    Hourglass() { Set_hourglass(true); }
-    ~Hourglass() { Set_hourglass(false); }
-};
-}  // namespace
-
 bool f_calendar::Check_save(bool ask) {
     bool result = true;
     Check_save(ask, result);
@@ -72,7 +64,7 @@ void f_calendar::Check_save(bool ask, bool& result) {
         return;
     }
 
-    const Hourglass busy;
+    const Busy_pointer busy;
     if (t_cat->text().isEmpty()) {
         VL_filling_edit_frame = true;
         t_cat->setText(QStringLiteral("Misc"));

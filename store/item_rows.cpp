@@ -26,11 +26,6 @@ bool anyRow(const QString& sql, const QVariantList& params) {
     return !Session_db().scalar(sql, params).isNull();
 }
 
-struct BusyCursor {
-    BusyCursor() { Set_hourglass(true); }
-    ~BusyCursor() { Set_hourglass(false); }
-};
-
 // True when a reference in the content ("> " followed by a map name or an
 // item name, up to the end of its line) names the map as a whole.
 bool refersToMap(const QString& content, const QString& collection, const QString& category) {
@@ -181,7 +176,7 @@ void Create_category_from_lines(const QString& content, const QString& map_name,
     collection = chosen;
     category = answer;
 
-    BusyCursor busy;
+    const Busy_pointer busy;
     auto& db = Session_db();
     QString remaining = Trim_blanks(content);
     {

@@ -12,6 +12,14 @@
 // the core libraries that work for seconds can show it.
 void Set_hourglass(bool on);
 
+// The busy pointer for as long as it lives, off on every way out.
+struct Busy_pointer {
+    Busy_pointer() { Set_hourglass(true); }
+    ~Busy_pointer() { Set_hourglass(false); }
+    Busy_pointer(const Busy_pointer&) = delete;
+    Busy_pointer& operator=(const Busy_pointer&) = delete;
+};
+
 // Removes one double quote at the start, then one at the end of what is left.
 void Strip_quotes(QString& text);
 // The text before the last "/"; "" when there is none.

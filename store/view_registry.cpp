@@ -77,11 +77,6 @@ int takeTagMapSlot() {
     return 0;
 }
 
-struct BusyCursor {
-    BusyCursor() { Set_hourglass(true); }
-    ~BusyCursor() { Set_hourglass(false); }
-};
-
 }  // namespace
 
 namespace view_registry_module {
@@ -291,7 +286,7 @@ void Open_tag_map(const QString& map_name) {
         Show_error(9, QStringLiteral("No more tag map forms loadable"));
         return;
     }
-    BusyCursor busy;
+    const Busy_pointer busy;
     View* view = Create_view(ViewKind::TagMap);
     if (!view) return;
     GLB_map_forms[slot] = view;
@@ -505,12 +500,12 @@ void Close_sticky_note(qint64 item_nr) {
 }
 
 void Close_all_sticky_notes() {
-    BusyCursor busy;
+    const Busy_pointer busy;
     for (qint64 item : Sticky_note_items()) Close_sticky_note(item);
 }
 
 void Open_all_sticky_notes() {
-    BusyCursor busy;
+    const Busy_pointer busy;
     for (qint64 item : Sticky_note_items()) {
         GLB_edit_as_sticky = true;
         GLB_edit_item_nr = item;

@@ -162,7 +162,8 @@ void f_storm::Storm_load_pictures() {
         loading.candidates = storm::Picture_candidates(GLB_selected_folder);
     }
     const int total = loading.candidates.size();
-    Storm_tag_count = total;
+    // Counts the tags made so far: keys and the mouse may come between two pictures.
+    Storm_tag_count = 0;
     if (total > storm::kMaxPictures)
         platform::msgBox(QStringLiteral("Max number of tags (24) exceeded. %1 tags will not be shown.")
                              .arg(total - storm::kMaxPictures));
@@ -192,7 +193,7 @@ void f_storm::Load_next_picture() {
         return;
     }
     Add_picture_tag(i, p);
-    Storm_tag_count = std::max(Storm_tag_count, i);
+    Storm_tag_count = i;
     ++loading.next;
     // The picture shows, and input and the other windows go on, before the next one.
     platform::runLater([this] { Load_next_picture(); }, this);

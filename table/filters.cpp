@@ -70,10 +70,7 @@ void f_gentabx::Filter_changed() {
     if (VL_querying) return;
     QScopedValueRollback querying(VL_querying, true);
     filter_timer_->stop();
-    Set_hourglass(true);
-    struct HourglassOff {
-        ~HourglassOff() { Set_hourglass(false); }
-    } hourglass_off;
+    const Busy_pointer busy;
     VL_last_query_time = platform::monotonicMs();
 
     GridFilters f;

@@ -48,11 +48,6 @@
 
 namespace {
 
-struct Hourglass {
-    Hourglass() { Set_hourglass(true); }
-    ~Hourglass() { Set_hourglass(false); }
-};
-
 QString quoted(const QString& s) { return QLatin1Char('"') + s + QLatin1Char('"'); }
 
 bool isCollectionName(const QString& name) {
@@ -188,7 +183,7 @@ void f_gentabx::Table_drop_record(const QPoint& pos) {
             return;
         }
     }
-    Hourglass busy;
+    const Busy_pointer busy;
     const qint64 target = VL_item_nr, dragged = VL_drag_item_nr;
     VL_drag_item_nr = 0;
     if (!Drop_item_before(C, K, target, dragged)) return;
@@ -296,7 +291,7 @@ void f_gentabx::m_delete_all_filtered_records_Click() {
                          platform::Buttons::YesNo, platform::Icon::Question, {}, 2);
     if (a != platform::Answer::Yes) return;
     {
-        Hourglass busy;
+        const Busy_pointer busy;
         Delete_table_items(numbers);
     }
     model->dropPages();
@@ -435,7 +430,7 @@ void f_gentabx::Build_lookup_list(const QString& mode) {
                                                                             : look_filter_collection;
     int top = frame->y() + target->y();
     const int left = frame->x() + button->x() + button->width();
-    Hourglass busy;
+    const Busy_pointer busy;
     List1->clear();
     List1->addItem(QString());
     QStringList values;

@@ -40,11 +40,6 @@ QString withoutSortMark(QString caption) {
     return caption;
 }
 
-struct HourglassScope {
-    HourglassScope() { Set_hourglass(true); }
-    ~HourglassScope() { Set_hourglass(false); }
-};
-
 }  // namespace
 
 void f_gentabx::Check_save(bool& ask, bool& ok) {
@@ -113,7 +108,7 @@ void f_gentabx::Check_save(bool& ask, bool& ok) {
         return;
     }
 
-    HourglassScope hourglass;
+    const Busy_pointer hourglass;
     const int p_rec = std::max(Current_row(), 0);
     const int p_top = Top_row();
     const QString collection = t_collection->text(), cat = t_cat->text();

@@ -635,10 +635,7 @@ void f_gentabx::Journal_old_format_check() {
                        "the item content into the item title."),
         platform::Buttons::YesNo, platform::Icon::Exclamation, QStringLiteral("Choice of data conversion"));
     if (a != platform::Answer::Yes) return;
-    Set_hourglass(true);
-    struct HourglassOff {
-        ~HourglassOff() { Set_hourglass(false); }
-    } hourglass_off;
+    const Busy_pointer busy;
     Convert_old_journal_rows(GLB_coll_name[6], Text_to_date);
     model->dropPages();
     Refresh_table();
