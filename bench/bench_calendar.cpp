@@ -136,14 +136,18 @@ bench::FirstUse advance100(bool warm) {
     closeCalendar();
     std::vector<double> ms;
     qint64 made = 0;
+    // Each round starts from the same rows: the occurrences of the round before go.
+    const qint64 base = GLB_db->scalar(QStringLiteral("select max(item_nr) from repos")).toLongLong();
     for (int i = 0; i < (warm ? 6 : 1); ++i) {
+        GLB_db->execute(QStringLiteral("delete from repos where item_nr>?"), {base});
         const qint64 last = makeRecurring();
         bool flag = false;
         const double t = timed([&] { Calendar_check_expired_items(flag); });
         made = GLB_db->scalar(QStringLiteral("select count(*) from repos where item_nr>?"), {last}).toLongLong();
         if (!warm || i > 0) ms.push_back(t);
     }
-    return {bench::median(ms), QStringLiteral("advanced=%1").arg(made), {}};
+    const QString error = made == 100 ? QString() : QStringLiteral("%1 next occurrences made, not 100").arg(made);
+    return {bench::median(ms), QStringLiteral("advanced=%1").arg(made), error};
 }
 
 // ---- The engine ----------------------------------------------------------------------

@@ -302,6 +302,7 @@ void BM_IdleWindowsOnX(benchmark::State& state) {
         state.SetIterationTime(static_cast<double>(whole.elapsed()) / 1000.0);
 
         const int maps = run.traced(QStringLiteral("f_tagmap form_load vl_colcat="));
+        // The tenth window has shown an item: all ten are open.
         const int randomWindows = run.traced(QStringLiteral("f_random_item display slot=10 "));
         const int calendar = run.traced(QStringLiteral("calendar form_load end"));
         const int storm = run.traced(QStringLiteral("f_storm form_load [^\\n]* tags=100\\n"));

@@ -274,10 +274,9 @@ void setNewPassword(const QString& old_password, const QString& new_password) {
         platform::msgBox(QStringLiteral("The database password has not been changed.\n") + errorText(e));
         return;
     }
-    const QString backup_password = new_password;
     Set_hourglass(true);
     try {
-        Write_backup(path, old_password, backup_password, salt);
+        Write_backup(path, old_password, new_password, salt);
     } catch (const std::exception& e) {
         Set_hourglass(false);
         platform::msgBox(QStringLiteral("The database password has not been changed: the backup copy could not be "
@@ -295,9 +294,9 @@ void setNewPassword(const QString& old_password, const QString& new_password) {
     } catch (const std::exception& e) {
         failure = errorText(e);
         // The new backup follows the key the file kept.
-        if (backup_password != old_password) {
+        if (new_password != old_password) {
             try {
-                Rewrite_backup(path, path + QStringLiteral(".old"), backup_password, old_password,
+                Rewrite_backup(path, path + QStringLiteral(".old"), new_password, old_password,
                                platform::Database::keySalt(path));
             } catch (const std::exception&) {
                 // The next opening removes a backup that the database's password does not open.

@@ -98,9 +98,6 @@ QString defaultStartDayCaption() {
     return QStringLiteral("Change calendar starting day (now \"") + name + QStringLiteral("\")");
 }
 
-// Runs a command of the menu through the program's guard.
-void runGuarded(const std::function<void()>& command) { platform::guarded(command); }
-
 // The commands of chosen entries, waiting for the menu's own handler to
 // return. A command may rebuild or close the main window, the menu form with
 // its menu, or the views; none of them may go while the menu that was chosen
@@ -735,7 +732,7 @@ void f_ghost::keyPressEvent(QKeyEvent* event) {
         const Qt::KeyboardModifiers mods = event->modifiers();
         int shift = Vb_shift_state(mods);
         int key_code = Vb_key_code(event->key(), mods);
-        runGuarded([&] {
+        platform::guarded([&] {
             if (key_code != 0) Form_KeyDown(key_code, shift);
         });
         // The character the key types: none with Alt; a control character with Ctrl.
@@ -750,6 +747,6 @@ void f_ghost::keyPressEvent(QKeyEvent* event) {
         } else if (!event->text().isEmpty() && event->text().at(0).unicode() >= 32) {
             ascii = event->text().at(0).unicode();
         }
-        if (ascii != 0) runGuarded([&] { Form_KeyPress(ascii); });
+        if (ascii != 0) platform::guarded([&] { Form_KeyPress(ascii); });
     });
 }
