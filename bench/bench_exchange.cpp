@@ -72,12 +72,6 @@ public:
 };
 std::shared_ptr<ScriptedDialogs> dialogs = std::make_shared<ScriptedDialogs>();
 
-class SilentSound : public platform::Sound {
-public:
-    bool play(const QString&) override { return true; }
-    void stop() override {}
-};
-
 // Items over ten collections and 400 categories, with titles, marks, ids,
 // positions, contents from a few words to a few hundred characters (commas,
 // quotes, line breaks, accents) and dates on some of them.
@@ -119,7 +113,7 @@ struct Stores {
         bench::useHomeIn(dir);
         platform::Services s = platform::realServices();
         s.settings = std::make_shared<platform::Settings>(dir.filePath(QStringLiteral("zedozada.conf")));
-        s.sound = std::make_shared<SilentSound>();
+        s.sound = std::make_shared<bench::SilentSound>();
         s.dialogs = dialogs;
         platform::install(s);
         GLB_product_short_name = QStringLiteral("Bruvo");

@@ -3,6 +3,8 @@
 // 100,000-item store; the one-second tick while it counts idle seconds; the
 // minute refresh (title and the due-item check, here an empty check, so the
 // figure is the refresh's own cost).
+#include "bench/bench_support.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -29,12 +31,6 @@ namespace {
 
 constexpr int kItems = 100000;
 
-class SilentSound : public platform::Sound {
-public:
-    bool play(const QString&) override { return true; }
-    void stop() override {}
-};
-
 struct Store {
     QTemporaryDir dir;
     QString path;
@@ -43,7 +39,7 @@ struct Store {
         qputenv("ZEDOZADA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("prog"))));
         platform::Services s = platform::realServices();
         s.settings = std::make_shared<platform::Settings>(dir.filePath(QStringLiteral("zedozada.conf")));
-        s.sound = std::make_shared<SilentSound>();
+        s.sound = std::make_shared<bench::SilentSound>();
         platform::install(s);
         GLB_product_short_name = QStringLiteral("Bruvo");
         Install_main_window_services();

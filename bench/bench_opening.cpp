@@ -7,6 +7,8 @@
 // connection with its key derivation and the schema check), preferences
 // (preferences, collection table and flags) and window (main window and menu
 // form shown). BM_KeyDerivation measures one protected open alone.
+#include "bench/bench_support.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -25,12 +27,6 @@ namespace {
 
 constexpr int kItems = 100000;
 const QString kPassword = QStringLiteral("bench password");
-
-class SilentSound : public platform::Sound {
-public:
-    bool play(const QString&) override { return true; }
-    void stop() override {}
-};
 
 // A dialog here means the opening went wrong: it is printed and cancelled.
 class NoDialogs : public platform::Dialogs {
@@ -57,7 +53,7 @@ struct Stores {
         qputenv("ZEDOZADA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("prog"))));
         platform::Services s = platform::realServices();
         s.settings = std::make_shared<platform::Settings>(dir.filePath(QStringLiteral("zedozada.conf")));
-        s.sound = std::make_shared<SilentSound>();
+        s.sound = std::make_shared<bench::SilentSound>();
         s.dialogs = std::make_shared<NoDialogs>();
         platform::install(s);
         GLB_product_short_name = QStringLiteral("Bruvo");

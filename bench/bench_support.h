@@ -36,6 +36,14 @@
 
 namespace bench {
 
+// No sound device: every sound is skipped at once, so what waits for a
+// sound's end (the due-item check's notice) follows at once.
+class SilentSound : public platform::Sound {
+public:
+    bool play(const QString&) override { return false; }
+    void stop() override {}
+};
+
 // The collections of a realistic database, in the order items are dealt out.
 inline constexpr const char* kCollections[18] = {
     "Agenda",    "Contacts", "File links",  "Internet URLs", "Money", "Journal", "Books",  "Media", "Glossary",

@@ -38,14 +38,6 @@
 
 namespace bench {
 
-// No sound device: every sound is skipped at once, so what waits for a
-// sound's end (the due-item check's notice) follows at once.
-class SilentSound : public platform::Sound {
-public:
-    bool play(const QString&) override { return false; }
-    void stop() override {}
-};
-
 // What a first use reports: the time from the action to the result shown,
 // and what was shown, which the bench checks against the engine.
 struct FirstUse {
