@@ -25,10 +25,7 @@ StormTag::StormTag(f_storm* form, int index, bool picture, QWidget* parent)
     hide();
 }
 
-void StormTag::setLeft(double left) {
-    left_ = left;
-    move(platform::twipsToPixels(left_), platform::twipsToPixels(top_));
-}
+void StormTag::setLeft(double left) { setPlace(left, top_); }
 
 void StormTag::setPlace(double left, double top) {
     left_ = left;
@@ -36,10 +33,7 @@ void StormTag::setPlace(double left, double top) {
     move(platform::twipsToPixels(left_), platform::twipsToPixels(top_));
 }
 
-void StormTag::setTop(double top) {
-    top_ = top;
-    move(platform::twipsToPixels(left_), platform::twipsToPixels(top_));
-}
+void StormTag::setTop(double top) { setPlace(left_, top); }
 
 void StormTag::setCaption(const QString& caption) {
     setText(caption);
