@@ -41,7 +41,7 @@ public:
     void Show() override;
     QWidget* window() override { return this; }
     int Result_list_count() override;
-    QString Result_list_item(int index) const;
+    QString Result_list_item(int index) const override;
 
     // Refreshes the panel from the viewer's state (also after a delete).
     void Activate();

@@ -123,8 +123,10 @@ public:
     virtual void Get_position_of_nearest_item();              // calendar: keep the neighbour selected
     virtual void Set_previous_center();                       // random item: after being moved
     virtual void t_testo_DragDrop();                          // editor: the calendar's item dropped on its text
-    // Image viewer main panel: number of entries in its result list (List1).
+    // Image viewer main panel: number of entries in its result list (List1),
+    // and one entry (empty outside the list).
     virtual int Result_list_count() { return 0; }
+    virtual QString Result_list_item(int) const { return {}; }
 };
 
 // ---- Hand-over variables -------------------------------------------------

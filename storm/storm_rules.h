@@ -28,6 +28,8 @@ inline constexpr int kMotionIntervalMs = 100;
 inline constexpr int kFocusIntervalMs = 2000;
 inline constexpr int kMotionStep = 15;
 inline const QString kViewerListMarker = QStringLiteral("§from_f_start_list§");
+// At most this many entries of that list are candidates.
+constexpr int kMaxListPictures = 1000;
 
 // The stored picture size text after validation: empty or not a number gives
 // "150", below 60 "60", above 600 "600"; the size is its whole part.

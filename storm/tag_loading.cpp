@@ -15,6 +15,7 @@
 #include "store/collections.h"
 #include "store/storm_rows.h"
 #include "store/utilities.h"
+#include "store/view_registry.h"
 
 using namespace storm_window;
 
@@ -156,7 +157,11 @@ void f_storm::Storm_load_pictures() {
     if (GLB_selected_folder.compare(storm::kViewerListMarker, Qt::CaseInsensitive) == 0) {
         GLB_selected_folder.clear();
         setWindowTitle(QStringLiteral("Random map of pictures from image viewer list"));
-        // The image viewer's main panel hands over no result list yet: no candidates.
+        // The entries of the image viewer's result list as they stand, the first 1000.
+        if (View* panel = Single_view(ViewKind::MainPanel)) {
+            const int n = std::min(panel->Result_list_count(), storm::kMaxListPictures);
+            for (int k = 0; k < n; ++k) loading.candidates << panel->Result_list_item(k);
+        }
     } else {
         setWindowTitle(QStringLiteral("Random map of pictures in ") + GLB_selected_folder);
         loading.candidates = storm::Picture_candidates(GLB_selected_folder);

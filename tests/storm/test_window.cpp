@@ -10,6 +10,7 @@
 
 #include "store/hot_keys.h"
 #include "store/item_rows.h"
+#include "store/viewer_services.h"
 
 using namespace storm_test;
 
@@ -167,6 +168,43 @@ TEST_F(StormTest, FolderOfTwentyFivePicturesShowsTwentyFourArranged) {
     ASSERT_TRUE(list);
     EXPECT_EQ(list->windowTitle(), "Random map of pictures from image viewer list");
     EXPECT_EQ(list->Tag_count(), 0);
+}
+
+// The image viewer's main panel as the storm sees it: its result list.
+class ResultListPanel : public View {
+public:
+    QStringList entries;
+    ViewKind kind() const override { return ViewKind::MainPanel; }
+    void Load() override { GLB_main_panel_open = true; }
+    void Unload() override { GLB_main_panel_open = false; }
+    int Result_list_count() override { return static_cast<int>(entries.size()); }
+    QString Result_list_item(int index) const override { return entries.value(index); }
+};
+
+TEST_F(StormTest, TheImageViewerListHandsItsPicturesOver) {
+    Open_store();
+    const QString folder = world.path("found [1] * 'x'");
+    ResultListPanel panel;
+    panel.entries = {Make_picture(folder, "a.bmp", 100, 50), Make_picture(folder, "b?.bmp", 60, 120)};
+    Register_view_factory(ViewKind::MainPanel, [&panel] { return &panel; });
+    ASSERT_EQ(Load_single_view(ViewKind::MainPanel), &panel);
+    f_storm* w = Open({}, {}, 45, storm::kViewerListMarker);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->windowTitle(), "Random map of pictures from image viewer list");
+    QTRY_COMPARE(w->Tag_count(), 2);
+    QTRY_VERIFY(!w->m_focus_mode->isChecked());
+    QStringList sizes;
+    for (int k = 1; k <= 2; ++k) {
+        ASSERT_TRUE(w->picx(k));
+        EXPECT_TRUE(w->picx(k)->isVisible());
+        sizes << QStringLiteral("%1x%2").arg(w->picx(k)->width()).arg(w->picx(k)->height());
+    }
+    sizes.sort();
+    // Brought to 150 pixels on their longer side, as folder pictures are.
+    EXPECT_EQ(sizes, QStringList({"150x75", "75x150"}));
+    Unload_all_random_maps();
+    Unload_single_view(ViewKind::MainPanel);
+    Register_view_factory(ViewKind::MainPanel, {});
 }
 
 TEST_F(StormTest, ItemPicturesShowWhileUsePicturesIsOnAndAreNotEnlarged) {
