@@ -1,12 +1,14 @@
 // The image library's rules without a window: the main panel's layout, the
-// picture search, the thumbnail files' grid and names, the thumbnail sheet's
-// geometry and the rename answers.
+// picture search, the folder listing, the thumbnail files' grid and names,
+// the thumbnail sheet's geometry and the rename answers.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cstdio>
 
+#include "library/folder_scan.h"
 #include "library/panel_layout.h"
 #include "library/picture_search.h"
 #include "library/thumbnail_files.h"
@@ -136,6 +138,50 @@ TEST(PictureSearch, WalksLevelByLevelAndStops) {
     EXPECT_FALSE(Search_pictures(root, {"", "", ""}, true, [&](const QString& p) { found << p; }, nullptr,
                                  [&] { return ++asked > 1; }));
     EXPECT_LE(found.size(), 1);
+}
+
+// A folder as users keep them: names in mixed case, with * ? [ and quotes,
+// a name that is not UTF-8 (which no window could open), hidden files, a
+// folder named like a picture, links good and broken. Listed by name ignoring case, with each file's own
+// modification time; at most max_count, and "more" says when some were left.
+TEST(FolderListing, ListsNormalPicturesByNameWithTheirTimes) {
+    testsupport::World world;
+    const QString root = world.path(QStringLiteral("photos [2026] 'x'"));
+    for (const char* n : {"b.JPG", "A.jpg", "c*?[1].gif", "\"quoted\".bmp", "notes.txt", ".hidden.jpg", "a.jpeg"})
+        Touch(root + "/" + QString::fromUtf8(n));
+    QDir().mkpath(root + "/folder.jpg");
+    const QByteArray latin1 = QFile::encodeName(root) + "/\xe9t\xe9.jpg";  // not UTF-8
+    FILE* latin1_file = std::fopen(latin1.constData(), "w");
+    ASSERT_NE(latin1_file, nullptr);
+    std::fclose(latin1_file);
+    ASSERT_TRUE(QFile::link(root + "/A.jpg", root + "/link.jpg"));
+    ASSERT_TRUE(QFile::link(root + "/gone.jpg", root + "/broken.jpg"));
+    const QDateTime when(QDate(2019, 7, 4), QTime(9, 30, 15, 250));
+    {
+        QFile f(root + "/b.JPG");
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(when, QFileDevice::FileModificationTime));
+    }
+
+    bool more = true;
+    const std::vector<FolderPicture> all = List_folder_pictures(root + "/", 100, &more);
+    QStringList names;
+    for (const FolderPicture& p : all) {
+        ASSERT_TRUE(p.path.startsWith(root + "/")) << qPrintable(p.path);
+        names << p.path.mid(root.size() + 1);
+        EXPECT_EQ(p.date, QFileInfo(p.path).lastModified()) << qPrintable(p.path);
+    }
+    EXPECT_EQ(names, (QStringList{"\"quoted\".bmp", "A.jpg", "b.JPG", "c*?[1].gif", "link.jpg"}));
+    EXPECT_FALSE(more);
+    EXPECT_EQ(all[2].date, when);
+
+    const std::vector<FolderPicture> first = List_folder_pictures(root, 2, &more);
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(first[1].path, root + "/A.jpg");
+    EXPECT_TRUE(more);
+    EXPECT_TRUE(List_folder_pictures(root + "/missing", 10, &more).empty());
+    EXPECT_FALSE(more);
+    std::remove(latin1.constData());  // a name the temporary folder's clean-up cannot spell
 }
 
 // ---- Thumbnail files ---------------------------------------------------------------
