@@ -552,11 +552,15 @@ inline QImage Turbo_decode(const QString& path, QSize fit = {}) {
     return image;
 }
 
-// The time libjpeg-turbo alone takes for the pictures at that scale (ms).
-inline double Turbo_decode_ms(const QStringList& paths, QSize fit = {}) {
+// The time libjpeg-turbo alone takes for the pictures at that scale (ms),
+// on as many threads as given.
+inline double Turbo_decode_ms(const QStringList& paths, QSize fit = {}, int threads = 1) {
+    QThreadPool pool;
+    pool.setMaxThreadCount(threads);
     QElapsedTimer t;
     t.start();
-    for (const QString& p : paths) benchmark::DoNotOptimize(Turbo_decode(p, fit).constBits());
+    for (const QString& p : paths) pool.start([p, fit] { benchmark::DoNotOptimize(Turbo_decode(p, fit).constBits()); });
+    pool.waitForDone();
     return t.nsecsElapsed() / 1e6;
 }
 

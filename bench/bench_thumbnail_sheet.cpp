@@ -10,8 +10,8 @@
 //    the sheet drawn with its picture's proportions, as many thumbnail files
 //    as the 1000 pictures need. The engine: the folder's entries read by
 //    the system and the sheet's pictures decoded by libjpeg-turbo at the
-//    scale of a cell, one after the other, in the same run (engine_ms,
-//    ratio).
+//    scale of a cell, on as many threads as the sheet's workers, in the
+//    same run (engine_ms, ratio).
 #include "bench/bench_support.h"
 #include "bench/program_start.h"
 
@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QThread>
 
 #include "library/thumbnail_files.h"
 #include "library/thumbnail_opening.h"
@@ -86,7 +87,7 @@ bench::FirstUse thumbnails(bool warm) {
                 while (::readdir(d)) ++entries;
                 ::closedir(d);
             }
-            c.engine_ms = t.nsecsElapsed() / 1e6 + bench::Turbo_decode_ms(paths, QSize(cell, cell));
+            c.engine_ms = t.nsecsElapsed() / 1e6 + bench::Turbo_decode_ms(paths, QSize(cell, cell), std::max(1, QThread::idealThreadCount()));
             const qint64 files = (1000 + GLB_tn_per_sheet - 1) / GLB_tn_per_sheet;
             c.shown = QStringLiteral("thumbnails=%1 files=%2").arg(s->thumbnail_count()).arg(sequenceOnDisk());
             if (sequenceOnDisk() != files || s->thumbnail_count() != GLB_tn_per_sheet)

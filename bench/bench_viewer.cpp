@@ -9,7 +9,8 @@
 //    file holds it); the engine: libjpeg-turbo decoding the file at the
 //    scale shown;
 //  - BM_ScalePicture12MP: web size, one zoom step in and one out, each
-//    painted; the engine: the file decoded at the three scales;
+//    painted; the engine: the pixels, decoded at the largest of the three
+//    sizes, scaled smoothly to each;
 //  - BM_SaveJpeg12MP: the picture written as JPEG (quality 80) beside its
 //    target, flushed and renamed over it, the file checked; the engine:
 //    libjpeg-turbo compressing the same pixels, written and flushed;
@@ -20,9 +21,11 @@
 //    picture decoded ahead); the engine: that picture decoded at the
 //    screen's scale;
 //  - BM_FolderScan10000: a folder of 10,000 pictures listed and sorted into
-//    a folder slide show; BM_PictureSearch10000: the main panel's search
-//    for a part of a name in it, its finds counted; the engine: the
-//    folder's entries read (and matched) by the system alone.
+//    a folder slide show; the engine: the folder's entries read by the
+//    system, sorted and written a line each;
+//  - BM_PictureSearch10000: the main panel's search for a part of a name
+//    in it, its finds counted; the engine: the folder's entries read and
+//    matched.
 #include "bench/bench_support.h"
 #include "bench/program_start.h"
 
@@ -130,8 +133,13 @@ bench::FirstUse scalePicture(bool warm) {
         },
         [&] {
             bench::Use_check c;
-            c.engine_ms = 0;
-            for (QSize s : sizes) c.engine_ms += bench::Turbo_decode_ms({photo12()}, s);
+            QSize largest;
+            for (QSize s : sizes) largest = largest.expandedTo(s);
+            const QImage source = bench::Turbo_decode(photo12(), largest);
+            QElapsedTimer t;
+            t.start();
+            for (QSize s : sizes) benchmark::DoNotOptimize(source.scaled(s, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+            c.engine_ms = t.nsecsElapsed() / 1e6;
             c.error = picturePixelsError(w, photo12());
             c.shown = QStringLiteral("scaled");
             return c;
@@ -247,9 +255,10 @@ bench::FirstUse slideAdvance(bool warm) {
         });
 }
 
-// The folder's entries read by the system alone; the names holding part
-// (any, when empty), without regard to case.
-std::pair<double, qint64> readEntries(const QString& folder, const QByteArray& part = {}) {
+// The folder's entries read by the system alone and sorted; the names
+// holding part (any, when empty), without regard to case; the paths written
+// a line each to list (when given).
+std::pair<double, qint64> readEntries(const QString& folder, const QByteArray& part = {}, const QString& list = {}) {
     QElapsedTimer t;
     t.start();
     qint64 n = 0;
@@ -263,6 +272,12 @@ std::pair<double, qint64> readEntries(const QString& folder, const QByteArray& p
         ::closedir(d);
     }
     std::sort(names.begin(), names.end());
+    if (!list.isEmpty())
+        if (FILE* f = std::fopen(QFile::encodeName(list).constData(), "w")) {
+            const QByteArray dir = QFile::encodeName(folder) + '/';
+            for (const std::string& name : names) std::fprintf(f, "%s%s\r\n", dir.constData(), name.c_str());
+            std::fclose(f);
+        }
     return {t.nsecsElapsed() / 1e6, n};
 }
 
@@ -271,7 +286,7 @@ bench::FirstUse folderScan(bool warm) {
         warm, [] {}, [] { Build_slide_show_from_folder(manyPictures(), true); },
         [] {
             bench::Use_check c;
-            const auto [ms, entries] = readEntries(manyPictures());
+            const auto [ms, entries] = readEntries(manyPictures(), {}, written("alone.sld"));
             c.engine_ms = ms;
             c.shown = QStringLiteral("slides=%1").arg(GLB_slide_count);
             if (GLB_slide_count != entries) c.error = QStringLiteral("%1 of %2 pictures").arg(c.shown).arg(entries);
