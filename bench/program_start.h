@@ -200,7 +200,6 @@ inline int Run_program_benches(int argc, char** argv, const std::map<QString, Fi
     return 0;
 }
 
-
 // ---- A case's uses in the started program ---------------------------------------
 
 // What a use showed, checked: the engine's time for the same work, what was
