@@ -1,153 +1,94 @@
-// The main window and its menu form: showing them with 45 collection buttons
-// (every spare slot named by the rename file, mind management on) on a
-// 100,000-item store; the one-second tick while it counts idle seconds; the
-// minute refresh (title and the due-item check, here an empty check, so the
-// figure is the refresh's own cost).
+// The main window in the program as a user starts it (program_start.h), on
+// the shared generator's database (100,000 items, or ZEDOZADA_BENCH_ITEMS;
+// plain and protected): cold is the first use in a new program process
+// after its start, warm the median of five later uses there. Each is
+// checked, and set against the engine doing the same reads alone on a new
+// connection in the same run (engine_ms, ratio):
+//  - BM_MainWindowRebuilt: the main window built afresh, as after a
+//    preference that shapes it (its views closed, its toolbar with a button
+//    per shown collection, on the screen); the engine: the general
+//    parameters that shape it;
+//  - BM_MinuteRefresh: the main menu's minute refresh (the title with the
+//    time, the due-item check); the engine: the due-item check's read.
+// The window shown at the start is timed by bench_start; the one-second
+// tick while the user does nothing by bench_idle.
 #include "bench/bench_support.h"
-
-#include <benchmark/benchmark.h>
+#include "bench/program_start.h"
 
 #include <QApplication>
-#include <QFile>
-#include <QTemporaryDir>
-#include <QTextStream>
-#include <QToolBar>
 #include <QWindow>
-#include <cstdio>
 
-#include "platform/db.h"
-#include "platform/services.h"
-#include "startup/collection_table.h"
-#include "startup/hooks.h"
+#include "startup/main_menu.h"
 #include "startup/main_window.h"
 #include "startup/preferences.h"
 #include "startup/program_lock.h"
 #include "startup/toolbar.h"
-#include "store/globals.h"
-#include "store/hot_keys.h"
+#include "store/collections.h"
 #include "store/session.h"
 
 namespace {
 
-constexpr int kItems = 100000;
-
-struct Store {
-    QTemporaryDir dir;
-    QString path;
-
-    Store() {
-        qputenv("ZEDOZADA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("prog"))));
-        platform::Services s = platform::realServices();
-        s.settings = std::make_shared<platform::Settings>(dir.filePath(QStringLiteral("zedozada.conf")));
-        s.sound = std::make_shared<bench::SilentSound>();
-        platform::install(s);
-        GLB_product_short_name = QStringLiteral("Bruvo");
-        Install_main_window_services();
-        StartupHooks h;
-        h.check_expired_items = [](bool&) {};
-        startup_hooks::install(h);
-
-        path = dir.filePath(QStringLiteral("bench.zuk"));
-        platform::Database::createItemStore(path, QString());
-        {
-            auto db = platform::Database::open(path, QString());
-            platform::Transaction t(*db);
-            for (int i = 0; i < kItems; ++i)
-                db->execute(QStringLiteral("insert into repos (collection, cat, item_title, item_content) values (?, ?, ?, ?)"),
-                            {QStringLiteral("Agenda"), QStringLiteral("category %1").arg(i % 300),
-                             QStringLiteral("Item number %1").arg(i), QStringLiteral("content %1").arg(i)});
-            for (const char* kv : {"mind_mgt", "show_toolbar"})
-                db->execute(QStringLiteral("insert into gen_params (param, value) values (?, 'Y')"), {QString::fromLatin1(kv)});
-            t.commit();
-        }
-        // Every spare slot named: 45 collections.
-        QFile dat(dir.filePath(QStringLiteral("bench.dat")));
-        dat.open(QIODevice::WriteOnly);
-        QTextStream out(&dat);
-        for (int k = 1; k <= 24; ++k) out << QStringLiteral("x%1=Spare %1\n").arg(k, 2, 10, QLatin1Char('0'));
-        dat.close();
-
-        GLB_db = platform::Database::open(path, QString());
-        GLB_db_open = -1;
-        GLB_db_path = path;
-        Set_default_collections();
-        Load_general_preferences();
-    }
-};
-
-Store& store() {
-    static Store s;
-    return s;
+int collectionButtons() {
+    int n = 0;
+    for (const QString& key : Toolbar_button_keys()) n += key.startsWith(QLatin1String("coll")) ? 1 : 0;
+    return n;
 }
 
-void waitExposed(QWidget* w) {
-    while (!(w->windowHandle() && w->windowHandle()->isExposed())) QApplication::processEvents();
-    QApplication::processEvents();
+bool onScreen(QWidget* w) { return w && w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed(); }
+
+bench::FirstUse rebuild(bool warm) {
+    int buttons = -1;  // as the start built them
+    return bench::Timed_use(
+        warm, [&] { buttons = collectionButtons(); },
+        [] {
+            Rebuild_main_window();
+            bench::Wait_until([] { return onScreen(Main_window()); }, 10000);
+        },
+        [&] {
+            bench::Use_check c;
+            qint64 rows = 0;
+            c.engine_ms = bench::Engine_on_started(
+                [&](sqlite3* db) { rows = bench::engineRows(db, "select param, value from gen_params"); });
+            c.shown = QStringLiteral("collection buttons=%1").arg(collectionButtons());
+            if (!onScreen(Main_window()) || collectionButtons() != buttons || buttons < 1 || rows == 0)
+                c.error = QStringLiteral("the main window shows %1, %2 before").arg(c.shown).arg(buttons);
+            return c;
+        });
 }
 
-void BM_MainWindowShown(benchmark::State& state) {
-    store();
-    for (auto _ : state) {
-        state.PauseTiming();
-        main_window_module::reset();
-        QApplication::processEvents();
-        state.ResumeTiming();
-        MDIForm1* w = Show_main_window();
-        Load_menu_form()->show();
-        waitExposed(w);
-    }
-    int buttons = 0;
-    for (const QString& key : Toolbar_button_keys())
-        if (key.startsWith(QLatin1String("coll"))) ++buttons;
-    state.counters["collection_buttons"] = buttons;
-    state.counters["toolbar_buttons"] = Toolbar_button_keys().size();
+bench::FirstUse minuteRefresh(bool warm) {
+    return bench::Timed_use(
+        warm,
+        [] {
+            // The next tick is the minute's.
+            Menu_form()->Timer1->setIntervalMs(0);
+            Menu_form()->last_refresh_time = Seconds_since_midnight() - 61;
+            Main_window()->setWindowTitle({});
+        },
+        [] { One_second_tick(); },
+        [] {
+            bench::Use_check c;
+            const QString n = platform::dateTimeToStored(QDateTime::currentDateTime());
+            c.engine_ms = bench::Engine_on_started(
+                [&](sqlite3* db) { bench::engineRows(db, bench::kDue_items_sql, {n, n, n}); });
+            const QDateTime now = QDateTime::currentDateTime();
+            c.shown = Main_window()->windowTitle();
+            if (c.shown != Main_window_title(GLB_db_path, now) &&
+                c.shown != Main_window_title(GLB_db_path, now.addSecs(-60)))
+                c.error = QStringLiteral("the title shows \"%1\"").arg(c.shown);
+            if (Menu_form()->last_refresh_time < Seconds_since_midnight() - 60)
+                c.error = QStringLiteral("no minute refresh");
+            c.shown = QStringLiteral("title");
+            return c;
+        });
 }
-BENCHMARK(BM_MainWindowShown)->Unit(benchmark::kMillisecond)->Iterations(20);
-
-void BM_OneSecondTick(benchmark::State& state) {
-    store();
-    if (!Main_window()) {
-        Show_main_window();
-        Load_menu_form()->show();
-    }
-    f_ghost* menu = Menu_form();
-    menu->Timer1->setIntervalMs(0);
-    GLB_password = QStringLiteral("counting");  // the idle count runs
-    GLB_lock_interval = 1000000000L;
-    GLB_idle_seconds = 0;
-    menu->last_refresh_time = Seconds_since_midnight();
-    for (auto _ : state) One_second_tick();
-    GLB_password.clear();
-    state.counters["idle_seconds"] = static_cast<double>(GLB_idle_seconds);
-}
-BENCHMARK(BM_OneSecondTick)->Unit(benchmark::kMicrosecond);
-
-void BM_MinuteRefresh(benchmark::State& state) {
-    store();
-    if (!Main_window()) {
-        Show_main_window();
-        Load_menu_form()->show();
-    }
-    f_ghost* menu = Menu_form();
-    menu->Timer1->setIntervalMs(0);
-    GLB_lock_interval = 0;
-    for (auto _ : state) {
-        menu->last_refresh_time = Seconds_since_midnight() - 61;
-        One_second_tick();
-    }
-    state.counters["items"] = kItems;
-}
-BENCHMARK(BM_MinuteRefresh)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    main_window_module::reset();
-    Close_session();
-    return 0;
+    bench::Register_program_case("BM_MainWindowRebuilt", "rebuild");
+    bench::Register_program_case("BM_MinuteRefresh", "minute");
+    return bench::Run_program_benches(argc, argv,
+                                      bench::Cold_and_warm_uses({{"rebuild", rebuild}, {"minute", minuteRefresh}}),
+                                      [] { bench::databasePath(false); }, [] {});
 }

@@ -1,142 +1,104 @@
-// Random item windows on a 100,000-item database: ten windows changing their
-// item every 3 seconds over a selection of all 100,000 items, as the CPU time
-// one second costs (a share of one core), cold (the first seconds after the
-// windows opened) and warm; then the same with the fading effect stepping
-// every 160 ms between the changes.
+// The random item window in the program as a user starts it
+// (program_start.h), on the shared generator's database (100,000 items, or
+// ZEDOZADA_BENCH_ITEMS; plain and protected): cold is the first use in a new
+// program process after its start, warm the median of five later uses
+// there. Each is checked (the collection and category shown are those of
+// the item the window says it shows), and set against the engine doing the
+// same reads alone on a new connection in the same run (engine_ms, ratio):
+//  - BM_RandomItemOpen: a window over every item opened to its first item
+//    shown; the engine: the selection's item numbers, titles and
+//    categories, then the chosen item's row;
+//  - BM_RandomItemNext: the next item (Enter) shown; the engine: its row.
+// The cost of ten windows changing on their own is measured by bench_idle.
 #include "bench/bench_support.h"
+#include "bench/program_start.h"
 
+#include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
-#include <ctime>
 
-#include "platform/db.h"
-#include "startup/collection_table.h"
-#include "startup/main_window.h"
 #include "storm/random_item_window.h"
-#include "storm/registration.h"
-#include "store/collections.h"
-#include "store/preference_values.h"
+#include "store/random_views.h"
 #include "store/session.h"
 #include "store/view_protocol.h"
 #include "store/view_registry.h"
 
 namespace {
 
-constexpr int kItems = 100000;
-constexpr int kWindows = 10;
+constexpr int kSlot = 1;
 
-// 100,000 items over 18 collections and 40 categories each, a third with contents.
-void fillStore(platform::Database& db) {
-    const QString insert =
-        QStringLiteral("insert into repos (collection, cat, item_title, item_content) values (?, ?, ?, ?)");
-    for (int i = 0; i < kItems; ++i) {
-        const QString cat = QStringLiteral("Cat %1").arg((i / 18) % 40);
-        db.execute(insert, {QString::fromLatin1(bench::kCollections[i % 18]), cat,
-                             QStringLiteral("%1 item %2").arg(cat).arg(i),
-                             i % 3 ? QVariant() : QVariant(QStringLiteral("some words about item %1").arg(i))});
-    }
+f_random_item* window() {
+    return GLB_random_item_in_use[kSlot] ? dynamic_cast<f_random_item*>(GLB_random_item_forms[kSlot]) : nullptr;
 }
 
-bench::ItemStore& store() {
-    static bench::ItemStore s(fillStore);
-    return s;
-}
-
-void openProgram() {
-    bench::openSession(store().path);
-    Set_default_collections();
-    Install_main_window_services();
-    Register_storm_view();
-    if (!Main_window()) Show_main_window();
-    Load_menu_form();
-    Main_window()->resize(1280, 900);
+void closeWindows() {
+    Unload_all_random_items();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QApplication::processEvents();
 }
 
-double cpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return ts.tv_sec + ts.tv_nsec / 1e9;
-}
-
-// Opens a window as the opener does; false when it did not stay open.
-bool openWindow(int slot) {
+// Opens a window over every item as the opener does.
+void openWindow() {
     GLB_sql = QStringLiteral("Select * from repos");
     GLB_colcat.clear();
-    GLB_random_item_new_slot = slot;
+    GLB_random_item_new_slot = kSlot;
     View* view = Create_view(ViewKind::RandomItem);
-    if (!view) return false;
-    GLB_random_item_forms[slot] = view;
+    if (!view) return;
+    GLB_random_item_forms[kSlot] = view;
     view->Load();
-    if (!GLB_random_item_in_use[slot]) return false;
-    view->Show();
-    return true;
+    if (GLB_random_item_in_use[kSlot]) view->Show();
 }
 
-void runFor(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-void runTenWindows(benchmark::State& state, bool fading) {
-    openProgram();
-    GLB_change_interval = 3;
-    GLB_modulation_interval = 160;
-    GLB_random_item_fading_effect = fading ? -1 : 0;
-    GLB_random_item_color_effect = 0;
-    for (int k = 1; k <= kWindows; ++k)
-        if (!openWindow(k)) {
-            state.SkipWithError("a random item window did not open");
-            return;
+// The window shows the collection and category of the item it says it
+// shows; selection reads (when given) run in the engine before that item's row.
+bench::Use_check shownItem(const char* selection) {
+    bench::Use_check c;
+    f_random_item* w = window();
+    qint64 nr = 0;
+    if (w) w->Get_item_nr(nr);
+    QString collection, cat;
+    c.engine_ms = bench::Engine_on_started([&](sqlite3* db) {
+        if (selection) bench::engineRows(db, selection);
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db, "select * from repos where item_nr=?", -1, &s, nullptr);
+        sqlite3_bind_int64(s, 1, nr);
+        if (sqlite3_step(s) == SQLITE_ROW) {
+            collection = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)));
+            cat = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 2)));
         }
-    double share = 0;
-    for (auto _ : state) {
-        const double cpu0 = cpuSeconds();
-        QElapsedTimer wall;
-        wall.start();
-        runFor(6000);  // two changes of every window
-        share = (cpuSeconds() - cpu0) / (wall.nsecsElapsed() / 1e9);
-        state.SetIterationTime(share);
-    }
-    state.counters["cpu_percent_of_one_core"] = share * 100;
-    Unload_all_random_items();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    GLB_random_item_fading_effect = 0;
+        sqlite3_finalize(s);
+    });
+    const QString shown = w && w->isVisible() ? w->lab_collection->text().trimmed() + QStringLiteral(": ") +
+                                                    w->lab_cat->text().trimmed()
+                                              : QStringLiteral("no window");
+    c.shown = QStringLiteral("item %1: %2").arg(nr).arg(shown);
+    if (nr == 0 || collection.isEmpty() || shown != collection + QStringLiteral(": ") + cat)
+        c.error = QStringLiteral("the window shows %1, item %2 is in %3: %4").arg(shown).arg(nr).arg(collection, cat);
+    return c;
 }
 
-void BM_TenRandomItemWindowsChanging(benchmark::State& state) {
-    runTenWindows(state, false);
+bench::FirstUse openItems(bool warm) {
+    return bench::Timed_use(warm, closeWindows, openWindow,
+                            [] { return shownItem("select item_nr, item_title, cat from repos"); });
 }
-void BM_TenRandomItemWindowsFading(benchmark::State& state) {
-    runTenWindows(state, true);
+
+bench::FirstUse nextItem(bool warm) {
+    return bench::Timed_use(
+        warm,
+        [] {
+            if (!window()) openWindow();
+            QApplication::processEvents();
+        },
+        [] {
+            if (window()) window()->m_display_next_item->trigger();
+        },
+        [] { return shownItem(nullptr); });
 }
-BENCHMARK(BM_TenRandomItemWindowsChanging)
-    ->Name("BM_TenRandomItemWindowsChanging/cold")
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TenRandomItemWindowsChanging)
-    ->Name("BM_TenRandomItemWindowsChanging/warm")
-    ->Iterations(2)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TenRandomItemWindowsFading)
-    ->Name("BM_TenRandomItemWindowsFading/cold")
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TenRandomItemWindowsFading)
-    ->Name("BM_TenRandomItemWindowsFading/warm")
-    ->Iterations(2)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    return bench::runBenchmarks(argc, argv, std::make_shared<bench::PrintedDialogs>(), [] { store(); },
-                                [] { Unload_all_random_items(); });
+    bench::Register_program_case("BM_RandomItemOpen", "open");
+    bench::Register_program_case("BM_RandomItemNext", "next");
+    return bench::Run_program_benches(argc, argv, bench::Cold_and_warm_uses({{"open", openItems}, {"next", nextItem}}),
+                                      [] { bench::databasePath(false); }, [] {});
 }

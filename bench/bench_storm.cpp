@@ -1,27 +1,24 @@
-// Storm windows on a 100,000-item database: a storm of 100 tags moving (the
-// CPU time one second of motion costs, as a share of one core), and opening
-// a storm of 24 camera-size pictures (4000 x 3000 JPEG files made here),
-// each cold (first run after opening) and warm.
+// Storm windows in the program as a user starts it (program_start.h), on
+// the shared generator's database (100,000 items, or ZEDOZADA_BENCH_ITEMS;
+// plain and protected): cold is the first use in a new program process
+// after its start, warm the median of five later uses there. Each is
+// checked, and set against the engine doing the same work alone in the
+// same run (engine_ms, ratio):
+//  - BM_StormOfCategory: a storm of the category "Agenda: Big" (200
+//    items) opened to its 100 tags shown; the engine: the category's rows
+//    on a new connection;
+//  - BM_StormOf24CameraPictures: a storm of a folder of 24 camera pictures
+//    (4000 x 3000 JPEG, kept in the bench data folder) opened to every
+//    picture shown and arranged; the engine: libjpeg-turbo decoding the 24
+//    files at the scale the storm asks for.
+// The cost of a storm in motion is measured by bench_idle.
 #include "bench/bench_support.h"
+#include "bench/program_start.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QImage>
-#include <QPainter>
-#include <QTemporaryDir>
-#include <QTimer>
-#include <ctime>
 
-#include "platform/db.h"
-#include "platform/services.h"
-#include "startup/collection_table.h"
-#include "startup/main_window.h"
-#include "storm/registration.h"
 #include "storm/storm_window.h"
-#include "store/collections.h"
 #include "store/random_views.h"
 #include "store/session.h"
 #include "store/view_protocol.h"
@@ -29,76 +26,23 @@
 
 namespace {
 
-constexpr int kItems = 100000;
+constexpr int kPictures = 24;
 
-// 100,000 items: the category "Agenda: Storm" of 100 with contents, the rest
-// spread over 18 collections and 40 categories each.
-void fillStore(platform::Database& db) {
-    const QString insert =
-        QStringLiteral("insert into repos (collection, cat, item_title, item_content) values (?, ?, ?, ?)");
-    int n = 0;
-    auto add = [&](const QString& collection, const QString& cat, int i) {
-        db.execute(insert, {collection, cat, QStringLiteral("%1 item %2").arg(cat).arg(i),
-                             i % 3 ? QVariant() : QVariant(QStringLiteral("some words about item %1").arg(i))});
-        ++n;
-    };
-    for (int i = 1; i <= 100; ++i) add(QStringLiteral("Agenda"), QStringLiteral("Storm"), i);
-    for (int i = 0; n < kItems; ++i)
-        add(QString::fromLatin1(bench::kCollections[i % 18]), QStringLiteral("Cat %1").arg((i / 18) % 40), i);
-}
-
-// The store and 24 camera pictures beside it.
-struct Store : bench::ItemStore {
-    QString pictures;
-    Store() : ItemStore(fillStore) {
-        // 24 camera pictures with gradients and shapes, as photographs compress.
-        pictures = dir.filePath(QStringLiteral("camera"));
-        QDir().mkpath(pictures);
-        for (int p = 1; p <= 24; ++p) {
-            QImage image(4000, 3000, QImage::Format_RGB32);
-            QPainter painter(&image);
-            QLinearGradient g(0, 0, 4000, 3000);
-            g.setColorAt(0, QColor::fromHsv((p * 15) % 360, 200, 220));
-            g.setColorAt(1, QColor::fromHsv((p * 40) % 360, 120, 90));
-            painter.fillRect(image.rect(), g);
-            for (int c = 0; c < 60; ++c) {
-                painter.setBrush(QColor::fromHsv((c * 37 + p) % 360, 180, 200));
-                painter.drawEllipse((c * 397) % 3800, (c * 211) % 2800, 200 + c * 7, 150 + c * 5);
-            }
-            painter.end();
-            image.save(pictures + QStringLiteral("/IMG_%1.jpg").arg(p, 4, 10, QLatin1Char('0')), "JPEG", 90);
-        }
-    }
-};
-
-Store& store() {
-    static Store s;
-    return s;
-}
-
-void openProgram() {
-    bench::openSession(store().path);
-    Set_default_collections();
-    Install_main_window_services();
-    Register_storm_view();
-    if (!Main_window()) Show_main_window();
-    Load_menu_form();
-    Main_window()->resize(1280, 900);
-    QApplication::processEvents();
+QString pictureFolder() {
+    return bench::Picture_folder(QStringLiteral("storm-24"), kPictures,
+                                 bench::Camera_pictures(kPictures, QSize(4000, 3000)));
 }
 
 void closeStorms() {
     Unload_all_random_maps();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
 }
 
-double cpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return ts.tv_sec + ts.tv_nsec / 1e9;
-}
+f_storm* g_storm = nullptr;
 
-f_storm* openStorm(const QString& sql, const QString& title, int slot, const QString& folder) {
+// Opens a storm as the opener does.
+void openStorm(const QString& sql, const QString& title, int slot, const QString& folder) {
     GLB_sql = sql;
     GLB_view_title = title;
     GLB_collection_idx = slot;
@@ -106,60 +50,71 @@ f_storm* openStorm(const QString& sql, const QString& title, int slot, const QSt
     GLB_random_map_new_slot = 0;
     Open_random_map();
     const int s = GLB_random_map_new_slot;
-    if (s < 1 || !GLB_random_map_in_use[s]) return nullptr;
-    return dynamic_cast<f_storm*>(GLB_random_map_forms[s]);
+    g_storm = s >= 1 && GLB_random_map_in_use[s] ? dynamic_cast<f_storm*>(GLB_random_map_forms[s]) : nullptr;
 }
 
-// The CPU time of two seconds of motion and focus steps, per second of motion.
-void BM_StormOf100TagsMoving(benchmark::State& state) {
-    openProgram();
-    f_storm* w = openStorm(QStringLiteral("Select * from repos where collection='Agenda' and cat='Storm'"),
-                           QStringLiteral("Storm"), 1, {});
-    if (!w || w->Tag_count() != 100) {
-        state.SkipWithError("the storm did not open with its 100 tags");
-        return;
-    }
-    QEventLoop settle;
-    QTimer::singleShot(300, &settle, &QEventLoop::quit);
-    settle.exec();
-    double share = 0;
-    for (auto _ : state) {
-        const double cpu0 = cpuSeconds();
-        QElapsedTimer wall;
-        wall.start();
-        QEventLoop loop;
-        QTimer::singleShot(2000, &loop, &QEventLoop::quit);
-        loop.exec();
-        share = (cpuSeconds() - cpu0) / (wall.nsecsElapsed() / 1e9);
-        state.SetIterationTime(share);
-    }
-    state.counters["cpu_percent_of_one_core"] = share * 100;
-    closeStorms();
+bench::FirstUse categoryStorm(bool warm) {
+    return bench::Timed_use(
+        warm, closeStorms,
+        [] {
+            openStorm(QStringLiteral("Select * from repos where collection='Agenda' and cat='Big'"),
+                      QStringLiteral("Agenda: Big"), 1, {});
+        },
+        [] {
+            bench::Use_check c;
+            qint64 rows = 0;
+            c.engine_ms = bench::Engine_on_started([&](sqlite3* db) {
+                rows = bench::engineRows(db, "select * from repos where collection='Agenda' and cat='Big'");
+            });
+            const int shown = g_storm && g_storm->isVisible() ? g_storm->Tag_count() : -1;
+            c.shown = QStringLiteral("tags=%1").arg(shown);
+            if (shown != std::min<qint64>(rows, 100) || rows == 0)
+                c.error = QStringLiteral("the storm shows %1 tags of %2 rows").arg(shown).arg(rows);
+            return c;
+        });
 }
-BENCHMARK(BM_StormOf100TagsMoving)->Name("BM_StormOf100TagsMoving/cold")->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StormOf100TagsMoving)->Name("BM_StormOf100TagsMoving/warm")->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void BM_OpenStormOf24CameraPictures(benchmark::State& state) {
-    openProgram();
-    for (auto _ : state) {
-        f_storm* w = openStorm({}, {}, 45, store().pictures);
-        // The pictures come one per turn of the event loop, then the grid.
-        QElapsedTimer loading;
-        loading.start();
-        while (w && w->m_focus_mode->isChecked() && loading.elapsed() < 60000) QApplication::processEvents();
-        QApplication::processEvents();  // shown and painted
-        state.PauseTiming();
-        if (!w || w->Tag_count() != 24) state.SkipWithError("the storm did not open with its 24 pictures");
-        closeStorms();
-        state.ResumeTiming();
-    }
+int picturesShown() {
+    int n = 0;
+    for (int k = 1; g_storm && k <= g_storm->Tag_count(); ++k)
+        if (g_storm->picx(k) && g_storm->picx(k)->isVisible()) ++n;
+    return n;
 }
-BENCHMARK(BM_OpenStormOf24CameraPictures)->Name("BM_OpenStormOf24CameraPictures/cold")->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenStormOf24CameraPictures)->Name("BM_OpenStormOf24CameraPictures/warm")->Iterations(5)->Unit(benchmark::kMillisecond);
+
+bench::FirstUse pictureStorm(bool warm) {
+    const QString folder = pictureFolder();
+    return bench::Timed_use(
+        warm, closeStorms,
+        [&] {
+            openStorm({}, {}, 45, folder);
+            // The pictures come one per turn of the event loop, then the arrangement.
+            bench::Wait_until([] {
+                return !g_storm || (g_storm->Tag_count() == kPictures && !g_storm->m_focus_mode->isChecked());
+            });
+        },
+        [&] {
+            bench::Use_check c;
+            QStringList files;
+            for (const QString& n : QDir(folder).entryList({QStringLiteral("*.jpg")}, QDir::Files))
+                files << folder + QLatin1Char('/') + n;
+            c.engine_ms = bench::Turbo_decode_ms(files, QSize(150, 150));
+            c.shown = QStringLiteral("pictures=%1").arg(picturesShown());
+            if (picturesShown() != kPictures) c.error = QStringLiteral("the storm shows ") + c.shown;
+            return c;
+        });
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    return bench::runBenchmarks(argc, argv, std::make_shared<bench::PrintedDialogs>(), [] { store(); },
-                                [] { Unload_all_random_maps(); });
+    bench::Register_program_case("BM_StormOfCategory", "category");
+    bench::Register_program_case("BM_StormOf24CameraPictures", "pictures", 3, false);
+    return bench::Run_program_benches(
+        argc, argv,
+        bench::Cold_and_warm_uses({{"category", categoryStorm}, {"pictures", pictureStorm}}),
+        [] {
+            bench::databasePath(false);
+            pictureFolder();
+        },
+        [] {});
 }

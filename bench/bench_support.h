@@ -16,6 +16,12 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QFileInfo>
+#include <QPainter>
+#include <QThreadPool>
+#include <turbojpeg.h>
+#include <unistd.h>
+#include <cmath>
 
 #include <algorithm>
 #include <cstdio>
@@ -428,6 +434,140 @@ inline int itemsFromEnvironment() {
 inline QString databasePath(bool protectedFile) {
     const Databases d = databasesOf(itemsFromEnvironment());
     return protectedFile ? d.encrypted : d.plain;
+}
+
+
+// The due-item check's read: the items due or to be reminded of by now
+// (the three parameters), not told yet, or recurring and due again.
+inline constexpr const char* kDue_items_sql =
+    "select item_nr, item_title, item_id, date_notified, date_expiry from repos "
+    "where item_nr in (select item_nr from repos where date_expiry<=? "
+    "union select item_nr from repos where date_remind<=?) "
+    "and (date_notified is null or (substr(item_id,1,1)='+' and date_expiry<=?)) "
+    "order by item_nr";
+
+// ---- Pictures ---------------------------------------------------------------------
+
+// A photograph-like picture: smooth gradients and fine noise, so that it
+// compresses as a photograph does (3 to 5 MB for 12 megapixels at quality
+// 90).
+inline QImage Photograph(int w, int h, quint32 seed = 42) {
+    QImage image(w, h, QImage::Format_RGB888);
+    QRandomGenerator rng(seed);
+    for (int y = 0; y < h; ++y) {
+        uchar* line = image.scanLine(y);
+        for (int x = 0; x < w; ++x) {
+            const double fx = double(x) / w, fy = double(y) / h;
+            const int n = static_cast<int>(rng.bounded(24)) - 12;
+            line[x * 3] = static_cast<uchar>(std::clamp(static_cast<int>(128 + 100 * std::sin(fx * 9 + fy * 3)) + n, 0, 255));
+            line[x * 3 + 1] = static_cast<uchar>(std::clamp(static_cast<int>(120 + 90 * std::cos(fy * 7 - fx * 2)) + n, 0, 255));
+            line[x * 3 + 2] = static_cast<uchar>(std::clamp(static_cast<int>(110 + 80 * std::sin((fx + fy) * 12)) + n, 0, 255));
+        }
+    }
+    return image;
+}
+
+// count camera pictures of the size (JPEG, quality 90), each the same
+// photograph with its own shape and number on it, made once into the data
+// folder and kept: "camera-<w>x<h>/photo00001.jpg" and on.
+inline QStringList Camera_pictures(int count, QSize size) {
+    const QString folder =
+        dataFolder() + QStringLiteral("/camera-%1x%2").arg(size.width()).arg(size.height());
+    QDir().mkpath(folder);
+    QStringList paths, missing;
+    for (int i = 1; i <= count; ++i) {
+        paths << QStringLiteral("%1/photo%2.jpg").arg(folder).arg(i, 5, 10, QLatin1Char('0'));
+        if (!QFileInfo(paths.last()).isFile()) missing << paths.last();
+    }
+    if (missing.isEmpty()) return paths;
+    std::fprintf(stderr, "making %lld pictures of %dx%d in %s\n", static_cast<long long>(missing.size()),
+                 size.width(), size.height(), qPrintable(folder));
+    const QImage base = Photograph(size.width(), size.height());
+    QThreadPool pool;
+    pool.setMaxThreadCount(3);
+    for (const QString& path : missing) {
+        pool.start([&base, path] {
+            const int i = QFileInfo(path).baseName().mid(5).toInt();
+            QImage image = base.copy();
+            QPainter p(&image);
+            p.setBrush(QColor::fromHsv((i * 37) % 360, 200, 220));
+            p.drawEllipse((i * 97) % (image.width() / 2), (i * 53) % (image.height() / 2), image.width() / 3,
+                          image.height() / 3);
+            p.setFont(QFont(QStringLiteral("Sans"), image.height() / 15));
+            p.drawText(image.width() / 12, image.height() * 9 / 10, QString::number(i));
+            p.end();
+            image.save(path + QStringLiteral(".part"), "JPG", 90);
+            QFile::rename(path + QStringLiteral(".part"), path);
+        });
+    }
+    pool.waitForDone();
+    return paths;
+}
+
+// A folder of count pictures named "IMG_00001.jpg" and on, kept in the data
+// folder: each name a link to one of the pictures given, in turn (a user's
+// folder of that many camera pictures, with the disk of a few).
+inline QString Picture_folder(const QString& name, int count, const QStringList& pictures) {
+    const QString folder = dataFolder() + QLatin1Char('/') + name;
+    QDir().mkpath(folder);
+    for (int i = 1; i <= count; ++i) {
+        const QString path = QStringLiteral("%1/IMG_%2.jpg").arg(folder).arg(i, 5, 10, QLatin1Char('0'));
+        if (QFileInfo(path).isFile()) continue;
+        const QByteArray from = QFile::encodeName(pictures.at((i - 1) % pictures.size()));
+        if (::link(from.constData(), QFile::encodeName(path).constData()) != 0) QFile::copy(pictures.at((i - 1) % pictures.size()), path);
+    }
+    return folder;
+}
+
+// The engine's floor for a picture: libjpeg-turbo alone reading the file and
+// decoding it at the smallest of its scales that still covers fit (none:
+// whole), the fast transform when scaled, as the program decodes it.
+inline QImage Turbo_decode(const QString& path, QSize fit = {}) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QByteArray bytes = f.readAll();
+    tjhandle h = tjInitDecompress();
+    auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
+    int width = 0, height = 0, subsamp = 0, colorspace = 0;
+    QImage image;
+    if (tjDecompressHeader3(h, data, bytes.size(), &width, &height, &subsamp, &colorspace) == 0) {
+        int w = width, hh = height;
+        if (fit.isValid() && !fit.isEmpty()) {
+            const double k = std::min({1.0, double(fit.width()) / width, double(fit.height()) / height});
+            const int fw = static_cast<int>(std::ceil(width * k)), fh = static_cast<int>(std::ceil(height * k));
+            int count = 0;
+            const tjscalingfactor* factors = tjGetScalingFactors(&count);
+            for (int i = 0; i < count; ++i)
+                if (factors[i].num <= factors[i].denom && TJSCALED(width, factors[i]) >= fw &&
+                    TJSCALED(height, factors[i]) >= fh && TJSCALED(width, factors[i]) < w) {
+                    w = TJSCALED(width, factors[i]);
+                    hh = TJSCALED(height, factors[i]);
+                }
+        }
+        image = QImage(w, hh, QImage::Format_RGB888);
+        tjDecompress2(h, data, bytes.size(), image.bits(), w, static_cast<int>(image.bytesPerLine()), hh, TJPF_RGB,
+                      w != width ? TJFLAG_FASTDCT : 0);
+    }
+    tjDestroy(h);
+    return image;
+}
+
+// The time libjpeg-turbo alone takes for the pictures at that scale (ms),
+// on as many threads as given.
+inline double Turbo_decode_ms(const QStringList& paths, QSize fit = {}, int threads = 1) {
+    QThreadPool pool;
+    pool.setMaxThreadCount(threads);
+    QElapsedTimer t;
+    t.start();
+    for (const QString& p : paths) pool.start([p, fit] { benchmark::DoNotOptimize(Turbo_decode(p, fit).constBits()); });
+    pool.waitForDone();
+    return t.nsecsElapsed() / 1e6;
+}
+
+// Two colours alike within the noise of a scaling.
+inline bool Colours_alike(const QColor& a, const QColor& b, int within = 40) {
+    return std::abs(a.red() - b.red()) <= within && std::abs(a.green() - b.green()) <= within &&
+           std::abs(a.blue() - b.blue()) <= within;
 }
 
 }  // namespace bench

@@ -1,147 +1,109 @@
-// The thumbnail sheet on photographs: a thumbnail file of 100 JPEGs of 12
-// megapixels (4000 x 3000, quality 90, about 3 to 5 MB each) loaded and fully
-// drawn, each picture read at a reduced scale on the worker threads. Measured
-// cold (the first sheet after a start) and warm.
-//
-// The pictures are made once into a folder of the system's temporary
-// directory and kept there for later runs.
+// The thumbnails of a folder of 10,000 camera pictures (4000 x 3000 JPEG,
+// quality 90, kept in the bench data folder) in the program as a user
+// starts it (program_start.h, on the shared generator's database): cold is
+// the first use in a new program process after its start, warm the median
+// of five later uses there.
+//  - BM_ThumbnailsOfFolder10000: from the command to the first sheet drawn
+//    whole: the folder listed (its first 1000 pictures, as the program
+//    says), the thumbnail files written, the first sheet loaded and every
+//    thumbnail of it drawn on the worker threads. Checked: each thumbnail of
+//    the sheet drawn with its picture's proportions, as many thumbnail files
+//    as the 1000 pictures need. The engine: the folder's entries read by
+//    the system and the sheet's pictures decoded by libjpeg-turbo at the
+//    scale of a cell, on as many threads as the sheet's workers, in the
+//    same run (engine_ms, ratio).
 #include "bench/bench_support.h"
-#include "bench/viewer_bench_main.h"
+#include "bench/program_start.h"
 
+#include <dirent.h>
+
+#include <QApplication>
 #include <QDir>
-#include <QEventLoop>
-#include <QFile>
-#include <QFileInfo>
-#include <QImage>
-#include <QPainter>
-#include <QRandomGenerator>
-#include <QTemporaryDir>
+#include <QLabel>
+#include <QRegularExpression>
 #include <QThread>
-#include <QThreadPool>
-#include <QTimer>
-#include <cmath>
-#include <cstdio>
 
-#include "library/registration.h"
+#include "library/thumbnail_files.h"
+#include "library/thumbnail_opening.h"
 #include "library/thumbnail_sheet.h"
-#include "platform/pictures.h"
-#include "platform/services.h"
-#include "startup/hooks.h"
 #include "store/view_registry.h"
 #include "store/viewer_services.h"
-#include "viewer/registration.h"
 
 namespace {
 
-constexpr int kPictures = 100;
-
-// A photograph-like picture: smooth gradients and fine noise.
-QImage Photograph(int w, int h) {
-    QImage image(w, h, QImage::Format_RGB888);
-    QRandomGenerator rng(7);
-    for (int y = 0; y < h; ++y) {
-        uchar* line = image.scanLine(y);
-        for (int x = 0; x < w; ++x) {
-            const double fx = double(x) / w, fy = double(y) / h;
-            const int n = static_cast<int>(rng.bounded(24)) - 12;
-            line[x * 3] = static_cast<uchar>(std::clamp(static_cast<int>(128 + 100 * std::sin(fx * 9 + fy * 3)) + n, 0, 255));
-            line[x * 3 + 1] = static_cast<uchar>(std::clamp(static_cast<int>(120 + 90 * std::cos(fy * 7 - fx * 2)) + n, 0, 255));
-            line[x * 3 + 2] = static_cast<uchar>(std::clamp(static_cast<int>(110 + 80 * std::sin((fx + fy) * 12)) + n, 0, 255));
-        }
-    }
-    return image;
+QString folder() {
+    static const QString f = bench::Picture_folder(QStringLiteral("pictures-10000"), 10000,
+                                                   bench::Camera_pictures(100, QSize(4000, 3000)));
+    return f;
 }
 
-struct SheetPictures {
-    QString folder = QDir::tempPath() + QStringLiteral("/zedozada-bench-sheet-12mp");
-    QString tnf;
-    QTemporaryDir home;
-    SheetPictures() {
-        bench::useHomeIn(home);
-        QDir().mkpath(folder);
-        QStringList lines;
-        QList<int> missing;
-        for (int i = 1; i <= kPictures; ++i) {
-            const QString path = QStringLiteral("%1/photo%2.jpg").arg(folder).arg(i, 3, 10, QLatin1Char('0'));
-            lines << path;
-            if (!QFileInfo(path).isFile() || QFileInfo(path).size() < 1000000) missing << i;
-        }
-        if (!missing.isEmpty()) {
-            std::fprintf(stderr, "making %lld pictures of 12 megapixels in %s\n", static_cast<long long>(missing.size()),
-                         qPrintable(folder));
-            const QImage base = Photograph(4000, 3000);
-            QThreadPool pool;
-            for (int i : missing) {
-                pool.start([&base, i, path = lines.at(i - 1)] {
-                    QImage image = base.copy();
-                    QPainter p(&image);
-                    p.setBrush(QColor::fromHsv((i * 37) % 360, 200, 220));
-                    p.drawEllipse(200 + (i * 97) % 2400, 300 + (i * 53) % 1500, 1200, 1000);
-                    p.setFont(QFont(QStringLiteral("Sans"), 200));
-                    p.drawText(300, 2700, QString::number(i));
-                    p.end();
-                    image.save(path + QStringLiteral(".part"), "JPG", 90);
-                    QFile::rename(path + QStringLiteral(".part"), path);
-                });
+f_provini* sheet() { return dynamic_cast<f_provini*>(Single_view(ViewKind::Sheet)); }
+
+void closeSheet() {
+    Unload_single_view(ViewKind::Sheet);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+}
+
+// The thumbnail files on disk of the sequence the sheet shows.
+qint64 sequenceOnDisk() {
+    const QFileInfo first(GLB_thumbnail_file);
+    const QString prefix = first.fileName().remove(QRegularExpression(QStringLiteral("\\d+\\.tnf$")));
+    return QDir(first.path()).entryList({prefix + QStringLiteral("*.tnf")}, QDir::Files).size();
+}
+
+// Every thumbnail of the sheet drawn, in its picture's proportions (4:3).
+QString drawnError(f_provini* s) {
+    if (!s || !s->isVisible()) return QStringLiteral("no sheet shown");
+    if (s->sheet_drawing || s->sheet_last_drawn < s->thumbnail_count())
+        return QStringLiteral("%1 of %2 thumbnails drawn").arg(s->sheet_last_drawn).arg(s->thumbnail_count());
+    for (qint64 i = 1; i <= s->thumbnail_count(); ++i) {
+        const QLabel* p = s->picx(i);
+        if (!p || !p->isVisible() || p->pixmap().isNull() || std::abs(p->width() * 3 - p->height() * 4) > 8)
+            return QStringLiteral("thumbnail %1 not drawn in its proportions").arg(i);
+    }
+    return {};
+}
+
+bench::FirstUse thumbnails(bool warm) {
+    return bench::Timed_use(
+        warm, closeSheet,
+        [] {
+            Build_and_show_thumbnails(folder());
+            bench::Wait_until([] { return !sheet() || !sheet()->sheet_drawing; });
+        },
+        [] {
+            bench::Use_check c;
+            f_provini* s = sheet();
+            c.error = drawnError(s);
+            if (!c.error.isEmpty()) return c;
+            QStringList paths;
+            for (qint64 i = 1; i <= s->thumbnail_count(); ++i) paths << s->picture_path(i);
+            const int cell = std::max(s->picx(1)->width(), s->picx(1)->height());
+            QElapsedTimer t;
+            t.start();
+            qint64 entries = 0;
+            if (DIR* d = ::opendir(QFile::encodeName(folder()).constData())) {
+                while (::readdir(d)) ++entries;
+                ::closedir(d);
             }
-            pool.waitForDone();
-        }
-        tnf = home.filePath(QStringLiteral("photos_01.tnf"));
-        QFile f(tnf);
-        if (f.open(QIODevice::WriteOnly))
-            for (const QString& l : lines) f.write((l + QStringLiteral("\r\n")).toUtf8());
-    }
-};
-
-SheetPictures& sheetPictures() {
-    static SheetPictures p;
-    return p;
+            c.engine_ms = t.nsecsElapsed() / 1e6 + bench::Turbo_decode_ms(paths, QSize(cell, cell), std::max(1, QThread::idealThreadCount()));
+            const qint64 files = (1000 + GLB_tn_per_sheet - 1) / GLB_tn_per_sheet;
+            c.shown = QStringLiteral("thumbnails=%1 files=%2").arg(s->thumbnail_count()).arg(sequenceOnDisk());
+            if (sequenceOnDisk() != files || s->thumbnail_count() != GLB_tn_per_sheet)
+                c.error = c.shown + QStringLiteral(", not %1 and %2").arg(GLB_tn_per_sheet).arg(files);
+            return c;
+        });
 }
-
-// Loads the sheet and returns when its pass has drawn every thumbnail.
-bool LoadAndDraw() {
-    GLB_thumbnail_file = sheetPictures().tnf;
-    Reload_thumbnail_sheet();
-    auto* sheet = dynamic_cast<f_provini*>(Single_view(ViewKind::Sheet));
-    if (!sheet) return false;
-    if (sheet->sheet_drawing) {
-        QEventLoop loop;
-        QObject::connect(sheet, &f_provini::passEnded, &loop, &QEventLoop::quit);
-        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return !sheet->sheet_drawing && sheet->sheet_last_drawn == kPictures && sheet->picx(kPictures) != nullptr;
-}
-
-void BM_ThumbnailSheet(benchmark::State& state) {
-    sheetPictures();
-    for (auto _ : state) {
-        if (!LoadAndDraw()) state.SkipWithError("the sheet was not drawn whole");
-        state.PauseTiming();
-        Unload_single_view(ViewKind::Sheet);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        state.ResumeTiming();
-    }
-    state.counters["threads"] = QThread::idealThreadCount();
-}
-BENCHMARK(BM_ThumbnailSheet)->Name("BM_ThumbnailSheet100x12MP/cold")->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ThumbnailSheet)->Name("BM_ThumbnailSheet100x12MP/warm")->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// One picture read as the sheet's workers read it, on one thread: what the
-// whole sheet costs per picture and thread.
-void BM_ThumbnailDecode(benchmark::State& state) {
-    const QString path = QStringLiteral("%1/photo001.jpg").arg(sheetPictures().folder);
-    for (auto _ : state) {
-        QSize natural;
-        const QImage image = platform::decodePicture(path, QSize(170, 170), &natural);
-        benchmark::DoNotOptimize(image.constBits());
-    }
-}
-BENCHMARK(BM_ThumbnailDecode)->Name("BM_ThumbnailDecodeOne12MP/warm")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    return Run_viewer_benches(
-        argc, argv, [] { sheetPictures(); }, [] { Unload_single_view(ViewKind::Sheet); });
+    bench::Register_program_case("BM_ThumbnailsOfFolder10000", "thumbnails", 3, false);
+    return bench::Run_program_benches(argc, argv, bench::Cold_and_warm_uses({{"thumbnails", thumbnails}}),
+                                      [] {
+                                          bench::databasePath(false);
+                                          folder();
+                                      },
+                                      [] {});
 }

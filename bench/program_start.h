@@ -200,4 +200,86 @@ inline int Run_program_benches(int argc, char** argv, const std::map<QString, Fi
     return 0;
 }
 
+// ---- A case's uses in the started program ---------------------------------------
+
+// What a use showed, checked: the engine's time for the same work, what was
+// shown, and why the check failed (empty when it passed).
+struct Use_check {
+    double engine_ms = -1;
+    QString shown, error;
+};
+
+// A use timed once (cold: the first after the start) or five times after a
+// first one (warm: the median): prepare untimed, act to its result shown
+// (the pending events run, so it is painted), then check, untimed.
+inline FirstUse Timed_use(bool warm, const std::function<void()>& prepare, const std::function<void()>& act,
+                          const std::function<Use_check()>& check) {
+    std::vector<double> ms, engine;
+    FirstUse r;
+    for (int i = 0; i < (warm ? 6 : 1); ++i) {
+        prepare();
+        QElapsedTimer t;
+        t.start();
+        act();
+        QApplication::processEvents();
+        const double took = t.nsecsElapsed() / 1e6;
+        const Use_check c = check();
+        if (!c.error.isEmpty()) return {-1, c.shown, c.error};
+        r.shown = c.shown;
+        if (!warm || i > 0) {
+            ms.push_back(took);
+            engine.push_back(c.engine_ms);
+        }
+    }
+    r.ms = median(ms);
+    r.engine_ms = median(engine);
+    return r;
+}
+
+// Runs the event loop until done() answers true or ms have passed; done()'s
+// last answer.
+inline bool Wait_until(const std::function<bool()>& done, int ms = 60000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms) return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+// The engine alone on a new connection to the started program's database.
+inline double Engine_on_started(const std::function<void(sqlite3*)>& reads) {
+    return engineTimed(Started_database().path, !Started_database().password.isEmpty(), reads);
+}
+
+// The uses of a bench's cases, each as <name>_cold and <name>_warm.
+using Program_case = std::pair<const char*, std::function<FirstUse(bool warm)>>;
+inline std::map<QString, FirstUseAction> Cold_and_warm_uses(const std::vector<Program_case>& cases) {
+    std::map<QString, FirstUseAction> uses;
+    for (const auto& [name, fn] : cases) {
+        uses[QString::fromLatin1(name) + QStringLiteral("_cold")] = [fn] { return fn(false); };
+        uses[QString::fromLatin1(name) + QStringLiteral("_warm")] = [fn] { return fn(true); };
+    }
+    return uses;
+}
+
+// Registers the benchmark of a case that runs in new program processes on
+// the shared database of ZEDOZADA_BENCH_ITEMS items, plain and protected
+// (only plain for a case that does not read the database), cold and warm.
+inline void Register_program_case(const char* benchmark_name, const char* case_name, int iterations = 3,
+                                  bool protected_too = true) {
+    const QString name = QString::fromLatin1(case_name);
+    benchmark::RegisterBenchmark(benchmark_name,
+                                 [name](benchmark::State& state) {
+                                     const bool p = state.range(0) != 0;
+                                     Run_first_use_case(state, name, databasePath(p), p ? kPassword : QString());
+                                 })
+        ->ArgNames({"protected", "cold"})
+        ->ArgsProduct({protected_too ? std::vector<int64_t>{0, 1} : std::vector<int64_t>{0}, {1, 0}})
+        ->Iterations(iterations)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+}
+
 }  // namespace bench
