@@ -60,13 +60,25 @@ bench::FirstUse runCase(bool warm, const std::function<Step()>& use, const std::
     return r;
 }
 
-// The engine alone reading on a new connection: the rows of the statement.
+// The engine alone reading on a new connection: the rows of the statement,
+// every column of each (as the program's recordset holds them).
 Step engineRead(const QString& path, bool protectedFile, const QString& sql, const std::vector<QString>& params) {
-    Step s;
+    Step found;
     const QByteArray text = sql.toUtf8();
-    s.ms = bench::engineTimed(path, protectedFile,
-                              [&](sqlite3* db) { s.found = bench::engineRows(db, text.constData(), params); });
-    return s;
+    found.ms = bench::engineTimed(path, protectedFile, [&](sqlite3* db) {
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db, text.constData(), -1, &s, nullptr);
+        for (size_t i = 0; s && i < params.size(); ++i) {
+            const QByteArray b = params[i].toUtf8();
+            sqlite3_bind_text(s, static_cast<int>(i) + 1, b.constData(), b.size(), SQLITE_TRANSIENT);
+        }
+        while (s && sqlite3_step(s) == SQLITE_ROW) {
+            for (int c = 0; c < sqlite3_column_count(s); ++c) sqlite3_column_text(s, c);
+            ++found.found;
+        }
+        sqlite3_finalize(s);
+    });
+    return found;
 }
 
 bench::FirstUse databaseCase(const QString& name, const QString& path, const QString& password) {
