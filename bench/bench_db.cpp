@@ -1,174 +1,146 @@
-// The database engine's hot paths on a 100,000-item store: a Jet LIKE scan of
-// titles and contents (plain and encrypted, warm page cache) and the open with
-// key derivation. The stores are made once in /tmp and reused.
-#include <benchmark/benchmark.h>
-
-#include <QDir>
+// The database layer on the shared generator's database (100,000 items, or
+// ZEDOZADA_BENCH_ITEMS; plain and protected, with the indexes the opening
+// adds), each connection opened as the program's session opens it (its page
+// cache, its SQL dialect). Cold is the first use in a new process that opens
+// the file; warm the median of five later uses in that process. Each is
+// checked against the engine doing the same alone on a new connection (the
+// engine's default cache, the program's SQL dialect) in the same run
+// (engine_ms, ratio):
+//  - BM_Open: the file opened, a protected one with its key derived from the
+//    password, to its first statement; the engine: the key derived from the
+//    password, the file opened, the same statement;
+//  - BM_LikeScan: the items whose title or content holds a word (Jet's LIKE,
+//    the reads of a global search), their numbers; the engine: the same
+//    statement;
+//  - BM_AllItems: every item read whole in item order; the engine: the same
+//    statement.
+#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QStringList>
-#include <cstdio>
-#include <memory>
-#include <random>
 
+#include "bench/bench_support.h"
+#include "bench/program_start.h"
 #include "platform/db.h"
 
 namespace {
 
-constexpr int kItems = 100000;
-constexpr int kVersion = 2;  // bump when the generated data changes
-const QString kPassword = QStringLiteral("bench password");
-const QString kQuery = QStringLiteral(
-    "select item_nr from repos where item_title like '*%1*' or item_content like '*%1*'");
+const QString kLike = QStringLiteral("select item_nr from repos where item_title like ? or item_content like ?");
+const QString kWord = QStringLiteral("*tersol*");
+const QString kAll = QStringLiteral("select * from repos order by item_nr");
+const QString kSchema = QStringLiteral("select count(*) from sqlite_master");
 
-QString plainPath() { return QDir::tempPath() + QStringLiteral("/zedozada_bench_db_plain.db"); }
-QString encryptedPath() { return QDir::tempPath() + QStringLiteral("/zedozada_bench_db_encrypted.db"); }
-
-bool usable(const QString& path, const QString& password) {
-    try {
-        auto db = platform::Database::open(path, password);
-        return db->scalar("pragma user_version").toLongLong() == kVersion &&
-               db->scalar("select count(*) from repos").toLongLong() == kItems;
-    } catch (const platform::Error&) {
-        return false;
-    }
+std::unique_ptr<platform::Database> sessionOpen(const QString& path, const QString& password) {
+    auto db = platform::Database::open(path, password);
+    db->useSessionCache();
+    return db;
 }
 
-QStringList vocabulary(std::mt19937& gen) {
-    static const char* const syllables[] = {"ka", "lo", "mi", "ren", "sto", "va", "de", "pu", "tri", "no",
-                                            "sa", "gel", "bo", "fi", "zu", "ar", "el", "to", "quin", "ma"};
-    std::uniform_int_distribution<int> syl(0, 19), len(1, 4);
-    QStringList words;
-    while (words.size() < 2000) {
-        QString w;
-        for (int i = len(gen); i > 0; --i) w += QLatin1String(syllables[syl(gen)]);
-        words << w;
-    }
-    return words;
-}
-
-void generate() {
-    if (usable(plainPath(), {}) && usable(encryptedPath(), kPassword)) return;
-    QFile::remove(plainPath());
-    QFile::remove(encryptedPath());
-    std::fprintf(stderr, "making the %d-item stores in %s ...\n", kItems, qPrintable(QDir::tempPath()));
-    QElapsedTimer timer;
-    timer.start();
-    std::mt19937 gen(20240501);
-    const QStringList words = vocabulary(gen);
-    std::uniform_int_distribution<int> word(0, words.size() - 1), titleLen(2, 6), contentLen(30, 60),
-        percent(0, 99);
-    platform::Database::createItemStore(plainPath());
-    {
-        auto db = platform::Database::open(plainPath());
-        platform::Transaction t(*db);
-        for (int i = 0; i < kItems; ++i) {
-            QString title, content;
-            for (int n = titleLen(gen); n > 0; --n) title += words[word(gen)] + QLatin1Char(' ');
-            for (int n = contentLen(gen); n > 0; --n) content += words[word(gen)] + QLatin1Char(' ');
-            if (percent(gen) == 0) content += QStringLiteral("Marzipan ");  // the rare word searched for
-            title = title.trimmed();
-            title[0] = title[0].toUpper();
-            db->execute("insert into repos (collection, cat, seq, item_title, item_content, date_ref) "
-                        "values (?,?,?,?,?,?)",
-                        {QStringLiteral("col%1").arg(i % 7), QStringLiteral("cat%1").arg(i % 31),
-                         QStringLiteral("%1").arg(i % 1000, 3, 10, QLatin1Char('0')), title, content.trimmed(),
-                         QDateTime(QDate(2020, 1, 1).addDays(i % 1500), QTime(9, 0))});
+// A case in the new process: cold once, warm five times after a first use.
+// use(db) times the program's step (db: the connection of the process, made
+// by the first use) and says what it found; engine() the same alone.
+struct Step {
+    double ms = 0;
+    qint64 found = 0;
+};
+bench::FirstUse runCase(bool warm, const std::function<Step()>& use, const std::function<Step()>& engine) {
+    std::vector<double> program, engine_ms;
+    bench::FirstUse r;
+    for (int i = 0; i < (warm ? 6 : 1); ++i) {
+        const Step p = use();
+        const Step e = engine();
+        if (p.found != e.found || e.found <= 0)
+            return {-1, {}, QStringLiteral("the program found %1, the engine %2").arg(p.found).arg(e.found)};
+        r.shown = QStringLiteral("found=%1").arg(e.found);
+        if (!warm || i > 0) {
+            program.push_back(p.ms);
+            engine_ms.push_back(e.ms);
         }
-        db->execute(QStringLiteral("pragma user_version = %1").arg(kVersion));
-        t.commit();
     }
-    std::fprintf(stderr, "plain store: %lld ms, %lld MB\n", timer.restart(),
-                 QFile(plainPath()).size() / (1024 * 1024));
-    QFile::copy(plainPath(), encryptedPath());
-    platform::Database::changePassword(encryptedPath(), {}, kPassword);
-    std::fprintf(stderr, "encrypted copy (export): %lld ms\n", timer.elapsed());
+    r.ms = bench::median(program);
+    r.engine_ms = bench::median(engine_ms);
+    return r;
 }
 
-platform::Database& warm(bool encrypted) {
-    static std::unique_ptr<platform::Database> plain, enc;
-    auto& db = encrypted ? enc : plain;
-    if (!db) {
-        generate();
-        db = encrypted ? platform::Database::open(encryptedPath(), kPassword) : platform::Database::open(plainPath());
-        db->openRecordset(kQuery.arg("warm"));  // fills the page cache
-    }
-    return *db;
+// The engine alone reading on a new connection: the rows of the statement,
+// every column of each (as the program's recordset holds them).
+Step engineRead(const QString& path, bool protectedFile, const QString& sql, const std::vector<QString>& params) {
+    Step found;
+    const QByteArray text = sql.toUtf8();
+    found.ms = bench::engineTimed(path, protectedFile, [&](sqlite3* db) {
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db, text.constData(), -1, &s, nullptr);
+        for (size_t i = 0; s && i < params.size(); ++i) {
+            const QByteArray b = params[i].toUtf8();
+            sqlite3_bind_text(s, static_cast<int>(i) + 1, b.constData(), b.size(), SQLITE_TRANSIENT);
+        }
+        while (s && sqlite3_step(s) == SQLITE_ROW) {
+            for (int c = 0; c < sqlite3_column_count(s); ++c) sqlite3_column_text(s, c);
+            ++found.found;
+        }
+        sqlite3_finalize(s);
+    });
+    return found;
 }
 
-void runLike(benchmark::State& state, bool encrypted, const QString& word) {
-    platform::Database& db = warm(encrypted);
-    const QString sql = kQuery.arg(word);
-    qint64 rows = 0;
-    for (auto _ : state) {
-        auto rs = db.openRecordset(sql);
-        rows = rs->recordCount();
-        benchmark::DoNotOptimize(rows);
-    }
-    state.counters["rows"] = static_cast<double>(rows);
-}
-
-void BM_LikePlain(benchmark::State& state) { runLike(state, false, "marzipan"); }
-void BM_LikeEncrypted(benchmark::State& state) { runLike(state, true, "marzipan"); }
-// A common first letter: many candidate positions to check.
-void BM_LikePlainCommonLetter(benchmark::State& state) { runLike(state, false, "ala"); }
-// A first letter beyond ASCII: the slower candidate scan.
-void BM_LikePlainAccented(benchmark::State& state) { runLike(state, false, "ébo"); }
-
-// The same scan reading both texts without LIKE: what the engine costs alone.
-void BM_ScanWithoutLike(benchmark::State& state) {
-    platform::Database& db = warm(false);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(
-            db.scalar("select count(*) from repos where item_title is null or item_content is null"));
-}
-
-// A view reading every item whole into a recordset.
-void BM_RecordsetAllItems(benchmark::State& state) {
-    platform::Database& db = warm(false);
-    qint64 rows = 0;
-    for (auto _ : state) {
-        auto rs = db.openRecordset("select * from repos order by item_nr");
-        rows = rs->recordCount();
-    }
-    state.counters["rows"] = static_cast<double>(rows);
-}
-
-void BM_OpenEncryptedWithKeyDerivation(benchmark::State& state) {
-    generate();
-    for (auto _ : state) {
-        auto db = platform::Database::open(encryptedPath(), kPassword);
-        benchmark::DoNotOptimize(db.get());
-    }
-}
-
-void BM_OpenAnotherEncrypted(benchmark::State& state) {
-    generate();
-    auto first = platform::Database::open(encryptedPath(), kPassword);
-    for (auto _ : state) {
-        auto db = first->openAnother();
-        benchmark::DoNotOptimize(db.get());
-    }
-}
-
-void BM_OpenPlain(benchmark::State& state) {
-    generate();
-    for (auto _ : state) {
-        auto db = platform::Database::open(plainPath());
-        benchmark::DoNotOptimize(db.get());
-    }
+bench::FirstUse databaseCase(const QString& name, const QString& path, const QString& password) {
+    const bool warm = name.endsWith(QLatin1String("_warm"));
+    const bool p = !password.isEmpty();
+    std::unique_ptr<platform::Database> db;
+    auto timed = [&](const std::function<qint64()>& step) {
+        QElapsedTimer t;
+        t.start();
+        const qint64 found = step();
+        return Step{t.nsecsElapsed() / 1e6, found};
+    };
+    if (name.startsWith(QLatin1String("open_")))
+        return runCase(
+            warm,
+            [&] {
+                return timed([&] {
+                    db = sessionOpen(path, password);
+                    return db->scalar(kSchema).toLongLong();
+                });
+            },
+            [&] {
+                // The key derived from the password as the engine does it.
+                QElapsedTimer t;
+                t.start();
+                sqlite3* e = bench::engineOpen(path, p ? bench::rawKey(path) : std::string());
+                const qint64 found = bench::engineRows(e, "select name from sqlite_master");
+                sqlite3_close(e);
+                return Step{t.nsecsElapsed() / 1e6, found};
+            });
+    const bool like = name.startsWith(QLatin1String("like_"));
+    const QString sql = like ? kLike : kAll;
+    const QVariantList params = like ? QVariantList{kWord, kWord} : QVariantList{};
+    const std::vector<QString> engineParams = like ? std::vector<QString>{kWord, kWord} : std::vector<QString>{};
+    db = sessionOpen(path, password);  // the process's connection, its cache empty
+    return runCase(
+        warm, [&] { return timed([&] { return db->openRecordset(sql, params)->recordCount(); }); },
+        [&] { return engineRead(path, p, sql, engineParams); });
 }
 
 }  // namespace
 
-BENCHMARK(BM_LikePlain)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LikeEncrypted)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LikePlainCommonLetter)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LikePlainAccented)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ScanWithoutLike)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RecordsetAllItems)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenEncryptedWithKeyDerivation)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_OpenAnotherEncrypted)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenPlain)->Unit(benchmark::kMillisecond);
-
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QString use = bench::first_use_detail::argument(argc, argv, "first-use");
+    if (!use.isEmpty()) {
+        bench::FirstUse r;
+        try {
+            r = databaseCase(use, bench::first_use_detail::argument(argc, argv, "db"),
+                             bench::first_use_detail::argument(argc, argv, "password"));
+        } catch (const std::exception& e) {
+            r.error = QString::fromLocal8Bit(e.what());
+        }
+        bench::Write_first_use(r);
+        return 0;
+    }
+    bench::databasePath(false);
+    bench::Register_program_case("BM_Open", "open");
+    bench::Register_program_case("BM_LikeScan", "like");
+    bench::Register_program_case("BM_AllItems", "all");
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

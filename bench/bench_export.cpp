@@ -1,144 +1,177 @@
-// Text export and clipboard copy of a 100,000-item query, and the display
-// lines of those items with the similar-title marker on.
-#include <benchmark/benchmark.h>
-
+// The text exports of the table window on the shared generator's database
+// (100,000 items, or ZEDOZADA_BENCH_ITEMS; plain and protected) in the
+// program as a user starts it (program_start.h), each from the menu entry
+// chosen on the all-collections table (every item) to the file written and
+// handed to the text editor; cold is the first export in a new program
+// process after its start, warm the median of five later ones:
+//  - BM_PrintFilteredItems: "Print filtered items (export to text editor)",
+//    the dated report;
+//  - BM_CopyFilteredRecords: "Copy filtered records to clipboard (separated
+//    by commas)", the text on the clipboard and in the file.
+// Each checks the written file against the engine's rows of the grid's
+// statement: every row's title and content there, in the grid's order, one
+// report line per item, and the copy's file the clipboard's text. engine_ms
+// is the engine alone on a new connection in the same run reading those
+// rows (collection, category, title, content) and writing them to a file,
+// one line each; ratio is the program's over the engine's.
 #include <QApplication>
 #include <QClipboard>
-#include <QTemporaryDir>
+#include <QElapsedTimer>
+#include <QFile>
 
-#include "platform/db.h"
-#include "platform/services.h"
+#include <cstdio>
+
+#include "bench/bench_support.h"
+#include "bench/program_start.h"
+#include "platform/jet_sql.h"
 #include "platform/shell.h"
-#include "startup/collection_table.h"
+#include "store/collections.h"
 #include "store/item_export.h"
-#include "store/session.h"
+#include "store/view_registry.h"
+#include "table/table_window.h"
 
 namespace {
 
-constexpr int kItems = 100000;
-
-// Opens nothing: the benchmark measures the program's part.
-class QuietShell : public platform::Shell {
+// The desktop's opener: records the file handed to the text editor (the
+// export's result shown) and opens nothing.
+class EditorShell : public platform::Shell {
 public:
-    bool openPath(const QString&) override { return true; }
+    bool openPath(const QString& path) override {
+        opened = path;
+        return true;
+    }
     bool openUrl(const QUrl&) override { return true; }
     bool startProgram(const QString&, const QStringList&) override { return true; }
     bool hasHandlerFor(const QString&) override { return false; }
+    QString opened;
+};
+std::shared_ptr<EditorShell> g_editor;
+
+void beforeStart(const QString&) {
+    platform::Services s = platform::services();
+    g_editor = std::make_shared<EditorShell>();
+    s.shell = g_editor;
+    platform::install(s);
+}
+
+// ---- The engine ----------------------------------------------------------------------
+
+struct Row {
+    QString title, content;
 };
 
-struct Store {
-    QTemporaryDir dir;
-    QString path;
-    Store() {
-        path = dir.filePath(QStringLiteral("items.zuk"));
-        platform::Database::createItemStore(path);
-        auto db = platform::Database::open(path);
-        platform::Transaction t(*db);
-        const char* collections[] = {"Agenda", "Contacts", "File links", "Internet URLs", "Money",
-                                     "Journal", "Books", "Media", "Glossary", "Encyclopedia"};
-        for (int i = 0; i < kItems; ++i) {
-            const QString content = i % 3 == 0 ? QString() : QStringLiteral("Some content of item %1, with a second line\r\nand more words here.").arg(i);
-            db->execute(QStringLiteral("insert into repos (collection, cat, item_title, item_content, date_expiry, date_ref) "
-                                       "values (?, ?, ?, ?, ?, ?)"),
-                        {QString::fromLatin1(collections[i % 10]), QStringLiteral("Category %1").arg(i % 50),
-                         QStringLiteral("Item title %1").arg(i % 90000), content,
-                         i % 10 == 0 ? QVariant(QStringLiteral("2026-03-05 14:30:00")) : QVariant(),
-                         i % 10 == 5 ? QVariant(QStringLiteral("2026-02-01 00:00:00")) : QVariant()});
+// The grid's statement run alone on a new connection, its rows read and
+// written to a file, one line each; the rows and the time.
+std::pair<std::vector<Row>, double> engineExport(const QString& grid_sql) {
+    const bench::Started& started = bench::Started_database();
+    const std::string key = started.password.isEmpty() ? std::string() : bench::rawKey(started.path);
+    const QByteArray sql = platform::adaptJetSql(grid_sql).toUtf8();
+    const QByteArray out = QFile::encodeName(started.path + QStringLiteral(".engine-export"));
+    std::vector<Row> rows;
+    QElapsedTimer t;
+    t.start();
+    sqlite3* db = bench::engineOpen(started.path, key);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, sql.constData(), -1, &s, nullptr);
+    int column[4] = {-1, -1, -1, -1};  // collection, cat, item_title, item_content
+    const char* const names[4] = {"collection", "cat", "item_title", "item_content"};
+    for (int i = 0; s && i < sqlite3_column_count(s); ++i)
+        for (int k = 0; k < 4; ++k)
+            if (qstricmp(sqlite3_column_name(s, i), names[k]) == 0) column[k] = i;
+    std::FILE* f = std::fopen(out.constData(), "wb");
+    auto text = [&](int k) {
+        const auto* v = reinterpret_cast<const char*>(sqlite3_column_text(s, column[k]));
+        const int n = sqlite3_column_bytes(s, column[k]);
+        if (f && n) std::fwrite(v, 1, static_cast<size_t>(n), f);
+        std::fputc(k == 3 ? '\n' : '\t', f);
+        return QString::fromUtf8(v, n);
+    };
+    while (f && s && sqlite3_step(s) == SQLITE_ROW) {
+        text(0);
+        text(1);
+        Row r;
+        r.title = text(2);
+        r.content = text(3);
+        rows.push_back(std::move(r));
+    }
+    if (f) std::fclose(f);
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    const double ms = t.nsecsElapsed() / 1e6;
+    QFile::remove(QFile::decodeName(out));
+    return {std::move(rows), ms};
+}
+
+// Where the written text fails the engine's rows: each row's title, then its
+// content, after the previous row's; empty when it does not.
+QString rowsMissing(const QString& text, const std::vector<Row>& rows) {
+    qsizetype at = 0;
+    for (size_t i = 0; i < rows.size(); ++i)
+        for (const QString& field : {rows[i].title.trimmed(), rows[i].content.trimmed()}) {
+            if (field.isEmpty()) continue;
+            const qsizetype found = text.indexOf(field, at);
+            if (found < 0) return QStringLiteral("row %1 (%2) is not in its place").arg(i + 1).arg(rows[i].title);
+            at = found + field.size();
         }
-        t.commit();
-    }
-};
-
-Store& store() {
-    static Store s;
-    return s;
+    return {};
 }
 
-void openSession() {
-    Close_session();
-    GLB_db = platform::Database::open(store().path);
-    GLB_db_open = -1;
-    platform::Services services;
-    services.shell = std::make_shared<QuietShell>();
-    platform::install(services);
-    Set_default_collections();
-}
+// ---- In the started program --------------------------------------------------------------
 
-const QString kAll = QStringLiteral("select * from repos order by collection, cat, item_title");
-
-void BM_ReadRows(benchmark::State& state) {
-    openSession();
-    for (auto _ : state) {
-        auto rs = GLB_db->openRecordset(kAll);
-        benchmark::DoNotOptimize(rs->recordCount());
-    }
-    Close_session();
-}
-BENCHMARK(BM_ReadRows)->Unit(benchmark::kMillisecond);
-
-void BM_ReportText(benchmark::State& state) {
-    openSession();
-    for (auto _ : state) benchmark::DoNotOptimize(Items_report_text(kAll, QStringLiteral("All")).size());
-    Close_session();
-}
-BENCHMARK(BM_ReportText)->Unit(benchmark::kMillisecond);
-
-void BM_PrintItemsToTextFile(benchmark::State& state) {
-    openSession();
-    for (auto _ : state) {
-        Print_items_to_text_file(kAll, QStringLiteral("All"));
-        state.PauseTiming();
+bench::FirstUse exportItems(bool copy, bool warm) {
+    Open_table_view(kAllCollectionsSlot);
+    QApplication::processEvents();
+    f_gentabx* w = Table_window(kAllCollectionsSlot);
+    if (!w || !w->isVisible()) return {-1, {}, QStringLiteral("no table shown")};
+    QAction* entry = copy ? w->m_copy_to_clipboard : w->m_export_filtered_items_to_notepad;
+    std::vector<double> program, engine;
+    bench::FirstUse r;
+    for (int i = 0; i < (warm ? 6 : 1); ++i) {
         Remove_export_files();
-        state.ResumeTiming();
+        g_editor->opened.clear();
+        QElapsedTimer t;
+        t.start();
+        entry->trigger();
+        QApplication::processEvents();
+        const double ms = t.nsecsElapsed() / 1e6;
+        // The file handed to the text editor, against the engine's rows.
+        QFile file(g_editor->opened);
+        if (g_editor->opened.isEmpty() || !Export_files().contains(g_editor->opened) || !file.open(QIODevice::ReadOnly))
+            return {-1, {}, QStringLiteral("no export file was handed to the text editor")};
+        const QString text = QString::fromUtf8(file.readAll());
+        const auto [rows, engine_ms] = engineExport(bench::Table_grid_sql(*w));
+        QString trouble = rows.size() < 1000 ? QStringLiteral("the engine read %1 rows").arg(rows.size()) : rowsMissing(text, rows);
+        const qsizetype lines = text.count(QStringLiteral("\r\n-- "));
+        if (trouble.isEmpty() && !copy && lines != static_cast<qsizetype>(rows.size()))
+            trouble = QStringLiteral("the report has %1 item lines, the engine %2 rows").arg(lines).arg(rows.size());
+        if (trouble.isEmpty() && copy && QGuiApplication::clipboard()->text() + QStringLiteral("\r\n") != text)
+            trouble = QStringLiteral("the file is not the clipboard's text");
+        if (!trouble.isEmpty()) return {-1, {}, trouble};
+        r.shown = QStringLiteral("rows=%1").arg(rows.size());
+        if (!warm || i > 0) {
+            program.push_back(ms);
+            engine.push_back(engine_ms);
+        }
     }
-    Close_session();
+    Remove_export_files();
+    r.ms = bench::median(program);
+    r.engine_ms = bench::median(engine);
+    return r;
 }
-BENCHMARK(BM_PrintItemsToTextFile)->Unit(benchmark::kMillisecond);
-
-void BM_CopyItemsToClipboard(benchmark::State& state) {
-    openSession();
-    for (auto _ : state) {
-        Copy_items_to_clipboard(kAll, QStringLiteral("All"));
-        state.PauseTiming();
-        Remove_export_files();
-        state.ResumeTiming();
-    }
-    benchmark::DoNotOptimize(QGuiApplication::clipboard()->text().size());
-    Close_session();
-}
-BENCHMARK(BM_CopyItemsToClipboard)->Unit(benchmark::kMillisecond);
-
-// Every item's display line with the similar-title marker on: one grouped
-// query for all of them.
-void BM_FormatItemLinesWithSimilarTitles(benchmark::State& state) {
-    openSession();
-    GLB_similar_item_indicator = true;
-    auto rs = GLB_db->openRecordset(QStringLiteral("select item_title, item_content, date_expiry from repos"));
-    std::vector<std::tuple<QString, QString, QVariant>> rows;
-    for (; !rs->eof(); rs->moveNext()) rows.emplace_back(rs->text(QStringLiteral("item_title")), rs->text(QStringLiteral("item_content")), rs->value(QStringLiteral("date_expiry")));
-    rs.reset();
-    for (auto _ : state) {
-        // A change of the database, as before a refresh: the counts are read again once.
-        state.PauseTiming();
-        GLB_db->execute(QStringLiteral("insert into gen_params (param, value) values ('bench', 'x')"));
-        GLB_db->execute(QStringLiteral("delete from gen_params where param = 'bench'"));
-        state.ResumeTiming();
-        for (const auto& [title, content, date] : rows) benchmark::DoNotOptimize(Format_item_line(title, content, date, 7, false));
-    }
-    state.counters["lines"] = static_cast<double>(rows.size());
-    state.counters["count_queries"] = Title_count_queries();
-    GLB_similar_item_indicator = false;
-    Close_session();
-}
-BENCHMARK(BM_FormatItemLinesWithSimilarTitles)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    const auto uses = bench::Cold_and_warm_uses({
+        {"print", [](bool warm) { return exportItems(false, warm); }},
+        {"copy", [](bool warm) { return exportItems(true, warm); }},
+    });
+    return bench::Run_program_benches(
+        argc, argv, uses,
+        [] {
+            bench::databasePath(false);
+            bench::Register_program_case("BM_PrintFilteredItems", "print");
+            bench::Register_program_case("BM_CopyFilteredRecords", "copy");
+        },
+        [] {}, beforeStart);
 }

@@ -1,158 +1,179 @@
-// Opening a database from the start of the opening to the main window shown,
-// on a generated store of 100,000 items (about 30 MB with contents), plain and
-// protected, with and without a backup copy due. The counters split the time:
-// compaction (in-use check, export, check, flush, rename; one key derivation
-// when protected), backup (the rotation and the file kept as it was, part of
-// the compaction's time), session (the
-// connection with its key derivation and the schema check), preferences
-// (preferences, collection table and flags) and window (main window and menu
-// form shown). BM_KeyDerivation measures one protected open alone.
-#include "bench/bench_support.h"
-
-#include <benchmark/benchmark.h>
-
+// The opening of a database as the program runs it, on the shared
+// generator's database (100,000 items, or ZEDOZADA_BENCH_ITEMS; plain and
+// protected), in a program of its own (program_start.h), the password
+// window answered at once and the time it stood waiting taken off:
+//  - cold: the program's start in a new process, from its Main on the
+//    database to its return (compaction, the backup that is due at the first
+//    start of the day, schema and indexes, session, preferences, main
+//    window, due-item check, sticky notes, tips);
+//  - warm: the median of five database switches to the same file later in
+//    that process (every window closed, the file chosen again, the same
+//    opening; its backup not due).
+// Each opening's file is checked afterwards: whole (the engine's integrity
+// check), every item there, a whole backup beside it. engine_ms is the
+// engine alone doing the opening's fixed work on the same file in the same
+// run (compaction, its check, reopening, the preference rows; one key
+// derivation when protected); ratio is the program's over the engine's. The
+// counters compaction_ms, backup_ms, session_ms and to_window_ms split the
+// program's time (the opening's own measures).
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
-#include <cstdio>
 
-#include "platform/db.h"
-#include "platform/services.h"
+#include "bench/bench_support.h"
+#include "bench/program_start.h"
 #include "startup/main_window.h"
 #include "startup/opening.h"
+#include "startup/shutdown.h"
 #include "store/globals.h"
-#include "store/session.h"
+
+namespace start_bench {
+double engineCompactAndReopen(const QString& path, bool encrypted);
+}
 
 namespace {
 
-constexpr int kItems = 100000;
-const QString kPassword = QStringLiteral("bench password");
-
-// A dialog here means the opening went wrong: it is printed and cancelled.
-class NoDialogs : public platform::Dialogs {
-public:
-    platform::Answer message(const platform::MessageBox& box) override {
-        std::fprintf(stderr, "message: %s\n", qPrintable(box.text));
-        return platform::Answer::Cancel;
-    }
-    QString input(const QString&, const QString&, const QString&) override { return {}; }
-    QString openFile(const QString& title, const QString&, const QString&) override {
-        std::fprintf(stderr, "file dialog: %s\n", qPrintable(title));
-        return {};
-    }
-    QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString chooseFolder(const QString&, const QString&) override { return {}; }
-    std::optional<QColor> chooseColor(const QColor&) override { return std::nullopt; }
+// In the started process: the password window's waits, from before the start.
+struct Started {
+    QElapsedTimer since;
+    std::unique_ptr<bench::Password_waits> waits;
 };
-
-struct Stores {
-    QTemporaryDir dir;
-    QString plain, encrypted;
-
-    Stores() {
-        qputenv("ZEDOZADA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("prog"))));
-        platform::Services s = platform::realServices();
-        s.settings = std::make_shared<platform::Settings>(dir.filePath(QStringLiteral("zedozada.conf")));
-        s.sound = std::make_shared<bench::SilentSound>();
-        s.dialogs = std::make_shared<NoDialogs>();
-        platform::install(s);
-        GLB_product_short_name = QStringLiteral("Bruvo");
-
-        plain = dir.filePath(QStringLiteral("plain.zuk"));
-        encrypted = dir.filePath(QStringLiteral("encrypted.zuk"));
-        fill(plain, QString());
-        fill(encrypted, kPassword);
-    }
-
-    static void fill(const QString& path, const QString& password) {
-        platform::Database::createItemStore(path, password);
-        auto db = platform::Database::open(path, password);
-        platform::Transaction t(*db);
-        const char* const collections[] = {"Agenda", "Contacts", "File links", "Internet URLs", "Journal", "Books"};
-        const QString body = QStringLiteral(
-            "Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor incididunt ut labore "
-            "et dolore magna aliqua. Ut enim ad minim veniam, quis nostrud. ");
-        for (int i = 0; i < kItems; ++i) {
-            db->execute(QStringLiteral("insert into repos (collection, cat, seq, item_title, item_content, date_ref) "
-                                       "values (?, ?, ?, ?, ?, ?)"),
-                        {QString::fromLatin1(collections[i % 6]), QStringLiteral("category %1").arg(i % 300),
-                         QStringLiteral("%1").arg(i % 1000, 3, 10, QLatin1Char('0')),
-                         QStringLiteral("Item number %1").arg(i), body + QString::number(i),
-                         QStringLiteral("2026-03-01 09:00:00")});
-        }
-        for (int i = 0; i < 200; ++i)
-            db->execute(QStringLiteral("insert into gen_params (param, value) values (?, ?)"),
-                        {QStringLiteral("param_%1").arg(i), QString::number(i)});
-        db->execute(QStringLiteral("insert into gen_params (param, value) values ('date_last_cleanup', '2999/01/01')"));
-        db->execute(QStringLiteral("insert into gen_params (param, value) values ('sound_path_startup', 'none')"));
-        t.commit();
-    }
-};
-
-Stores& stores() {
-    static Stores s;
+Started& started() {
+    static Started s;
     return s;
 }
 
-void BM_OpenToMainWindow(benchmark::State& state) {
-    const bool encrypted = state.range(0) != 0;
-    const bool backup_due = state.range(1) != 0;
-    const QString path = encrypted ? stores().encrypted : stores().plain;
-    Opening_timings sum;
-    if (!backup_due) {  // a fresh backup exists before the first measured opening
-        GLB_password = encrypted ? kPassword : QString();
-        Glb_comando = path;
-        Open_database_and_main_window(true);
+// The file dialog of a database switch chooses the same file again.
+class SameFileDialogs : public bench::PrintedDialogs {
+public:
+    QString openFile(const QString&, const QString&, const QString&) override {
+        return bench::Started_database().path;
     }
+};
+
+void beforeStart(const QString& password) {
+    platform::Services s = platform::services();
+    s.dialogs = std::make_shared<SameFileDialogs>();
+    platform::install(s);
+    started().waits = std::make_unique<bench::Password_waits>(password);
+    started().since.start();
+}
+
+// What an opening showed, with its phases; the password's wait taken off.
+QString openingFigures(double waited) {
+    const Opening_timings& t = GLB_opening_timings;
+    const qint64 items = GLB_db ? GLB_db->scalar(QStringLiteral("select count(*) from repos")).toLongLong() : -1;
+    const bool shown = Main_window() && Main_window()->isVisible();
+    return QStringLiteral("items=%1;window=%2;compaction=%3;backup=%4;session=%5;to_window=%6")
+        .arg(items)
+        .arg(shown ? 1 : 0)
+        .arg(t.compaction)
+        .arg(t.backup)
+        .arg(t.session)
+        .arg(t.total - waited);
+}
+
+bench::FirstUse opening(bool warm) {
+    // The start itself is the cold opening.
+    const double start_waited = started().waits->ms();
+    bench::FirstUse r{started().since.nsecsElapsed() / 1e6 - start_waited, openingFigures(start_waited), {}};
+    if (!warm) return r;
+    std::vector<double> ms;
+    for (int i = 0; i < 6; ++i) {
+        const double waited_before = started().waits->ms();
+        QElapsedTimer t;
+        t.start();
+        Switch_database();
+        QApplication::processEvents();
+        const double waited = started().waits->ms() - waited_before;
+        r.shown = openingFigures(waited);
+        if (i > 0) ms.push_back(t.nsecsElapsed() / 1e6 - waited);
+    }
+    r.ms = bench::median(ms);
+    return r;
+}
+
+// The figure of a name in what the opening showed.
+double figure(const QString& shown, const QString& name) {
+    for (const QString& part : shown.split(QLatin1Char(';')))
+        if (part.startsWith(name + QLatin1Char('='))) return part.mid(name.size() + 1).toDouble();
+    return -1;
+}
+
+// Whether the engine finds the file whole (its integrity check) and its
+// items; an empty answer when it does.
+QString fileTrouble(const QString& file, bool protectedFile, qint64 items) {
+    if (!QFile::exists(file)) return file + QStringLiteral(" is missing");
+    sqlite3* db = bench::engineOpen(file, protectedFile ? bench::rawKey(file) : std::string());
+    sqlite3_stmt* s = nullptr;
+    QString answer;
+    sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &s, nullptr);
+    while (sqlite3_step(s) == SQLITE_ROW) answer += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+    sqlite3_finalize(s);
+    const qint64 found = bench::engineRows(db, "select item_nr from repos");
+    sqlite3_close(db);
+    if (answer != QLatin1String("ok")) return file + QStringLiteral(": ") + answer;
+    if (found != items) return file + QStringLiteral(" holds %1 items of %2").arg(found).arg(items);
+    return {};
+}
+
+void BM_Opening(benchmark::State& state) {
+    const bool p = state.range(0) != 0;
+    const bool cold = state.range(1) != 0;
+    const QString path = bench::databasePath(p);
+    const qint64 items = bench::itemsFromEnvironment();
+    std::vector<double> program, engine, compaction, backup, session, to_window;
     for (auto _ : state) {
-        state.PauseTiming();
-        Close_session();
-        main_window_module::reset();
-        if (backup_due) QFile::remove(path + QStringLiteral(".old"));
-        GLB_password = encrypted ? kPassword : QString();
-        Glb_comando = path;
-        state.ResumeTiming();
-        if (Open_database_and_main_window(true) != Opening_result::Opened) {
-            state.SkipWithError("the database did not open");
+        if (cold)  // the first start of the day: a backup is due
+            for (const char* suffix : {".old", ".old.old", ".old.old.old"}) QFile::remove(path + QLatin1String(suffix));
+        const bench::FirstUse r = bench::First_use_in_new_process(
+            cold ? QStringLiteral("opening_cold") : QStringLiteral("opening_warm"), path, p ? bench::kPassword : QString());
+        QString trouble = r.error;
+        if (trouble.isEmpty() && (figure(r.shown, QStringLiteral("items")) != items || figure(r.shown, QStringLiteral("window")) != 1))
+            trouble = QStringLiteral("the opening showed ") + r.shown;
+        if (trouble.isEmpty()) trouble = fileTrouble(path, p, items);
+        if (trouble.isEmpty()) trouble = fileTrouble(path + QStringLiteral(".old"), p, items);
+        if (!trouble.isEmpty()) {
+            state.SkipWithError(trouble.toStdString().c_str());
             break;
         }
-        sum.backup += GLB_opening_timings.backup;
-        sum.compaction += GLB_opening_timings.compaction;
-        sum.session += GLB_opening_timings.session;
-        sum.preferences += GLB_opening_timings.preferences;
-        sum.window += GLB_opening_timings.window;
-        sum.total += GLB_opening_timings.total;
+        state.SetIterationTime(r.ms / 1000);
+        program.push_back(r.ms);
+        compaction.push_back(figure(r.shown, QStringLiteral("compaction")));
+        backup.push_back(figure(r.shown, QStringLiteral("backup")));
+        session.push_back(figure(r.shown, QStringLiteral("session")));
+        to_window.push_back(figure(r.shown, QStringLiteral("to_window")));
+        engine.push_back(start_bench::engineCompactAndReopen(path, p));
     }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["compaction_ms"] = sum.compaction / n;
-    state.counters["backup_ms"] = sum.backup / n;
-    state.counters["session_ms"] = sum.session / n;
-    state.counters["preferences_ms"] = sum.preferences / n;
-    state.counters["window_ms"] = sum.window / n;
-    state.counters["to_window_ms"] = sum.total / n;
+    if (program.empty()) return;
+    state.counters["program_ms"] = bench::median(program);
+    state.counters["engine_ms"] = bench::median(engine);
+    state.counters["ratio"] = bench::median(program) / std::max(0.001, bench::median(engine));
+    state.counters["compaction_ms"] = bench::median(compaction);
+    state.counters["backup_ms"] = bench::median(backup);
+    state.counters["session_ms"] = bench::median(session);
+    state.counters["to_window_ms"] = bench::median(to_window);
     state.counters["file_MB"] = static_cast<double>(QFile(path).size()) / 1e6;
-    Close_session();
-    main_window_module::reset();
 }
-BENCHMARK(BM_OpenToMainWindow)
-    ->ArgsProduct({{0, 1}, {0, 1}})
-    ->ArgNames({"encrypted", "backup_due"})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
-
-void BM_KeyDerivation(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(platform::Database::open(stores().encrypted, kPassword));
-}
-BENCHMARK(BM_KeyDerivation)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Opening)
+    ->ArgNames({"protected", "cold"})
+    ->ArgsProduct({{0, 1}, {1, 0}})
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    Close_session();
-    return 0;
+    const std::map<QString, bench::FirstUseAction> uses{
+        {QStringLiteral("opening_cold"), [] { return opening(false); }},
+        {QStringLiteral("opening_warm"), [] { return opening(true); }},
+    };
+    const QString password = bench::first_use_detail::argument(argc, argv, "password");
+    return bench::Run_program_benches(
+        argc, argv, uses, [] { bench::databasePath(false); }, [] {}, [password](const QString&) { beforeStart(password); });
 }
+
+// The engine's compaction and reopening, shared with the start bench; last:
+// it brings the X header, which defines short macro names.
+#include "bench/start_and_first_use.h"

@@ -1,199 +1,243 @@
-// The item store services on a 100,000-item store: the refresh of 20 open
-// views, map existence, reference lookups and a map's reference scan over all
-// contents.
-#include <benchmark/benchmark.h>
+// The item store's services on the shared generator's database (100,000
+// items, or ZEDOZADA_BENCH_ITEMS; plain and protected) in the program as a
+// user starts it (program_start.h); cold is the first call in a new program
+// process after its start, warm the median of five later calls. Each answer
+// is checked against the engine's, and set against the engine answering
+// alone on a new connection in the same run (engine_ms, ratio):
+//  - BM_RefreshAllViews: an item saved with 20 views open (calendar, tree,
+//    the tables of Agenda, File links, Books and all collections, ten tag
+//    maps, four editors) and every view reloaded and shown; checked: each
+//    map's tags and each table's rows against the engine's; the engine: the
+//    views' reads (each map's rows, each table's item numbers, each
+//    editor's row, the tree's categories, the calendar's month);
+//  - BM_MapHasItems_exact, _like, _missing: whether a map exists, by its
+//    exact category, by a category holding its name, and a map that does
+//    not exist (a scan of every category);
+//  - BM_ReferenceExists_map, _item: the check behind a reference tag's mark;
+//  - BM_FindItemNr: the item a reference names;
+//  - BM_FindReferencesToMap: the maps whose items refer to a map (a scan of
+//    every content), the lines it lists.
+#include <QApplication>
+#include <QElapsedTimer>
 
-#include <QCoreApplication>
-#include <QRandomGenerator>
-#include <QTemporaryDir>
-#include <memory>
-#include <vector>
-
-#include "platform/db.h"
+#include "bench/bench_support.h"
+#include "bench/program_start.h"
+#include "platform/jet_sql.h"
 #include "store/collections.h"
 #include "store/item_rows.h"
 #include "store/map_names.h"
 #include "store/refresh.h"
 #include "store/session.h"
 #include "store/view_registry.h"
+#include "table/grid_model.h"
+#include "table/table_window.h"
+#include "tagmap/tagmap_window.h"
 
 namespace {
 
-constexpr int kItems = 100000;
-const char* const kCollections[] = {"Agenda", "Contacts", "File links", "Internet URLs", "Money", "Journal",
-                                    "Books",  "Media",    "Projects",   "Ideas"};
+const QString kMap = QStringLiteral("Agenda: Map 7");
+const QString kItem = QStringLiteral("Agenda: Map 7.Map 7 item 5");
 
-void fillCollections() {
-    for (int k = 1; k <= kCollectionSlots; ++k) GLB_coll_name[k] = QStringLiteral("x%1").arg(k, 2, 10, QLatin1Char('0'));
-    for (int k = 1; k <= 10; ++k) GLB_coll_name[k] = QString::fromLatin1(kCollections[k - 1]);
-    GLB_coll_name[45] = QStringLiteral("All collections");
-}
-
-// 100,000 items in 10 collections of 200 categories; one in 40 rows lists two
-// categories; one in 50 contents holds a reference to a category of Agenda.
-struct Store {
-    QTemporaryDir dir;
-    QString path;
-    Store() {
-        path = dir.filePath(QStringLiteral("items.zuk"));
-        platform::Database::createItemStore(path);
-        auto db = platform::Database::open(path);
-        QRandomGenerator rng(42);
-        const QString filler = QStringLiteral("Lorem ipsum dolor sit amet, consectetur adipiscing elit. ").repeated(5);
-        platform::Transaction t(*db);
-        for (int i = 0; i < kItems; ++i) {
-            const int c = i % 10;
-            const int cat = (i / 10) % 200;
-            QString cats = QStringLiteral("cat %1").arg(cat);
-            if (i % 40 == 0) cats += QStringLiteral(", cat %1").arg((cat + 7) % 200);
-            QString content = filler;
-            if (i % 50 == 0) content = QStringLiteral("> Agenda: cat %1\r\n").arg(rng.bounded(200)) + filler;
-            db->execute(QStringLiteral("insert into repos (collection, cat, item_title, item_content) values (?, ?, ?, ?)"),
-                        {QString::fromLatin1(kCollections[c]), cats, QStringLiteral("item %1").arg(i), content});
-        }
-        t.commit();
+// The rows of a statement run by the engine, their columns joined by "|".
+QStringList engineAnswer(sqlite3* db, const QString& sql, const std::vector<QString>& params = {}) {
+    QStringList rows;
+    sqlite3_stmt* s = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(db, text.constData(), -1, &s, nullptr) != SQLITE_OK) return {QStringLiteral("error")};
+    for (size_t i = 0; i < params.size(); ++i) {
+        const QByteArray b = params[i].toUtf8();
+        sqlite3_bind_text(s, static_cast<int>(i) + 1, b.constData(), b.size(), SQLITE_TRANSIENT);
     }
-};
-
-Store& store() {
-    static Store s;
-    return s;
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        QStringList columns;
+        for (int i = 0; i < sqlite3_column_count(s); ++i)
+            columns << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, i)));
+        rows << columns.join(QLatin1Char('|'));
+    }
+    sqlite3_finalize(s);
+    return rows;
 }
 
-void openSession() {
-    Close_session();
-    GLB_db = platform::Database::open(store().path);
-    GLB_db_open = -1;
-    fillCollections();
+// The engine alone on a new connection to the started program's database.
+double engineTimed(const std::function<void(sqlite3*)>& reads) {
+    const bench::Started& started = bench::Started_database();
+    return bench::engineTimed(started.path, !started.password.isEmpty(), reads);
 }
 
-// A view that answers the refresh; with work set it reads its map's rows as a
-// real view would.
-class BenchView : public View {
-public:
-    BenchView(ViewKind kind, bool work) : kind_(kind), work_(work) {}
-    ViewKind kind() const override { return kind_; }
-    void Load() override {
-        switch (kind_) {
-        case ViewKind::TagMap: slot_ = GLB_map_new_slot; colcat_ = GLB_colcat; break;
-        case ViewKind::Table: slot_ = GLB_collection_idx; GLB_table_loaded[slot_] = true; break;
-        case ViewKind::Editor:
-            slot_ = Free_edit_form_slot();
-            GLB_edit_in_use[slot_] = true;
-            break;
-        case ViewKind::Calendar: GLB_calendar_open = true; break;
-        case ViewKind::Tree: GLB_tree_open = true; break;
-        default: break;
+// Times the program's step once (cold) or five times after a first one
+// (warm), each answer checked against the engine's.
+bench::FirstUse timedService(bool warm, const std::function<QString()>& program,
+                             const std::function<QString(sqlite3*)>& engine) {
+    std::vector<double> ms, engine_ms;
+    bench::FirstUse r;
+    for (int i = 0; i < (warm ? 6 : 1); ++i) {
+        QElapsedTimer t;
+        t.start();
+        const QString answer = program();
+        const double took = t.nsecsElapsed() / 1e6;
+        QString expected;
+        const double e = engineTimed([&](sqlite3* db) { expected = engine(db); });
+        if (answer != expected || expected.isEmpty())
+            return {-1, {}, QStringLiteral("the program answered %1, the engine %2").arg(answer.left(200), expected.left(200))};
+        r.shown = answer.left(100);
+        if (!warm || i > 0) {
+            ms.push_back(took);
+            engine_ms.push_back(e);
         }
     }
-    void Unload() override {}
-    void Rinfresca() override { work(); }
-    void Refresh_table() override { work(); }
+    r.ms = bench::median(ms);
+    r.engine_ms = bench::median(engine_ms);
+    return r;
+}
 
-private:
-    void work() {
-        if (!work_) return;
-        const QString map = colcat_.isEmpty() ? QStringLiteral("Books: cat 3") : colcat_;
-        auto rs = GLB_db->openRecordset(QStringLiteral("select item_nr, item_title from repos where collection=? and cat=?"),
-                                        {Collection_of(map), Category_of(map)});
-        benchmark::DoNotOptimize(rs->recordCount());
-    }
-    ViewKind kind_;
-    bool work_;
-    int slot_ = 0;
-    QString colcat_;
-};
+QString yesNo(bool b) { return b ? QStringLiteral("yes") : QStringLiteral("no"); }
+QString countAnswer(sqlite3* db, const QString& sql, const std::vector<QString>& params) {
+    return yesNo(engineAnswer(db, sql, params).value(0).toLongLong() > 0);
+}
 
-std::vector<std::unique_ptr<BenchView>> g_views;
-
-// 20 views: calendar, tree, 4 tables, 10 tag maps and 4 editors.
-void openTwentyViews(bool work) {
-    g_views.clear();
-    view_registry_module::reset();
-    for (ViewKind kind : {ViewKind::TagMap, ViewKind::Table, ViewKind::Editor, ViewKind::Calendar, ViewKind::Tree})
-        Register_view_factory(kind, [kind, work]() -> View* {
-            g_views.push_back(std::make_unique<BenchView>(kind, work));
-            return g_views.back().get();
+bench::FirstUse mapHasItems(bool warm, const QString& map, bool exact) {
+    return timedService(
+        warm, [=] { return yesNo(Map_has_items(map, exact)); },
+        [=](sqlite3* db) {
+            return exact ? countAnswer(db, QStringLiteral("select count(*) from repos where collection=? and cat=?"),
+                                       {Collection_of(map), Category_of(map)})
+                         : countAnswer(db, QStringLiteral("select count(*) from repos where collection=? and cat like ?"),
+                                       {Collection_of(map), QStringLiteral("*") + Category_of(map) + QStringLiteral("*")});
         });
-    Load_single_view(ViewKind::Calendar);
-    Load_single_view(ViewKind::Tree);
-    for (int k : {1, 3, 7, 45}) Open_table_view(k);
-    for (int m = 0; m < 10; ++m) Open_tag_map(QStringLiteral("%1: cat %2").arg(QString::fromLatin1(kCollections[m]), QString::number(m * 13)));
-    for (int e = 1; e <= 4; ++e) {
-        GLB_edit_item_nr = e * 1000;
-        Open_edit_form(e * 1000);
+}
+
+bench::FirstUse referenceExists(bool warm, bool item) {
+    return timedService(
+        warm, [=] { return yesNo(Reference_exists(QStringLiteral("> ") + (item ? kItem : kMap))); },
+        [=](sqlite3* db) {
+            return item ? countAnswer(db,
+                                      QStringLiteral("select count(*) from repos where collection=? and cat=? and item_title=?"),
+                                      {Collection_of(kItem), Category_of(kItem), Title_of_reference(kItem)})
+                        : countAnswer(db, QStringLiteral("select count(*) from repos where collection=? and cat=?"),
+                                      {Collection_of(kMap), Category_of(kMap)});
+        });
+}
+
+bench::FirstUse findItemNr(bool warm) {
+    return timedService(
+        warm, [] { return QString::number(Find_item_nr(kItem)); },
+        [](sqlite3* db) {
+            return engineAnswer(db,
+                                QStringLiteral("select item_nr from repos where collection=? and cat=? and item_title=?"),
+                                {Collection_of(kItem), Category_of(kItem), Title_of_reference(kItem)})
+                .value(0);
+        });
+}
+
+bench::FirstUse findReferences(bool warm) {
+    return timedService(
+        warm, [] { return Find_references_to_map(kMap); },
+        [](sqlite3* db) {
+            QString lines;
+            const QString a = QStringLiteral("*> ") + Collection_of(kMap) + QStringLiteral(": ") + Category_of(kMap) + QLatin1Char('*');
+            const QString b = QStringLiteral("*> ") + Collection_of(kMap) + QStringLiteral(":") + Category_of(kMap) + QLatin1Char('*');
+            for (const QString& row : engineAnswer(
+                     db, QStringLiteral("select collection || ': ' || cat || '.' || item_title from repos where "
+                                        "item_content like ? or item_content like ?"),
+                     {a, b}))
+                lines += row + QStringLiteral("\r\n");
+            return lines;
+        });
+}
+
+// ---- The refresh of 20 views ----------------------------------------------------------
+
+constexpr int kTables[] = {1, 3, 7, kAllCollectionsSlot};
+constexpr const char* kMapRows =
+    "select item_nr, cat, item_title, item_content, item_id, mark, date_expiry, date_remind, date_notified from "
+    "repos where collection=? and cat=? order by seq, item_title";
+
+bench::FirstUse refreshAllViews(bool warm) {
+    Show_single_view(ViewKind::Calendar);
+    Show_single_view(ViewKind::Tree);
+    for (int slot : kTables) Open_table_view(slot);
+    for (int m = 1; m <= 10; ++m) Open_tag_map(QStringLiteral("Agenda: Map %1").arg(m));
+    std::vector<qint64> edited;
+    for (int m = 11; m <= 14; ++m) {
+        edited.push_back(GLB_db->scalar(QStringLiteral("select min(item_nr) from repos where collection='Agenda' and cat=?"),
+                                        {QStringLiteral("Map %1").arg(m)})
+                             .toLongLong());
+        Open_edit_form(edited.back());
     }
+    QApplication::processEvents();
+    const QDate today = QDate::currentDate();
+    const QDate month(today.year(), today.month(), 1);
+    int saved = 0;
+    // What the views show: each map's tags and each table's rows.
+    auto shown = [] {
+        QStringList views;
+        for (int slot = 1; slot <= GLB_map_count && slot <= kMaxTagMaps; ++slot)
+            if (GLB_map_in_use[slot])
+                if (const f_tagmap* map = Tag_map_in_slot(slot))
+                    views << GLB_map_colcat[slot] + QStringLiteral("=") + QString::number(map->VL_nr_items);
+        for (int slot : kTables)
+            if (const f_gentabx* w = Table_window(slot))
+                views << QStringLiteral("table %1=%2").arg(slot).arg(w->model->rowCount());
+        return views.join(QLatin1Char(' '));
+    };
+    return timedService(
+        warm,
+        [&] {
+            GLB_db->execute(QStringLiteral("update repos set item_content=? where collection='Agenda' and cat='Map 7' and "
+                                           "item_title='Map 7 item 5'"),
+                            {QStringLiteral("saved %1").arg(++saved)});
+            Refresh_all_views();
+            QApplication::processEvents();  // shown and painted
+            return shown();
+        },
+        [&](sqlite3* db) {
+            QStringList views;
+            for (int m = 1; m <= 10; ++m)
+                views << QStringLiteral("Agenda: Map %1=%2")
+                             .arg(m)
+                             .arg(bench::engineRows(db, kMapRows, {"Agenda", QStringLiteral("Map %1").arg(m)}));
+            for (int slot : kTables) {
+                f_gentabx* w = Table_window(slot);
+                const QByteArray numbers =
+                    (QStringLiteral("select item_nr from (") + platform::adaptJetSql(w ? bench::Table_grid_sql(*w) : QString()) +
+                     QLatin1Char(')'))
+                        .toUtf8();
+                views << QStringLiteral("table %1=%2").arg(slot).arg(bench::engineRows(db, numbers.constData()));
+            }
+            for (qint64 item : edited) bench::engineRows(db, "select * from repos where item_nr=?", {QString::number(item)});
+            bench::engineRows(db, "select collection, cat, count(*) from repos group by collection, cat");
+            bench::engineRows(db, "select * from repos where date_expiry >= ? and date_expiry < ?",
+                              {platform::dateTimeToStored(month.startOfDay()),
+                               platform::dateTimeToStored(month.addMonths(1).startOfDay())});
+            return views.join(QLatin1Char(' '));
+        });
 }
-
-void BM_RefreshAllViews(benchmark::State& state) {
-    openSession();
-    const bool work = state.range(0) != 0;
-    openTwentyViews(work);
-    for (auto _ : state) Refresh_all_views();
-    g_views.clear();
-    Close_session();
-}
-BENCHMARK(BM_RefreshAllViews)->Arg(0)->Arg(1)->ArgName("views_read_their_rows")->Unit(benchmark::kMicrosecond);
-
-// The same 20 views' reads without the refresh's walk and transaction, for comparison.
-void BM_TwentyViewReadsAlone(benchmark::State& state) {
-    openSession();
-    openTwentyViews(true);
-    for (auto _ : state)
-        for (auto& v : g_views) v->Rinfresca();
-    g_views.clear();
-    Close_session();
-}
-BENCHMARK(BM_TwentyViewReadsAlone)->Unit(benchmark::kMicrosecond);
-
-void BM_MapHasItems(benchmark::State& state) {
-    openSession();
-    const bool exact = state.range(0) != 0;
-    const bool hit = state.range(1) != 0;
-    const QString map = hit ? QStringLiteral("Agenda: cat 7") : QStringLiteral("Agenda: no such cat");
-    for (auto _ : state) benchmark::DoNotOptimize(Map_has_items(map, exact));
-    Close_session();
-}
-BENCHMARK(BM_MapHasItems)->ArgsProduct({{0, 1}, {0, 1}})->ArgNames({"exact", "hit"})->Unit(benchmark::kMicrosecond);
-
-void BM_ReferenceExists(benchmark::State& state) {
-    openSession();
-    const QString ref = state.range(0) ? QStringLiteral("> Journal: cat 5.item 10055")
-                                       : QStringLiteral("> Journal: cat 5");
-    for (auto _ : state) benchmark::DoNotOptimize(Reference_exists(ref));
-    Close_session();
-}
-BENCHMARK(BM_ReferenceExists)->Arg(0)->Arg(1)->ArgName("item")->Unit(benchmark::kMicrosecond);
-
-void BM_FindItemNr(benchmark::State& state) {
-    openSession();
-    for (auto _ : state) benchmark::DoNotOptimize(Find_item_nr(QStringLiteral("Journal: cat 5.item 10055")));
-    Close_session();
-}
-BENCHMARK(BM_FindItemNr)->Unit(benchmark::kMicrosecond);
-
-// A map's reference scan over all 100,000 contents.
-void BM_FindReferencesToMap(benchmark::State& state) {
-    openSession();
-    qint64 found = 0;
-    for (auto _ : state) {
-        const QString refs = Find_references_to_map(QStringLiteral("Agenda: cat 17"));
-        found = refs.count(QLatin1Char('\n'));
-        benchmark::DoNotOptimize(found);
-    }
-    state.counters["references"] = static_cast<double>(found);
-    Close_session();
-}
-BENCHMARK(BM_FindReferencesToMap)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_views.clear();
-    Close_session();
-    return 0;
+    const auto uses = bench::Cold_and_warm_uses({
+        {"refresh", refreshAllViews},
+        {"has_exact", [](bool warm) { return mapHasItems(warm, kMap, true); }},
+        {"has_like", [](bool warm) { return mapHasItems(warm, kMap, false); }},
+        {"has_missing", [](bool warm) { return mapHasItems(warm, QStringLiteral("Agenda: No such map"), false); }},
+        {"ref_map", [](bool warm) { return referenceExists(warm, false); }},
+        {"ref_item", [](bool warm) { return referenceExists(warm, true); }},
+        {"item_nr", findItemNr},
+        {"references", findReferences},
+    });
+    return bench::Run_program_benches(
+        argc, argv, uses,
+        [] {
+            bench::databasePath(false);
+            bench::Register_program_case("BM_RefreshAllViews", "refresh");
+            bench::Register_program_case("BM_MapHasItems_exact", "has_exact");
+            bench::Register_program_case("BM_MapHasItems_like", "has_like");
+            bench::Register_program_case("BM_MapHasItems_missing", "has_missing");
+            bench::Register_program_case("BM_ReferenceExists_map", "ref_map");
+            bench::Register_program_case("BM_ReferenceExists_item", "ref_item");
+            bench::Register_program_case("BM_FindItemNr", "item_nr");
+            bench::Register_program_case("BM_FindReferencesToMap", "references");
+        },
+        [] {});
 }

@@ -35,6 +35,7 @@
 #include "platform/paths.h"
 #include "startup/password_window.h"
 #include "startup/program_start.h"
+#include "store/view_protocol.h"
 
 namespace bench {
 
@@ -282,4 +283,65 @@ inline void Register_program_case(const char* benchmark_name, const char* case_n
         ->Unit(benchmark::kMillisecond);
 }
 
+
+
+// Writes a first use's figures on stdout, where First_use_in_new_process
+// reads them: for a bench whose new process opens the database without
+// starting the program (the database layer's bench).
+inline void Write_first_use(const FirstUse& r) {
+    std::printf("first_use_ms=%.3f\nfirst_use_shown=%s\nfirst_use_error=%s\nfirst_use_engine_ms=%.3f\n", r.ms,
+                qPrintable(r.shown), qPrintable(r.error), r.engine_ms);
+    std::fflush(stdout);
+}
+
+// The password window answered with the password as soon as it shows, and
+// the time it stood on the screen waiting for its answer, from each show to
+// its hide, while this lives: the user's time, which a bench of the opening
+// takes off the program's.
+class Password_waits : public QObject {
+public:
+    explicit Password_waits(const QString& password) : password_(password) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    double ms() const { return waited_; }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() != QEvent::Show && e->type() != QEvent::Hide) return false;
+        platform::guarded([&] {
+            auto* window = qobject_cast<f_password*>(o);
+            if (!window) return;
+            if (e->type() == QEvent::Hide) {
+                if (shown_.isValid()) waited_ += shown_.nsecsElapsed() / 1e6;
+                shown_.invalidate();
+                return;
+            }
+            shown_.start();
+            platform::runLater(
+                [window, password = password_] {
+                    if (!window->isVisible()) return;
+                    window->t_password->setText(password);
+                    window->b_enter_Click();
+                },
+                window);
+        });
+        return false;
+    }
+
+private:
+    QString password_;
+    QElapsedTimer shown_;
+    double waited_ = 0;
+};
+
+}  // namespace bench
+
+
+namespace bench {
+// The grid's statement of a table window, as it tells other windows.
+inline QString Table_grid_sql(View& table) {
+    qint64 item = 0;
+    QString sql, map;
+    int slot = 0;
+    table.form_attributes(item, sql, slot, map);
+    return sql;
+}
 }  // namespace bench
