@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <deque>
+#include <string>
 
 #include "viewer/picture_file.h"
 
@@ -95,10 +96,23 @@ void Sort_folder_pictures(std::vector<FolderPicture>& pictures, bool by_date, bo
         std::stable_sort(pictures.begin(), pictures.end(), [descending](const FolderPicture& a, const FolderPicture& b) {
             return descending ? a.date > b.date : a.date < b.date;
         });
-    } else {
-        std::stable_sort(pictures.begin(), pictures.end(), [descending](const FolderPicture& a, const FolderPicture& b) {
-            const int c = a.path.compare(b.path, Qt::CaseInsensitive);
-            return descending ? c > 0 : c < 0;
-        });
+        return;
     }
+    // Each path is folded once, a character at a time as comparing ignoring
+    // case folds it; the sort then compares plain text, where comparing
+    // ignoring case would fold both paths at every comparison.
+    std::vector<std::pair<std::u32string, size_t>> keys;
+    keys.reserve(pictures.size());
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        std::u32string key;
+        for (const char32_t c : pictures[i].path.toUcs4()) key.push_back(QChar::toCaseFolded(c));
+        keys.emplace_back(std::move(key), i);
+    }
+    std::stable_sort(keys.begin(), keys.end(), [descending](const auto& a, const auto& b) {
+        return descending ? b.first < a.first : a.first < b.first;
+    });
+    std::vector<FolderPicture> sorted;
+    sorted.reserve(pictures.size());
+    for (const auto& key : keys) sorted.push_back(std::move(pictures[key.second]));
+    pictures = std::move(sorted);
 }
