@@ -43,6 +43,13 @@ struct Sync_row {
 // file, so reading them collection by collection reads the file again for
 // each.
 std::vector<Sync_row> Read_sync_rows(platform::Database& db);
+// The same pass without copies: the values of each row as stored, UTF-8
+// (Null read as empty), valid only during the call.
+struct Sync_row_view {
+    qint64 item_nr = 0;
+    QByteArrayView collection, cat, title, content, mark, item_id, date_ref;
+};
+void Walk_sync_rows(platform::Database& db, const std::function<void(const Sync_row_view&)>& row);
 // The item with this number (updatable); no row when it is gone.
 std::unique_ptr<platform::Recordset> Open_item_row(platform::Database& db, qint64 item_nr);
 // The rows of the collection that are the twins of an item with this
@@ -72,8 +79,11 @@ public:
     Item_inserter(const Item_inserter&) = delete;
     Item_inserter& operator=(const Item_inserter&) = delete;
     bool insert(qint64 item_nr, const QStringView (&fields)[11]);
+    // The same with the values as UTF-8.
+    bool insert(qint64 item_nr, const QByteArrayView (&fields)[11]);
 
 private:
+    bool step();
     platform::Database& db_;
     sqlite3_stmt* stmt_ = nullptr;
 };
