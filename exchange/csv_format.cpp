@@ -49,10 +49,37 @@ QString Decode_csv_bytes(const QByteArray& bytes) {
     return text;
 }
 
+namespace {
+// Valid UTF-8: plain ASCII is skipped eight bytes at a time, and every run
+// of other bytes is checked alone (an ASCII byte never belongs to a longer
+// sequence, so the text is valid when every run is).
+bool validUtf8(QByteArrayView text) {
+    const char* p = text.data();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        quint64 word;
+        if (i + 8 <= n && (std::memcpy(&word, p + i, 8), (word & 0x8080808080808080ull) == 0)) {
+            i += 8;
+            continue;
+        }
+        if (static_cast<unsigned char>(p[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < n && static_cast<unsigned char>(p[end]) >= 0x80) ++end;
+        if (!QByteArrayView(p + i, end - i).isValidUtf8()) return false;
+        i = end;
+    }
+    return true;
+}
+}  // namespace
+
 QByteArrayView Csv_utf8_of(const QByteArray& bytes, QByteArray& storage) {
     QByteArrayView view(bytes);
     if (view.startsWith("\xEF\xBB\xBF")) view = view.sliced(3);
-    if (view.isValidUtf8()) return view;
+    if (validUtf8(view)) return view;
     storage = Decode_csv_bytes(bytes).toUtf8();
     return storage;
 }

@@ -2,6 +2,7 @@
 
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -13,6 +14,7 @@
 namespace {
 
 constexpr qint64 kProgressEvery = 2000;
+constexpr qint64 kImportCacheLimit = qint64(512) << 20;
 constexpr qsizetype kFlushBytes = 1 << 20;
 
 [[noreturn]] void fileFailure(const QSaveFile& file) {
@@ -141,6 +143,8 @@ Csv_import_result Import_csv_utf8(platform::Database& db, QByteArrayView utf8, c
     QString last_item_id;
     bool format_error = false;
     qint64 handled = 0;
+    // The rows, their indexes and what they displace stay in memory until the commit.
+    Larger_page_cache cache(db, std::min<qint64>(2 * utf8.size(), kImportCacheLimit));
     platform::Transaction transaction(db);
     Item_inserter inserter(db);
 

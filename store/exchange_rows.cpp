@@ -173,6 +173,22 @@ bool Item_inserter::step() {
     return added;
 }
 
+Larger_page_cache::Larger_page_cache(platform::Database& db, qint64 bytes) : db_(db) {
+    before_ = db.scalar(QStringLiteral("PRAGMA cache_size"));
+    const qint64 before = before_.toLongLong();
+    // A positive size counts pages, a negative one KiB.
+    const qint64 before_kib = before < 0 ? -before : before * db.scalar(QStringLiteral("PRAGMA page_size")).toLongLong() / 1024;
+    const qint64 kib = bytes / 1024;
+    if (kib > before_kib) db.execute(QStringLiteral("PRAGMA cache_size = -%1").arg(kib));
+}
+
+Larger_page_cache::~Larger_page_cache() {
+    try {
+        db_.execute(QStringLiteral("PRAGMA cache_size = %1").arg(before_.toLongLong()));
+    } catch (...) {
+    }
+}
+
 QStringList Map_param_colcats(platform::Database& db) {
     QStringList out;
     auto rs = db.openRecordset(QStringLiteral("select colcat from map_params"));

@@ -88,6 +88,22 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
+// While it lives, the connection's page cache holds up to this many bytes
+// (never less than it held), so that a long transaction keeps its pages in
+// memory instead of writing them out and reading them back; then the cache
+// is as it was, also after a failure.
+class Larger_page_cache {
+public:
+    Larger_page_cache(platform::Database& db, qint64 bytes);
+    ~Larger_page_cache();
+    Larger_page_cache(const Larger_page_cache&) = delete;
+    Larger_page_cache& operator=(const Larger_page_cache&) = delete;
+
+private:
+    platform::Database& db_;
+    QVariant before_;
+};
+
 // ---- Clean-up ------------------------------------------------------------------
 
 // The map name of every map_params row, one per row, in table order.
