@@ -326,6 +326,8 @@ bench::FirstUse cleanUp(bool warm) {
     if (!warm) return {g_start_clean_up_ms, cleanedRows(), {}};
     std::vector<double> ms;
     for (int i = 0; i < kWarmUses; ++i) {
+        // The live maps of the use before stay; each use starts from one set.
+        GLB_db->execute(QStringLiteral("delete from map_params where param = '#tag_width'"));
         addMapRows(*GLB_db);
         QElapsedTimer t;
         t.start();
