@@ -14,7 +14,10 @@
 namespace {
 
 constexpr qint64 kProgressEvery = 2000;
-constexpr qint64 kImportCacheLimit = qint64(512) << 20;
+// The page cache of an import: measured on 100,000 items, 32 MB keeps the
+// indexes' pages in memory; a cache of the whole file was no faster (its
+// memory has to be faulted in).
+constexpr qint64 kImportCacheLimit = qint64(32) << 20;
 constexpr qsizetype kFlushBytes = 1 << 20;
 
 [[noreturn]] void fileFailure(const QSaveFile& file) {
