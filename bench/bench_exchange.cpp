@@ -1,171 +1,379 @@
-// What a user waits for in the data exchange, on 100,000-item databases
-// opened through the program's own opening (compaction, session, indexes,
-// main window), each with the engine doing the same work in the same run:
-//  - BM_CsvImport: a CSV file of 100,000 items (as the export writes it)
-//    read and added to an empty database. engine_ms: the same rows, already
-//    split, inserted by one prepared statement in one transaction into a new
-//    file of the same schema and indexes.
-//  - BM_SyncThousandDifferences: a synchronisation of two 100,000-item
-//    databases that differ in 1,000 items. yes:1 answers every difference
-//    Yes (copy foreign to local): 1,000 questions, 1,000 rows written, each
-//    in its own transaction; engine_ms: the engine's two-way SQL diff of the
-//    two tables (attached) plus the same 1,000 row writes, one transaction
-//    each. yes:0 answers No (4,000 questions, nothing written): the run
-//    besides its answers; engine_ms: the diff alone.
-//  - BM_CleanUpInOpening: the 30-day clean-up that the opening runs, on
-//    100,000 items with 2,000 stale and 2,000 live category maps and
-//    category orders. engine_ms: the engine reading the same three tables
-//    and running the same removals in one transaction.
-// Cold: the first use after the opening; warm: the same work again on the
-// same session. Each case checks its result and reports ratio = ours/engine.
-#include "bench/bench_support.h"
-
-#include <sqlite3.h>
-
+// What a user waits for in the data exchange, on the shared generator's
+// database (100,000 items, or ZEDOZADA_BENCH_ITEMS), in the program as a user
+// starts it (program_start.h): cold is the first use in a new program process
+// after its start, warm the median of five later uses in that process. Each
+// case checks its result and reports the engine doing the same work in the
+// same run (engine_ms, ratio):
+//  - BM_CsvImport: the command "Import data from CSV file" on an empty
+//    database, from the command to its end message: a CSV file of every item
+//    of the generator's database (as the export writes it) read and added.
+//    Checked: every item on disk with all its fields as in the database the
+//    file was exported from. engine_ms: the same rows, already split, inserted
+//    by one prepared statement in one transaction into a new file of the same
+//    schema and indexes.
+//  - BM_SyncThousandDifferences: a click on "Synchronize", to "Synchronization
+//    terminated.", against a foreign database that differs in the content of
+//    every hundredth item (1,000 of 100,000). yes:1 answers the questions of
+//    every other difference Yes to copy foreign to local, the others No, then
+//    Yes to copy local to foreign: 1,500 questions, 500 rows written in each
+//    database. yes:0 answers every question No (4,000 questions, nothing
+//    written): the run besides its answers. Checked: the questions, the rows
+//    written on both sides, and the differences left. engine_ms: the engine's
+//    diff of the two files both ways (the rows without an equal twin on the
+//    other side), plus for yes:1 the same row writes, one transaction each.
+//  - BM_CleanUpInOpening: the 30-day clean-up that the opening runs, with
+//    the category maps and orders of every category that holds items (about
+//    one per 100 items) and as many stale ones. Checked:
+//    the stale rows gone, the live ones kept. engine_ms: the engine reading
+//    the same three tables and running the same removals in one transaction.
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
 #include <QTemporaryDir>
 
+#include "bench/bench_support.h"
+#include "bench/program_start.h"
 #include "exchange/csv_format.h"
-#include "exchange/commands.h"
 #include "exchange/csv_transfer.h"
-#include "exchange/registration.h"
 #include "exchange/sync_window.h"
 #include "platform/db.h"
 #include "platform/services.h"
 #include "startup/hooks.h"
-#include "startup/main_window.h"
-#include "startup/opening.h"
-#include "store/collections.h"
-#include "store/globals.h"
-#include "store/item_indexes.h"
+#include "store/commands.h"
 #include "store/session.h"
 #include "store/view_registry.h"
 
 namespace {
 
-constexpr int kItems = 100000;
-constexpr int kDifferences = 1000;
+int items() { return bench::itemsFromEnvironment(); }
+int differences() { return items() / 100; }
 constexpr int kStaleMaps = 2000;
-const QString kChanged = QStringLiteral(" (changed)");
+constexpr int kWarmUses = 5;
 
-// Answers every question alike (Yes, or No) and OK to every message, counting both.
-class ScriptedDialogs : public platform::Dialogs {
-public:
-    int questions = 0;
-    bool yes = true;
-    QStringList messages;
-    platform::Answer message(const platform::MessageBox& box) override {
-        if (box.buttons == platform::Buttons::YesNoCancel) {
-            ++questions;
-            return yes ? platform::Answer::Yes : platform::Answer::No;
+// ---- The run's files --------------------------------------------------------------------
+//
+// Masters made once per run in one folder; each started program works on
+// fresh copies of them in that folder (the folder of the database it is
+// started on).
+
+QString fileIn(const QString& dir, const char* name) { return dir + QLatin1Char('/') + QLatin1String(name); }
+// The folder of the run's files, which the started programs are told.
+QString runFolder() {
+    static const QString folder = [] {
+        QString given = qEnvironmentVariable("ZEDOZADA_BENCH_EXCHANGE_FILES");
+        if (given.isEmpty()) {
+            static QTemporaryDir dir;
+            given = dir.path();
+            qputenv("ZEDOZADA_BENCH_EXCHANGE_FILES", QFile::encodeName(given));
         }
-        messages << box.text;
-        return platform::Answer::Ok;
-    }
-    QString input(const QString&, const QString&, const QString&) override { return {}; }
-    QString openFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString chooseFolder(const QString&, const QString&) override { return {}; }
-    std::optional<QColor> chooseColor(const QColor&) override { return std::nullopt; }
-};
-std::shared_ptr<ScriptedDialogs> dialogs = std::make_shared<ScriptedDialogs>();
-
-// Items over ten collections and 400 categories, with titles, marks, ids,
-// positions, contents from a few words to a few hundred characters (commas,
-// quotes, line breaks, accents) and dates on some of them.
-void fill(platform::Database& db) {
-    const QString words = QStringLiteral(
-        "Meeting with the \"team\" about the budget, then lunch; call back the supplier, check the invoice "
-        "n\u00b0 4711 and send the r\u00e9sum\u00e9.\r\nSecond line: https://example.org/page?id=");
-    platform::Transaction t(db);
-    for (int i = 0; i < kItems; ++i) {
-        const int length = (i * 37) % words.size();
-        const QString content = i % 7 == 0 ? QString() : words.left(length) + QString::number(i);
-        db.execute(QStringLiteral("insert into repos (collection, cat, mark, item_id, seq, item_title, item_content, "
-                                  "date_expiry, date_remind, date_ref) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                   {QString::fromLatin1(bench::kCollections[i % 10]), QStringLiteral("Category %1").arg(i % 400),
-                    i % 5 == 0 ? QVariant(QStringLiteral("X")) : QVariant(),
-                    i % 50 == 0 ? QVariant(QStringLiteral("+7")) : QVariant(),
-                    QStringLiteral("%1").arg(i % 1000, 3, 10, QLatin1Char('0')), QStringLiteral("Item title %1").arg(i),
-                    content, i % 10 == 0 ? QVariant(QStringLiteral("2026-03-05 14:30:00")) : QVariant(),
-                    i % 20 == 0 ? QVariant(QStringLiteral("2026-03-04 09:00:00")) : QVariant(),
-                    i % 3 == 0 ? QVariant(QStringLiteral("2025-11-%1 00:00:00").arg(1 + i % 28, 2, 10, QLatin1Char('0')))
-                               : QVariant()});
-    }
-    db.execute(QStringLiteral("insert into gen_params (param, value) values ('date_last_cleanup', '2999/01/01')"));
-    t.commit();
+        return given;
+    }();
+    return folder;
 }
 
 // The differences of the foreign database: every hundredth item's content.
-const QString kMarkDifferences = QStringLiteral("update repos set item_content = ifnull(item_content, '') || '") +
-                                 kChanged + QStringLiteral("' where item_nr % 100 = 0");
-// Undoes on the local database what copying them over did.
-const QString kUndoCopies = QStringLiteral(
+const char* const kMarkDifferences =
+    "update repos set item_content = ifnull(item_content, '') || ' (changed)' "
+    "where item_nr % 100 = 0 and ifnull(item_content, '') not like '* (changed)'";
+// Undoes them.
+const char* const kUndoDifferences =
     "update repos set item_content = nullif(substr(item_content, 1, length(item_content) - 10), '') "
-    "where item_content like '* (changed)'");
+    "where item_content like '* (changed)'";
+const char* const kChangedRows = "select item_nr from repos where item_content like '* (changed)'";
+// The rows of one side (main or f) that have no twin with the same compared
+// values on the other: the rows a synchronisation asks about.
+QByteArray rowsWithoutEqualTwin(const char* side, const char* other) {
+    return QByteArray("select a.item_nr from ") + side + ".repos a where not exists (select 1 from " + other +
+           ".repos b where b.item_title = a.item_title and b.collection = a.collection and b.cat = a.cat and "
+           "trim(ifnull(b.item_content, '')) = trim(ifnull(a.item_content, '')) and "
+           "trim(ifnull(b.mark, '')) = trim(ifnull(a.mark, '')) and trim(ifnull(b.item_id, '')) = trim(ifnull(a.item_id, '')) "
+           "and ifnull(b.date_ref, '') = ifnull(a.date_ref, ''))";
+}
 
-struct Stores {
-    QTemporaryDir dir;
-    QString local, foreign, csv, import_target;
-    Stores() {
-        bench::useHomeIn(dir);
-        platform::Services s = platform::realServices();
-        s.settings = std::make_shared<platform::Settings>(dir.filePath(QStringLiteral("zedozada.conf")));
-        s.sound = std::make_shared<bench::SilentSound>();
-        s.dialogs = dialogs;
-        platform::install(s);
-        GLB_product_short_name = QStringLiteral("Bruvo");
-        local = dir.filePath(QStringLiteral("local.zuk"));
-        foreign = dir.filePath(QStringLiteral("foreign.zuk"));
-        csv = dir.filePath(QStringLiteral("items.csv"));
-        import_target = dir.filePath(QStringLiteral("import.zuk"));
-        platform::Database::createItemStore(local);
-        fill(*platform::Database::open(local));
-        platform::Database::createItemStore(foreign);
-        auto f = platform::Database::open(foreign);
-        fill(*f);
-        f->execute(kMarkDifferences);
-        Write_recordset_csv(*platform::Database::open(local), csv);
+void execute(sqlite3* db, const char* sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        std::fprintf(stderr, "engine: %s\n", error ? error : "?");
+        sqlite3_free(error);
     }
+}
+
+void copyFresh(const QString& from, const QString& to) {
+    for (const QString& suffix : {QString(), QStringLiteral(".old"), QStringLiteral(".old.old"),
+                                  QStringLiteral(".old.old.old"), QStringLiteral(".tmp"), QStringLiteral("-journal")})
+        QFile::remove(to + suffix);
+    QFile::copy(from, to);
+}
+
+// The local master: the generator's database whose changed items have keys of
+// their own (so that each difference is one pair), with the synchronisation's
+// options, the foreign database of the run, all collections shown; the foreign
+// master: the same items with the differences. The CSV file: every item of the
+// generator's database as the export writes it. An empty master for imports.
+void makeMasters() {
+    const QString dir = runFolder();
+    // The generator's master, read only (made when missing).
+    QString generated = bench::dataFolder() + QStringLiteral("/items-v2-%1.master").arg(items());
+    if (!QFile::exists(generated)) generated = bench::databasePath(false);
+    for (const char* name : {"items.master", "items.csv", "local.master", "foreign.master", "empty.master"})
+        QFile::remove(fileIn(dir, name));
+    QFile::copy(generated, fileIn(dir, "items.master"));
+    {
+        auto db = platform::Database::open(fileIn(dir, "items.master"));
+        Write_recordset_csv(*db, fileIn(dir, "items.csv"));
+    }
+    QFile::copy(fileIn(dir, "items.master"), fileIn(dir, "local.master"));
+    {
+        auto db = platform::Database::open(fileIn(dir, "local.master"));
+        platform::Transaction t(*db);
+        db->execute(QStringLiteral("update repos set item_title = item_title || ' #' || item_nr where item_nr % 100 = 0"));
+        for (const auto& [key, value] : {std::pair{"sync_import", QStringLiteral("1")}, {"sync_export", QStringLiteral("1")},
+                                         {"sync_overwrite_local", QStringLiteral("1")},
+                                         {"sync_overwrite_foreign", QStringLiteral("1")}, {"mind_mgt", QStringLiteral("Y")},
+                                         {"sync_foreign_database", fileIn(dir, "foreign.zuk")}})
+            db->execute(QStringLiteral("insert into gen_params (param, value) values (?, ?)"), {QLatin1String(key), value});
+        t.commit();
+    }
+    QFile::copy(fileIn(dir, "local.master"), fileIn(dir, "foreign.master"));
+    platform::Database::open(fileIn(dir, "foreign.master"))->execute(QString::fromLatin1(kMarkDifferences));
+    platform::Database::createItemStore(fileIn(dir, "empty.master"));
+    auto db = platform::Database::open(fileIn(dir, "empty.master"));
+    Ensure_item_indexes(*db);
+    db->execute(QStringLiteral("insert into gen_params (param, value) values ('date_last_cleanup', '2999/01/01')"));
+    db->execute(QStringLiteral("insert into gen_params (param, value) values ('sound_path_startup', 'none')"));
+}
+
+// ---- In the started program ------------------------------------------------------------------
+
+// Answers the file dialog with the run's CSV file, the synchronisation's
+// questions as the case says, every message OK; notes when the awaited
+// message is shown.
+class CaseDialogs : public bench::PrintedDialogs {
+public:
+    QString file;
+    QString awaited;   // the start of the message that shows the result
+    bool yes = false;  // the synchronisation's answers
+    int questions = 0;
+    QString shown;
+    QElapsedTimer since;
+    double shown_ms = -1;
+    platform::Answer message(const platform::MessageBox& box) override {
+        if (box.buttons == platform::Buttons::YesNoCancel) {
+            ++questions;
+            if (!yes) return platform::Answer::No;
+            // Every other difference foreign to local, the others local to foreign.
+            if (box.text.endsWith(QLatin1String("FROM FOREIGN TO LOCAL?")))
+                return (to_local_ = !to_local_) ? platform::Answer::Yes : platform::Answer::No;
+            return platform::Answer::Yes;
+        }
+        if (!awaited.isEmpty() && box.text.startsWith(awaited) && shown_ms < 0) {
+            shown_ms = since.nsecsElapsed() / 1e6;
+            shown = box.text;
+        }
+        if (box.buttons != platform::Buttons::Ok) std::fprintf(stderr, "message: %s\n", qPrintable(box.text));
+        return platform::Answer::Ok;
+    }
+    QString openFile(const QString&, const QString&, const QString&) override { return file; }
+    void start(const QString& message) {
+        awaited = message;
+        questions = 0;
+        to_local_ = false;
+        shown.clear();
+        shown_ms = -1;
+        since.start();
+    }
+
+private:
+    bool to_local_ = false;
 };
-
-Stores& stores() {
-    static Stores s;
-    return s;
+std::shared_ptr<CaseDialogs> caseDialogs() {
+    static auto d = std::make_shared<CaseDialogs>();
+    platform::services().dialogs = d;
+    return d;
 }
 
-// The program's opening of the database, as at a start (no backup due).
-bool openThroughTheProgram(const QString& path) {
-    Close_session();
-    main_window_module::reset();
-    GLB_password.clear();
-    Glb_comando = path;
-    return Open_database_and_main_window(true) == Opening_result::Opened && GLB_db;
+// A new connection of the engine's own to a file of the run, with another attached.
+sqlite3* engineOn(const QString& path, const QString& attached = {}) {
+    sqlite3* db = bench::engineOpen(path, {});
+    if (!attached.isEmpty()) {
+        const QByteArray sql = "attach database '" + QFile::encodeName(attached).replace("'", "''") + "' as f";
+        execute(db, sql.constData());
+    }
+    return db;
 }
+
+// The cold case times one use; the warm case runs it once, then five more.
+bench::FirstUse uses(bool warm, const std::function<void()>& before, const std::function<bench::FirstUse()>& use) {
+    std::vector<double> ms;
+    bench::FirstUse last;
+    for (int i = 0; i < (warm ? kWarmUses + 1 : 1); ++i) {
+        if (i > 0) before();
+        last = use();
+        if (!last.error.isEmpty()) return last;
+        if (!warm || i > 0) ms.push_back(last.ms);
+    }
+    last.ms = bench::median(ms);
+    return last;
+}
+
+// Every item of the source database is on disk with all its fields.
+QString importedRows() {
+    sqlite3* db = engineOn(GLB_db_path, fileIn(runFolder(), "items.master"));
+    const qint64 rows = bench::engineRows(db, "select item_nr from repos");
+    const qint64 same = bench::engineRows(
+        db,
+        "select a.item_nr from repos a join f.repos b on b.item_nr = a.item_nr where a.collection is b.collection and "
+        "a.cat is b.cat and a.mark is b.mark and a.item_id is b.item_id and a.seq is b.seq and a.item_title is "
+        "b.item_title and a.item_content is b.item_content and a.date_expiry is b.date_expiry and a.date_remind is "
+        "b.date_remind and a.date_notified is b.date_notified and a.date_ref is b.date_ref");
+    sqlite3_close(db);
+    return QStringLiteral("rows=%1 same=%2").arg(rows).arg(same);
+}
+
+bench::FirstUse importCsv(bool warm) {
+    auto d = caseDialogs();
+    d->file = fileIn(runFolder(), "items.csv");
+    return uses(
+        warm, [] { GLB_db->execute(QStringLiteral("delete from repos")); },
+        [&] {
+            d->start(QStringLiteral("End of import."));
+            Run_command(CommandId::ImportCsv);
+            const QString expected = QStringLiteral("End of import. %1 records imported.").arg(items());
+            bench::FirstUse r{d->shown_ms, d->shown == expected ? importedRows() : d->shown, {}};
+            if (d->shown != expected) r.error = QStringLiteral("shown: ") + d->shown;
+            return r;
+        });
+}
+
+// The changed rows on each side, the differences left and the questions asked.
+QString syncedRows(int questions) {
+    sqlite3* db = engineOn(GLB_db_path, fileIn(runFolder(), "foreign.zuk"));
+    const QString shown = QStringLiteral("questions=%1 local=%2 foreign=%3 left=%4")
+                              .arg(questions)
+                              .arg(bench::engineRows(db, kChangedRows))
+                              .arg(bench::engineRows(db, QByteArray(kChangedRows).replace("from repos", "from f.repos")))
+                              .arg(bench::engineRows(db, rowsWithoutEqualTwin("main", "f")));
+    sqlite3_close(db);
+    return shown;
+}
+
+bench::FirstUse synchronize(bool warm, bool yes) {
+    auto d = caseDialogs();
+    d->yes = yes;
+    Show_single_view(ViewKind::Sync);
+    QApplication::processEvents();
+    auto* w = dynamic_cast<f_sync*>(Single_view(ViewKind::Sync));
+    if (!w) return {-1, {}, QStringLiteral("the synchronisation window did not open")};
+    return uses(
+        warm,
+        [&] {
+            if (!yes) return;
+            GLB_db->execute(QString::fromLatin1(kUndoDifferences));
+            platform::Database::open(fileIn(runFolder(), "foreign.zuk"))->execute(QString::fromLatin1(kMarkDifferences));
+        },
+        [&] {
+            d->start(QStringLiteral("Synchronization terminated."));
+            w->b_execute->click();
+            return bench::FirstUse{d->shown_ms, syncedRows(d->questions), {}};
+        });
+}
+
+// Parameters and category orders of the categories that hold items (up to
+// kStaleMaps of them) and as many that do not.
+void addMapRows(platform::Database& db) {
+    QList<QPair<QString, QString>> live;
+    auto rs = db.openRecordset(QStringLiteral("select distinct collection, cat from repos order by collection, cat"));
+    for (int i = 0; i < kStaleMaps && !rs->eof(); ++i, rs->moveNext())
+        live.append({rs->text(QStringLiteral("collection")), rs->text(QStringLiteral("cat"))});
+    rs.reset();
+    platform::Transaction t(db);
+    for (int i = 0; i < live.size(); ++i) {
+        const QString collection = live[i].first;
+        for (const QString& cat : {live[i].second, QStringLiteral("Gone %1").arg(i)}) {
+            db.execute(QStringLiteral("insert into map_params (colcat, param, value) values (?, '#tag_width', '1200')"),
+                       {collection + QStringLiteral(": ") + cat});
+            db.execute(QStringLiteral("insert into cat_seq (collection, cat, seq) values (?, ?, 1)"), {collection, cat});
+        }
+    }
+    db.execute(QStringLiteral("update gen_params set value = '2001/01/01' where param = 'date_last_cleanup'"));
+    t.commit();
+}
+
+QString cleanedRows() {
+    return QStringLiteral("stale=%1 live=%2")
+        .arg(GLB_db->scalar(QStringLiteral("select count(*) from map_params where colcat like '*: Gone *'")).toInt() +
+             GLB_db->scalar(QStringLiteral("select count(*) from cat_seq where cat like 'Gone *'")).toInt())
+        .arg(GLB_db->scalar(QStringLiteral("select count(*) from map_params where param = '#tag_width'")).toInt());
+}
+
+// The start's clean-up is timed inside the opening.
+double g_start_clean_up_ms = -1;
+void timeTheStartsCleanUp() {
+    auto& hooks = startup_hooks::current();
+    hooks.clean_up_database = [clean_up = hooks.clean_up_database] {
+        QElapsedTimer t;
+        t.start();
+        clean_up();
+        g_start_clean_up_ms = t.nsecsElapsed() / 1e6;
+    };
+}
+
+bench::FirstUse cleanUp(bool warm) {
+    if (g_start_clean_up_ms < 0) return {-1, {}, QStringLiteral("the start did not clean up")};
+    if (!warm) return {g_start_clean_up_ms, cleanedRows(), {}};
+    std::vector<double> ms;
+    for (int i = 0; i < kWarmUses; ++i) {
+        // The live maps of the use before stay; each use starts from one set.
+        GLB_db->execute(QStringLiteral("delete from map_params where param = '#tag_width'"));
+        addMapRows(*GLB_db);
+        QElapsedTimer t;
+        t.start();
+        Clean_up_database();
+        ms.push_back(t.nsecsElapsed() / 1e6);
+    }
+    return {bench::median(ms), cleanedRows(), {}};
+}
+
+// Fresh copies of the masters for the started program.
+void beforeStart(const QString& name) {
+    const QString dir = runFolder();
+    if (name.startsWith(QLatin1String("import"))) {
+        copyFresh(fileIn(dir, "empty.master"), fileIn(dir, "import.zuk"));
+        return;
+    }
+    copyFresh(fileIn(dir, "local.master"), fileIn(dir, "local.zuk"));
+    copyFresh(fileIn(dir, "foreign.master"), fileIn(dir, "foreign.zuk"));
+    if (name.startsWith(QLatin1String("clean_up"))) {
+        addMapRows(*platform::Database::open(fileIn(dir, "local.zuk")));
+        timeTheStartsCleanUp();
+    }
+}
+
+// ---- The engine ---------------------------------------------------------------------------------
 
 double ms(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; }
 
-void report(benchmark::State& state, double ours_ms, double engine_ms, int n) {
-    state.counters["engine_ms"] = engine_ms / n;
-    state.counters["ratio"] = engine_ms > 0 ? ours_ms / engine_ms : 0;
+// The rows of the CSV file as the engine gets them: already split.
+const QList<Csv_line>& csvLines() {
+    static const QList<Csv_line> lines = [] {
+        QFile file(fileIn(runFolder(), "items.csv"));
+        file.open(QIODevice::ReadOnly);
+        return Read_csv_lines(Decode_csv_bytes(file.readAll()));
+    }();
+    return lines;
 }
 
-// ---- CSV import -------------------------------------------------------------------
-
-// The engine alone: the rows inserted by one prepared statement in one
-// transaction into a new file with the program's schema and indexes.
-double engineInsert(const QList<Csv_line>& lines) {
-    const QString path = stores().dir.filePath(QStringLiteral("engine_import.zuk"));
-    QFile::remove(path);
-    platform::Database::createItemStore(path);
-    auto db = platform::Database::open(path);
-    Ensure_item_indexes(*db);
+std::pair<double, QString> engineImport() {
+    const QString path = fileIn(runFolder(), "engine_import.zuk");
+    copyFresh(fileIn(runFolder(), "empty.master"), path);
+    const QList<Csv_line>& lines = csvLines();
+    sqlite3* h = engineOn(path);
     QElapsedTimer t;
     t.start();
-    sqlite3* h = db->handle();
-    sqlite3_exec(h, "begin", nullptr, nullptr, nullptr);
+    execute(h, "begin");
     sqlite3_stmt* s = nullptr;
     sqlite3_prepare_v2(h,
                        "insert into repos (item_nr, collection, cat, mark, item_id, seq, item_title, item_content, "
@@ -182,276 +390,109 @@ double engineInsert(const QList<Csv_line>& lines) {
         sqlite3_reset(s);
     }
     sqlite3_finalize(s);
-    sqlite3_exec(h, "commit", nullptr, nullptr, nullptr);
-    return ms(t);
+    execute(h, "commit");
+    const double elapsed = ms(t);
+    sqlite3_close(h);
+    return {elapsed, QStringLiteral("rows=%1 same=%1").arg(items())};
 }
 
-void BM_CsvImport(benchmark::State& state) {
-    const bool cold = state.range(0) != 0;
-    QList<Csv_line> lines;
-    {
-        QFile file(stores().csv);
-        file.open(QIODevice::ReadOnly);
-        lines = Read_csv_lines(Decode_csv_bytes(file.readAll()));
-    }
-    double ours = 0, engine = 0;
-    int n = 0;
-    for (auto _ : state) {
-        bench::Untimed(state, [&] {
-            if (cold || !GLB_db || GLB_db_path != stores().import_target) {
-                Close_session();
-                QFile::remove(stores().import_target);
-                platform::Database::createItemStore(stores().import_target);
-                openThroughTheProgram(stores().import_target);
-            } else {
-                GLB_db->execute(QStringLiteral("delete from repos"));
-            }
-        });
-        QElapsedTimer t;
-        t.start();
-        QFile file(stores().csv);
-        file.open(QIODevice::ReadOnly);
-        const Csv_import_result r =
-            Import_csv_text(*GLB_db, Decode_csv_bytes(file.readAll()), [](const QString&) { return true; });
-        ours += ms(t);
-        state.SetIterationTime(ms(t) / 1000);
-        if (!bench::Check_untimed(state, [&] { return r.imported == kItems; }, "not every item was imported",
-                                  [&] { engine += engineInsert(lines); }))
-            break;
-        ++n;
-    }
-    if (n) report(state, ours, engine, n);
-    Close_session();
-    main_window_module::reset();
-}
-BENCHMARK(BM_CsvImport)->ArgName("cold")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
-
-// ---- Synchronisation ----------------------------------------------------------------
-
-// The engine alone: the two-way diff of the collections' items by key, then
-// the differing rows copied foreign to local, one transaction each.
-double engineSync(bool write) {
-    auto db = platform::Database::open(stores().local);
-    db->execute(QStringLiteral("attach database ? as f"), {stores().foreign});
+// The diff both ways on a new connection, then (yes) the same writes as the
+// run's answers, one transaction each.
+std::pair<double, QString> engineSync(bool yes) {
+    const QString local = fileIn(runFolder(), "engine_local.zuk"), foreign = fileIn(runFolder(), "engine_foreign.zuk");
+    copyFresh(fileIn(runFolder(), "local.master"), local);
+    copyFresh(fileIn(runFolder(), "foreign.master"), foreign);
     QElapsedTimer t;
     t.start();
-    // Looked up by title (its index), the rest of the key compared.
-    const QString same_key = QStringLiteral("r.item_title=l.item_title and +r.collection=l.collection and +r.cat=l.cat");
-    const QString differs = QStringLiteral(
-        "(ifnull(l.item_content,'')<>ifnull(r.item_content,'') or ifnull(l.mark,'')<>ifnull(r.mark,'') or "
-        "ifnull(l.item_id,'')<>ifnull(r.item_id,'') or ifnull(l.date_ref,'')<>ifnull(r.date_ref,''))");
-    QList<QPair<qint64, qint64>> pairs;
-    auto rs = db->openRecordset(QStringLiteral("select l.item_nr as l, r.item_nr as r from main.repos l join f.repos r on ") +
-                                same_key + QStringLiteral(" where ") + differs);
-    for (; !rs->eof(); rs->moveNext()) pairs.append({rs->value(QStringLiteral("l")).toLongLong(), rs->value(QStringLiteral("r")).toLongLong()});
-    for (const char* a : {"main", "f"}) {
-        const char* b = QLatin1String(a) == QLatin1String("main") ? "f" : "main";
-        db->scalar(QStringLiteral("select count(*) from %1.repos l where not exists (select 1 from %2.repos r where %3)")
-                       .arg(QLatin1String(a), QLatin1String(b), same_key));
-    }
-    for (const auto& [l, r] : pairs) {
-        if (!write) break;
-        platform::Transaction tr(*db);
-        db->execute(QStringLiteral("update main.repos set item_content = (select item_content from f.repos where "
-                                   "item_nr = ?) where item_nr = ?"),
-                    {r, l});
-        tr.commit();
+    sqlite3* db = engineOn(local, foreign);
+    std::vector<qint64> asked;
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, rowsWithoutEqualTwin("f", "main").constData(), -1, &s, nullptr);
+    while (sqlite3_step(s) == SQLITE_ROW) asked.push_back(sqlite3_column_int64(s, 0));
+    sqlite3_finalize(s);
+    bench::engineRows(db, rowsWithoutEqualTwin("main", "f").constData());
+    if (yes) {
+        for (size_t i = 0; i < asked.size(); ++i) {
+            const QByteArray sql =
+                i % 2 == 0 ? "begin; update main.repos set item_content = (select item_content from f.repos where item_nr = " +
+                                 QByteArray::number(asked[i]) + ") where item_nr = " + QByteArray::number(asked[i]) + "; commit"
+                           : "begin; update f.repos set item_content = (select item_content from main.repos where item_nr = " +
+                                 QByteArray::number(asked[i]) + ") where item_nr = " + QByteArray::number(asked[i]) + "; commit";
+            execute(db, sql.constData());
+        }
     }
     const double elapsed = ms(t);
-    db->execute(kUndoCopies);
-    return pairs.size() == kDifferences ? elapsed : -1;
+    sqlite3_close(db);
+    const int n = differences();
+    return {elapsed, yes ? QStringLiteral("questions=%1 local=%2 foreign=%2 left=0").arg(n + n / 2).arg(n / 2)
+                         : QStringLiteral("questions=%1 local=0 foreign=%2 left=%2").arg(4 * n).arg(n)};
 }
 
-void BM_SyncThousandDifferences(benchmark::State& state) {
-    const bool cold = state.range(0) != 0;
-    const bool yes = state.range(1) != 0;
-    dialogs->yes = yes;
-    Register_exchange();
-    double ours = 0, engine = 0;
-    int n = 0;
-    bool opened = false;
-    for (auto _ : state) {
-        bool ok = true;
-        bench::Untimed(state, [&] {
-            if (cold || !opened) {
-                Unload_single_view(ViewKind::Sync);
-                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-                ok = openThroughTheProgram(stores().local);
-                opened = true;
-                for (int k = 1; k <= 44; ++k) {
-                    GLB_coll_visible[k] = true;
-                    Set_general_param(QStringLiteral("coll%1_sync").arg(k, 2, 10, QLatin1Char('0')), QStringLiteral("1"));
-                }
-                Set_general_param(QStringLiteral("sync_foreign_database"), stores().foreign);
-                for (const char* key : {"sync_import", "sync_export", "sync_overwrite_local", "sync_overwrite_foreign"})
-                    Set_general_param(QString::fromLatin1(key), QStringLiteral("1"));
-            }
-            dialogs->questions = 0;
-            dialogs->messages.clear();
-        });
-        if (!ok) {
-            state.SkipWithError("the database did not open");
-            break;
-        }
-        QElapsedTimer t;
-        t.start();
-        auto* w = dynamic_cast<f_sync*>(Load_single_view(ViewKind::Sync));
-        if (w) {
-            w->Form_Activate();
-            w->Esegui();
-        }
-        ours += ms(t);
-        state.SetIterationTime(ms(t) / 1000);
-        double engine_ms = 0;
-        const bool passed = bench::Check_untimed(
-            state,
-            [&] {
-                // Yes: each difference asked once and copied; No: asked both ways in both passes.
-                if (!w || dialogs->questions != (yes ? kDifferences : 4 * kDifferences) ||
-                    GLB_db->scalar(QStringLiteral("select count(*) from repos where item_content like '* (changed)'"))
-                            .toInt() != (yes ? kDifferences : 0))
-                    return false;
-                return dialogs->messages.last() == QStringLiteral("Synchronization terminated.");
-            },
-            "the run did not ask and store each difference once",
-            [&] {
-                GLB_db->execute(kUndoCopies);
-                engine_ms = engineSync(yes);
-            });
-        if (!passed) break;
-        if (engine_ms < 0) {
-            state.SkipWithError("the engine found another number of differences");
-            break;
-        }
-        engine += engine_ms;
-        ++n;
-    }
-    if (n) report(state, ours, engine, n);
-    state.counters["questions"] = dialogs->questions;
-    Unload_single_view(ViewKind::Sync);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    Close_session();
-    main_window_module::reset();
-}
-BENCHMARK(BM_SyncThousandDifferences)
-    ->ArgsProduct({{1, 0}, {1, 0}})
-    ->ArgNames({"cold", "yes"})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(2)
-    ->UseManualTime();
-
-// ---- Clean-up ---------------------------------------------------------------------
-
-// Parameters and category orders of 2,000 categories that exist and 2,000 that do not.
-void addMapRows(platform::Database& db) {
-    platform::Transaction t(db);
-    for (int i = 0; i < kStaleMaps; ++i) {
-        const QString collection = QString::fromLatin1(bench::kCollections[i % 10]);
-        for (const QString& cat : {QStringLiteral("Category %1").arg(i % 400), QStringLiteral("Gone %1").arg(i)}) {
-            db.execute(QStringLiteral("insert into map_params (colcat, param, value) values (?, '#tag_width', '1200')"),
-                       {collection + QStringLiteral(": ") + cat});
-            db.execute(QStringLiteral("insert into cat_seq (collection, cat, seq) values (?, ?, 1)"), {collection, cat});
-        }
-    }
-    db.execute(QStringLiteral("update gen_params set value = '2001/01/01' where param = 'date_last_cleanup'"));
-    t.commit();
-}
-
-// The engine alone: the three tables read, the same removals in one transaction.
-double engineCleanUp(platform::Database& db, const QStringList& removed_maps, const QList<QPair<QString, QString>>& removed_orders) {
+std::pair<double, QString> engineCleanUp() {
+    const QString path = fileIn(runFolder(), "engine_clean_up.zuk");
+    copyFresh(fileIn(runFolder(), "local.master"), path);
+    addMapRows(*platform::Database::open(path));
+    sqlite3* db = engineOn(path);
     QElapsedTimer t;
     t.start();
-    db.openRecordset(QStringLiteral("select distinct collection, cat from repos"));
-    db.openRecordset(QStringLiteral("select colcat from map_params"));
-    db.openRecordset(QStringLiteral("select collection, cat from cat_seq"));
-    platform::Transaction tr(db);
-    for (const QString& m : removed_maps) db.execute(QStringLiteral("delete from map_params where colcat=?"), {m});
-    for (const auto& [c, k] : removed_orders)
-        db.execute(QStringLiteral("delete from cat_seq where collection=? and cat=?"), {c, k});
-    tr.commit();
-    return ms(t);
+    bench::engineRows(db, "select distinct collection, cat from repos");
+    bench::engineRows(db, "select colcat from map_params");
+    bench::engineRows(db, "select collection, cat from cat_seq");
+    execute(db, "begin; delete from map_params where colcat like '*: Gone *'; delete from cat_seq where cat like 'Gone *'; commit");
+    const double elapsed = ms(t);
+    const qint64 live = bench::engineRows(db, "select colcat from map_params where param = '#tag_width'");
+    sqlite3_close(db);
+    return {elapsed, QStringLiteral("stale=0 live=%1").arg(live)};
 }
 
-void BM_CleanUpInOpening(benchmark::State& state) {
-    const bool cold = state.range(0) != 0;
-    Register_exchange();
-    // The clean-up's own time, inside the opening.
-    double clean_up_ms = 0;
-    StartupHooks hooks;
-    hooks.clean_up_database = [&] {
-        QElapsedTimer t;
-        t.start();
-        Clean_up_database_now();
-        clean_up_ms = ms(t);
-    };
-    startup_hooks::install(hooks);
-    double ours = 0, engine = 0;
-    int n = 0;
-    for (auto _ : state) {
-        bool ok = true;
-        bench::Untimed(state, [&] {
-            clean_up_ms = -1;
-            if (cold || !GLB_db) {
-                Close_session();
-                addMapRows(*platform::Database::open(stores().local));
-                ok = openThroughTheProgram(stores().local);
-            } else {
-                addMapRows(*GLB_db);
-            }
-        });
-        if (!ok) {
-            state.SkipWithError("the database did not open");
-            break;
-        }
-        if (!cold) Clean_up_database();
-        state.SetIterationTime(std::max(clean_up_ms, 0.0) / 1000);
-        double engine_ms = 0;
-        const bool passed = bench::Check_untimed(
-            state,
-            [&] {
-                return clean_up_ms >= 0 &&
-                       GLB_db->scalar(QStringLiteral("select count(*) from map_params")).toInt() == kStaleMaps &&
-                       GLB_db->scalar(QStringLiteral("select count(*) from cat_seq")).toInt() == kStaleMaps;
-            },
-            "the clean-up did not remove exactly the stale rows",
-            [&] {
-                addMapRows(*GLB_db);
-                QStringList maps;
-                QList<QPair<QString, QString>> orders;
-                for (int i = 0; i < kStaleMaps; ++i) {
-                    const QString collection = QString::fromLatin1(bench::kCollections[i % 10]);
-                    maps << collection + QStringLiteral(": Gone %1").arg(i);
-                    orders.append({collection, QStringLiteral("Gone %1").arg(i)});
-                }
-                engine_ms = engineCleanUp(*GLB_db, maps, orders);
-                GLB_db->execute(QStringLiteral("delete from map_params"));
-                GLB_db->execute(QStringLiteral("delete from cat_seq"));
-            });
-        if (!passed) break;
-        ours += clean_up_ms;
-        engine += engine_ms;
-        ++n;
-    }
-    if (n) {
-        report(state, ours, engine, n);
-        state.counters["clean_up_ms"] = ours / n;
-    }
-    Close_session();
-    main_window_module::reset();
+// ---- The cases -------------------------------------------------------------------------------------
+
+QString started() { return fileIn(runFolder(), "local.zuk"); }
+
+void BM_CsvImport(benchmark::State& state) {
+    bench::Run_first_use_case(state, QStringLiteral("import"), fileIn(runFolder(), "import.zuk"), {}, engineImport);
 }
-BENCHMARK(BM_CleanUpInOpening)->ArgName("cold")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK(BM_CsvImport)
+    ->ArgNames({"protected", "cold"})
+    ->ArgsProduct({{0}, {1, 0}})
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_SyncThousandDifferences(benchmark::State& state) {
+    const bool yes = state.range(0) != 0;
+    bench::Run_first_use_case(state, yes ? QStringLiteral("sync_yes") : QStringLiteral("sync_no"), started(), {},
+                              [yes] { return engineSync(yes); });
+}
+BENCHMARK(BM_SyncThousandDifferences)
+    ->ArgNames({"yes", "cold"})
+    ->ArgsProduct({{1, 0}, {1, 0}})
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_CleanUpInOpening(benchmark::State& state) {
+    bench::Run_first_use_case(state, QStringLiteral("clean_up"), started(), {}, engineCleanUp);
+}
+BENCHMARK(BM_CleanUpInOpening)
+    ->ArgNames({"protected", "cold"})
+    ->ArgsProduct({{0}, {1, 0}})
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    stores();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    Unload_single_view(ViewKind::Sync);
-    Close_session();
-    main_window_module::reset();
-    return 0;
+    const std::map<QString, bench::FirstUseAction> cases{
+        {QStringLiteral("import_cold"), [] { return importCsv(false); }},
+        {QStringLiteral("import_warm"), [] { return importCsv(true); }},
+        {QStringLiteral("sync_yes_cold"), [] { return synchronize(false, true); }},
+        {QStringLiteral("sync_yes_warm"), [] { return synchronize(true, true); }},
+        {QStringLiteral("sync_no_cold"), [] { return synchronize(false, false); }},
+        {QStringLiteral("sync_no_warm"), [] { return synchronize(true, false); }},
+        {QStringLiteral("clean_up_cold"), [] { return cleanUp(false); }},
+        {QStringLiteral("clean_up_warm"), [] { return cleanUp(true); }},
+    };
+    return bench::Run_program_benches(argc, argv, cases, makeMasters, [] {}, beforeStart);
 }

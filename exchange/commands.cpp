@@ -102,7 +102,7 @@ void Import_csv() {
             return a == platform::Answer::Ok;
         };
         try {
-            r = Import_csv_text(*GLB_db, Decode_csv_bytes(bytes), question, [](qint64) { platform::doEvents(); });
+            r = Import_csv_bytes(*GLB_db, bytes, question, [](qint64) { platform::doEvents(); });
         } catch (const std::exception& e) {
             Set_hourglass(false);
             Unload_please_wait();

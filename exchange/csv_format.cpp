@@ -32,9 +32,6 @@ const char16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026
                                   0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                   0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
-bool isLineEnd(QChar c) { return c == QLatin1Char('\r') || c == QLatin1Char('\n'); }
-
 }  // namespace
 
 QString Decode_csv_bytes(const QByteArray& bytes) {
@@ -52,84 +49,169 @@ QString Decode_csv_bytes(const QByteArray& bytes) {
     return text;
 }
 
-QList<Csv_line> Read_csv_lines(const QString& text) {
-    QList<Csv_line> lines;
-    Csv_line line;
-    const QChar* p = text.constData();
+namespace {
+// Valid UTF-8: plain ASCII is skipped eight bytes at a time, and every run
+// of other bytes is checked alone (an ASCII byte never belongs to a longer
+// sequence, so the text is valid when every run is).
+bool validUtf8(QByteArrayView text) {
+    const char* p = text.data();
     const qsizetype n = text.size();
     qsizetype i = 0;
-    lines.reserve(text.size() / 128 + 1);
-    line.reserve(16);
-    auto endLine = [&] {
-        if (!(line.size() == 1 && line.front().text.isEmpty() && !line.front().quoted)) lines.append(std::move(line));
-        line = Csv_line();
-        line.reserve(16);
+    while (i < n) {
+        quint64 word;
+        if (i + 8 <= n && (std::memcpy(&word, p + i, 8), (word & 0x8080808080808080ull) == 0)) {
+            i += 8;
+            continue;
+        }
+        if (static_cast<unsigned char>(p[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < n && static_cast<unsigned char>(p[end]) >= 0x80) ++end;
+        if (!QByteArrayView(p + i, end - i).isValidUtf8()) return false;
+        i = end;
+    }
+    return true;
+}
+}  // namespace
+
+QByteArrayView Csv_utf8_of(const QByteArray& bytes, QByteArray& storage) {
+    QByteArrayView view(bytes);
+    if (view.startsWith("\xEF\xBB\xBF")) view = view.sliced(3);
+    if (validUtf8(view)) return view;
+    storage = Decode_csv_bytes(bytes).toUtf8();
+    return storage;
+}
+
+namespace {
+bool isBlankByte(char c) { return c == ' ' || c == '\t'; }
+bool isLineEndByte(char c) { return c == '\r' || c == '\n'; }
+}  // namespace
+
+void Csv_utf8_reader::readValue(Csv_utf8_value& v) {
+    const char* p = p_;
+    const qsizetype n = n_;
+    qsizetype& i = i_;
+    v.joined.clear();
+    v.text = {};
+    v.quoted = false;
+    if (i < n && p[i] == '"') {
+        v.quoted = true;
+        ++i;
+        qsizetype start = i;
+        // The value's pieces: one is a view, more are joined.
+        int pieces = 0;
+        auto piece = [&](qsizetype from, qsizetype size) {
+            if (pieces++ == 0) {
+                v.text = QByteArrayView(p + from, size);
+                return;
+            }
+            if (pieces == 2) v.joined = v.text.toByteArray();
+            v.joined.append(p + from, size);
+            v.text = v.joined;
+        };
+        for (;;) {
+            if (i >= n) {
+                piece(start, i - start);
+                break;
+            }
+            const void* quote = std::memchr(p + i, '"', static_cast<size_t>(n - i));
+            if (!quote) {
+                i = n;
+                continue;
+            }
+            i = static_cast<const char*>(quote) - p;
+            if (i + 1 < n && p[i + 1] == '"') {
+                piece(start, i - start + 1);
+                i += 2;
+                start = i;
+                continue;
+            }
+            qsizetype k = i + 1;
+            while (k < n && isBlankByte(p[k])) ++k;
+            if (k >= n || p[k] == ',' || isLineEndByte(p[k])) {
+                piece(start, i - start);
+                i = k;
+                break;
+            }
+            ++i;  // a lone quote inside the value
+        }
+    } else {
+        const qsizetype start = i;
+        while (i < n && p[i] != ',' && !isLineEndByte(p[i])) ++i;
+        qsizetype end = i;
+        while (end > start && isBlankByte(p[end - 1])) --end;
+        v.text = QByteArrayView(p + start, end - start);
+    }
+}
+
+void Csv_utf8_reader::readLine(std::vector<Csv_utf8_value>& line) {
+    const char* p = p_;
+    const qsizetype n = n_;
+    qsizetype& i = i_;
+    size_t count = 0;
+    auto add = [&]() -> Csv_utf8_value& {
+        if (count == line.size()) line.emplace_back();
+        return line[count++];
+    };
+    auto addEmpty = [&] {
+        Csv_utf8_value& v = add();
+        v.text = {};
+        v.quoted = false;
+        v.joined.clear();
     };
     auto skipLineEnd = [&] {
-        if (i < n && p[i] == QLatin1Char('\r')) ++i;
-        if (i < n && p[i] == QLatin1Char('\n')) ++i;
+        if (i < n && p[i] == '\r') ++i;
+        if (i < n && p[i] == '\n') ++i;
     };
-    while (i < n) {
-        while (i < n && isBlank(p[i])) ++i;
-        Csv_value v;
-        if (i < n && p[i] == QLatin1Char('"')) {
-            v.quoted = true;
-            ++i;
-            qsizetype start = i;
-            for (;;) {
-                if (i >= n) {
-                    v.text += QStringView(p + start, i - start);
-                    break;
-                }
-                if (p[i] != QLatin1Char('"')) {
-                    ++i;
-                    continue;
-                }
-                if (i + 1 < n && p[i + 1] == QLatin1Char('"')) {
-                    v.text += QStringView(p + start, i - start + 1);
-                    i += 2;
-                    start = i;
-                    continue;
-                }
-                qsizetype k = i + 1;
-                while (k < n && isBlank(p[k])) ++k;
-                if (k >= n || p[k] == QLatin1Char(',') || isLineEnd(p[k])) {
-                    v.text += QStringView(p + start, i - start);
-                    i = k;
-                    break;
-                }
-                ++i;  // a lone quote inside the value
-            }
-        } else {
-            const qsizetype start = i;
-            while (i < n && p[i] != QLatin1Char(',') && !isLineEnd(p[i])) ++i;
-            qsizetype end = i;
-            while (end > start && isBlank(p[end - 1])) --end;
-            v.text = QString(p + start, end - start);
-        }
-        line.append(std::move(v));
+    for (;;) {
+        while (i < n && isBlankByte(p[i])) ++i;
+        readValue(add());
         if (i >= n) break;
-        if (p[i] == QLatin1Char(',')) {
+        if (p[i] == ',') {
             ++i;
             if (i >= n) {
-                line.append(Csv_value{});
+                addEmpty();
                 break;
             }
             // The value after the comma that closes a line is empty.
             qsizetype k = i;
-            while (k < n && isBlank(p[k])) ++k;
-            if (k < n && isLineEnd(p[k])) {
-                line.append(Csv_value{});
+            while (k < n && isBlankByte(p[k])) ++k;
+            if (k < n && isLineEndByte(p[k])) {
+                addEmpty();
                 i = k;
                 skipLineEnd();
-                endLine();
+                break;
             }
             continue;
         }
         skipLineEnd();
-        endLine();
+        break;
     }
-    if (!line.isEmpty()) endLine();
+    line.resize(count);
+}
+
+bool Csv_utf8_reader::next(std::vector<Csv_utf8_value>& line) {
+    while (i_ < n_) {
+        readLine(line);
+        if (!(line.size() == 1 && line.front().text.isEmpty() && !line.front().quoted)) return true;
+    }
+    line.clear();
+    return false;
+}
+
+QList<Csv_line> Read_csv_lines(const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    Csv_utf8_reader reader(utf8);
+    std::vector<Csv_utf8_value> line;
+    QList<Csv_line> lines;
+    while (reader.next(line)) {
+        Csv_line l;
+        l.reserve(static_cast<qsizetype>(line.size()));
+        for (const Csv_utf8_value& v : line) l.append(Csv_value{QString::fromUtf8(v.text), v.quoted});
+        lines.append(std::move(l));
+    }
     return lines;
 }
 

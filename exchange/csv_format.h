@@ -25,6 +25,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 // One value as the export writes it: quote, text (quotes doubled), quote, comma.
 void Append_csv_value(QByteArray& out, const char* utf8, qsizetype size);
@@ -42,6 +43,34 @@ struct Csv_value {
 using Csv_line = QList<Csv_value>;
 // The file as lines of values. Empty lines are left out.
 QList<Csv_line> Read_csv_lines(const QString& text);
+
+// The same reading on UTF-8 text, one line at a time and without copies: a
+// value is a view into the text, or into its own bytes when it had to be
+// put together (a doubled double quote).
+struct Csv_utf8_value {
+    QByteArrayView text;
+    bool quoted = false;
+    QByteArray joined;
+};
+class Csv_utf8_reader {
+public:
+    explicit Csv_utf8_reader(QByteArrayView utf8) : p_(utf8.data()), n_(utf8.size()) {}
+    // The next line that is not empty; false at the end of the text. The
+    // values stay valid while the text does.
+    bool next(std::vector<Csv_utf8_value>& line);
+
+private:
+    void readLine(std::vector<Csv_utf8_value>& line);
+    void readValue(Csv_utf8_value& v);
+    const char* p_;
+    qsizetype n_;
+    qsizetype i_ = 0;
+};
+
+// The bytes of a CSV file as UTF-8, decided as Decode_csv_bytes decides: a
+// view of the bytes (without a byte-order mark) when they are valid UTF-8;
+// else the code page 1252 converted, kept in storage.
+QByteArrayView Csv_utf8_of(const QByteArray& bytes, QByteArray& storage);
 
 // Every pair of adjacent double quotes inside a quoted stretch of the text
 // becomes "&quot;"; every other character stays.

@@ -2,6 +2,7 @@
 
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -13,6 +14,10 @@
 namespace {
 
 constexpr qint64 kProgressEvery = 2000;
+// The page cache of an import: measured on 100,000 items, 32 MB keeps the
+// indexes' pages in memory; a cache of the whole file was no faster (its
+// memory has to be faulted in).
+constexpr qint64 kImportCacheLimit = qint64(32) << 20;
 constexpr qsizetype kFlushBytes = 1 << 20;
 
 [[noreturn]] void fileFailure(const QSaveFile& file) {
@@ -103,71 +108,96 @@ QString storedDate(const QString& v) {
     return d.isValid() ? platform::dateTimeToStored(d) : QString();
 }
 
-// The stream of values of the lines, as the old files are read.
+// The stream of values of the lines, as the old files are read, one line in
+// memory at a time.
 struct Stream {
-    const QList<Csv_line>& lines;
-    qsizetype line = 0;
-    qsizetype index = 0;
-    bool atEnd() const { return line >= lines.size(); }
-    QString next() {
-        const Csv_value& v = lines[line][index];
-        if (++index >= lines[line].size()) {
-            ++line;
+    explicit Stream(QByteArrayView utf8) : reader(utf8) {}
+    Csv_utf8_reader reader;
+    std::vector<Csv_utf8_value> line;
+    size_t index = 0;
+    bool loaded = false;
+    bool ended = false;
+    bool atEnd() {
+        if (!loaded) {
+            ended = !reader.next(line);
             index = 0;
+            loaded = true;
         }
-        return v.quoted ? v.text : Replace_doubled_quotes(v.text);
+        return ended;
+    }
+    // The rest of the line is taken (the line was one record).
+    void takeLine() { loaded = false; }
+    QString next() {
+        const Csv_utf8_value& v = line[index];
+        const QString text = QString::fromUtf8(v.text);
+        if (++index >= line.size()) loaded = false;
+        return v.quoted ? text : Replace_doubled_quotes(text);
     }
 };
 
-bool wellFormed(const Csv_line& l) {
+bool wellFormed(const std::vector<Csv_utf8_value>& l) {
     if (l.size() == kFields + 1) return l.back().text.isEmpty() && !l.back().quoted;
     return l.size() == kFields;
 }
 
-}  // namespace
-
-Csv_import_result Import_csv_text(platform::Database& db, const QString& text, const Csv_format_question& question,
+Csv_import_result Import_csv_utf8(platform::Database& db, QByteArrayView utf8, const Csv_format_question& question,
                                   const Csv_progress& progress) {
-    const QList<Csv_line> lines = Read_csv_lines(text);
     Csv_import_result r;
     QString last_item_id;
     bool format_error = false;
     qint64 handled = 0;
+    // The rows, their indexes and what they displace stay in memory until the commit.
+    Larger_page_cache cache(db, std::min<qint64>(2 * utf8.size(), kImportCacheLimit));
     platform::Transaction transaction(db);
     Item_inserter inserter(db);
 
-    // Writes one record; false when the user ended the import at the question.
-    auto store = [&](const QString& start, qint64 item_nr, const QStringList& f) -> bool {
-        if (format_error) {
-            if (!question(last_item_id)) return false;
-            format_error = false;
-        }
-        const QString dates[4] = {storedDate(f[7]), storedDate(f[8]), storedDate(f[9]), storedDate(f[10])};
-        const QStringView fields[11] = {f[0], f[1], f[2], f[3], f[4], f[5], f[6], dates[0], dates[1], dates[2], dates[3]};
-        if (inserter.insert(item_nr, fields)) ++r.imported;
+    // Before a record is written: the format question when a record was
+    // dropped; false when the user ends the import there.
+    auto may_store = [&] {
+        if (!format_error) return true;
+        if (!question(last_item_id)) return false;
+        format_error = false;
+        return true;
+    };
+    auto stored = [&](bool added, const QString& start) {
+        if (added) ++r.imported;
         else ++r.duplicates;
         last_item_id = start;
         if (progress && ++handled % kProgressEvery == 0) progress(handled);
-        return true;
     };
 
-    Stream s{lines};
+    Stream s(utf8);
+    QByteArray converted_dates[4];
     while (!s.atEnd()) {
-        // A well-formed line is taken field by field.
-        if (s.index == 0 && wellFormed(lines[s.line]) && startsRecord(lines[s.line][0].text)) {
-            const Csv_line& l = lines[s.line];
-            ++s.line;
-            const qint64 item_nr = itemNumber(l[0].text);
-            if (item_nr == 0 || unusableCollection(l[1].text) || unusableCategory(l[2].text)) {
-                format_error = true;
-                ++r.dropped;
+        // A well-formed line is taken field by field, its values as they are.
+        if (s.index == 0 && wellFormed(s.line)) {
+            const std::vector<Csv_utf8_value>& l = s.line;
+            const QString start = QString::fromUtf8(l[0].text);
+            if (startsRecord(start)) {
+                s.takeLine();
+                const qint64 item_nr = itemNumber(start);
+                if (item_nr == 0 || unusableCollection(QString::fromUtf8(l[1].text)) ||
+                    unusableCategory(QString::fromUtf8(l[2].text))) {
+                    format_error = true;
+                    ++r.dropped;
+                    continue;
+                }
+                if (!may_store()) break;
+                QByteArrayView fields[11];
+                for (int i = 0; i < 7; ++i) fields[i] = l[i + 1].text;
+                for (int i = 0; i < 4; ++i) {
+                    const QByteArrayView value = l[i + 8].text;
+                    const QString date = storedDate(QString::fromUtf8(value));
+                    if (date.size() == value.size() && QLatin1String(value.data(), value.size()) == date) {
+                        fields[7 + i] = value;  // already stored as it is written
+                    } else {
+                        converted_dates[i] = date.toUtf8();
+                        fields[7 + i] = converted_dates[i];
+                    }
+                }
+                stored(inserter.insert(item_nr, fields), start);
                 continue;
             }
-            QStringList f;
-            f.reserve(kFields - 1);
-            for (int i = 1; i < kFields; ++i) f << l[i].text;
-            if (!store(l[0].text, item_nr, f)) break;
-            continue;
         }
         const QString v = s.next();
         if (!startsRecord(v)) continue;
@@ -178,7 +208,6 @@ Csv_import_result Import_csv_text(platform::Database& db, const QString& text, c
             continue;
         }
         // The forgiving reading of a damaged record.
-        QStringList f;
         bool ended = false;
         auto read = [&](QString& out) {
             if (s.atEnd()) {
@@ -211,9 +240,24 @@ Csv_import_result Import_csv_text(platform::Database& db, const QString& text, c
             if (!read(x)) break;
         }
         if (ended || !read(remind) || !read(notified) || !read(ref)) break;
-        f << collection << cat << mark << id << seq << title << content << x << remind << notified << ref;
-        if (!store(v, item_nr, f)) break;
+        if (!may_store()) break;
+        const QString dates[4] = {storedDate(x), storedDate(remind), storedDate(notified), storedDate(ref)};
+        const QStringView fields[11] = {collection, cat, mark, id, seq, title, content, dates[0], dates[1], dates[2], dates[3]};
+        stored(inserter.insert(item_nr, fields), v);
     }
     transaction.commit();
     return r;
+}
+
+}  // namespace
+
+Csv_import_result Import_csv_text(platform::Database& db, const QString& text, const Csv_format_question& question,
+                                  const Csv_progress& progress) {
+    return Import_csv_utf8(db, text.toUtf8(), question, progress);
+}
+
+Csv_import_result Import_csv_bytes(platform::Database& db, const QByteArray& bytes, const Csv_format_question& question,
+                                   const Csv_progress& progress) {
+    QByteArray storage;
+    return Import_csv_utf8(db, Csv_utf8_of(bytes, storage), question, progress);
 }

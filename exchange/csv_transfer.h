@@ -4,6 +4,7 @@
 // given and report their progress to the caller, which keeps the program
 // responsive; neither shows anything.
 
+#include <QByteArray>
 #include <QString>
 #include <functional>
 
@@ -50,3 +51,7 @@ using Csv_format_question = std::function<bool(const QString& last_item_id)>;
 // was.
 Csv_import_result Import_csv_text(platform::Database& db, const QString& text, const Csv_format_question& question,
                                   const Csv_progress& progress = {});
+// The same on the bytes of a file, read as Decode_csv_bytes reads them (the
+// values of UTF-8 files are taken as they are, without a copy).
+Csv_import_result Import_csv_bytes(platform::Database& db, const QByteArray& bytes, const Csv_format_question& question,
+                                   const Csv_progress& progress = {});

@@ -19,6 +19,9 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <future>
 #include <memory>
 
 #include "exchange/sync_items.h"
@@ -99,31 +102,72 @@ using Sync_key = QPair<QString, QString>;
 
 // The items of one database by collection (its name folded as the engine
 // compares it), each with its key, in the order of a collection's walk: by
-// category, then by number.
+// category, then by number. The walk needs only the folded key of a row and
+// whether its compared values are those of a twin: they are kept as digests
+// of their bytes. Rows whose bytes differ from every twin's (also those the
+// rule of the comparison still finds equal) are read again whole and
+// compared by the rule.
 struct Keyed_row {
-    Sync_row row;
+    qint64 item_nr = 0;
     Sync_key key;
+    quint64 key_digest = 0;
+    std::array<quint64, 4> values{};
 };
 using Rows_by_collection = QHash<QString, std::vector<Keyed_row>>;
 
+// A 64-bit digest of bytes, for telling rows apart (not against an
+// adversary): 16 bytes at a time folded through a 128-bit product.
+quint64 Mix(quint64 a, quint64 b) {
+    const unsigned __int128 r = static_cast<unsigned __int128>(a) * b;
+    return static_cast<quint64>(r) ^ static_cast<quint64>(r >> 64);
+}
+quint64 Digest(const void* data, size_t size, quint64 seed) {
+    constexpr quint64 k1 = 0xa0761d6478bd642full, k2 = 0xe7037ed1a0b428dbull, k3 = 0x8ebc6af09c88c6e3ull;
+    const auto* p = static_cast<const unsigned char*>(data);
+    quint64 h = seed ^ Mix(size ^ k1, k2);
+    size_t i = 0;
+    for (; i + 16 <= size; i += 16) {
+        quint64 a, b;
+        std::memcpy(&a, p + i, 8);
+        std::memcpy(&b, p + i + 8, 8);
+        h = Mix(a ^ k1 ^ h, b ^ k2);
+    }
+    if (i < size) {
+        quint64 tail[2] = {0, 0};
+        std::memcpy(tail, p + i, size - i);
+        h = Mix(tail[0] ^ k1 ^ h, tail[1] ^ k2);
+    }
+    return Mix(h ^ k3, size ^ k1);
+}
+
+std::array<quint64, 4> Value_digests(const Sync_row_view& r) {
+    const auto digest = [](QByteArrayView bytes, quint64 seed) {
+        return Digest(bytes.data(), static_cast<size_t>(bytes.size()), seed);
+    };
+    return {digest(r.content, 1), digest(r.mark, 2), digest(r.item_id, 3), digest(r.date_ref, 4)};
+}
+quint64 Key_digest(const Sync_key& key) {
+    const quint64 cat = Digest(key.first.constData(), static_cast<size_t>(key.first.size()) * sizeof(QChar), 5);
+    return Digest(key.second.constData(), static_cast<size_t>(key.second.size()) * sizeof(QChar), cat);
+}
+
 Rows_by_collection Rows_by_collection_of(platform::Database& db) {
     Rows_by_collection out;
-    // The walk needs only the folded key of a row (a row that may need a
-    // question is read again whole).
-    QString last_collection;
+    QByteArray last_collection;
     std::vector<Keyed_row>* rows = nullptr;
-    for (Sync_row& r : Read_sync_rows(db)) {
-        Sync_key key{Fold_ascii(std::move(r.cat)), Fold_ascii(std::move(r.title))};
+    Walk_sync_rows(db, [&](const Sync_row_view& r) {
         if (!rows || r.collection != last_collection) {
-            last_collection = r.collection;
-            rows = &out[Fold_ascii(r.collection)];
+            last_collection = r.collection.toByteArray();
+            rows = &out[Fold_ascii(QString::fromUtf8(r.collection))];
         }
-        rows->push_back({std::move(r), std::move(key)});
-    }
+        Sync_key key{Fold_ascii(QString::fromUtf8(r.cat)), Fold_ascii(QString::fromUtf8(r.title))};
+        const quint64 key_digest = Key_digest(key);
+        rows->push_back({r.item_nr, std::move(key), key_digest, Value_digests(r)});
+    });
     for (auto& rows : out)
         std::sort(rows.begin(), rows.end(), [](const Keyed_row& a, const Keyed_row& b) {
             const int c = a.key.first.compare(b.key.first);
-            return c != 0 ? c < 0 : a.row.item_nr < b.row.item_nr;
+            return c != 0 ? c < 0 : a.item_nr < b.item_nr;
         });
     return out;
 }
@@ -172,8 +216,15 @@ public:
             Set_hourglass(true);
             w_.setEnabled(false);
             if (!read_) {
-                local_rows_ = Rows_by_collection_of(local_);
-                foreign_rows_ = Rows_by_collection_of(foreign_);
+                // The two files are read side by side, each on its own connection.
+                auto local = std::async(std::launch::async, [this] { return Rows_by_collection_of(local_); });
+                try {
+                    foreign_rows_ = Rows_by_collection_of(foreign_);
+                } catch (...) {
+                    local.wait();
+                    throw;
+                }
+                local_rows_ = local.get();
                 read_ = true;
             }
             QSet<Sync_key> changed;
@@ -239,9 +290,9 @@ private:
         return true;
     }
 
-    // Both databases are read once, at the first collection; a pass settles
-    // in memory every row that needs no question (a twin with the same
-    // values, or no option that applies). A row that may need one is read
+    // Both databases are read once, side by side, at the first collection; a
+    // pass settles in memory every row that needs no question (a twin with
+    // the very same compared values, or no option that applies). A row that may need one is read
     // again, with its twins, from the databases as they stand, and handled
     // by the rules of a single row. The keys of rows the collection's
     // answers changed are always read again; rows added by an import are
@@ -256,26 +307,32 @@ private:
             return found == side.cend() ? none : *found;
         };
         const std::vector<Keyed_row>& walked = rows_of(t.walks_foreign ? foreign_rows_ : local_rows_);
-        QHash<Sync_key, std::vector<const Sync_row*>> twins_of;
-        for (const Keyed_row& r : rows_of(t.walks_foreign ? local_rows_ : foreign_rows_))
-            twins_of[r.key].push_back(&r.row);
+        // The rows of the other side by the digest of their key.
+        std::vector<std::pair<quint64, const Keyed_row*>> others;
+        for (const Keyed_row& r : rows_of(t.walks_foreign ? local_rows_ : foreign_rows_)) others.push_back({r.key_digest, &r});
+        std::sort(others.begin(), others.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
         const bool missing_option = t.walks_foreign ? Import() : Export();
         const bool overwrite = Overwrite_local() || Overwrite_foreign();
 
         for (const Keyed_row& walk : walked) {
             Breathe();
-            if (!changed.contains(walk.key)) {
-                const auto found = twins_of.constFind(walk.key);
-                if (found != twins_of.cend()) {
-                    if (!overwrite) continue;
-                    if (std::any_of(found->begin(), found->end(),
-                                    [&](const Sync_row* twin) { return Same_sync_rows(*twin, walk.row); }))
-                        continue;
+            if (changed.isEmpty() || !changed.contains(walk.key)) {
+                bool found = false, same = false;
+                auto twin = std::lower_bound(others.begin(), others.end(), walk.key_digest,
+                                             [](const auto& a, quint64 d) { return a.first < d; });
+                for (; twin != others.end() && twin->first == walk.key_digest && !same; ++twin) {
+                    if (twin->second->key != walk.key) continue;
+                    found = true;
+                    same = twin->second->values == walk.values;
+                }
+                if (found) {
+                    if (!overwrite || same) continue;
                 } else if (!missing_option && !overwrite) {
                     continue;
                 }
             }
-            if (Row(t, walked_db, other_db, walk.row.item_nr, changed) == Outcome::Cancelled) return Outcome::Cancelled;
+            if (Row(t, walked_db, other_db, walk.item_nr, changed) == Outcome::Cancelled) return Outcome::Cancelled;
         }
         return Outcome::Done;
     }

@@ -16,7 +16,7 @@ bool anyRow(platform::Database& db, const QString& sql, const QVariantList& para
 
 }  // namespace
 
-std::vector<Sync_row> Read_sync_rows(platform::Database& db) {
+void Walk_sync_rows(platform::Database& db, const std::function<void(const Sync_row_view&)>& row) {
     sqlite3* h = db.handle();
     sqlite3_stmt* s = nullptr;
     int rc = sqlite3_prepare_v2(h,
@@ -28,18 +28,31 @@ std::vector<Sync_row> Read_sync_rows(platform::Database& db) {
         ~Finalize() { sqlite3_finalize(s); }
     } finalize{s};
     if (rc != SQLITE_OK) throw platform::Error(platform::kErrSql, QString::fromUtf8(sqlite3_errmsg(h)));
-    const auto bytes = [&](int i) {
+    const auto view = [&](int i) {
         const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
-        return p ? QByteArray(p, sqlite3_column_bytes(s, i)) : QByteArray();
+        return p ? QByteArrayView(p, sqlite3_column_bytes(s, i)) : QByteArrayView();
     };
-    const auto text = [&](int i) {
-        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
-        return p ? QString::fromUtf8(p, sqlite3_column_bytes(s, i)) : QString();
-    };
-    std::vector<Sync_row> rows;
-    while ((rc = sqlite3_step(s)) == SQLITE_ROW)
-        rows.push_back({sqlite3_column_int64(s, 0), text(1), text(2), text(3), bytes(4), bytes(5), bytes(6), bytes(7)});
+    Sync_row_view v;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        v.item_nr = sqlite3_column_int64(s, 0);
+        v.collection = view(1);
+        v.cat = view(2);
+        v.title = view(3);
+        v.content = view(4);
+        v.mark = view(5);
+        v.item_id = view(6);
+        v.date_ref = view(7);
+        row(v);
+    }
     if (rc != SQLITE_DONE) throw platform::Error(platform::kErrGeneral, QString::fromUtf8(sqlite3_errmsg(h)));
+}
+
+std::vector<Sync_row> Read_sync_rows(platform::Database& db) {
+    std::vector<Sync_row> rows;
+    Walk_sync_rows(db, [&](const Sync_row_view& r) {
+        rows.push_back({r.item_nr, QString::fromUtf8(r.collection), QString::fromUtf8(r.cat), QString::fromUtf8(r.title),
+                        r.content.toByteArray(), r.mark.toByteArray(), r.item_id.toByteArray(), r.date_ref.toByteArray()});
+    });
     return rows;
 }
 
@@ -129,6 +142,23 @@ bool Item_inserter::insert(qint64 item_nr, const QStringView (&fields)[11]) {
             sqlite3_bind_text16(stmt_, i + 2, fields[i].utf16(), static_cast<int>(fields[i].size() * 2),
                                 SQLITE_TRANSIENT);
     }
+    return step();
+}
+
+bool Item_inserter::insert(qint64 item_nr, const QByteArrayView (&fields)[11]) {
+    sqlite3_reset(stmt_);
+    sqlite3_bind_int64(stmt_, 1, item_nr);
+    // The values are read by the step below, before the caller's views go.
+    for (int i = 0; i < 11; ++i) {
+        if (fields[i].isEmpty())
+            sqlite3_bind_null(stmt_, i + 2);
+        else
+            sqlite3_bind_text(stmt_, i + 2, fields[i].data(), static_cast<int>(fields[i].size()), SQLITE_STATIC);
+    }
+    return step();
+}
+
+bool Item_inserter::step() {
     const int rc = sqlite3_step(stmt_);
     if (rc != SQLITE_DONE) {
         const QString message = QString::fromUtf8(sqlite3_errmsg(db_.handle()));
@@ -138,7 +168,25 @@ bool Item_inserter::insert(qint64 item_nr, const QStringView (&fields)[11]) {
                                                                                  : platform::kErrGeneral,
                               message);
     }
-    return sqlite3_changes(db_.handle()) > 0;
+    const bool added = sqlite3_changes(db_.handle()) > 0;
+    sqlite3_clear_bindings(stmt_);
+    return added;
+}
+
+Larger_page_cache::Larger_page_cache(platform::Database& db, qint64 bytes) : db_(db) {
+    before_ = db.scalar(QStringLiteral("PRAGMA cache_size"));
+    const qint64 before = before_.toLongLong();
+    // A positive size counts pages, a negative one KiB.
+    const qint64 before_kib = before < 0 ? -before : before * db.scalar(QStringLiteral("PRAGMA page_size")).toLongLong() / 1024;
+    const qint64 kib = bytes / 1024;
+    if (kib > before_kib) db.execute(QStringLiteral("PRAGMA cache_size = -%1").arg(kib));
+}
+
+Larger_page_cache::~Larger_page_cache() {
+    try {
+        db_.execute(QStringLiteral("PRAGMA cache_size = %1").arg(before_.toLongLong()));
+    } catch (...) {
+    }
 }
 
 QStringList Map_param_colcats(platform::Database& db) {

@@ -43,6 +43,13 @@ struct Sync_row {
 // file, so reading them collection by collection reads the file again for
 // each.
 std::vector<Sync_row> Read_sync_rows(platform::Database& db);
+// The same pass without copies: the values of each row as stored, UTF-8
+// (Null read as empty), valid only during the call.
+struct Sync_row_view {
+    qint64 item_nr = 0;
+    QByteArrayView collection, cat, title, content, mark, item_id, date_ref;
+};
+void Walk_sync_rows(platform::Database& db, const std::function<void(const Sync_row_view&)>& row);
 // The item with this number (updatable); no row when it is gone.
 std::unique_ptr<platform::Recordset> Open_item_row(platform::Database& db, qint64 item_nr);
 // The rows of the collection that are the twins of an item with this
@@ -72,10 +79,29 @@ public:
     Item_inserter(const Item_inserter&) = delete;
     Item_inserter& operator=(const Item_inserter&) = delete;
     bool insert(qint64 item_nr, const QStringView (&fields)[11]);
+    // The same with the values as UTF-8.
+    bool insert(qint64 item_nr, const QByteArrayView (&fields)[11]);
+
+private:
+    bool step();
+    platform::Database& db_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+// While it lives, the connection's page cache holds up to this many bytes
+// (never less than it held), so that a long transaction keeps its pages in
+// memory instead of writing them out and reading them back; then the cache
+// is as it was, also after a failure.
+class Larger_page_cache {
+public:
+    Larger_page_cache(platform::Database& db, qint64 bytes);
+    ~Larger_page_cache();
+    Larger_page_cache(const Larger_page_cache&) = delete;
+    Larger_page_cache& operator=(const Larger_page_cache&) = delete;
 
 private:
     platform::Database& db_;
-    sqlite3_stmt* stmt_ = nullptr;
+    QVariant before_;
 };
 
 // ---- Clean-up ------------------------------------------------------------------

@@ -237,6 +237,37 @@ TEST_F(Csv, TextThatIsNotUtf8IsReadAsTheWindowsCodePage) {
     EXPECT_EQ(Decode_csv_bytes("\xEF\xBB\xBF" "caf\xc3\xa9"), QStringLiteral("caf\u00e9"));
 }
 
+// The bytes of a file are taken as UTF-8 or as the code page exactly as the
+// text of the file is decoded: the title on disk is the same either way.
+TEST_F(Csv, AFileIsReadAsUtf8OnlyWhenAllOfItIsValid) {
+    const QByteArray cases[] = {
+        "plain title",
+        "caf\xc3\xa9 at the end of eight bytes \xe2\x82\xac",
+        "1234567\xc3\xa9",           // a sequence across the first eight bytes
+        "caf\xe9",                    // the code page
+        "\xc0\xaf overlong",
+        "\xed\xa0\x80 surrogate",
+        "beyond \xf4\x90\x80\x80",
+        "cut \xe2\x82",
+        "\x80 lone continuation",
+        "noncharacter \xef\xbf\xbe",
+        "\xf0\x9f\x98\x80 four bytes",
+    };
+    for (const QByteArray& title : cases) {
+        SCOPED_TRACE(title.toHex().toStdString());
+        for (const QByteArray& bom : {QByteArray(), QByteArray("\xEF\xBB\xBF")}) {
+            const QByteArray file = bom + kHeader + "\"1\",\"Agenda\",\"Work\",\"\",\"\",\"\",\"" + title +
+                                    "\",\"\",\"\",\"\",\"\",\"\",\r\n";
+            auto by_bytes = store(QStringLiteral("bytes%1.zuk").arg(++stores));
+            EXPECT_EQ(Import_csv_bytes(*by_bytes, file, {}).imported, 1);
+            const Csv_import_result r = import(file);
+            EXPECT_EQ(r.imported, 1);
+            EXPECT_EQ(by_bytes->scalar(QStringLiteral("select item_title from repos")).toString(),
+                      field(1, "item_title").toString());
+        }
+    }
+}
+
 TEST_F(Csv, ReplaceDoubledQuotesOnlyInsideQuotedStretches) {
     const std::pair<const char*, const char*> cases[] = {
         {"plain", "plain"},
@@ -299,6 +330,35 @@ TEST_F(Csv, AFailureOrAKillDuringImportLeavesTheDatabaseWhole) {
                                      }),
                      platform::Error);
         EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from repos")).toLongLong(), 1);
+    }
+
+    // The import keeps its pages in a larger cache: after a failure part-way
+    // through a database whose items it added to (their pages, indexes and
+    // free pages changed), every item is there as it was, and the session's
+    // cache is as it was.
+    {
+        auto db = platform::Database::open(path);
+        db->useSessionCache();
+        {
+            platform::Transaction t(*db);
+            for (int i = 0; i < 3000; ++i)
+                db->execute(QStringLiteral("insert into repos (collection, cat, item_title, item_content) values "
+                                           "('Agenda', ?, ?, ?)"),
+                            {QStringLiteral("Cat %1").arg(i % 40), QStringLiteral("old %1").arg(i), QString(300, QLatin1Char('x'))});
+            db->execute(QStringLiteral("delete from repos where item_title like 'old *5'"));
+            t.commit();
+        }
+        const QString before = db->scalar(QStringLiteral("select group_concat(item_nr || item_title) from repos")).toString();
+        const qint64 cache = db->scalar(QStringLiteral("PRAGMA cache_size")).toLongLong();
+        EXPECT_THROW(Import_csv_bytes(*db, bytes, {},
+                                      [](qint64 done) {
+                                          if (done >= 16000) throw platform::Error(platform::kErrDiskFull, "full");
+                                      }),
+                     platform::Error);
+        EXPECT_EQ(db->scalar(QStringLiteral("select group_concat(item_nr || item_title) from repos")).toString(), before);
+        EXPECT_EQ(db->scalar(QStringLiteral("PRAGMA cache_size")).toLongLong(), cache);
+        EXPECT_EQ(db->integrityCheck(), QStringLiteral("ok"));
+        db->execute(QStringLiteral("delete from repos where item_title like 'old *'"));
     }
 
     int pipe_fds[2];
