@@ -4,7 +4,7 @@
 // alone for a while at each step; the CPU time and the resident memory are
 // read from /proc. Two runs of the program:
 //  A. the main window with what the start opens (the calendar, for the
-//     items that fell due);
+//     items that fell due), then the main window alone;
 //  B. ten tag maps (the start maps; the calendar closed), then ten random
 //     item windows of one of the maps, then a storm of the 100 first items
 //     of the collection Agenda, then the calendar again.
@@ -27,7 +27,11 @@
 namespace {
 
 #if defined(ZEDOZADA_PROGRAM) && defined(ZEDOZADA_E2E_HELPER)
-const QString kProgram = QStringLiteral(ZEDOZADA_PROGRAM);
+// ZEDOZADA_IDLE_PROGRAM names another build of the program to measure (a
+// copy of an earlier one, to compare in the same conditions).
+const QString kProgram = qEnvironmentVariableIsEmpty("ZEDOZADA_IDLE_PROGRAM")
+                             ? QStringLiteral(ZEDOZADA_PROGRAM)
+                             : qEnvironmentVariable("ZEDOZADA_IDLE_PROGRAM");
 const QString kHelper = QStringLiteral(ZEDOZADA_E2E_HELPER);
 #else
 const QString kProgram, kHelper;
@@ -237,7 +241,7 @@ void BM_IdleWindowsOnX(benchmark::State& state) {
         QElapsedTimer whole;
         whole.start();
         // A. The main window and what the start opens.
-        double baseCpu = 0, baseRss = 0;
+        double baseCpu = 0, baseRss = 0, mainCpu = 0;
         {
             Run run(x.display(), false);
             if (!run.start()) {
@@ -247,6 +251,10 @@ void BM_IdleWindowsOnX(benchmark::State& state) {
             QThread::sleep(3);
             baseRss = residentMb(run.pid());
             baseCpu = run.idleCpu(idle);
+            // The main window alone: Esc closes the calendar.
+            run.keys(QStringLiteral("-"), {QStringLiteral("Escape")});
+            QThread::sleep(2);
+            mainCpu = run.idleCpu(idle);
         }
         // B. The ten start maps, "Agenda: Big" last and active.
         Run run(x.display(), true);
@@ -316,6 +324,9 @@ void BM_IdleWindowsOnX(benchmark::State& state) {
         // window; the maps, calendar and random items together are run B's
         // step with the random items plus run A (the main window counted twice).
         state.counters["A_main_and_calendar_cpu_pct"] = baseCpu;
+        state.counters["A_main_cpu_pct"] = mainCpu;
+        state.counters["calendar_cpu_pct"] = baseCpu - mainCpu;
+        state.counters["random_items_cpu_pct"] = viewsCpu - mapsCpu;
         state.counters["B_maps_cpu_pct"] = mapsCpu;
         state.counters["B_plus_random_items_cpu_pct"] = viewsCpu;
         state.counters["B_plus_storm_cpu_pct"] = stormCpu;
