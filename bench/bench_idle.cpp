@@ -46,8 +46,22 @@ QStringList startMaps() {
     return maps;
 }
 
-// CPU time (user + system) of a process in seconds, and its resident memory in MB.
+// CPU time of a process in seconds: the time its threads ran, in
+// nanoseconds from the scheduler (/proc/<pid>/stat counts whole clock ticks
+// of 10 ms, too coarse for a tenth of a percent over half a minute); the
+// ticks when the scheduler's figures are not there.
 double cpuSeconds(qint64 pid) {
+    QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    double ns = 0;
+    bool read = false;
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile f(tasks.filePath(task + QStringLiteral("/schedstat")));
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        bool ok = false;
+        ns += f.readAll().split(' ').value(0).toDouble(&ok);
+        read = read || ok;
+    }
+    if (read) return ns / 1e9;
     QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!f.open(QIODevice::ReadOnly)) return -1;
     const QByteArray line = f.readAll();
