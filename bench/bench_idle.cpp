@@ -22,6 +22,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <ctime>
 #include <unistd.h>
 
 namespace {
@@ -46,22 +47,15 @@ QStringList startMaps() {
     return maps;
 }
 
-// CPU time of a process in seconds: the time its threads ran, in
-// nanoseconds from the scheduler (/proc/<pid>/stat counts whole clock ticks
-// of 10 ms, too coarse for a tenth of a percent over half a minute); the
-// ticks when the scheduler's figures are not there.
+// CPU time of a process in seconds, all its threads (also those that ended)
+// in nanoseconds from the process's CPU clock: /proc/<pid>/stat counts whole
+// clock ticks of 10 ms, too coarse for a tenth of a percent over half a
+// minute; the ticks when that clock cannot be read.
 double cpuSeconds(qint64 pid) {
-    QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
-    double ns = 0;
-    bool read = false;
-    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile f(tasks.filePath(task + QStringLiteral("/schedstat")));
-        if (!f.open(QIODevice::ReadOnly)) continue;
-        bool ok = false;
-        ns += f.readAll().split(' ').value(0).toDouble(&ok);
-        read = read || ok;
-    }
-    if (read) return ns / 1e9;
+    clockid_t clock = 0;
+    timespec spent{};
+    if (clock_getcpuclockid(static_cast<pid_t>(pid), &clock) == 0 && clock_gettime(clock, &spent) == 0)
+        return static_cast<double>(spent.tv_sec) + static_cast<double>(spent.tv_nsec) / 1e9;
     QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!f.open(QIODevice::ReadOnly)) return -1;
     const QByteArray line = f.readAll();
