@@ -4,7 +4,7 @@
 // alone for a while at each step; the CPU time and the resident memory are
 // read from /proc. Two runs of the program:
 //  A. the main window with what the start opens (the calendar, for the
-//     items that fell due);
+//     items that fell due), then the main window alone;
 //  B. ten tag maps (the start maps; the calendar closed), then ten random
 //     item windows of one of the maps, then a storm of the 100 first items
 //     of the collection Agenda, then the calendar again.
@@ -22,12 +22,17 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <ctime>
 #include <unistd.h>
 
 namespace {
 
 #if defined(ZEDOZADA_PROGRAM) && defined(ZEDOZADA_E2E_HELPER)
-const QString kProgram = QStringLiteral(ZEDOZADA_PROGRAM);
+// ZEDOZADA_IDLE_PROGRAM names another build of the program to measure (a
+// copy of an earlier one, to compare in the same conditions).
+const QString kProgram = qEnvironmentVariableIsEmpty("ZEDOZADA_IDLE_PROGRAM")
+                             ? QStringLiteral(ZEDOZADA_PROGRAM)
+                             : qEnvironmentVariable("ZEDOZADA_IDLE_PROGRAM");
 const QString kHelper = QStringLiteral(ZEDOZADA_E2E_HELPER);
 #else
 const QString kProgram, kHelper;
@@ -42,8 +47,15 @@ QStringList startMaps() {
     return maps;
 }
 
-// CPU time (user + system) of a process in seconds, and its resident memory in MB.
+// CPU time of a process in seconds, all its threads (also those that ended)
+// in nanoseconds from the process's CPU clock: /proc/<pid>/stat counts whole
+// clock ticks of 10 ms, too coarse for a tenth of a percent over half a
+// minute; the ticks when that clock cannot be read.
 double cpuSeconds(qint64 pid) {
+    clockid_t clock = 0;
+    timespec spent{};
+    if (clock_getcpuclockid(static_cast<pid_t>(pid), &clock) == 0 && clock_gettime(clock, &spent) == 0)
+        return static_cast<double>(spent.tv_sec) + static_cast<double>(spent.tv_nsec) / 1e9;
     QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!f.open(QIODevice::ReadOnly)) return -1;
     const QByteArray line = f.readAll();
@@ -237,7 +249,7 @@ void BM_IdleWindowsOnX(benchmark::State& state) {
         QElapsedTimer whole;
         whole.start();
         // A. The main window and what the start opens.
-        double baseCpu = 0, baseRss = 0;
+        double baseCpu = 0, baseRss = 0, mainCpu = 0;
         {
             Run run(x.display(), false);
             if (!run.start()) {
@@ -247,6 +259,10 @@ void BM_IdleWindowsOnX(benchmark::State& state) {
             QThread::sleep(3);
             baseRss = residentMb(run.pid());
             baseCpu = run.idleCpu(idle);
+            // The main window alone: Esc closes the calendar.
+            run.keys(QStringLiteral("-"), {QStringLiteral("Escape")});
+            QThread::sleep(2);
+            mainCpu = run.idleCpu(idle);
         }
         // B. The ten start maps, "Agenda: Big" last and active.
         Run run(x.display(), true);
@@ -316,6 +332,9 @@ void BM_IdleWindowsOnX(benchmark::State& state) {
         // window; the maps, calendar and random items together are run B's
         // step with the random items plus run A (the main window counted twice).
         state.counters["A_main_and_calendar_cpu_pct"] = baseCpu;
+        state.counters["A_main_cpu_pct"] = mainCpu;
+        state.counters["calendar_cpu_pct"] = baseCpu - mainCpu;
+        state.counters["random_items_cpu_pct"] = viewsCpu - mapsCpu;
         state.counters["B_maps_cpu_pct"] = mapsCpu;
         state.counters["B_plus_random_items_cpu_pct"] = viewsCpu;
         state.counters["B_plus_storm_cpu_pct"] = stormCpu;

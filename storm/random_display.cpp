@@ -23,30 +23,39 @@ void f_random_item::display_tag(bool force) {
     QImage image;
     QSize natural;
     const bool item_mode = Picture_files.isEmpty();
+    // The window's place and size: set once, at the end, as each change of
+    // them repaints what the window uncovers (the maps beneath it).
+    platform::TwipsRect r = platform::windowTwips(Frame());
     if (Selection_change || force) {
         const QString entry = history_.pos >= 1 ? history_.current() : QString();
         if (entry.isEmpty() || entry == QLatin1String("0")) {
             Show();
             return;
         }
-        Set_hourglass(true);
+        // The hourglass shows while a picture is read: reading the item
+        // itself is too quick to be seen.
+        auto decode = [&](const QString& path) {
+            Set_hourglass(true);
+            try {
+                image = platform::decodePicture(path, {}, &natural);
+            } catch (const std::exception&) {
+                image = QImage();  // shown as text, or as the file's name
+            }
+            Set_hourglass(false);
+            return !image.isNull();
+        };
         Picture_path.clear();
+        QSize size;
         if (item_mode) {
             const auto item = Read_storm_item(entry.toLongLong());
             if (!item) {  // deleted since it was chosen: the window stays as it was
-                Set_hourglass(false);
                 Show();
                 return;
             }
             const random_item::Link link = random_item::Link_of_content(item->content);
             if (link.kind == random_item::LinkKind::Picture && QFileInfo(link.path).isFile()) {
-                try {
-                    image = platform::decodePicture(link.path, {}, &natural);
-                    picture = !image.isNull();
-                    if (picture) Picture_path = link.path;
-                } catch (const std::exception&) {
-                    picture = false;  // shown as text
-                }
+                picture = decode(link.path);
+                if (picture) Picture_path = link.path;
             } else if (link.kind == random_item::LinkKind::Sound && QFileInfo(link.path).isFile()) {
                 sound_path = link.path;
             }
@@ -67,65 +76,59 @@ void f_random_item::display_tag(bool force) {
                 setLabelFont(lab_item, Scale_font_to_width(static_cast<int>(text.text.trimmed().size()), main, 24),
                         lab_item->font().bold());
             }
-            Layout_labels(picture);
+            size = Layout_labels(picture);
         } else {
             Picture_path = entry;
             lab_item->hide();
             lab_collection->hide();
             lab_cat->hide();
             if (!QFileInfo(Picture_path).isFile()) {
-                Set_hourglass(false);
                 Show();
                 return;
             }
-            try {
-                image = platform::decodePicture(Picture_path, {}, &natural);
-                picture = !image.isNull();
-            } catch (const std::exception&) {
-                picture = false;
-            }
+            picture = decode(Picture_path);
+            size = Frame()->size();
             if (!picture) {  // a picture that cannot be read shows its file name
                 lab_item->setText(QLatin1Char(' ') + QFileInfo(Picture_path).fileName() + QLatin1Char(' '));
                 lab_item->show();
-                Layout_labels(false);
+                size = Layout_labels(false);
             }
         }
-        // Placement inside the main window.
-        platform::TwipsRect r = platform::windowTwips(Frame());
+        // Placement inside the main window, at the labels' size.
+        r.width = tw(size.width());
+        r.height = tw(size.height());
         if (r.left < 0) r.left = 0;
         if (r.left + r.width > Main_width() - 200) r.left = std::max(0.0, Main_width() - 200 - r.width);
-        platform::setWindowTwips(Frame(), r);
+        r.left = tw(px(r.left));  // the window stands on whole pixels
         if (!picture) {
             picx->hide();
             if (item_mode) Picture_path.clear();
         } else {
             const QSizeF fit = random_item::Fitted_picture_size(tw(natural.width()), tw(natural.height()));
-            const QSize size(std::max(1, px(fit.width())), std::max(1, px(fit.height())));
-            picx->setPixmap(QPixmap::fromImage(image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
-            picx->resize(size);
-            QSize window_size = Frame()->size();
+            const QSize shown(std::max(1, px(fit.width())), std::max(1, px(fit.height())));
+            picx->setPixmap(QPixmap::fromImage(image.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+            picx->resize(shown);
             if (item_mode) {
-                picx->move(lab_item->x(), lab_collection->isVisible() ? lab_item->y() + lab_item->height() : 0);
                 if (!lab_collection->isVisible()) {
                     picx->move(lab_item->x(), 0);
-                    window_size.setHeight(picx->height());
+                    size.setHeight(picx->height());
                 } else {
-                    window_size.setHeight(lab_item->height() + lab_collection->height() + picx->height());
+                    picx->move(lab_item->x(), lab_item->y() + lab_item->height());
+                    size.setHeight(lab_item->height() + lab_collection->height() + picx->height());
                 }
-                window_size.setWidth(std::max(window_size.width(), picx->width()));
+                size.setWidth(std::max(size.width(), picx->width()));
             } else {
                 picx->move(0, 0);
-                window_size = picx->size();
+                size = picx->size();
             }
             picx->show();
             picx->setToolTip(QFileInfo(Picture_path).fileName());
             if (!Colcat_visible) lab_item->hide();
-            resize(window_size);
-            if (frame_) frame_->resize(window_size);
+            r.width = tw(size.width());
+            r.height = tw(size.height());
         }
     }
     // Position.
-    platform::TwipsRect r = platform::windowTwips(Frame());
     if (!Position_change) {
         if (Previous_center != 0) r.left = Previous_center - r.width / 2;
     } else {
@@ -133,6 +136,7 @@ void f_random_item::display_tag(bool force) {
         // main window: the window is placed at the size of its largest font.
         const bool growing_text = GLB_random_item_color_effect != 0 && timer_special->enabled() && !picture;
         if (growing_text) {
+            platform::setWindowTwips(Frame(), r);
             Set_item_size(33);
             Fit_window_to_item();
             r = platform::windowTwips(Frame());
@@ -148,23 +152,26 @@ void f_random_item::display_tag(bool force) {
         }
     }
     platform::setWindowTwips(Frame(), r);
+    if (frame_) resize(frame_->size());
     if (!GLB_chooser_open && !GLB_global_find_open) Frame()->raise();
     if (!sound_path.isEmpty()) Run_item(sound_path, true);
     m_view_image->setVisible(picture);
     Show();
     Previous_center = std::round(r.left + r.width / 2);
-    Set_hourglass(false);
 }
 
 // The labels of an item: one row (the item) or two (collection and category
-// above the item), and the window sized to them.
-void f_random_item::Layout_labels(bool picture) {
-    for (QLabel* l : {lab_collection, lab_cat, lab_item}) l->adjustSize();
+// above the item); gives the window's size. A hidden label keeps its old
+// size: it is measured when it shows.
+QSize f_random_item::Layout_labels(bool picture) {
+    const bool two_rows = Colcat_visible && !timer_special->enabled();
+    lab_item->adjustSize();
     if (picture && lab_item->width() < px(4500)) lab_item->resize(px(4500), lab_item->height());
-    lab_collection->move(0, 0);
-    lab_cat->move(lab_collection->width(), 0);
-    QSize size;
-    if (Colcat_visible && !timer_special->enabled()) {
+    if (two_rows) {
+        lab_collection->adjustSize();
+        lab_cat->adjustSize();
+        lab_collection->move(0, 0);
+        lab_cat->move(lab_collection->width(), 0);
         lab_collection->show();
         lab_cat->show();
         lab_item->move(0, lab_collection->height());
@@ -172,14 +179,11 @@ void f_random_item::Layout_labels(bool picture) {
         if (first_row > lab_item->width()) lab_item->resize(first_row, lab_item->height());
         if (first_row < lab_item->width())
             lab_cat->resize(lab_item->width() - lab_collection->width(), lab_cat->height());
-        size = QSize(std::max(lab_cat->width() + lab_collection->width(), lab_item->width()),
+        return QSize(std::max(lab_cat->width() + lab_collection->width(), lab_item->width()),
                      lab_item->height() + lab_collection->height());
-    } else {
-        lab_item->move(0, 0);
-        lab_collection->hide();
-        lab_cat->hide();
-        size = lab_item->size();
     }
-    resize(size);
-    if (frame_) frame_->resize(size);
+    lab_item->move(0, 0);
+    lab_collection->hide();
+    lab_cat->hide();
+    return lab_item->size();
 }

@@ -216,7 +216,10 @@ bool f_random_item::Load_content() {
     m_selection_change_on_off->setChecked(true);
 
     Random_item_next();
-    if (unloaded_) return false;
+    if (unloaded_) {
+        Set_hourglass(false);
+        return false;
+    }
     if (GLB_random_item_empty) {
         Loading = false;
         Set_hourglass(false);
@@ -224,7 +227,10 @@ bool f_random_item::Load_content() {
     }
     Timer1->setEnabled(true);
     Random_item_choose(true);
-    if (unloaded_) return false;
+    if (unloaded_) {
+        Set_hourglass(false);
+        return false;
+    }
     Show();
     if (GLB_random_item_fading_effect != 0 || GLB_random_item_color_effect != 0) timer_special->setEnabled(true);
     Loading = false;

@@ -114,7 +114,7 @@ private:
     void Drop_window(const QPoint& global_pos, QObject* control);
     double Main_width() const;
     double Main_height() const;
-    void Layout_labels(bool picture);
+    QSize Layout_labels(bool picture);
 
     QString Window_sql;
     QString Window_selection;

@@ -70,8 +70,23 @@ void TagButton::setBackColor(long packed) {
 }
 
 void TagButton::paintEvent(QPaintEvent*) {
+    const qreal ratio = devicePixelRatioF();
+    if (painted_.isNull() || painted_.size() != size() * ratio || painted_.devicePixelRatio() != ratio ||
+        painted_back_ != back_color_ || painted_text_ != text() || painted_font_ != font()) {
+        painted_ = QPixmap(size() * ratio);
+        painted_.setDevicePixelRatio(ratio);
+        QPainter p(&painted_);
+        Paint_tag(p);
+        painted_back_ = back_color_;
+        painted_text_ = text();
+        painted_font_ = font();
+    }
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, painted_);
+}
+
+void TagButton::Paint_tag(QPainter& p) const {
     // The colour is the tag's own, whatever the desktop's style.
-    QPainter p(this);
     const QRect r = rect();
     p.fillRect(r, platform::colorFromPacked(back_color_));
     p.setPen(QColor(255, 255, 255));

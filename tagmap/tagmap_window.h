@@ -14,6 +14,8 @@
 // red + 256 * green + 65536 * blue.
 
 #include <QDateTime>
+#include <QFont>
+#include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 #include <QString>
@@ -43,6 +45,8 @@ inline constexpr int kItemVectorSize = kMaxTags + 10;
 inline constexpr int kMaxTagsWhileLoading = 200;
 
 // A tag: a command button of the grid, with its own back colour.
+class QPainter;
+
 class TagButton : public QPushButton {
     Q_OBJECT
 public:
@@ -62,8 +66,15 @@ protected:
 
 private:
     void Press(QMouseEvent* event);
+    void Paint_tag(QPainter& p) const;
     f_tagmap* form_;
     long back_color_ = 0xC0C0C0;
+    // The tag as last painted: a window moving over the map (a random item
+    // window, a storm's tag) uncovers it again and again, unchanged.
+    QPixmap painted_;
+    QString painted_text_;
+    QFont painted_font_;
+    long painted_back_ = -1;
 };
 
 // The tag area: holds the tag buttons and takes the keyboard focus; every key

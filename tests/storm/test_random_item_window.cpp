@@ -173,6 +173,82 @@ TEST_F(RandomItemTest, ShortClickOnTheItemStopsSelectionChangeAndShowsTheNext) {
     EXPECT_EQ(GLB_random_drag_slot, 0);
 }
 
+// Each change shows the new item's title, and the window stands at the size of
+// its labels inside the main window: less 200 twips on the right and 1000 at
+// the bottom while it moves at random; centred where the last item stood
+// while it does not.
+TEST_F(RandomItemTest, EachChangeStandsInsideTheMainWindowAtItsLabelsSize) {
+    std::vector<ItemRow> rows;
+    for (int i = 1; i <= 12; ++i)
+        rows.push_back({.collection = QStringLiteral("Notes"), .cat = QStringLiteral("Work"),
+                        .title = QStringLiteral("title %1 ").arg(i) + QString(i * 4, QLatin1Char('w'))});
+    Open_store(rows);
+    f_random_item* w = Open_items(QStringLiteral("Select * from repos"));
+    ASSERT_NE(w, nullptr);
+    const QSize area = Main_window()->client->viewport()->size();
+    auto titleOf = [&](const f_random_item* v) {
+        qint64 nr = 0;
+        const_cast<f_random_item*>(v)->Get_item_nr(nr);
+        return Scalar(QStringLiteral("select item_title from repos where item_nr=?"), {nr}).toString();
+    };
+    for (int step = 0; step < 12; ++step) {
+        SCOPED_TRACE(step);
+        QTest::keyClick(w, Qt::Key_Return);
+        const QRect at = w->Frame()->geometry();
+        EXPECT_EQ(Shown(w), titleOf(w));
+        EXPECT_EQ(at.size(), w->lab_item->size());
+        EXPECT_EQ(w->size(), at.size());
+        EXPECT_EQ(w->lab_item->pos(), QPoint(0, 0));
+        EXPECT_GE(at.left(), 0);
+        EXPECT_GE(at.top(), 0);
+        if (at.width() < area.width() - platform::twipsToPixels(200))  // else it starts at the left edge
+            EXPECT_LE(at.left() + at.width(), area.width() - platform::twipsToPixels(200) + 1);
+        EXPECT_LE(at.top() + at.height(), area.height() - platform::twipsToPixels(1000) + 1);
+    }
+    w->m_random_item_position_change->trigger();  // off: a new item, then the centre stays
+    const int centre = w->Frame()->geometry().center().x();
+    for (int step = 0; step < 6; ++step) {
+        SCOPED_TRACE(step);
+        QTest::keyClick(w, Qt::Key_Return);
+        EXPECT_EQ(Shown(w), titleOf(w));
+        EXPECT_EQ(w->Frame()->size(), w->lab_item->size());
+        EXPECT_NEAR(w->Frame()->geometry().center().x(), centre, 1);
+    }
+}
+
+// Collection and category shown again after changes that hid them: the first
+// row holds the current item's collection and category, at their full width,
+// as wide as the title below them.
+TEST_F(RandomItemTest, CollectionAndCategoryShownAgainFitTheCurrentItem) {
+    Open_store({{.collection = QStringLiteral("Notes"), .cat = QStringLiteral("a"), .title = QStringLiteral("a long title of the first kind")},
+                {.collection = QStringLiteral("Notes"), .cat = QStringLiteral("a much longer category than any title"),
+                 .title = QStringLiteral("short")}});
+    f_random_item* w = Open_items(QStringLiteral("Select * from repos"));
+    ASSERT_NE(w, nullptr);
+    ASSERT_FALSE(w->lab_collection->isVisible());
+    for (int step = 0; step < 6; ++step) {
+        SCOPED_TRACE(step);
+        QTest::keyClick(w, Qt::Key_Return);
+        w->m_col_and_cat_visible->trigger();  // shown
+        ASSERT_TRUE(w->lab_cat->isVisible());
+        qint64 nr = 0;
+        w->Get_item_nr(nr);
+        EXPECT_EQ(w->lab_cat->text().trimmed(),
+                  Scalar(QStringLiteral("select cat from repos where item_nr=?"), {nr}).toString());
+        EXPECT_EQ(w->lab_collection->size(), w->lab_collection->sizeHint());
+        EXPECT_GE(w->lab_cat->width(), w->lab_cat->sizeHint().width());
+        EXPECT_EQ(w->lab_cat->height(), w->lab_cat->sizeHint().height());
+        EXPECT_EQ(w->lab_collection->width() + w->lab_cat->width(), w->lab_item->width());
+        EXPECT_EQ(w->lab_cat->x(), w->lab_collection->width());
+        EXPECT_EQ(w->lab_item->y(), w->lab_collection->height());
+        EXPECT_EQ(w->Frame()->size(), QSize(w->lab_item->width(), w->lab_item->height() + w->lab_collection->height()));
+        QTest::keyClick(w, Qt::Key_Return);
+        w->m_col_and_cat_visible->trigger();  // hidden again
+        ASSERT_FALSE(w->lab_cat->isVisible());
+        EXPECT_EQ(w->Frame()->size(), w->lab_item->size());
+    }
+}
+
 // ---- Effects between two changes ---------------------------------------------------
 
 class RandomItemEffectsTest : public RandomItemTest {

@@ -231,3 +231,49 @@ TEST_F(TagMapPanels, LayoutCountsAsActivity) {
     QTest::mouseMove(w->pan[1]);
     EXPECT_EQ(GLB_idle_seconds, 0);
 }
+
+// A tag paints itself from a picture kept between repaints (windows moving
+// over the map uncover it again and again): after each change of its colour,
+// caption, size or font it shows what a new tag with the same looks shows.
+TEST_F(TagMapPanels, TagsShowTheirColourCaptionAndSizeAfterEachChange) {
+    Open_store(Items(QStringLiteral("Agenda"), QStringLiteral("Work"), 4));
+    f_tagmap* w = Open(QStringLiteral("Agenda: Work"));
+    ASSERT_NE(w, nullptr);
+    TagButton* tag = w->pan[2];
+    auto shown = [&] { return tag->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    auto as_new = [&] {
+        TagButton fresh(w, nullptr);
+        fresh.setText(tag->text());
+        fresh.setFont(tag->font());
+        fresh.setBackColor(tag->BackColor());
+        fresh.resize(tag->size());
+        return fresh.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    QImage before = shown();
+    EXPECT_EQ(before, as_new());
+    const struct {
+        const char* change;
+        std::function<void()> make;
+    } changes[] = {
+        {"made current", [&] { Press(w, 2); }},
+        {"renamed", [&] {
+             Sql(QStringLiteral("update repos set item_title='a renamed item' where item_title='item 2'"));
+             w->Rinfresca();
+         }},
+        {"narrower", [&] { tag->resize(tag->width() / 2, tag->height()); }},
+        {"larger font", [&] {
+             QFont f = tag->font();
+             f.setPointSizeF(f.pointSizeF() + 4);
+             tag->setFont(f);
+         }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.change);
+        c.make();
+        ASSERT_EQ(w->pan[2], tag);
+        const QImage now = shown();
+        EXPECT_NE(now, before);
+        EXPECT_EQ(now, as_new());
+        before = now;
+    }
+}
