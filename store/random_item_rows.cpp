@@ -1,25 +1,25 @@
 #include "store/random_item_rows.h"
 
 #include "platform/db.h"
+#include "platform/db_rows.h"
 #include "store/item_rows.h"
 #include "store/text_rules.h"
 
 using store_detail::Session_db;
 
 std::vector<RandomSelectionRow> Read_random_item_selection(const QString& sql) {
+    // Only the three columns the window needs are read, one row at a time:
+    // over the caller's query, the engine leaves the rest of each row (long
+    // contents on overflow pages) unread, and no row is kept whole.
+    QString inner = sql.trimmed();
+    while (inner.endsWith(QLatin1Char(';'))) inner = inner.chopped(1).trimmed();
     std::vector<RandomSelectionRow> rows;
-    auto rs = Session_db().openRecordset(sql);
-    for (const char* f : {"item_nr", "item_title", "cat"})
-        if (rs->fieldIndex(QLatin1String(f)) < 0) rs->value(QLatin1String(f));  // raises for the missing field
-    const QString nr = QStringLiteral("item_nr"), title = QStringLiteral("item_title"), cat = QStringLiteral("cat");
-    rows.reserve(static_cast<size_t>(rs->recordCount()));
-    while (!rs->eof()) {
-        RandomSelectionRow r;
-        r.item_nr = rs->value(nr).toLongLong();
-        r.heading = rs->text(title).compare(Heading_text(rs->text(cat)), Qt::CaseInsensitive) == 0;
-        rows.push_back(r);
-        rs->moveNext();
-    }
+    platform::forEachRow(Session_db(), QStringLiteral("select item_nr, item_title, cat from (") + inner + QLatin1Char(')'),
+                         {}, [&](const platform::RowView& r) {
+                             const QString title = QString::fromUtf8(r.utf8(1));
+                             rows.push_back({r.integer(0), title.compare(Heading_text(QString::fromUtf8(r.utf8(2))),
+                                                                         Qt::CaseInsensitive) == 0});
+                         });
     return rows;
 }
 

@@ -17,9 +17,10 @@ struct RandomSelectionRow {
     bool heading = false;
 };
 
-// Runs the selection's SQL text (built by the program, values quoted) and
-// returns its rows in the order the database gives them. Engine errors pass
-// to the caller.
+// Runs the selection's SQL text (built by the program, values quoted; a query
+// of the item table with at least item_nr, item_title and cat) and returns
+// its rows in the order the database gives them. Engine errors pass to the
+// caller.
 std::vector<RandomSelectionRow> Read_random_item_selection(const QString& sql);
 
 // An item a random item window shows, read by its number with

@@ -4,6 +4,8 @@
 
 #include <QElapsedTimer>
 
+#include "store/item_rows.h"
+#include "store/random_item_rows.h"
 #include "store/random_views.h"
 #include "tests/store/fake_views.h"
 #include "tests/support/waits.h"
@@ -435,6 +437,49 @@ TEST_F(RandomViews, TreeAndCalendarOfTheActiveView) {
     EXPECT_EQ(views.of(ViewKind::Calendar).size(), 1u);
     EXPECT_EQ(Log(), QStringList{QStringLiteral("f_calendar#0 Rinfresca")});
     EXPECT_EQ(GLB_target_item_nr, 0);
+}
+
+// The selection of a random item window, for each form of query the program
+// hands it: the same item numbers in the same order, and the same heading
+// rows, as the whole query gives; on items shaped like a user's (long
+// contents, quotes, headings in another case, dates).
+TEST(RandomItemSelection, GivesTheRowsOfTheWholeQueryInItsOrder) {
+    World world;
+    testviews::Fill_collections();
+    const QString long_text = QString(QStringLiteral("words of a long note ")).repeated(800);
+    std::vector<testsupport::ItemRow> items;
+    for (int i = 0; i < 60; ++i) {
+        const QString cat = i % 3 ? QStringLiteral("Work, 50% off") : QStringLiteral("Bob's");
+        items.push_back({.collection = i % 4 ? "Agenda" : "Bob's",
+                         .cat = cat,
+                         .title = i % 10 == 0 ? Heading_text(cat).toUpper()
+                                              : QStringLiteral("%1/0%2/2026 item").arg(1 + i % 12).arg(1 + i % 9),
+                         .content = i % 2 ? long_text : QString(),
+                         .seq = QString::number(i % 7),
+                         .dateExpiry = i % 5 != 3 ? QVariant(QDateTime(QDate(2020 + i % 12, 1 + i % 12, 1), QTime(8, 0)))
+                                             : QVariant()});
+    }
+    testviews::SessionGuard session = testviews::Open_session(world.makeItemStore(QStringLiteral("items.zuk"), items));
+    for (const char* sql :
+         {"Select * from repos", "Select * from repos where date_expiry is not null",
+          "select * from repos where collection = 'Bob''s' and cat like '*50% off*' order by seq desc, item_title",
+          "select * from repos where collection = 'Agenda' and cat like '*Work*' order by seq,item_title ;  ",
+          "Select * from repos where collection = 'Agenda' order by  val(item_title)"}) {
+        SCOPED_TRACE(sql);
+        QString whole = QString::fromUtf8(sql).trimmed();
+        if (whole.endsWith(QLatin1Char(';'))) whole.chop(1);
+        std::vector<std::pair<qint64, bool>> expected;
+        for (auto rs = GLB_db->openRecordset(whole); !rs->eof(); rs->moveNext())
+            expected.emplace_back(rs->value(QStringLiteral("item_nr")).toLongLong(),
+                                  rs->text(QStringLiteral("item_title"))
+                                          .compare(Heading_text(rs->text(QStringLiteral("cat"))), Qt::CaseInsensitive) == 0);
+        std::vector<std::pair<qint64, bool>> got;
+        for (const RandomSelectionRow& r : Read_random_item_selection(QString::fromUtf8(sql)))
+            got.emplace_back(r.item_nr, r.heading);
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(got, expected);
+        EXPECT_TRUE(std::any_of(got.begin(), got.end(), [](const auto& r) { return r.second; })) << "a heading row";
+    }
 }
 
 }  // namespace
