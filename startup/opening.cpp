@@ -16,6 +16,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <future>
+#include <system_error>
 #include <thread>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -126,9 +128,25 @@ bool isInUseError(const platform::Error& e) {
 // Raises 3045 when another program has the file open: holding no lock now,
 // it may still write to the file later, and would write into a file that a
 // compacted copy has replaced.
+void checkNotOpenElsewhere(bool open_elsewhere) {
+    if (open_elsewhere) throw platform::Error(platform::kErrFileInUse, QStringLiteral("File already in use"));
+}
 void checkNotOpenElsewhere(const QString& db_path) {
-    if (platform::Database::openByAnotherProcess(db_path))
-        throw platform::Error(platform::kErrFileInUse, QStringLiteral("File already in use"));
+    checkNotOpenElsewhere(platform::Database::openByAnotherProcess(db_path));
+}
+
+// The same question asked on a thread of its own: the answer walks through
+// the open files of every process, while the progress window goes up and the
+// file is opened and locked. One that opens the file after the walk is found
+// by the second look, once the compacted copy is written.
+std::future<bool> openElsewhereAsked(const QString& db_path) {
+    try {
+        return std::async(std::launch::async, [db_path] { return platform::Database::openByAnotherProcess(db_path); });
+    } catch (const std::system_error&) {
+        std::promise<bool> answer;  // no thread to be had: the answer now
+        answer.set_value(platform::Database::openByAnotherProcess(db_path));
+        return answer.get_future();
+    }
 }
 
 // The error as the user reads it: a file that cannot be read as a database
@@ -202,6 +220,8 @@ enum class Session_result {
 // Compaction, backups, schema and the session connection.
 Session_result openSession(Call& c) {
     QElapsedTimer phase;
+    const QString db = GLB_db_path;
+    std::future<bool> open_elsewhere = openElsewhereAsked(db);
     // The progress window, without a Cancel button.
     if (GLB_please_wait_state == QLatin1String("Show cancel")) GLB_please_wait_state.clear();
     // The progress window is put on the screen and painted before the
@@ -210,7 +230,6 @@ Session_result openSession(Call& c) {
     Load_please_wait();
     platform::doEvents();
 
-    const QString db = GLB_db_path;
     GLB_compaction_failed = false;
     // Every road from here writes: the journal, the compacted copy, the
     // backups, the user's first change. A file that cannot take them is not
@@ -237,7 +256,7 @@ Session_result openSession(Call& c) {
         // compacted copy has taken the file's place.
         holder->holdWriteLock();
         replaced.hold(db);
-        checkNotOpenElsewhere(db);
+        checkNotOpenElsewhere(open_elsewhere.get());
         Check_database_shape(*holder);
         Remove_working_files(db);
         const QStringList removed = Settle_backups(*holder, db, GLB_password);
