@@ -131,14 +131,11 @@ bool isInUseError(const platform::Error& e) {
 void checkNotOpenElsewhere(bool open_elsewhere) {
     if (open_elsewhere) throw platform::Error(platform::kErrFileInUse, QStringLiteral("File already in use"));
 }
-void checkNotOpenElsewhere(const QString& db_path) {
-    checkNotOpenElsewhere(platform::Database::openByAnotherProcess(db_path));
-}
 
 // The same question asked on a thread of its own: the answer walks through
-// the open files of every process, while the progress window goes up and the
-// file is opened and locked. One that opens the file after the walk is found
-// by the second look, once the compacted copy is written.
+// the open files of every process. The opening asks it while the progress
+// window goes up and the file is opened and locked, and again (for one that
+// opened the file after the first walk) while the compacted copy is checked.
 std::future<bool> openElsewhereAsked(const QString& db_path) {
     try {
         return std::async(std::launch::async, [db_path] { return platform::Database::openByAnotherProcess(db_path); });
@@ -534,11 +531,15 @@ bool Back_up_database_file(const QString& db_path, const QString& password) {
 void Compact_database_file(platform::Database& holder, const QString& db_path, bool keep_as_backup) {
     const QString tmp = Working_file_name(db_path);
     const QString old1 = db_path + QStringLiteral(".old");
-    holder.writeCopy(tmp);  // checked and flushed
+    // Opened meanwhile, before the lock kept it out: asked once the copy is
+    // written, answered while it is checked and flushed.
+    std::future<bool> open_elsewhere;
+    holder.writeCopy(tmp, [&] { open_elsewhere = openElsewhereAsked(db_path); });
     QString kept;
     QElapsedTimer backup;
     try {
-        checkNotOpenElsewhere(db_path);  // opened meanwhile, before the lock kept it out
+        checkNotOpenElsewhere(open_elsewhere.valid() ? open_elsewhere.get()
+                                                     : platform::Database::openByAnotherProcess(db_path));
         if (keep_as_backup) {
             backup.start();
             // The file as it was stays as the newest backup: a second name for
