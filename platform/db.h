@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 #include <memory>
 
 #include "platform/error.h"
@@ -129,7 +130,9 @@ public:
     // Writes a compacted copy of this open database into dst (which must not
     // exist), with the same key; complete and flushed when this returns. An
     // exclusive connection keeps every other one out while the copy is made.
-    void writeCopy(const QString& dst);
+    // written, when given, runs once the copy is written, before it is
+    // checked and flushed.
+    void writeCopy(const QString& dst, const std::function<void()>& written = {});
 
     // Takes the engine's own write lock on the file and keeps it until this
     // connection closes: no connection of any program reads or writes the

@@ -220,7 +220,7 @@ void Database::copyWithPassword(const QString& src, const QString& dst, const QS
     syncFolderOf(dst);
 }
 
-void Database::writeCopy(const QString& dst) {
+void Database::writeCopy(const QString& dst, const std::function<void()>& written) {
     const Conn& c = d->c();
     if (d->depth > 0) throw Error(kErrGeneral, QStringLiteral("A copy cannot be written inside a transaction."));
     if (pathExists(dst)) throw Error(kErrGeneral, fileExistsText());
@@ -229,6 +229,7 @@ void Database::writeCopy(const QString& dst) {
     createEmptyFile(dst, perms);
     try {
         exportInto(c, dst, c.key);
+        if (written) written();
         checkAndFlush(dst, c.key);
     } catch (...) {
         removeFileAndJournal(dst);

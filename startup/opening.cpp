@@ -16,6 +16,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <future>
+#include <system_error>
 #include <thread>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -126,9 +128,22 @@ bool isInUseError(const platform::Error& e) {
 // Raises 3045 when another program has the file open: holding no lock now,
 // it may still write to the file later, and would write into a file that a
 // compacted copy has replaced.
-void checkNotOpenElsewhere(const QString& db_path) {
-    if (platform::Database::openByAnotherProcess(db_path))
-        throw platform::Error(platform::kErrFileInUse, QStringLiteral("File already in use"));
+void checkNotOpenElsewhere(bool open_elsewhere) {
+    if (open_elsewhere) throw platform::Error(platform::kErrFileInUse, QStringLiteral("File already in use"));
+}
+
+// The same question asked on a thread of its own: the answer walks through
+// the open files of every process. The opening asks it while the progress
+// window goes up and the file is opened and locked, and again (for one that
+// opened the file after the first walk) while the compacted copy is checked.
+std::future<bool> openElsewhereAsked(const QString& db_path) {
+    try {
+        return std::async(std::launch::async, [db_path] { return platform::Database::openByAnotherProcess(db_path); });
+    } catch (const std::system_error&) {
+        std::promise<bool> answer;  // no thread to be had: the answer now
+        answer.set_value(platform::Database::openByAnotherProcess(db_path));
+        return answer.get_future();
+    }
 }
 
 // The error as the user reads it: a file that cannot be read as a database
@@ -202,6 +217,8 @@ enum class Session_result {
 // Compaction, backups, schema and the session connection.
 Session_result openSession(Call& c) {
     QElapsedTimer phase;
+    const QString db = GLB_db_path;
+    std::future<bool> open_elsewhere = openElsewhereAsked(db);
     // The progress window, without a Cancel button.
     if (GLB_please_wait_state == QLatin1String("Show cancel")) GLB_please_wait_state.clear();
     // The progress window is put on the screen and painted before the
@@ -210,7 +227,6 @@ Session_result openSession(Call& c) {
     Load_please_wait();
     platform::doEvents();
 
-    const QString db = GLB_db_path;
     GLB_compaction_failed = false;
     // Every road from here writes: the journal, the compacted copy, the
     // backups, the user's first change. A file that cannot take them is not
@@ -237,7 +253,7 @@ Session_result openSession(Call& c) {
         // compacted copy has taken the file's place.
         holder->holdWriteLock();
         replaced.hold(db);
-        checkNotOpenElsewhere(db);
+        checkNotOpenElsewhere(open_elsewhere.get());
         Check_database_shape(*holder);
         Remove_working_files(db);
         const QStringList removed = Settle_backups(*holder, db, GLB_password);
@@ -515,11 +531,15 @@ bool Back_up_database_file(const QString& db_path, const QString& password) {
 void Compact_database_file(platform::Database& holder, const QString& db_path, bool keep_as_backup) {
     const QString tmp = Working_file_name(db_path);
     const QString old1 = db_path + QStringLiteral(".old");
-    holder.writeCopy(tmp);  // checked and flushed
+    // Opened meanwhile, before the lock kept it out: asked once the copy is
+    // written, answered while it is checked and flushed.
+    std::future<bool> open_elsewhere;
+    holder.writeCopy(tmp, [&] { open_elsewhere = openElsewhereAsked(db_path); });
     QString kept;
     QElapsedTimer backup;
     try {
-        checkNotOpenElsewhere(db_path);  // opened meanwhile, before the lock kept it out
+        checkNotOpenElsewhere(open_elsewhere.valid() ? open_elsewhere.get()
+                                                     : platform::Database::openByAnotherProcess(db_path));
         if (keep_as_backup) {
             backup.start();
             // The file as it was stays as the newest backup: a second name for

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPointer>
 #include <QSvgRenderer>
@@ -40,6 +41,43 @@ QPixmap picture(const QString& name, int size) {
     svg.render(&p);
     return pm;
 }
+
+// A design picture drawn at its first use: the menu form holds some eighty
+// of them, small and large, and a session shows few besides the toolbar's.
+class DesignPictureEngine : public QIconEngine {
+public:
+    DesignPictureEngine(const QString& name, int size) : name_(name), size_(size) {}
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+        drawn().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return drawn().actualSize(size, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return drawn().pixmap(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+        return drawn().availableSizes(mode, state);
+    }
+    bool isNull() override { return false; }
+    QString key() const override { return QStringLiteral("zedozada_design_picture"); }
+    QIconEngine* clone() const override {
+        auto* copy = new DesignPictureEngine(name_, size_);
+        copy->drawn_ = drawn_;
+        return copy;
+    }
+
+private:
+    const QIcon& drawn() {
+        if (drawn_.isNull()) drawn_ = QIcon(picture(name_, size_));
+        return drawn_;
+    }
+    QString name_;
+    int size_;
+    QIcon drawn_;
+};
+
+QIcon designPicture(const QString& name, int size) { return QIcon(new DesignPictureEngine(name, size)); }
 
 QString slotFile(const char* prefix, int slot) {
     return QLatin1String(prefix) + QStringLiteral("%1").arg(slot, 2, 10, QLatin1Char('0'));
@@ -138,14 +176,14 @@ bool collectionShown(int k) {
 }  // namespace
 
 QIcon Design_picture(int element) {
-    if (element == 0) return QIcon(picture(slotFile("collection_", 0), 16));
-    if (element == 999) return QIcon(picture(QStringLiteral("program"), 32));
+    if (element == 0) return designPicture(slotFile("collection_", 0), 16);
+    if (element == 999) return designPicture(QStringLiteral("program"), 32);
     const bool large = element >= 100 && element < 200;
     const int base = large ? element - 100 : element;
     const int size = large ? 32 : 16;
-    if (isCollectionPictureSlot(base)) return QIcon(picture(slotFile("collection_", base), size));
+    if (isCollectionPictureSlot(base)) return designPicture(slotFile("collection_", base), size);
     if (isToolElement(base) && (!large || base <= 64 || base == 69 || base == 70))
-        return QIcon(picture(toolFile(base), size));  // 60, 70 and 72 are spare images
+        return designPicture(toolFile(base), size);  // 60, 70 and 72 are spare images
     return QIcon();
 }
 

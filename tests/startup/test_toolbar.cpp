@@ -122,8 +122,9 @@ TEST_F(Toolbar, LargePicturesWhereTheyExist) {
 
 TEST_F(Toolbar, TheDesignPicturesAreAllThere) {
     // A picture whose file failed to load would be an empty square: each shows something.
-    auto drawn = [](const QIcon& icon) {
-        const QImage image = icon.pixmap(16).toImage();
+    // The pictures are drawn at their first use: in every mode, at their own size.
+    auto drawn = [](const QIcon& icon, QIcon::Mode mode = QIcon::Normal) {
+        const QImage image = icon.pixmap(16, mode).toImage();
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
                 if (qAlpha(image.pixel(x, y)) != 0) return true;
@@ -132,6 +133,9 @@ TEST_F(Toolbar, TheDesignPicturesAreAllThere) {
     for (int e : {0, 1, 18, 43, 45, 50, 64, 69, 70, 71, 73, 101, 118, 143, 145, 150, 164, 169, 170, 999}) {
         EXPECT_FALSE(Design_picture(e).isNull()) << e;
         EXPECT_TRUE(drawn(Design_picture(e))) << e;
+        EXPECT_TRUE(drawn(Design_picture(e), QIcon::Disabled)) << e;
+        const int size = e == 999 || (e >= 100 && e < 200) ? 32 : 16;
+        EXPECT_EQ(Design_picture(e).availableSizes(), QList<QSize>{QSize(size, size)}) << e;
     }
     for (int slot : {8, 12, 13, 14, 16, 17, 43}) EXPECT_TRUE(drawn(Form_icon(slot))) << slot;
     EXPECT_TRUE(drawn(Program_icon()));
