@@ -7,7 +7,8 @@
 // same reads alone on a new connection in the same run (engine_ms, ratio):
 //  - BM_RandomItemOpen: a window over every item opened to its first item
 //    shown; the engine: the selection's item numbers, titles and
-//    categories, then the chosen item's row;
+//    categories in the query's order (by item number), then the chosen
+//    item's row;
 //  - BM_RandomItemNext: the next item (Enter) shown; the engine: its row.
 // The cost of ten windows changing on their own is measured by bench_idle.
 #include "bench/bench_support.h"
@@ -78,7 +79,7 @@ bench::Use_check shownItem(const char* selection) {
 
 bench::FirstUse openItems(bool warm) {
     return bench::Timed_use(warm, closeWindows, openWindow,
-                            [] { return shownItem("select item_nr, item_title, cat from repos"); });
+                            [] { return shownItem("select item_nr, item_title, cat from repos order by item_nr"); });
 }
 
 bench::FirstUse nextItem(bool warm) {
