@@ -273,6 +273,10 @@ Session_result openSession(Call& c) {
         } catch (const std::exception& ex) {
             const platform::Error e = asError(ex);
             if (e.number() == platform::kErrNotADatabase || isInUseError(e)) throw e;
+            // The copy failed before the look for programs that opened the
+            // file meanwhile (the first look ran before the lock): asked here,
+            // before the user may go on with the file.
+            checkNotOpenElsewhere(platform::Database::openByAnotherProcess(db));
             // The file is whole but cannot be compacted here (a full disk):
             // said as it is. The user may go on with the file as it is,
             // unless a backup is due: its copy needs the room the compacted
@@ -538,8 +542,7 @@ void Compact_database_file(platform::Database& holder, const QString& db_path, b
     QString kept;
     QElapsedTimer backup;
     try {
-        checkNotOpenElsewhere(open_elsewhere.valid() ? open_elsewhere.get()
-                                                     : platform::Database::openByAnotherProcess(db_path));
+        checkNotOpenElsewhere(open_elsewhere.get());  // asked by writeCopy once the copy was written
         if (keep_as_backup) {
             backup.start();
             // The file as it was stays as the newest backup: a second name for
