@@ -4,17 +4,20 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileDevice>
+#include <QRandomGenerator>
 #include <QHash>
 #include <QLocale>
 #include <QMimeDatabase>
 #include <QRegularExpression>
 #include <QSet>
-#include <QTemporaryFile>
 #include <QTimer>
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <functional>
 
 #include "platform/clock.h"
@@ -256,17 +259,35 @@ private:
     QByteArray months_[13];
 };
 
+// Writes all the bytes to the file; a write that fails raises "Disk full".
+void writeAll(int fd, QByteArrayView bytes) {
+    const char* p = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) throw platform::Error(61, QStringLiteral("Disk full"));
+        p += n;
+        left -= n;
+    }
+}
+
 // Where an export's text goes: kept whole in memory, or written to a file
-// through a buffer as it is made. A write that fails raises "Disk full".
+// through a buffer as it is made.
 class ExportText {
 public:
-    explicit ExportText(QFileDevice* file = nullptr) : file_(file) {}
+    explicit ExportText(int fd = -1) : fd_(fd) {}
     ExportText& operator+=(QByteArrayView bytes) {
+        if (fd_ >= 0 && bytes.size() >= kBuffer) {  // a whole text: straight to the file
+            flush();
+            writeAll(fd_, bytes);
+            written_tail_ = bytes.last(std::min<qsizetype>(4, bytes.size())).toByteArray();
+            return *this;
+        }
         text_.append(bytes);
-        if (file_ && text_.size() >= kBuffer) flush();
+        if (fd_ >= 0 && text_.size() >= kBuffer) flush();
         return *this;
     }
-    ExportText& operator+=(char c) { return *this += QByteArrayView(&c, 1); }
     bool endsWith(QByteArrayView end) const {
         if (text_.size() >= end.size()) return QByteArrayView(text_).endsWith(end);
         return (written_tail_ + text_).endsWith(end);
@@ -276,15 +297,15 @@ public:
     QByteArray& line() { return text_; }
     QByteArray& text() { return text_; }
     void flush() {
-        if (!file_ || text_.isEmpty()) return;
-        if (file_->write(text_) != text_.size()) throw platform::Error(61, QStringLiteral("Disk full"));
+        if (fd_ < 0 || text_.isEmpty()) return;
+        writeAll(fd_, text_);
         written_tail_ = text_.right(4);
         text_.clear();
     }
 
 private:
     static constexpr qsizetype kBuffer = 1 << 20;
-    QFileDevice* file_;
+    int fd_;
     QByteArray text_;
     QByteArray written_tail_;  // the last bytes written to the file
 };
@@ -543,24 +564,56 @@ namespace {
 // Writes a new export file through write(), then CR LF, and returns its path.
 // A file that cannot be written whole (or whose text cannot be read whole) is
 // removed before the error goes on: no half file is kept or opened.
+QString exportFileName(const QString& folder) {
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString name = folder + QStringLiteral("/TMP.");
+    for (int i = 0; i < 6; ++i) name += QLatin1Char(letters[QRandomGenerator::global()->bounded(62)]);
+    return name + QLatin1Char('.') + Export_extension(GLB_editor_extension);
+}
+
+[[noreturn]] void accessError(int error) {
+    throw platform::Error(75, QStringLiteral("Path/File access error: ") + QString::fromLocal8Bit(std::strerror(error)));
+}
+
+// Writes a new export file through write(), then CR LF, and returns its path.
+// The file is made without a name in the private folder and named once it is
+// whole, so no half file ever carries an export's name (nor is removed by
+// another instance's clean-up of the folder while it is written); where the
+// file system cannot do that, it is written under its name and removed when
+// it cannot be written whole.
 QString writeExportFile(const std::function<void(ExportText&)>& write) {
     const QString folder = platform::privateTempFolder();
     if (folder.isEmpty())
         throw platform::Error(75, QStringLiteral("Path/File access error (no private temporary folder)"));
-    QTemporaryFile file(folder + QStringLiteral("/TMP.XXXXXX.") + Export_extension(GLB_editor_extension));
-    file.setAutoRemove(false);
-    if (!file.open()) throw platform::Error(75, QStringLiteral("Path/File access error: ") + file.errorString());
-    const QString path = file.fileName();
+    QString path;  // the name while it is written (without O_TMPFILE)
+    int fd = ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        path = exportFileName(folder);
+        fd = ::open(QFile::encodeName(path).constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST) accessError(errno);
+    }
+    if (fd < 0) accessError(EEXIST);
+    struct Close {
+        int fd;
+        ~Close() { ::close(fd); }
+    } close{fd};
     try {
-        ExportText out(&file);
+        ExportText out(fd);
         write(out);
         out += kCrLf8;
         out.flush();
-        if (!file.flush()) throw platform::Error(61, QStringLiteral("Disk full"));
-        file.close();
+        for (int attempt = 0; path.isEmpty() && attempt < 100; ++attempt) {
+            const QString name = exportFileName(folder);
+            const QByteArray target = QFile::encodeName(name);
+            const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+            if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, target.constData(), AT_SYMLINK_FOLLOW) == 0)
+                path = name;
+            else if (errno != EEXIST)
+                accessError(errno);
+        }
+        if (path.isEmpty()) accessError(EEXIST);
     } catch (...) {
-        file.close();
-        QFile::remove(path);
+        if (!path.isEmpty()) QFile::remove(path);
         throw;
     }
     exportFiles() << path;
