@@ -4,17 +4,26 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QHash>
 #include <QLocale>
 #include <QMimeDatabase>
 #include <QRegularExpression>
 #include <QSet>
-#include <QTemporaryFile>
 #include <QTimer>
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+#include <functional>
+
 #include "platform/clock.h"
 #include "platform/db.h"
+#include "platform/db_rows.h"
+#include "platform/jet_sql.h"
 #include "platform/db_dates.h"
 #include "platform/error.h"
 #include "platform/paths.h"
@@ -29,7 +38,6 @@
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
 
 // ---- Title counts of the similar-title marker ----------------------------------
 //
@@ -148,22 +156,6 @@ QDateTime dateOf(const QVariant& value) {
     return platform::storedToDateTime(value.toString());
 }
 
-bool endsWithLineEnd(const QString& text) {
-    return text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r'));
-}
-
-// Blanks removed at both ends; trailing line ends dropped, each time with the
-// blanks before them.
-QString trimmedText(const QString& text) {
-    QString t = store_detail::Trim_blanks(text);
-    while (endsWithLineEnd(t)) {
-        if (t.endsWith(kCrLf)) t.chop(2);
-        else t.chop(1);
-        t = store_detail::Trim_blanks(t);
-    }
-    return t;
-}
-
 QString dashes(const QString& name) {
     return QString(name.size(), QLatin1Char('-'));
 }
@@ -173,51 +165,297 @@ QString reportDateText(const QDateTime& dt) {
     return QLocale().toString(dt, QStringLiteral("dd") + sep + QStringLiteral("MM") + sep + QStringLiteral("yy HH:mm"));
 }
 
-// "dd/mmm/yy hh:nn" with the locale's separator and month names, straight
-// from the stored date text (no time-zone work for each row).
-class ItemDates {
-public:
-    ItemDates() : separator_(Locale_date_separator()) {
-        const QLocale locale;
-        for (int m = 1; m <= 12; ++m) months_[m] = locale.monthName(m, QLocale::ShortFormat);
-    }
-    // "" when the text holds no date.
-    QString text(const QVariant& stored) const {
-        if (stored.isNull()) return {};
-        const QByteArray bytes = stored.toString().toUtf8();
-        platform::dates::Parts p;
-        if (!platform::dates::parseStored(bytes.constData(), bytes.size(), p) || p.month < 1 || p.month > 12) return {};
-        auto two = [](int v) { return QString::number(v).rightJustified(2, QLatin1Char('0')).right(2); };
-        return two(p.day) + separator_ + months_[p.month] + separator_ + two(p.year % 100) + QLatin1Char(' ') +
-               two(p.hour) + QLatin1Char(':') + two(p.minute);
-    }
-
-private:
-    QString separator_;
-    QString months_[13];
-};
-
 bool isDistinctQuery(const QString& sql) {
     return sql.contains(QLatin1String("select distinct"), Qt::CaseInsensitive);
 }
 
-// Reads a query's rows through fixed field positions.
-class Rows {
-public:
-    explicit Rows(const QString& sql) : rs_(store_detail::Session_db().openRecordset(sql)) {}
-    bool atEnd() const { return rs_->eof(); }
-    void next() { rs_->moveNext(); }
-    int field(const QString& name) const { return rs_->fieldIndex(name); }
-    QString text(int field) const {
-        if (field < 0) return {};
-        const QVariant v = rs_->value(field);
-        return v.isNull() ? QString() : v.toString();
+// ---- Texts as the exports write them --------------------------------------------
+//
+// The exports read the rows one at a time and write each line as it is made,
+// as UTF-8. A field's text passes through as the engine holds it when it is
+// valid UTF-8 without a leading byte order mark; anything else is decoded and
+// encoded again, as text read into the program is (bad bytes become U+FFFD).
+
+const QByteArray kCrLf8 = QByteArrayLiteral("\r\n");
+const QByteArray kBom8 = QByteArrayLiteral("\xEF\xBB\xBF");
+
+QByteArrayView asText(QByteArrayView raw, QByteArray& scratch) {
+    if (raw.isValidUtf8() && !raw.startsWith(kBom8)) return raw;
+    scratch = QString::fromUtf8(raw).toUtf8();
+    return scratch;
+}
+
+QByteArrayView trimBlanks(QByteArrayView t) {
+    while (!t.isEmpty() && t.front() == ' ') t = t.sliced(1);
+    while (!t.isEmpty() && t.back() == ' ') t.chop(1);
+    return t;
+}
+
+// As trimmedText, on UTF-8.
+QByteArrayView trimmedText(QByteArrayView t) {
+    t = trimBlanks(t);
+    while (!t.isEmpty() && (t.back() == '\n' || t.back() == '\r')) {
+        t.chop(t.endsWith(kCrLf8) ? 2 : 1);
+        t = trimBlanks(t);
     }
-    QVariant value(int field) const { return field < 0 ? QVariant() : rs_->value(field); }
+    return t;
+}
+
+bool isAscii(QByteArrayView t) {
+    for (char c : t)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+// The length of valid UTF-8 text in UTF-16 units (the program's characters).
+qsizetype utf16Length(QByteArrayView t) {
+    qsizetype n = 0;
+    for (char c : t) {
+        const auto b = static_cast<unsigned char>(c);
+        if ((b & 0xC0) != 0x80) ++n;
+        if (b >= 0xF0) ++n;  // a surrogate pair
+    }
+    return n;
+}
+
+// Map names compared as the program compares texts: without letter case.
+bool sameMapName(QByteArrayView a, QByteArrayView b) {
+    if (a == b) return true;
+    if (isAscii(a) && isAscii(b)) return a.compare(b, Qt::CaseInsensitive) == 0;
+    return QString::fromUtf8(a).compare(QString::fromUtf8(b), Qt::CaseInsensitive) == 0;
+}
+
+// "dd/mmm/yy hh:nn" with the locale's separator and month names, straight
+// from the stored date text (no time-zone work for each row).
+class ItemDates {
+public:
+    ItemDates() : separator_(Locale_date_separator().toUtf8()) {
+        const QLocale locale;
+        for (int m = 1; m <= 12; ++m) months_[m] = locale.monthName(m, QLocale::ShortFormat).toUtf8();
+    }
+    // Appends the date and a blank; nothing when the text holds no date.
+    void append(QByteArrayView stored, QByteArray& out) const {
+        platform::dates::Parts p;
+        if (!platform::dates::parseStored(stored.data(), stored.size(), p) || p.month < 1 || p.month > 12) return;
+        auto two = [&out](int v) {
+            v = std::abs(v) % 100;
+            out += static_cast<char>('0' + v / 10);
+            out += static_cast<char>('0' + v % 10);
+        };
+        two(p.day);
+        out += separator_;
+        out += months_[p.month];
+        out += separator_;
+        two(p.year % 100);
+        out += ' ';
+        two(p.hour);
+        out += ':';
+        two(p.minute);
+        out += ' ';
+    }
 
 private:
-    std::unique_ptr<platform::Recordset> rs_;
+    QByteArray separator_;
+    QByteArray months_[13];
 };
+
+// Writes all the bytes to the file; a write that fails raises "Disk full".
+void writeAll(int fd, QByteArrayView bytes) {
+    const char* p = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) throw platform::Error(61, QStringLiteral("Disk full"));
+        p += n;
+        left -= n;
+    }
+}
+
+// Where an export's text goes: kept whole in memory, or written to a file
+// through a buffer as it is made.
+class ExportText {
+public:
+    explicit ExportText(int fd = -1) : fd_(fd) {}
+    ExportText& operator+=(QByteArrayView bytes) {
+        if (fd_ >= 0 && bytes.size() >= kBuffer) {  // a whole text: straight to the file
+            flush();
+            writeAll(fd_, bytes);
+            written_tail_ = bytes.last(std::min<qsizetype>(4, bytes.size())).toByteArray();
+            return *this;
+        }
+        text_.append(bytes);
+        if (fd_ >= 0 && text_.size() >= kBuffer) flush();
+        return *this;
+    }
+    bool endsWith(QByteArrayView end) const {
+        if (text_.size() >= end.size()) return QByteArrayView(text_).endsWith(end);
+        return (written_tail_ + text_).endsWith(end);
+    }
+    bool isEmpty() const { return text_.isEmpty() && written_tail_.isEmpty(); }
+    // The line being made, for appending to in place.
+    QByteArray& line() { return text_; }
+    QByteArray& text() { return text_; }
+    void flush() {
+        if (fd_ < 0 || text_.isEmpty()) return;
+        writeAll(fd_, text_);
+        written_tail_ = text_.right(4);
+        text_.clear();
+    }
+
+private:
+    static constexpr qsizetype kBuffer = 1 << 20;
+    int fd_;
+    QByteArray text_;
+    QByteArray written_tail_;  // the last bytes written to the file
+};
+
+// The query's columns by name (the first of each name, without letter case):
+// the statement is prepared to read them, not run.
+class Columns {
+public:
+    explicit Columns(const QString& sql) {
+        sqlite3* h = store_detail::Session_db().handle();
+        const QByteArray text = platform::adaptJetSql(sql).toUtf8();
+        sqlite3_stmt* s = nullptr;
+        if (h && sqlite3_prepare_v2(h, text.constData(), static_cast<int>(text.size()), &s, nullptr) == SQLITE_OK && s)
+            for (int i = 0; i < sqlite3_column_count(s); ++i)
+                names_ << QString::fromUtf8(sqlite3_column_name(s, i));
+        sqlite3_finalize(s);
+    }
+    int operator[](const char* name) const {
+        for (int i = 0; i < names_.size(); ++i)
+            if (names_[i].compare(QLatin1String(name), Qt::CaseInsensitive) == 0) return i;
+        return -1;
+    }
+
+private:
+    QStringList names_;
+};
+
+// A field of the current row as the exports write it (empty for Null or a
+// missing field).
+class Field {
+public:
+    Field(const Field&) = delete;
+    Field& operator=(const Field&) = delete;
+    Field(const platform::RowView& row, int column) {
+        if (column >= 0) text_ = asText(row.utf8(column), scratch_);
+    }
+    QByteArrayView text() const { return text_; }
+    QByteArrayView trimmed() const { return trimmedText(text_); }
+
+private:
+    QByteArray scratch_;
+    QByteArrayView text_;
+};
+
+void forEachRow(const QString& sql, const std::function<void(const platform::RowView&)>& f) {
+    platform::forEachRow(store_detail::Session_db(), sql, {}, f);
+}
+
+void writeReport(const QString& sql, const QString& name, ExportText& t) {
+    t += (QString(25, QLatin1Char(' ')) + reportDateText(platform::now())).toUtf8();
+    t += kCrLf8;
+    if (sql.isEmpty()) {
+        t += kCrLf8 + "TOP MAP" + kCrLf8 + "-------" + kCrLf8;
+        for (int k = 1; k <= kCollectionSlots; ++k) t += "-- " + GLB_coll_name[k].toUtf8() + kCrLf8;
+        return;
+    }
+    const Columns columns(sql);
+    const int f_cat = columns["cat"];
+    if (isDistinctQuery(sql)) {
+        t += kCrLf8 + name.toUtf8() + kCrLf8 + dashes(name).toUtf8() + kCrLf8;
+        forEachRow(sql, [&](const platform::RowView& row) {
+            QByteArray& line = t.line();
+            line += "-- ";
+            line += Field(row, f_cat).text();
+            t += kCrLf8;
+        });
+        return;
+    }
+    const int f_collection = columns["collection"];
+    const int f_title = columns["item_title"];
+    const int f_content = columns["item_content"];
+    const int f_expiry = columns["date_expiry"];
+    const int f_ref = columns["date_ref"];
+    const ItemDates dates;
+    const QByteArray blank_line = kCrLf8 + kCrLf8;
+    QHash<QByteArray, int> slot_of;  // collection name -> slot
+    QByteArray map_name, previous;
+    bool first = true;
+    forEachRow(sql, [&](const platform::RowView& row) {
+        const Field collection(row, f_collection);
+        map_name.clear();
+        map_name += collection.text();
+        map_name += ": ";
+        map_name += Field(row, f_cat).text();
+        if (first || !sameMapName(map_name, previous)) {
+            while (!t.endsWith(blank_line)) t += kCrLf8;
+            t += map_name;
+            t += kCrLf8;
+            t += QByteArray(utf16Length(map_name), '-');
+            t += kCrLf8;
+        }
+        first = false;
+        std::swap(previous, map_name);
+
+        if (!t.endsWith(kCrLf8)) t += kCrLf8;
+        auto slot_it = slot_of.constFind(collection.text().toByteArray());
+        if (slot_it == slot_of.constEnd())
+            slot_it = slot_of.insert(collection.text().toByteArray(),
+                                     Collection_index(QString::fromUtf8(collection.text())));
+        const int slot = *slot_it;
+        QByteArray& line = t.line();
+        line += "-- ";
+        const int f_date = slot == 1 || slot == 44 || slot == 45 ? f_expiry : slot == 6 ? f_ref : -1;
+        if (f_date >= 0 && !row.isNull(f_date)) dates.append(Field(row, f_date).text(), line);
+        line += Field(row, f_title).trimmed();
+        t += kCrLf8;
+        const Field content(row, f_content);
+        if (!content.trimmed().isEmpty()) {
+            t.line() += "   ";
+            t.line() += content.trimmed();
+            t += kCrLf8;
+        }
+    });
+}
+
+void writeClipboardText(const QString& sql, ExportText& c) {
+    const QByteArray comma = QByteArrayLiteral(", ");
+    if (sql.isEmpty()) {
+        for (int k = 1; k <= kCollectionSlots; ++k) {
+            if (!c.isEmpty()) c += comma;
+            c += GLB_coll_name[k].toUtf8();
+        }
+        return;
+    }
+    const Columns columns(sql);
+    const int f_cat = columns["cat"];
+    if (isDistinctQuery(sql)) {
+        forEachRow(sql, [&](const platform::RowView& row) {
+            if (!c.isEmpty()) c += comma;
+            c += Field(row, f_cat).text();
+        });
+        return;
+    }
+    const int f_title = columns["item_title"];
+    const int f_content = columns["item_content"];
+    forEachRow(sql, [&](const platform::RowView& row) {
+        const Field content_field(row, f_content), title_field(row, f_title);
+        const QByteArrayView content = content_field.trimmed(), title = title_field.trimmed();
+        if (!c.isEmpty() && !content.isEmpty()) c += comma + kCrLf8 + kCrLf8;
+        if (!title.isEmpty()) {
+            if (!c.isEmpty() && content.isEmpty()) c += comma;
+            c += title;
+        }
+        if (!content.isEmpty()) {
+            c += kCrLf8;
+            c += content;
+            c += kCrLf8 + kCrLf8;
+        }
+    });
+}
 
 QStringList& exportFiles() {
     static QStringList files;
@@ -303,84 +541,15 @@ QString Format_item_line(const QString& title, const QString& content, const QVa
 }
 
 QString Items_report_text(const QString& sql, const QString& name) {
-    QString t = QString(25, QLatin1Char(' ')) + reportDateText(platform::now()) + kCrLf;
-    if (sql.isEmpty()) {
-        t += kCrLf + QStringLiteral("TOP MAP") + kCrLf + QStringLiteral("-------") + kCrLf;
-        for (int k = 1; k <= kCollectionSlots; ++k) t += QStringLiteral("-- ") + GLB_coll_name[k] + kCrLf;
-        return t;
-    }
-    const bool distinct = isDistinctQuery(sql);
-    if (distinct) t += kCrLf + name + kCrLf + dashes(name) + kCrLf;
-
-    Rows rows(sql);
-    const int f_cat = rows.field(QStringLiteral("cat"));
-    if (distinct) {
-        for (; !rows.atEnd(); rows.next()) t += QStringLiteral("-- ") + rows.text(f_cat) + kCrLf;
-        return t;
-    }
-    const int f_collection = rows.field(QStringLiteral("collection"));
-    const int f_title = rows.field(QStringLiteral("item_title"));
-    const int f_content = rows.field(QStringLiteral("item_content"));
-    const int f_expiry = rows.field(QStringLiteral("date_expiry"));
-    const int f_ref = rows.field(QStringLiteral("date_ref"));
-    const ItemDates dates;
-    const QString blank_line = kCrLf + kCrLf;
-    QHash<QString, int> slot_of;  // collection name -> slot
-    QString previous;
-    bool first = true;
-    for (; !rows.atEnd(); rows.next()) {
-        const QString collection = rows.text(f_collection);
-        const QString map_name = collection + QStringLiteral(": ") + rows.text(f_cat);
-        if (first || map_name.compare(previous, Qt::CaseInsensitive) != 0) {
-            while (!t.endsWith(blank_line)) t += kCrLf;
-            t += map_name + kCrLf + dashes(map_name) + kCrLf;
-        }
-        first = false;
-        previous = map_name;
-
-        const QString title = trimmedText(rows.text(f_title));
-        if (!t.endsWith(kCrLf)) t += kCrLf;
-        auto slot_it = slot_of.constFind(collection);
-        if (slot_it == slot_of.constEnd()) slot_it = slot_of.insert(collection, Collection_index(collection));
-        const int slot = *slot_it;
-        t += QStringLiteral("-- ");
-        QString date;
-        if (slot == 1 || slot == 44 || slot == 45) date = dates.text(rows.value(f_expiry));
-        else if (slot == 6) date = dates.text(rows.value(f_ref));
-        if (!date.isEmpty()) t += date + QLatin1Char(' ');
-        t += title + kCrLf;
-        const QString content = trimmedText(rows.text(f_content));
-        if (!content.isEmpty()) t += QStringLiteral("   ") + content + kCrLf;
-    }
-    return t;
+    ExportText t;
+    writeReport(sql, name, t);
+    return QString::fromUtf8(t.text());
 }
 
 QString Items_clipboard_text(const QString& sql) {
-    QString c;
-    const QString comma = QStringLiteral(", ");
-    if (sql.isEmpty()) {
-        for (int k = 1; k <= kCollectionSlots; ++k) c += (c.isEmpty() ? QString() : comma) + GLB_coll_name[k];
-        return c;
-    }
-    Rows rows(sql);
-    const int f_cat = rows.field(QStringLiteral("cat"));
-    if (isDistinctQuery(sql)) {
-        for (; !rows.atEnd(); rows.next()) c += (c.isEmpty() ? QString() : comma) + rows.text(f_cat);
-        return c;
-    }
-    const int f_title = rows.field(QStringLiteral("item_title"));
-    const int f_content = rows.field(QStringLiteral("item_content"));
-    for (; !rows.atEnd(); rows.next()) {
-        const QString content = trimmedText(rows.text(f_content));
-        if (!c.isEmpty() && !content.isEmpty()) c += comma + kCrLf + kCrLf;
-        const QString title = trimmedText(rows.text(f_title));
-        if (!title.isEmpty()) {
-            if (!c.isEmpty() && content.isEmpty()) c += comma;
-            c += title;
-        }
-        if (!content.isEmpty()) c += kCrLf + content + kCrLf + kCrLf;
-    }
-    return c;
+    ExportText c;
+    writeClipboardText(sql, c);
+    return QString::fromUtf8(c.text());
 }
 
 QString Export_extension(const QString& editor_extension) {
@@ -390,23 +559,71 @@ QString Export_extension(const QString& editor_extension) {
     return ext;
 }
 
-QString Write_export_file(const QString& text) {
+namespace {
+
+// Writes a new export file through write(), then CR LF, and returns its path.
+// A file that cannot be written whole (or whose text cannot be read whole) is
+// removed before the error goes on: no half file is kept or opened.
+QString exportFileName(const QString& folder) {
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString name = folder + QStringLiteral("/TMP.");
+    for (int i = 0; i < 6; ++i) name += QLatin1Char(letters[QRandomGenerator::global()->bounded(62)]);
+    return name + QLatin1Char('.') + Export_extension(GLB_editor_extension);
+}
+
+[[noreturn]] void accessError(int error) {
+    throw platform::Error(75, QStringLiteral("Path/File access error: ") + QString::fromLocal8Bit(std::strerror(error)));
+}
+
+// Writes a new export file through write(), then CR LF, and returns its path.
+// The file is made without a name in the private folder and named once it is
+// whole, so no half file ever carries an export's name (nor is removed by
+// another instance's clean-up of the folder while it is written); where the
+// file system cannot do that, it is written under its name and removed when
+// it cannot be written whole.
+QString writeExportFile(const std::function<void(ExportText&)>& write) {
     const QString folder = platform::privateTempFolder();
     if (folder.isEmpty())
         throw platform::Error(75, QStringLiteral("Path/File access error (no private temporary folder)"));
-    QTemporaryFile file(folder + QStringLiteral("/TMP.XXXXXX.") + Export_extension(GLB_editor_extension));
-    file.setAutoRemove(false);
-    if (!file.open()) throw platform::Error(75, QStringLiteral("Path/File access error: ") + file.errorString());
-    const QByteArray bytes = text.toUtf8();
-    const bool written = file.write(bytes) == bytes.size() && file.write("\r\n", 2) == 2 && file.flush();
-    const QString path = file.fileName();
-    file.close();
-    if (!written) {
-        QFile::remove(path);
-        throw platform::Error(61, QStringLiteral("Disk full"));
+    QString path;  // the name while it is written (without O_TMPFILE)
+    int fd = ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        path = exportFileName(folder);
+        fd = ::open(QFile::encodeName(path).constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST) accessError(errno);
+    }
+    if (fd < 0) accessError(EEXIST);
+    struct Close {
+        int fd;
+        ~Close() { ::close(fd); }
+    } close{fd};
+    try {
+        ExportText out(fd);
+        write(out);
+        out += kCrLf8;
+        out.flush();
+        for (int attempt = 0; path.isEmpty() && attempt < 100; ++attempt) {
+            const QString name = exportFileName(folder);
+            const QByteArray target = QFile::encodeName(name);
+            const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+            if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, target.constData(), AT_SYMLINK_FOLLOW) == 0)
+                path = name;
+            else if (errno != EEXIST)
+                accessError(errno);
+        }
+        if (path.isEmpty()) accessError(EEXIST);
+    } catch (...) {
+        if (!path.isEmpty()) QFile::remove(path);
+        throw;
     }
     exportFiles() << path;
     return path;
+}
+
+}  // namespace
+
+QString Write_export_file(const QString& text) {
+    return writeExportFile([&](ExportText& out) { out += text.toUtf8(); });
 }
 
 QStringList Export_files() {
@@ -419,14 +636,15 @@ void Remove_export_files() {
 }
 
 void Print_items_to_text_file(const QString& sql, const QString& name) {
-    Open_path_or_search(Write_export_file(Items_report_text(sql, name)));
+    Open_path_or_search(writeExportFile([&](ExportText& out) { writeReport(sql, name, out); }));
 }
 
 void Copy_items_to_clipboard(const QString& sql, const QString& name) {
     Q_UNUSED(name);
-    const QString c = Items_clipboard_text(sql);
-    platform::setClipboardText(c);
-    Open_path_or_search(Write_export_file(c));
+    ExportText c;
+    writeClipboardText(sql, c);
+    platform::setClipboardText(QString::fromUtf8(c.text()));
+    Open_path_or_search(writeExportFile([&](ExportText& out) { out += c.text(); }));
 }
 
 void Open_text_in_word_processor(const QString& text) {

@@ -52,7 +52,9 @@ QString Items_clipboard_text(const QString& sql);
 QString Export_extension(const QString& editor_extension);
 // Writes text + CR LF to a new file "TMP.<unique>.<extension>" in the private
 // temporary folder and returns its path; raises platform::Error when it
-// cannot be written.
+// cannot be written (no part of it is then kept). An export file carries its
+// name only once it is whole. A report is written line by line as its rows
+// are read.
 QString Write_export_file(const QString& text);
 // The export files written by this run of the program.
 QStringList Export_files();

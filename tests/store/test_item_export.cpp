@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -14,6 +15,8 @@
 #include "store/session.h"
 #include "tests/store/fake_views.h"
 #include "tests/support/world.h"
+
+#include <sqlite3.h>
 
 using testsupport::World;
 
@@ -225,6 +228,43 @@ TEST_F(ItemExport, ExportFilesArePrivateUniqueAndOpened) {
     Remove_export_files();
     for (const QString& f : files) EXPECT_FALSE(QFileInfo::exists(f));
     EXPECT_TRUE(Export_files().isEmpty());
+}
+
+// Another instance of the program clears the private folder when it ends
+// (simulated for each row read): an export being written meanwhile is never
+// seen there half made, and is whole and opened once done.
+QStringList g_seen_while_reading;
+
+TEST_F(ItemExport, AnotherInstanceClearingThePrivateFolderTakesNoExportBeingWritten) {
+    sqlite3_create_function(
+        GLB_db->handle(), "clear_private_folder", 0, SQLITE_UTF8, nullptr,
+        [](sqlite3_context* context, int, sqlite3_value**) {
+            QDir folder(platform::privateTempFolder());
+            for (const QString& f : folder.entryList(QDir::Files | QDir::Hidden)) {
+                g_seen_while_reading << f;
+                QFile::remove(folder.filePath(f));
+            }
+            sqlite3_result_int(context, 0);
+        },
+        nullptr, nullptr);
+    const QString sql = QStringLiteral("select *, clear_private_folder() as cleared from repos order by collection, cat, item_nr");
+    const QString report = Items_report_text(sql, QStringLiteral("All")) + kCrLf;
+    const QString copy = Items_clipboard_text(sql) + kCrLf;
+    struct Case {
+        std::function<void()> export_items;
+        QString file;
+    };
+    for (const Case& c : {Case{[&] { Print_items_to_text_file(sql, QStringLiteral("All")); }, report},
+                          Case{[&] { Copy_items_to_clipboard(sql, QStringLiteral("All")); }, copy}}) {
+        Remove_export_files();
+        g_seen_while_reading.clear();
+        world.shell->calls.clear();
+        c.export_items();
+        EXPECT_EQ(g_seen_while_reading, QStringList());
+        ASSERT_EQ(world.shell->calls.size(), 1u);
+        EXPECT_EQ(readFile(world.shell->calls[0].target), c.file);
+        EXPECT_TRUE(world.dialogs->messages().isEmpty());
+    }
 }
 
 TEST_F(ItemExport, OnlyDocumentTypesAreUsedAsExtension) {
