@@ -78,7 +78,9 @@ bool validUtf8(QByteArrayView text) {
 
 QByteArrayView Csv_utf8_of(const QByteArray& bytes, QByteArray& storage) {
     QByteArrayView view(bytes);
-    if (view.startsWith("\xEF\xBB\xBF")) view = view.sliced(3);
+    // The mark, and a second one after it, which the decoder of the whole
+    // text (Decode_csv_bytes) leaves out too.
+    for (int marks = 0; marks < 2 && view.startsWith("\xEF\xBB\xBF"); ++marks) view = view.sliced(3);
     if (validUtf8(view)) return view;
     storage = Decode_csv_bytes(bytes).toUtf8();
     return storage;

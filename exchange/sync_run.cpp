@@ -20,7 +20,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <future>
 #include <memory>
 
@@ -115,41 +114,12 @@ struct Keyed_row {
 };
 using Rows_by_collection = QHash<QString, std::vector<Keyed_row>>;
 
-// A 64-bit digest of bytes, for telling rows apart (not against an
-// adversary): 16 bytes at a time folded through a 128-bit product.
-quint64 Mix(quint64 a, quint64 b) {
-    const unsigned __int128 r = static_cast<unsigned __int128>(a) * b;
-    return static_cast<quint64>(r) ^ static_cast<quint64>(r >> 64);
-}
-quint64 Digest(const void* data, size_t size, quint64 seed) {
-    constexpr quint64 k1 = 0xa0761d6478bd642full, k2 = 0xe7037ed1a0b428dbull, k3 = 0x8ebc6af09c88c6e3ull;
-    const auto* p = static_cast<const unsigned char*>(data);
-    quint64 h = seed ^ Mix(size ^ k1, k2);
-    size_t i = 0;
-    for (; i + 16 <= size; i += 16) {
-        quint64 a, b;
-        std::memcpy(&a, p + i, 8);
-        std::memcpy(&b, p + i + 8, 8);
-        h = Mix(a ^ k1 ^ h, b ^ k2);
-    }
-    if (i < size) {
-        quint64 tail[2] = {0, 0};
-        std::memcpy(tail, p + i, size - i);
-        h = Mix(tail[0] ^ k1 ^ h, tail[1] ^ k2);
-    }
-    return Mix(h ^ k3, size ^ k1);
-}
-
+// The digests of a row's compared values and of its key: Qt's 64-bit hash
+// of their bytes, for telling rows apart (not against an adversary).
 std::array<quint64, 4> Value_digests(const Sync_row_view& r) {
-    const auto digest = [](QByteArrayView bytes, quint64 seed) {
-        return Digest(bytes.data(), static_cast<size_t>(bytes.size()), seed);
-    };
-    return {digest(r.content, 1), digest(r.mark, 2), digest(r.item_id, 3), digest(r.date_ref, 4)};
+    return {qHash(r.content, 1), qHash(r.mark, 2), qHash(r.item_id, 3), qHash(r.date_ref, 4)};
 }
-quint64 Key_digest(const Sync_key& key) {
-    const quint64 cat = Digest(key.first.constData(), static_cast<size_t>(key.first.size()) * sizeof(QChar), 5);
-    return Digest(key.second.constData(), static_cast<size_t>(key.second.size()) * sizeof(QChar), cat);
-}
+quint64 Key_digest(const Sync_key& key) { return qHashMulti(5, key.first, key.second); }
 
 Rows_by_collection Rows_by_collection_of(platform::Database& db) {
     Rows_by_collection out;
@@ -217,13 +187,9 @@ public:
             w_.setEnabled(false);
             if (!read_) {
                 // The two files are read side by side, each on its own connection.
+                // (The future waits for its thread when it goes, also on an error.)
                 auto local = std::async(std::launch::async, [this] { return Rows_by_collection_of(local_); });
-                try {
-                    foreign_rows_ = Rows_by_collection_of(foreign_);
-                } catch (...) {
-                    local.wait();
-                    throw;
-                }
+                foreign_rows_ = Rows_by_collection_of(foreign_);
                 local_rows_ = local.get();
                 read_ = true;
             }

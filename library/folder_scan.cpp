@@ -1,6 +1,5 @@
 #include "library/folder_scan.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <QDir>
@@ -31,10 +30,10 @@ std::vector<FolderPicture> List_folder_pictures(const QString& folder, int max_c
         QDateTime date;
     };
     std::vector<Entry> entries;
-    DIR* dir = ::opendir(QFile::encodeName(f).constData());
+    const Open_folder dir = Open_folder_entries(QFile::encodeName(f));
     if (!dir) return {};
-    const int dir_fd = ::dirfd(dir);
-    while (const dirent* e = ::readdir(dir)) {
+    const int dir_fd = ::dirfd(dir.get());
+    while (const dirent* e = ::readdir(dir.get())) {
         if (e->d_name[0] == '.') continue;  // hidden, and "." and ".."
         const QString name = QFile::decodeName(e->d_name);
         if (!Is_picture_file_name(name)) continue;
@@ -47,7 +46,6 @@ std::vector<FolderPicture> List_folder_pictures(const QString& folder, int max_c
         const qint64 ms = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
         entries.push_back({name, name.toLower(), QDateTime::fromMSecsSinceEpoch(ms)});
     }
-    ::closedir(dir);
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
         const int c = a.key.compare(b.key);
         return c != 0 ? c < 0 : a.name < b.name;

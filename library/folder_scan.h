@@ -3,16 +3,28 @@
 // order in a folder slide show. A picture is a file whose name ends in
 // ".jpg", ".gif" or ".bmp" (any case).
 
+#include <dirent.h>
+
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <vector>
 
 struct FolderPicture {
     QString path;
     QDateTime date;  // the file's modification time, read once when listed
 };
+
+// A folder opened for reading its entries (null when it cannot be), closed
+// when it goes.
+struct Folder_closer {
+    void operator()(DIR* d) const { ::closedir(d); }
+};
+using Open_folder = std::unique_ptr<DIR, Folder_closer>;
+inline Open_folder Open_folder_entries(const QByteArray& folder) { return Open_folder(::opendir(folder.constData())); }
 
 // The folder without trailing "/" (the root stays "/").
 QString Folder_without_slash(const QString& folder);

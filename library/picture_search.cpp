@@ -4,8 +4,9 @@
 #include <cstring>
 #include <deque>
 
-#include <dirent.h>
 #include <sys/stat.h>
+
+#include "library/folder_scan.h"
 
 QString Search_question(const FindStrings& find, bool all_of, const QString& start_folder) {
     QString text = QStringLiteral("All gif/jpg/bmp files ");
@@ -85,13 +86,9 @@ bool Search_pictures(const QString& start_folder, const FindStrings& find, bool 
         const QByteArray listed = QFile::encodeName(folder.isEmpty() ? QStringLiteral("/") : folder);
         ++counts.folders;
         // Links are passed over (a link to a folder above would never end).
-        DIR* dir = ::opendir(listed.constData());
+        const Open_folder dir = Open_folder_entries(listed);
         if (!dir) continue;
-        struct Closer {
-            DIR* d;
-            ~Closer() { ::closedir(d); }
-        } closer{dir};
-        while (const struct dirent* entry = ::readdir(dir)) {
+        while (const struct dirent* entry = ::readdir(dir.get())) {
             const EntryKind kind = kindOf(*entry, listed);
             if (kind == EntryKind::Link) continue;
             if (stop && stop()) return false;

@@ -101,7 +101,7 @@ void Remove_map_placeholders(const QString& map_name) {
 }
 
 QString Heading_text(const QString& text) {
-    return QStringLiteral(" _____ ") + text + QStringLiteral(" _____");
+    return QLatin1String(kHeadingStart) + text + QStringLiteral(" _____");
 }
 
 qint64 New_item_nr(std::unique_ptr<platform::Recordset>& rs, const QString& collection, const QString& category,

@@ -28,6 +28,8 @@ void Create_map(const QString& map_name);
 void Remove_map_placeholders(const QString& map_name);
 // " _____ " + text + " _____"
 QString Heading_text(const QString& text);
+// What every heading's title begins with.
+inline constexpr char kHeadingStart[] = " _____ ";
 // Adds a new item row with the given collection, category and title and
 // returns its number; rs is left on the new row for the caller to fill.
 qint64 New_item_nr(std::unique_ptr<platform::Recordset>& rs, const QString& collection = {},

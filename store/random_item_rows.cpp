@@ -16,10 +16,10 @@ std::vector<RandomSelectionRow> Read_random_item_selection(const QString& sql) {
     std::vector<RandomSelectionRow> rows;
     platform::forEachRow(Session_db(), QStringLiteral("select item_nr, item_title, cat from (") + inner + QLatin1Char(')'),
                          {}, [&](const platform::RowView& r) {
-                             // A heading's title begins " _____ "; only such titles are compared whole.
+                             // Only a title that begins as a heading's is compared whole.
                              const QByteArrayView title = r.utf8(1);
                              const bool heading =
-                                 title.startsWith(QByteArrayView(" _____ ")) &&
+                                 title.startsWith(QByteArrayView(kHeadingStart)) &&
                                  QString::fromUtf8(title).compare(Heading_text(QString::fromUtf8(r.utf8(2))),
                                                                   Qt::CaseInsensitive) == 0;
                              rows.push_back({r.integer(0), heading});

@@ -255,7 +255,8 @@ TEST_F(Csv, AFileIsReadAsUtf8OnlyWhenAllOfItIsValid) {
     };
     for (const QByteArray& title : cases) {
         SCOPED_TRACE(title.toHex().toStdString());
-        for (const QByteArray& bom : {QByteArray(), QByteArray("\xEF\xBB\xBF")}) {
+        for (const QByteArray& bom :
+             {QByteArray(), QByteArray("\xEF\xBB\xBF"), QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF")}) {
             const QByteArray file = bom + kHeader + "\"1\",\"Agenda\",\"Work\",\"\",\"\",\"\",\"" + title +
                                     "\",\"\",\"\",\"\",\"\",\"\",\r\n";
             auto by_bytes = store(QStringLiteral("bytes%1.zuk").arg(++stores));
