@@ -139,36 +139,12 @@ bench::FirstUse firstTableSearch(bool warm) {
         f);
 }
 
-void run(benchmark::State& state, const QString& name) {
-    const bool p = state.range(0) != 0;
-    bench::Run_first_use_case(state, name, bench::databasePath(p), p ? bench::kPassword : QString());
-}
-
-void BM_GlobalSearch(benchmark::State& state) { run(state, QStringLiteral("global_search")); }
-BENCHMARK(BM_GlobalSearch)
-    ->ArgNames({"protected", "cold"})
-    ->ArgsProduct({{0, 1}, {1, 0}})
-    ->Iterations(3)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-
-void BM_FirstTableSearch(benchmark::State& state) { run(state, QStringLiteral("table_search")); }
-BENCHMARK(BM_FirstTableSearch)
-    ->ArgNames({"protected", "cold"})
-    ->ArgsProduct({{0, 1}, {1, 0}})
-    ->Iterations(3)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::map<QString, bench::FirstUseAction> uses{
-        {QStringLiteral("global_search_cold"), [] { return globalSearch(false); }},
-        {QStringLiteral("global_search_warm"), [] { return globalSearch(true); }},
-        {QStringLiteral("table_search_cold"), [] { return firstTableSearch(false); }},
-        {QStringLiteral("table_search_warm"), [] { return firstTableSearch(true); }},
-    };
+    bench::Register_program_case("BM_GlobalSearch", "global_search");
+    bench::Register_program_case("BM_FirstTableSearch", "table_search");
+    const auto uses = bench::Cold_and_warm_uses({{"global_search", globalSearch}, {"table_search", firstTableSearch}});
     return bench::Run_program_benches(
         argc, argv, uses, [] { bench::databasePath(false); }, [] {});
 }

@@ -296,39 +296,21 @@ void makeFileTree() {
     }
 }
 
-void run(benchmark::State& state, const char* name) {
-    const bool p = state.range(0) != 0;
-    bench::Run_first_use_case(state, QString::fromLatin1(name), bench::databasePath(p), p ? bench::kPassword : QString());
-}
-
-#define NOTES_BENCH(fn, name)                          \
-    void fn(benchmark::State& state) { run(state, name); } \
-    BENCHMARK(fn)                                      \
-        ->ArgNames({"protected", "cold"})              \
-        ->ArgsProduct({{0, 1}, {1, 0}})                \
-        ->Iterations(3)                                \
-        ->UseManualTime()                              \
-        ->Unit(benchmark::kMillisecond)
-
-NOTES_BENCH(BM_TreeOpen, "tree");
-NOTES_BENCH(BM_TreeExpandLargestCategory, "expand");
-NOTES_BENCH(BM_EditorOpen, "editor");
-NOTES_BENCH(BM_OpenAllStickyNotes, "sticky");
-NOTES_BENCH(BM_MapListOpen, "map_list");
-NOTES_BENCH(BM_MapListKeystroke, "map_key");
-NOTES_BENCH(BM_FileSearch, "files");
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::map<QString, bench::FirstUseAction> uses;
-    const std::pair<const char*, std::function<bench::FirstUse(bool)>> cases[] = {
-        {"tree", treeOpen},       {"expand", treeExpand},   {"editor", editorOpen},       {"sticky", stickyNotes},
-        {"map_list", mapListOpen}, {"map_key", mapListKeystroke}, {"files", fileSearch}};
-    for (const auto& [name, fn] : cases) {
-        uses[QString::fromLatin1(name) + QStringLiteral("_cold")] = [fn] { return fn(false); };
-        uses[QString::fromLatin1(name) + QStringLiteral("_warm")] = [fn] { return fn(true); };
-    }
+    const std::pair<const char*, const char*> benchmarks[] = {
+        {"BM_TreeOpen", "tree"},          {"BM_TreeExpandLargestCategory", "expand"}, {"BM_EditorOpen", "editor"},
+        {"BM_OpenAllStickyNotes", "sticky"}, {"BM_MapListOpen", "map_list"},         {"BM_MapListKeystroke", "map_key"},
+        {"BM_FileSearch", "files"}};
+    for (const auto& [benchmark_name, name] : benchmarks) bench::Register_program_case(benchmark_name, name);
+    const auto uses = bench::Cold_and_warm_uses({{"tree", treeOpen},
+                                                 {"expand", treeExpand},
+                                                 {"editor", editorOpen},
+                                                 {"sticky", stickyNotes},
+                                                 {"map_list", mapListOpen},
+                                                 {"map_key", mapListKeystroke},
+                                                 {"files", fileSearch}});
     return bench::Run_program_benches(
         argc, argv, uses,
         [] {

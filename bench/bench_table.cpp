@@ -170,35 +170,6 @@ bench::FirstUse scrollWholeGrid() {
     return r;
 }
 
-void run(benchmark::State& state, const QString& name) {
-    const bool p = state.range(0) != 0;
-    bench::Run_first_use_case(state, name, bench::databasePath(p), p ? bench::kPassword : QString());
-}
-
-void BM_OpenAllCollectionsTable(benchmark::State& state) { run(state, QStringLiteral("open_table")); }
-BENCHMARK(BM_OpenAllCollectionsTable)
-    ->ArgNames({"protected", "cold"})
-    ->ArgsProduct({{0, 1}, {1, 0}})
-    ->Iterations(3)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-
-void BM_FilterChange(benchmark::State& state) { run(state, QStringLiteral("filter")); }
-BENCHMARK(BM_FilterChange)
-    ->ArgNames({"protected", "cold"})
-    ->ArgsProduct({{0, 1}, {1, 0}})
-    ->Iterations(3)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-
-void BM_ScrollWholeGrid(benchmark::State& state) { run(state, QStringLiteral("scroll")); }
-BENCHMARK(BM_ScrollWholeGrid)
-    ->ArgNames({"protected", "cold"})
-    ->ArgsProduct({{0, 1}, {0}})
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-
 // ---- Positions and bulk deletion, on a copy of the store -------------------------
 //
 // Each measure works on a fresh copy of the plain database (the original
@@ -322,13 +293,11 @@ BENCHMARK(BM_DeleteFiltered10000_Warm)->Unit(benchmark::kMillisecond)->Iteration
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::map<QString, bench::FirstUseAction> uses{
-        {QStringLiteral("open_table_cold"), [] { return openTable(false); }},
-        {QStringLiteral("open_table_warm"), [] { return openTable(true); }},
-        {QStringLiteral("filter_cold"), [] { return filterChange(false); }},
-        {QStringLiteral("filter_warm"), [] { return filterChange(true); }},
-        {QStringLiteral("scroll_warm"), [] { return scrollWholeGrid(); }},
-    };
+    bench::Register_program_case("BM_OpenAllCollectionsTable", "open_table");
+    bench::Register_program_case("BM_FilterChange", "filter");
+    bench::Register_program_case("BM_ScrollWholeGrid", "scroll", 1, true, {0});
+    auto uses = bench::Cold_and_warm_uses({{"open_table", openTable}, {"filter", filterChange}});
+    uses[QStringLiteral("scroll_warm")] = [] { return scrollWholeGrid(); };
     return bench::Run_program_benches(
         argc, argv, uses,
         [] {

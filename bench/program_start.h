@@ -146,6 +146,14 @@ inline void Run_first_use_case(benchmark::State& state, const QString& name, con
     state.counters["ratio"] = median(program) / std::max(0.001, median(engine_ms));
 }
 
+// Writes a first use's figures on stdout, where First_use_in_new_process
+// reads them.
+inline void Write_first_use(const FirstUse& r) {
+    std::printf("first_use_ms=%.3f\nfirst_use_shown=%s\nfirst_use_error=%s\nfirst_use_engine_ms=%.3f\n", r.ms,
+                qPrintable(r.shown), qPrintable(r.error), r.engine_ms);
+    std::fflush(stdout);
+}
+
 // The main() of a bench of windows: a run's own home, program folder and
 // settings (the processes it starts share them), the program's services
 // with dialogs that never wait and no sound, the program's wiring. Started
@@ -187,9 +195,7 @@ inline int Run_program_benches(int argc, char** argv, const std::map<QString, Fi
             Start_program(Started_database().path, Started_database().password);
             r = use->second();
         }
-        std::printf("first_use_ms=%.3f\nfirst_use_shown=%s\nfirst_use_error=%s\nfirst_use_engine_ms=%.3f\n", r.ms,
-                    qPrintable(r.shown), qPrintable(r.error), r.engine_ms);
-        std::fflush(stdout);
+        Write_first_use(r);
         std::fflush(stderr);
         _exit(0);  // the program's windows need no closing
     }
@@ -267,9 +273,10 @@ inline std::map<QString, FirstUseAction> Cold_and_warm_uses(const std::vector<Pr
 
 // Registers the benchmark of a case that runs in new program processes on
 // the shared database of ZEDOZADA_BENCH_ITEMS items, plain and protected
-// (only plain for a case that does not read the database), cold and warm.
+// (only plain for a case that does not read the database), cold and warm
+// (colds: 1 for cold, 0 for warm).
 inline void Register_program_case(const char* benchmark_name, const char* case_name, int iterations = 3,
-                                  bool protected_too = true) {
+                                  bool protected_too = true, std::vector<int64_t> colds = {1, 0}) {
     const QString name = QString::fromLatin1(case_name);
     benchmark::RegisterBenchmark(benchmark_name,
                                  [name](benchmark::State& state) {
@@ -277,7 +284,7 @@ inline void Register_program_case(const char* benchmark_name, const char* case_n
                                      Run_first_use_case(state, name, databasePath(p), p ? kPassword : QString());
                                  })
         ->ArgNames({"protected", "cold"})
-        ->ArgsProduct({protected_too ? std::vector<int64_t>{0, 1} : std::vector<int64_t>{0}, {1, 0}})
+        ->ArgsProduct({protected_too ? std::vector<int64_t>{0, 1} : std::vector<int64_t>{0}, colds})
         ->Iterations(iterations)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
@@ -285,14 +292,6 @@ inline void Register_program_case(const char* benchmark_name, const char* case_n
 
 
 
-// Writes a first use's figures on stdout, where First_use_in_new_process
-// reads them: for a bench whose new process opens the database without
-// starting the program (the database layer's bench).
-inline void Write_first_use(const FirstUse& r) {
-    std::printf("first_use_ms=%.3f\nfirst_use_shown=%s\nfirst_use_error=%s\nfirst_use_engine_ms=%.3f\n", r.ms,
-                qPrintable(r.shown), qPrintable(r.error), r.engine_ms);
-    std::fflush(stdout);
-}
 
 // The password window answered with the password as soon as it shows, and
 // the time it stood on the screen waiting for its answer, from each show to

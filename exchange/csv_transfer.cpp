@@ -241,8 +241,11 @@ Csv_import_result Import_csv_utf8(platform::Database& db, QByteArrayView utf8, c
         }
         if (ended || !read(remind) || !read(notified) || !read(ref)) break;
         if (!may_store()) break;
-        const QString dates[4] = {storedDate(x), storedDate(remind), storedDate(notified), storedDate(ref)};
-        const QStringView fields[11] = {collection, cat, mark, id, seq, title, content, dates[0], dates[1], dates[2], dates[3]};
+        const QString texts[11] = {collection, cat,     mark,          id,           seq,          title,
+                                   content,    storedDate(x), storedDate(remind), storedDate(notified), storedDate(ref)};
+        QByteArray values[11];
+        QByteArrayView fields[11];
+        for (int i = 0; i < 11; ++i) fields[i] = values[i] = texts[i].toUtf8();
         stored(inserter.insert(item_nr, fields), v);
     }
     transaction.commit();

@@ -132,19 +132,6 @@ Item_inserter::Item_inserter(platform::Database& db) : db_(db) {
 
 Item_inserter::~Item_inserter() { sqlite3_finalize(stmt_); }
 
-bool Item_inserter::insert(qint64 item_nr, const QStringView (&fields)[11]) {
-    sqlite3_reset(stmt_);
-    sqlite3_bind_int64(stmt_, 1, item_nr);
-    for (int i = 0; i < 11; ++i) {
-        if (fields[i].isEmpty())
-            sqlite3_bind_null(stmt_, i + 2);
-        else
-            sqlite3_bind_text16(stmt_, i + 2, fields[i].utf16(), static_cast<int>(fields[i].size() * 2),
-                                SQLITE_TRANSIENT);
-    }
-    return step();
-}
-
 bool Item_inserter::insert(qint64 item_nr, const QByteArrayView (&fields)[11]) {
     sqlite3_reset(stmt_);
     sqlite3_bind_int64(stmt_, 1, item_nr);

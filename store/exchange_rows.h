@@ -78,8 +78,7 @@ public:
     ~Item_inserter();
     Item_inserter(const Item_inserter&) = delete;
     Item_inserter& operator=(const Item_inserter&) = delete;
-    bool insert(qint64 item_nr, const QStringView (&fields)[11]);
-    // The same with the values as UTF-8.
+    // The values as UTF-8, read before insert() returns.
     bool insert(qint64 item_nr, const QByteArrayView (&fields)[11]);
 
 private:
