@@ -302,16 +302,10 @@ void tellDueItems() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::map<QString, bench::FirstUseAction> uses{
-        {QStringLiteral("open_calendar_cold"), [] { return openCalendar(false); }},
-        {QStringLiteral("open_calendar_warm"), [] { return openCalendar(true); }},
-        {QStringLiteral("another_day_cold"), [] { return chooseAnotherDay(false); }},
-        {QStringLiteral("another_day_warm"), [] { return chooseAnotherDay(true); }},
-        {QStringLiteral("due_check_cold"), [] { return dueCheck(false); }},
-        {QStringLiteral("due_check_warm"), [] { return dueCheck(true); }},
-        {QStringLiteral("advance_cold"), [] { return advance100(false); }},
-        {QStringLiteral("advance_warm"), [] { return advance100(true); }},
-    };
+    const auto uses = bench::Cold_and_warm_uses({{"open_calendar", openCalendar},
+                                                 {"another_day", chooseAnotherDay},
+                                                 {"due_check", dueCheck},
+                                                 {"advance", advance100}});
     return bench::Run_program_benches(argc, argv, uses, tellDueItems, [] {}, [](const QString& name) {
         if (name.startsWith(QLatin1String("open_calendar"))) timeTheStartsOpening();
     });

@@ -67,29 +67,15 @@ GridQuery queryOf(const f_gentabx& w, const GridFilters& f) {
 // warm: the median of five after a first one.
 bench::FirstUse runSearch(bool warm, const std::function<void()>& before, const std::function<void()>& act,
                           const GridFilters& filters) {
-    std::vector<double> program, engine;
-    bench::FirstUse r;
-    for (int i = 0; i < (warm ? 6 : 1); ++i) {
-        before();
-        QElapsedTimer t;
-        t.start();
-        act();
-        QApplication::processEvents();  // rows shown
-        const double ms = t.nsecsElapsed() / 1e6;
+    return bench::Timed_use(warm, before, act, [&]() -> bench::Use_check {
         const f_gentabx* w = Table_window(kAllCollectionsSlot);
         if (!w || !w->isVisible()) return {-1, {}, QStringLiteral("no table shown")};
         const EngineSearch e = engineSearch(queryOf(*w, filters));
         if (e.rows <= 0 || w->model->rowCount() != e.rows)
-            return {-1, {}, QStringLiteral("the grid showed %1 rows, the engine finds %2").arg(w->model->rowCount()).arg(e.rows)};
-        r.shown = QStringLiteral("rows=%1").arg(e.rows);
-        if (!warm || i > 0) {
-            program.push_back(ms);
-            engine.push_back(e.ms);
-        }
-    }
-    r.ms = bench::median(program);
-    r.engine_ms = bench::median(engine);
-    return r;
+            return {e.ms, {},
+                    QStringLiteral("the grid showed %1 rows, the engine finds %2").arg(w->model->rowCount()).arg(e.rows)};
+        return {e.ms, QStringLiteral("rows=%1").arg(e.rows), {}};
+    });
 }
 
 const QString kGlobalText = QStringLiteral("ka");

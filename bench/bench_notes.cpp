@@ -70,36 +70,9 @@ void closeAll() {
     QApplication::processEvents();
 }
 
-// A use timed once (cold) or five times after a first one (warm): prepare
-// untimed, act to its result shown, then check (the engine's figure and what
-// was shown, or an error).
-struct Checked {
-    double engine_ms = 0;
-    QString shown, error;
-};
-bench::FirstUse timedUse(bool warm, const std::function<void()>& prepare, const std::function<void()>& act,
-                         const std::function<Checked()>& check) {
-    std::vector<double> ms, engine;
-    bench::FirstUse r;
-    for (int i = 0; i < (warm ? 6 : 1); ++i) {
-        prepare();
-        QElapsedTimer t;
-        t.start();
-        act();
-        QApplication::processEvents();  // shown and painted
-        const double took = t.nsecsElapsed() / 1e6;
-        const Checked c = check();
-        if (!c.error.isEmpty()) return {-1, {}, c.error};
-        r.shown = c.shown;
-        if (!warm || i > 0) {
-            ms.push_back(took);
-            engine.push_back(c.engine_ms);
-        }
-    }
-    r.ms = bench::median(ms);
-    r.engine_ms = bench::median(engine);
-    return r;
-}
+// A use timed cold and warm, checked (program_start.h).
+using Checked = bench::Use_check;
+constexpr auto timedUse = bench::Timed_use;
 
 f_tree* tree() { return dynamic_cast<f_tree*>(Single_view(ViewKind::Tree)); }
 

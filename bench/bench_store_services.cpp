@@ -58,36 +58,20 @@ QStringList engineAnswer(sqlite3* db, const QString& sql, const std::vector<QStr
     return rows;
 }
 
-// The engine alone on a new connection to the started program's database.
-double engineTimed(const std::function<void(sqlite3*)>& reads) {
-    const bench::Started& started = bench::Started_database();
-    return bench::engineTimed(started.path, !started.password.isEmpty(), reads);
-}
-
-// Times the program's step once (cold) or five times after a first one
-// (warm), each answer checked against the engine's.
+// Times the program's step cold and warm (program_start.h), each answer
+// checked against the engine's on a new connection.
 bench::FirstUse timedService(bool warm, const std::function<QString()>& program,
                              const std::function<QString(sqlite3*)>& engine) {
-    std::vector<double> ms, engine_ms;
-    bench::FirstUse r;
-    for (int i = 0; i < (warm ? 6 : 1); ++i) {
-        QElapsedTimer t;
-        t.start();
-        const QString answer = program();
-        const double took = t.nsecsElapsed() / 1e6;
-        QString expected;
-        const double e = engineTimed([&](sqlite3* db) { expected = engine(db); });
-        if (answer != expected || expected.isEmpty())
-            return {-1, {}, QStringLiteral("the program answered %1, the engine %2").arg(answer.left(200), expected.left(200))};
-        r.shown = answer.left(100);
-        if (!warm || i > 0) {
-            ms.push_back(took);
-            engine_ms.push_back(e);
-        }
-    }
-    r.ms = bench::median(ms);
-    r.engine_ms = bench::median(engine_ms);
-    return r;
+    QString answer;
+    return bench::Timed_use(
+        warm, [] {}, [&] { answer = program(); },
+        [&] {
+            QString expected;
+            bench::Use_check c{bench::Engine_on_started([&](sqlite3* db) { expected = engine(db); }), answer.left(100), {}};
+            if (answer != expected || expected.isEmpty())
+                c.error = QStringLiteral("the program answered %1, the engine %2").arg(answer.left(200), expected.left(200));
+            return c;
+        });
 }
 
 QString yesNo(bool b) { return b ? QStringLiteral("yes") : QStringLiteral("no"); }

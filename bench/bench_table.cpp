@@ -91,27 +91,17 @@ std::pair<qint64, double> engineRun(const GridQuery& q, const char* more = nullp
 // ---- In the started program ------------------------------------------------------------
 
 bench::FirstUse openTable(bool warm) {
-    std::vector<double> ms, engine;
-    bench::FirstUse r;
-    for (int i = 0; i < (warm ? 6 : 1); ++i) {
-        closeTables();
-        QElapsedTimer t;
-        t.start();
-        f_gentabx* w = openAllCollections();
-        const double took = t.nsecsElapsed() / 1e6;
-        if (!w) return {-1, {}, QStringLiteral("the table did not open")};
-        const auto [rows, e_ms] = engineRun(queryOf(*w, QString()));
-        if (w->model->rowCount() != rows || rows < items())
-            return {-1, {}, QStringLiteral("the table showed %1 rows, the engine finds %2").arg(w->model->rowCount()).arg(rows)};
-        r.shown = QStringLiteral("rows=%1 pages=%2").arg(rows).arg(w->model->pagesRead());
-        if (!warm || i > 0) {
-            ms.push_back(took);
-            engine.push_back(e_ms);
-        }
-    }
-    r.ms = bench::median(ms);
-    r.engine_ms = bench::median(engine);
-    return r;
+    f_gentabx* w = nullptr;
+    return bench::Timed_use(
+        warm, closeTables, [&] { w = openAllCollections(); },
+        [&]() -> bench::Use_check {
+            if (!w) return {-1, {}, QStringLiteral("the table did not open")};
+            const auto [rows, e_ms] = engineRun(queryOf(*w, QString()));
+            if (w->model->rowCount() != rows || rows < items())
+                return {e_ms, {},
+                        QStringLiteral("the table showed %1 rows, the engine finds %2").arg(w->model->rowCount()).arg(rows)};
+            return {e_ms, QStringLiteral("rows=%1 pages=%2").arg(rows).arg(w->model->pagesRead()), {}};
+        });
 }
 
 // The filters a user types, one after another.
@@ -120,28 +110,22 @@ const char* const kFilters[] = {"ka", "lo and mi", "(sto or va) and de", "tri", 
 bench::FirstUse filterChange(bool warm) {
     f_gentabx* w = openAllCollections();
     if (!w) return {-1, {}, QStringLiteral("the table did not open")};
-    std::vector<double> ms, engine;
-    bench::FirstUse r;
-    for (int i = 0; i < (warm ? 6 : 1); ++i) {
-        const QString filter = QString::fromLatin1(kFilters[i]);
-        w->VL_last_query_time = platform::monotonicMs() - 10000;  // no typing pause pending
-        QElapsedTimer t;
-        t.start();
-        w->t_filter_title->setText(filter);
-        QApplication::processEvents();  // new rows shown
-        const double took = t.nsecsElapsed() / 1e6;
-        const auto [rows, e_ms] = engineRun(queryOf(*w, filter));
-        if (w->model->rowCount() != rows || rows == 0)
-            return {-1, {}, QStringLiteral("the grid showed %1 rows, the engine finds %2").arg(w->model->rowCount()).arg(rows)};
-        r.shown = QStringLiteral("rows=%1").arg(rows);
-        if (!warm || i > 0) {
-            ms.push_back(took);
-            engine.push_back(e_ms);
-        }
-    }
-    r.ms = bench::median(ms);
-    r.engine_ms = bench::median(engine);
-    return r;
+    int typed = -1;
+    QString filter;
+    return bench::Timed_use(
+        warm,
+        [&] {
+            filter = QString::fromLatin1(kFilters[++typed]);
+            w->VL_last_query_time = platform::monotonicMs() - 10000;  // no typing pause pending
+        },
+        [&] { w->t_filter_title->setText(filter); },
+        [&]() -> bench::Use_check {
+            const auto [rows, e_ms] = engineRun(queryOf(*w, filter));
+            if (w->model->rowCount() != rows || rows == 0)
+                return {e_ms, {},
+                        QStringLiteral("the grid showed %1 rows, the engine finds %2").arg(w->model->rowCount()).arg(rows)};
+            return {e_ms, QStringLiteral("rows=%1").arg(rows), {}};
+        });
 }
 
 bench::FirstUse scrollWholeGrid() {

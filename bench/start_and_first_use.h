@@ -500,16 +500,8 @@ inline void Register_start_and_first_use_benches(const std::vector<int>& sizes) 
 // The main of a bench program of these benches.
 inline int Run_start_and_first_use_benches(int argc, char** argv, const std::vector<int>& sizes) {
     using namespace start_bench;
-    const std::map<QString, bench::FirstUseAction> uses{
-        {QStringLiteral("sticky_cold"), [] { return stickyNotes(false); }},
-        {QStringLiteral("sticky_warm"), [] { return stickyNotes(true); }},
-        {QStringLiteral("search_cold"), [] { return search(false); }},
-        {QStringLiteral("search_warm"), [] { return search(true); }},
-        {QStringLiteral("map_cold"), [] { return categoryMap(false); }},
-        {QStringLiteral("map_warm"), [] { return categoryMap(true); }},
-        {QStringLiteral("refresh_cold"), [] { return refreshTwentyMaps(false); }},
-        {QStringLiteral("refresh_warm"), [] { return refreshTwentyMaps(true); }},
-    };
+    const auto uses = bench::Cold_and_warm_uses(
+        {{"sticky", stickyNotes}, {"search", search}, {"map", categoryMap}, {"refresh", refreshTwentyMaps}});
     return bench::Run_program_benches(
         argc, argv, uses, [&] { Register_start_and_first_use_benches(sizes); }, [] { start_bench::closeViews(); });
 }
