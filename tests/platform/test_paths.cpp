@@ -188,3 +188,20 @@ TEST(Paths, APrivateTempFolderNameTakenByALinkIsNotUsed) {
     EXPECT_EQ(privateTempFolder(), tmp);
     EXPECT_TRUE(QDir(w.path("elsewhere")).isEmpty());
 }
+
+TEST(Paths, CleaningUpAfterEndedRunsNeverFollowsALink) {
+    testsupport::World w;
+    const QString precious = w.path("precious");
+    QDir().mkpath(precious);
+    writeFile(precious + "/letter.txt", "the user's own file");
+    const QString parent = QFileInfo(privateTempFolder()).path();
+    // A link named like a run folder, and an ended run holding a link.
+    ASSERT_TRUE(QFile::link(precious, parent + "/run-1-Ab3dEf"));
+    const QString ended = parent + "/run-2-Gh4iJk";
+    QDir().mkpath(ended);
+    ASSERT_TRUE(QFile::link(precious, ended + "/pictures"));
+
+    removeRunTempFolders();
+    EXPECT_EQ(readFile(precious + "/letter.txt"), "the user's own file");
+    EXPECT_FALSE(QFileInfo::exists(ended));
+}
