@@ -109,7 +109,7 @@ void removeOwnRunFolder(const QString& parent_folder) {
 int removeEndedRunFolders(const QString& parent_folder) {
     const QString parent = QDir::cleanPath(parent_folder);
     const auto own = runs().find(parent);
-    const QString ours = own == runs().end() ? QString() : own->second.folder;
+    const QString ours = own == runs().end() ? QString() : QFileInfo(own->second.folder).fileName();
     int running = 0;
     const QDir dir(parent);
     const qint64 now = QDateTime::currentSecsSinceEpoch();
@@ -122,7 +122,7 @@ int removeEndedRunFolders(const QString& parent_folder) {
                 removeTree(folder);
             continue;
         }
-        if (!isRunName(name) || folder == ours) continue;
+        if (!isRunName(name) || name == ours) continue;
         const int fd = openFolder(folder);
         if (fd < 0) {
             if (errno != ENOENT) ++running;  // gone meanwhile, or left alone
