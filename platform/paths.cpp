@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "platform/db.h"
+#include "platform/run_folders.h"
 #include "platform/services.h"
 
 namespace platform {
@@ -97,7 +98,12 @@ QString generatedResourcesFolder() {
 
 QString dataFolder() { return homeFolder() + QStringLiteral("/Veltrano Data"); }
 
-QString privateTempFolder() {
+namespace {
+
+// The per-user folder that holds the private temporary folder of each running
+// instance: "zedozada-<uid>" in the system's temporary folder, mode 0700.
+// Made when missing unless make is false ("" then when it is not there).
+QString privateTempParent(bool make) {
     const QString name = QStringLiteral("zedozada-%1").arg(::geteuid());
     QStringList bases;
     const QString tmp = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
@@ -108,7 +114,7 @@ QString privateTempFolder() {
     for (const QString& base : bases) {
         const QString path = base + QLatin1Char('/') + name;
         const QByteArray p = QFile::encodeName(path);
-        if (::mkdir(p.constData(), 0700) != 0 && errno != EEXIST) continue;
+        if (make && ::mkdir(p.constData(), 0700) != 0 && errno != EEXIST) continue;
         if (isPrivateFolder(p)) return path;
     }
 
@@ -116,6 +122,7 @@ QString privateTempFolder() {
     // our own (QTemporaryDir makes it with mode 0700), kept for the whole run.
     static QString fallback;
     if (!fallback.isEmpty() && isPrivateFolder(QFile::encodeName(fallback))) return fallback;
+    if (!make) return {};
     QTemporaryDir fresh((bases.isEmpty() ? QDir::tempPath() : bases.first()) + QLatin1Char('/') + name +
                         QStringLiteral("-XXXXXX"));
     fresh.setAutoRemove(false);
@@ -124,6 +131,27 @@ QString privateTempFolder() {
         return fallback;
     }
     return {};
+}
+
+QString programTempParent() { return programFolder() + QStringLiteral("/tmp"); }
+
+}  // namespace
+
+QString privateTempFolder() {
+    const QString parent = privateTempParent(true);
+    return parent.isEmpty() ? QString() : ownRunFolder(parent);
+}
+
+QString programTempFolder() { return ownRunFolder(programTempParent()); }
+
+bool removeRunTempFolders() {
+    const QString parent = privateTempParent(false);
+    if (!parent.isEmpty()) {
+        removeOwnRunFolder(parent);
+        removeEndedRunFolders(parent);
+    }
+    removeOwnRunFolder(programTempParent());
+    return !QFileInfo(programTempParent()).isDir() || removeEndedRunFolders(programTempParent()) == 0;
 }
 
 QString setUpProgramFolder() {

@@ -7,7 +7,8 @@ namespace platform {
 
 // The per-user program folder: $ZEDOZADA_HOME, else $XDG_DATA_HOME/zedozada
 // (~/.local/share/zedozada). Holds trace.flg, trace.txt, sounds, lang.db,
-// help and readme files, general.dat, buff.tmp and the "tmp" folder.
+// help and readme files, general.dat, buff.tmp and the "tmp" folder (shared
+// by the running instances: each works in a folder of its own inside it).
 QString programFolder();
 // Where the installed resources are (copied into the program folder at start).
 QString resourcesFolder();
@@ -16,8 +17,18 @@ void setResourcesFolder(const QString& folder);
 QString generatedResourcesFolder();
 // "~/Veltrano Data": the user's database folder.
 QString dataFolder();
-// A private per-user temporary folder (mode 0700), created when missing.
+// This run's private temporary folder (mode 0700), created when missing: a
+// folder of its own inside the per-user "zedozada-<uid>" of the system's
+// temporary folder, which no other running instance removes (see
+// run_folders.h). Text exports and the other temporary files go there.
 QString privateTempFolder();
+// This run's own folder inside the program folder's "tmp" folder, made (with
+// "tmp") when missing, held likewise.
+QString programTempFolder();
+// Removes this run's two temporary folders with all they hold, and the ones
+// that runs no longer running left beside them. True when no other running
+// instance keeps a folder in the program folder's "tmp" folder.
+bool removeRunTempFolders();
 
 // Creates the program folder when missing and copies into it the resources it
 // lacks (the installed ones, then the generated ones). When the user has no

@@ -103,8 +103,10 @@ void Measure_window_frame() {
 void Load_image_viewer_settings() {
     Init_viewer_sizes();
     GLB_viewer_flag_a = true;
-    const QString tmp = platform::programFolder() + QStringLiteral("/tmp");
-    if (!Path_exist(tmp)) QDir().mkpath(tmp);
+    // This run's temporary folders, in the program folder's "tmp" folder and
+    // in the private one; making them also removes those of ended runs.
+    platform::programTempFolder();
+    platform::privateTempFolder();
     GLB_picture_editor = existingPathSetting(QStringLiteral("picture_editor"));
     GLB_pic_file = existingPathSetting(QStringLiteral("last_picture_file"));
     if (GLB_pic_file.isEmpty() && !Parametro_da_registro(QStringLiteral("last_picture_file")).isEmpty()) {

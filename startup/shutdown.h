@@ -30,7 +30,7 @@ void End_program_from_lock();
 // Stores the main window's top, left, width and height (not while minimised).
 void Save_main_window_position();
 // The temporary files of the program folder (buff.tmp, the tmp folder) and
-// of the private temporary folder.
+// this run's private temporary folder; another running instance's files stay.
 void Remove_temporary_files();
 // Closes every view through its normal close; false when one stayed open.
 bool Close_views_for_end();

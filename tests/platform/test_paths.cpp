@@ -151,17 +151,27 @@ void expectPrivate(const QString& dir) {
 
 }  // namespace
 
-TEST(Paths, ThePrivateTempFolderIsOursAlone) {
+TEST(Paths, ThePrivateTempFolderIsThisRunsOwnAndOursAlone) {
     testsupport::World w;  // TMPDIR is the world's tmp/
     const QString usual = w.path("tmp/zedozada-") + QString::number(::geteuid());
-    EXPECT_EQ(privateTempFolder(), usual);
+    const QString mine = privateTempFolder();
+    EXPECT_EQ(QFileInfo(mine).path(), usual);
+    EXPECT_TRUE(QFileInfo(mine).fileName().startsWith(QStringLiteral("run-%1-").arg(::getpid())))
+        << mine.toStdString();
     expectPrivate(usual);
-    EXPECT_EQ(privateTempFolder(), usual);  // the same folder on every call
+    expectPrivate(mine);
+    EXPECT_EQ(privateTempFolder(), mine);  // the same folder on every call
 
     // Left open to others: closed again.
     ::chmod(QFile::encodeName(usual).constData(), 0777);
-    EXPECT_EQ(privateTempFolder(), usual);
+    EXPECT_EQ(privateTempFolder(), mine);
     expectPrivate(usual);
+
+    // Removed under it (by hand): made anew.
+    ASSERT_TRUE(QDir(mine).removeRecursively());
+    const QString again = privateTempFolder();
+    EXPECT_NE(again, "");
+    expectPrivate(again);
 }
 
 TEST(Paths, APrivateTempFolderNameTakenByALinkIsNotUsed) {
@@ -172,8 +182,26 @@ TEST(Paths, APrivateTempFolderNameTakenByALinkIsNotUsed) {
 
     const QString tmp = privateTempFolder();
     ASSERT_FALSE(tmp.isEmpty());
-    EXPECT_NE(tmp, usual);
-    EXPECT_FALSE(QFileInfo(tmp).isSymLink());
+    EXPECT_FALSE(tmp.startsWith(usual + "/"));
+    EXPECT_FALSE(QFileInfo(QFileInfo(tmp).path()).isSymLink());
     expectPrivate(tmp);
     EXPECT_EQ(privateTempFolder(), tmp);
+    EXPECT_TRUE(QDir(w.path("elsewhere")).isEmpty());
+}
+
+TEST(Paths, CleaningUpAfterEndedRunsNeverFollowsALink) {
+    testsupport::World w;
+    const QString precious = w.path("precious");
+    QDir().mkpath(precious);
+    writeFile(precious + "/letter.txt", "the user's own file");
+    const QString parent = QFileInfo(privateTempFolder()).path();
+    // A link named like a run folder, and an ended run holding a link.
+    ASSERT_TRUE(QFile::link(precious, parent + "/run-1-Ab3dEf"));
+    const QString ended = parent + "/run-2-Gh4iJk";
+    QDir().mkpath(ended);
+    ASSERT_TRUE(QFile::link(precious, ended + "/pictures"));
+
+    removeRunTempFolders();
+    EXPECT_EQ(readFile(precious + "/letter.txt"), "the user's own file");
+    EXPECT_FALSE(QFileInfo::exists(ended));
 }

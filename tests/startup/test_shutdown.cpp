@@ -1,10 +1,16 @@
 // The end of the program and the database switch.
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <cstdio>
+#include <unistd.h>
 
 #include "platform/paths.h"
 #include "platform/forms.h"
 #include "startup/program_lock.h"
+#include "startup/program_start.h"
 #include "startup/shutdown.h"
 #include "store/commands.h"
 #include "store/screen_geometry.h"
@@ -39,14 +45,15 @@ TEST_F(Shutdown, TheEndRemovesTheTemporaryFilesAndSavesThePlace) {
     QDir().mkpath(folder + QStringLiteral("/tmp"));
     touch(folder + QStringLiteral("/tmp/a.txt"));
     touch(folder + QStringLiteral("/tmp/b.txt"));
-    touch(platform::privateTempFolder() + QStringLiteral("/TMP.txt"));
+    const QString mine = platform::privateTempFolder();
+    touch(mine + QStringLiteral("/TMP.txt"));
     platform::setWindowTwips(main(), {600, 300, 9000, 6000});
     GLB_viewer_flag_b = true;
     End_program();
     EXPECT_EQ(startup_hooks::ended_count, 1);
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/buff.tmp")));
     EXPECT_FALSE(QDir(folder + QStringLiteral("/tmp")).exists());
-    EXPECT_FALSE(QFile::exists(platform::privateTempFolder() + QStringLiteral("/TMP.txt")));
+    EXPECT_FALSE(QFileInfo::exists(mine));
     EXPECT_EQ(param("mdiform_left"), QStringLiteral("600"));
     EXPECT_EQ(param("mdiform_top"), QStringLiteral("300"));
     EXPECT_EQ(param("mdiform_width"), QStringLiteral("9000"));
@@ -63,6 +70,124 @@ TEST_F(Shutdown, AFolderThatCannotBeEmptiedStaysAndTheProgramStillEnds) {
     EXPECT_EQ(startup_hooks::ended_count, 1);
     EXPECT_FALSE(QFile::exists(tmp + QStringLiteral("/a.txt")));
     EXPECT_TRUE(QDir(tmp).exists());
+}
+
+// Another running instance of the program, in a process of its own (this
+// test program run again): it makes its temporary folders as the program's
+// start does, writes there as the exports and the viewer do, and runs until
+// it is killed.
+class OtherInstance {
+public:
+    OtherInstance() {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZEDOZADA_OTHER_INSTANCE"), QStringLiteral("1"));
+        process_.setProcessEnvironment(env);
+        process_.start(QCoreApplication::applicationFilePath(),
+                       {QStringLiteral("--gtest_filter=OtherInstance.WritesItsTemporaryFilesAndRuns")});
+        QByteArray out;
+        while (files.size() < 3 && process_.waitForReadyRead(20000)) {
+            out += process_.readAllStandardOutput();
+            files.clear();
+            for (const QByteArray& line : out.split('\n'))
+                if (line.startsWith("FILE ")) files << QString::fromUtf8(line.mid(5));
+        }
+    }
+    ~OtherInstance() { crash(); }
+    // The instance dies without its end (a crash, a kill).
+    void crash() {
+        process_.kill();
+        process_.waitForFinished();
+    }
+    QStringList files;  // the files it wrote, each in one of its folders
+
+private:
+    QProcess process_;
+};
+
+TEST(OtherInstance, WritesItsTemporaryFilesAndRuns) {
+    if (qEnvironmentVariableIsEmpty("ZEDOZADA_OTHER_INSTANCE")) GTEST_SKIP() << "run by the tests of two instances";
+    const QString mine = platform::privateTempFolder();
+    const QString program_tmp = platform::programTempFolder();
+    QDir().mkpath(mine + QStringLiteral("/temp"));
+    for (const QString& f : {mine + QStringLiteral("/TMP.ab12Cd.txt"), mine + QStringLiteral("/temp/TMP.pad.txt"),
+                             program_tmp + QStringLiteral("/picture.jpg")}) {
+        QFile file(f);
+        if (!file.open(QIODevice::WriteOnly) || file.write("the other instance's text\n") < 0) std::_Exit(3);
+        file.close();
+        std::printf("FILE %s\n", f.toUtf8().constData());
+    }
+    std::fflush(stdout);
+    for (;;) ::pause();
+}
+
+// Home, program and temporary folders whose names hold blanks, quotes and
+// pattern letters.
+void useOddFolders(const testsupport::World& world, const QString& last_word = QStringLiteral("home")) {
+    const QString odd = world.path(QStringLiteral("it's \"my\" [1] *? ") + last_word);
+    QDir().mkpath(odd + QStringLiteral("/tmp"));
+    qputenv("ZEDOZADA_HOME", QFile::encodeName(odd + QStringLiteral("/prog")));
+    qputenv("TMPDIR", QFile::encodeName(odd + QStringLiteral("/tmp")));
+}
+
+TEST_F(Shutdown, TheEndOfOneInstanceLeavesTheTemporaryFilesOfAnotherOneStillRunning) {
+    useOddFolders(world);
+    openStore();
+    OtherInstance other;
+    ASSERT_EQ(other.files.size(), 3);
+    Load_image_viewer_settings();  // this instance's start makes its folders
+    const QString mine = platform::privateTempFolder();
+    const QString my_program_tmp = platform::programTempFolder();
+    touch(mine + QStringLiteral("/TMP.zz99Yx.txt"));
+    touch(my_program_tmp + QStringLiteral("/picture.jpg"));
+    const QString shared_tmp = platform::programFolder() + QStringLiteral("/tmp");
+
+    End_program();
+    EXPECT_EQ(startup_hooks::ended_count, 1);
+    for (const QString& f : other.files) EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(mine));
+    EXPECT_FALSE(QFileInfo::exists(my_program_tmp));
+    EXPECT_TRUE(QFileInfo(shared_tmp).isDir()) << "the other instance works in it";
+
+    // A further start and end while the other instance runs leave it alone too.
+    Load_image_viewer_settings();
+    Remove_temporary_files();
+    for (const QString& f : other.files) EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString();
+
+    // Once it has died, the next end removes what it left, and the tmp folder.
+    other.crash();
+    Remove_temporary_files();
+    for (const QString& f : other.files) EXPECT_FALSE(QFileInfo::exists(QFileInfo(f).path())) << f.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(shared_tmp));
+}
+
+TEST_F(Shutdown, TheFoldersOfInstancesThatDiedGoAtTheNextStartOrEnd) {
+    for (const bool at_start : {true, false}) {
+        SCOPED_TRACE(at_start ? "at the start" : "at the end");
+        useOddFolders(world, at_start ? QStringLiteral("start") : QStringLiteral("end"));
+        QStringList left;
+        {
+            OtherInstance crashed;
+            ASSERT_EQ(crashed.files.size(), 3);
+            left = crashed.files;
+        }
+        // A folder named like a run of process 1, which runs but is not this
+        // program: process ids are reused, the name alone proves nothing.
+        const QString parent = QFileInfo(QFileInfo(left.first()).path()).path();
+        const QString reused = parent + QStringLiteral("/run-1-Ab3dEf");
+        QDir().mkpath(reused);
+        touch(reused + QStringLiteral("/TMP.old.txt"));
+        for (const QString& f : left) ASSERT_TRUE(QFileInfo::exists(f));
+
+        if (at_start) {
+            Load_image_viewer_settings();
+        } else {
+            Remove_temporary_files();
+        }
+        for (const QString& f : left) EXPECT_FALSE(QFileInfo::exists(QFileInfo(f).path())) << f.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(reused));
+        EXPECT_EQ(QFileInfo::exists(platform::programFolder() + QStringLiteral("/tmp")), at_start);
+        Remove_temporary_files();
+    }
 }
 
 TEST_F(Shutdown, AMinimisedMainWindowKeepsItsStoredPlace) {
