@@ -3,9 +3,11 @@
 // database, each cold (the first time after a start) and warm (later times):
 //  - BM_ProgramStart: the built program started as a user starts it, in its
 //    own process on an Xvfb server the bench starts, from the launch to its
-//    main window on the screen; cold is the first start of the day (a backup
-//    due), warm a later start. A protected start counts the waits before the
-//    password window and after the password's Enter, not the typing.
+//    main window painted on the screen (program_ms: its background shown in
+//    its colour; mapped_ms: the earlier moment the window was mapped, before
+//    its picture); cold is the first start of the day (a backup due), warm a
+//    later start. A protected start counts the waits before the password
+//    window and after the password's Enter, not the typing.
 //    engine_ms is the engine alone doing the opening's fixed work on the
 //    same file in the same run (compaction, its quick check, reopening,
 //    preference rows; one key derivation when protected); ratio is the
@@ -60,6 +62,7 @@
 #include "store/globals.h"
 #include "store/item_export.h"
 #include "store/item_indexes.h"
+#include "store/numbers.h"
 #include "store/refresh.h"
 #include "store/session.h"
 #include "store/table_rows.h"
@@ -90,8 +93,8 @@ QString builtFile(const char* variable, const QString& relative) {
 // An X server for the started programs; none when the machine has no Xvfb
 // (the programs then use the offscreen platform and no password is typed).
 // The X library, loaded when there is an X server: the bench polls the
-// server's windows for the program's titles (a user sees the window when it
-// is mapped with its title).
+// server's windows for the program's titles (a window is mapped with its
+// title) and reads a few of the main window's pixels for its picture.
 struct XLib {
     void* lib = dlopen("libX11.so.6", RTLD_NOW);
     template <typename F>
@@ -106,7 +109,8 @@ struct XLib {
     decltype(&XFetchName) name = fn<decltype(&XFetchName)>("XFetchName");
     decltype(&XFree) free = fn<decltype(&XFree)>("XFree");
     decltype(&XSetErrorHandler) errors = fn<decltype(&XSetErrorHandler)>("XSetErrorHandler");
-    bool usable() const { return open && close && root && tree && attributes && name && free && errors; }
+    decltype(&XGetImage) image = fn<decltype(&XGetImage)>("XGetImage");
+    bool usable() const { return open && close && root && tree && attributes && name && free && errors && image; }
 };
 
 XLib& xlib() {
@@ -116,19 +120,20 @@ XLib& xlib() {
 
 int ignoreXErrors(::Display*, XErrorEvent*) { return 0; }
 
-// Whether a viewable window whose title starts with prefix is on the screen.
-bool windowShown(::Display* d, Window w, const QByteArray& prefix) {
+// The viewable window whose title starts with prefix (0 when none is on the
+// screen).
+Window windowShown(::Display* d, Window w, const QByteArray& prefix) {
     const XLib& x = xlib();
     Window root, parent, *children = nullptr;
     unsigned int n = 0;
-    if (!x.tree(d, w, &root, &parent, &children, &n)) return false;
-    bool found = false;
+    if (!x.tree(d, w, &root, &parent, &children, &n)) return 0;
+    Window found = 0;
     for (unsigned int i = 0; i < n && !found; ++i) {
         XWindowAttributes a;
         if (!x.attributes(d, children[i], &a) || a.map_state != IsViewable) continue;
         char* title = nullptr;
         if (x.name(d, children[i], &title) && title) {
-            found = QByteArray(title).startsWith(prefix);
+            if (QByteArray(title).startsWith(prefix)) found = children[i];
             x.free(title);
         }
         if (!found) found = windowShown(d, children[i], prefix);
@@ -148,8 +153,10 @@ public:
                 QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
                 continue;
             server_ = std::make_unique<QProcess>();
-            server_->start(xvfb, {QStringLiteral(":%1").arg(n), QStringLiteral("-screen"), QStringLiteral("0"),
-                                  QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+            // -retro: the root's woven pattern, which no painted window shows.
+            server_->start(xvfb, {QStringLiteral(":%1").arg(n), QStringLiteral("-retro"), QStringLiteral("-screen"),
+                                  QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+                                  QStringLiteral("tcp")});
             const QByteArray name = QStringLiteral(":%1").arg(n).toLatin1();
             QElapsedTimer t;
             t.start();
@@ -173,11 +180,36 @@ public:
         }
     }
     QString name() const { return name_; }
-    bool shown(const QByteArray& prefix) const {
-        return connection_ && windowShown(connection_, xlib().root(connection_), prefix);
+    Window shown(const QByteArray& prefix) const {
+        return connection_ ? windowShown(connection_, xlib().root(connection_), prefix) : 0;
+    }
+    // Whether the main window shows its painted picture: its background
+    // (the toolbar is hidden unless a preference shows it) read at a few
+    // small strips near its edges (the progress window stood in the middle;
+    // the windows the start opens next may cover some), one of them all in
+    // the background's colour. Before the program has painted, the window
+    // shows what lay beneath it: the root window's woven pattern of black
+    // and white, which no strip matches whatever the colour.
+    bool painted(Window w, QRgb background) const {
+        XWindowAttributes a;
+        if (!connection_ || !xlib().attributes(connection_, w, &a) || a.map_state != IsViewable) return false;
+        for (const auto& [x, y] : {std::pair{0.05, 0.3}, {0.9, 0.3}, {0.05, 0.95}, {0.5, 0.95}, {0.9, 0.95}})
+            if (strip(w, static_cast<int>(a.width * x), static_cast<int>(a.height * y), background))
+                return true;
+        return false;
     }
 
 private:
+    static constexpr int kStrip = 16;  // pixels of a strip, in two rows
+    bool strip(Window w, int x, int y, QRgb colour) const {
+        XImage* image = xlib().image(connection_, w, x, y, kStrip, 2, AllPlanes, ZPixmap);
+        if (!image) return false;
+        bool all = true;
+        for (int i = 0; i < kStrip * 2 && all; ++i)
+            all = (image->f.get_pixel(image, i % kStrip, i / kStrip) & 0xFFFFFF) == (colour & 0xFFFFFF);
+        image->f.destroy_image(image);
+        return all;
+    }
     std::unique_ptr<QProcess> server_;
     ::Display* connection_ = nullptr;
     QString name_;
@@ -189,13 +221,39 @@ Display& display() {
 }
 
 struct StartTimes {
-    double to_window = 0;  // ms the user waits until the main window shows
+    double mapped = 0;   // ms until the main window is mapped, before its picture
+    double painted = 0;  // ms the user waits until the main window shows its picture
     QString error;
 };
 
+// The background of the main window of the program started on path: the
+// colour of the database's "back_color" preference, as the program reads it
+// (none, or no number of the Long range: black; a negative one: the
+// palette's dark colour). The bench's databases have no background picture.
+QRgb mainWindowBackground(const QString& path, bool encrypted) {
+    sqlite3* db = bench::engineOpen(path, encrypted ? bench::rawKey(path) : std::string());
+    sqlite3_stmt* s = nullptr;
+    QString stored;
+    if (sqlite3_prepare_v2(db, "select value from gen_params where param='back_color'", -1, &s, nullptr) ==
+            SQLITE_OK &&
+        sqlite3_step(s) == SQLITE_ROW)
+        stored = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    double value = 0;
+    long packed = 0;
+    if (!Number_from_text(stored, value) || !Rounded_long(value, packed)) packed = 0;
+    const QColor background = packed < 0 ? QApplication::palette().color(QPalette::Dark)
+                                         : platform::colorFromPacked(packed);
+    return background.rgb();
+}
+
+// How long the main window may stand mapped without its picture.
+constexpr int kPaintLimitMs = 30000;
+
 // One start of the program on path: launch, (password typed), main window
-// shown; then the program is ended.
-StartTimes startProgram(const QString& path, bool encrypted, const QString& home) {
+// mapped, then painted; then the program is ended.
+StartTimes startProgram(const QString& path, bool encrypted, const QString& home, QRgb background) {
     StartTimes r;
     const QString programFolder = home + QStringLiteral("/prog");
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -218,6 +276,7 @@ StartTimes startProgram(const QString& path, bool encrypted, const QString& home
     program.start(builtFile("ZEDOZADA_BENCH_PROGRAM", QStringLiteral("/../app/zedozada")), {path});
     double asked = -1, answered = -1, typed = 0;
     bool typing = false;
+    Window main = 0;
     while (clock.elapsed() < 300000) {
         if (program.waitForFinished(0)) {
             r.error = QStringLiteral("the program ended during its start");
@@ -243,14 +302,26 @@ StartTimes startProgram(const QString& path, bool encrypted, const QString& home
             asked = answered = -1;
             typing = false;
         }
-        if (display().shown(mainTitle)) {
-            // The typing of the password is the user's time, not the program's.
-            r.to_window = clock.nsecsElapsed() / 1e6 - typed;
+        // The typing of the password is the user's time, not the program's.
+        if (!main) {
+            main = display().shown(mainTitle);
+            if (main) r.mapped = clock.nsecsElapsed() / 1e6 - typed;
+        }
+        if (main && display().painted(main, background)) {
+            r.painted = clock.nsecsElapsed() / 1e6 - typed;
+            break;
+        }
+        if (main && clock.nsecsElapsed() / 1e6 - typed > r.mapped + kPaintLimitMs) {
+            r.error = QStringLiteral("the main window was mapped after %1 ms but did not show its background (%2) within "
+                                     "%3 s")
+                          .arg(r.mapped, 0, 'f', 0)
+                          .arg(QColor(background).name())
+                          .arg(kPaintLimitMs / 1000);
             break;
         }
         QThread::usleep(1000);
     }
-    if (r.to_window <= 0 && r.error.isEmpty()) r.error = QStringLiteral("no main window within 300 s");
+    if (r.painted <= 0 && r.error.isEmpty()) r.error = QStringLiteral("no main window within 300 s");
     if (!r.error.isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(r.error));
     ::kill(static_cast<pid_t>(program.processId()), SIGKILL);
     program.waitForFinished(10000);
@@ -319,27 +390,30 @@ void BM_ProgramStart(benchmark::State& state) {
     const Databases d = databasesOf(count);
     const QString path = encrypted ? d.encrypted : d.plain;
     QTemporaryDir home;
+    const QRgb background = mainWindowBackground(path, encrypted);
     // The first start sets the program folder up; it is not measured.
-    startProgram(path, encrypted, home.path());
-    std::vector<double> engine, program;
+    startProgram(path, encrypted, home.path(), background);
+    std::vector<double> engine, program, mapped;
     for (auto _ : state) {
         if (cold)
             for (const QString& suffix : {QStringLiteral(".old"), QStringLiteral(".old.old"),
                                           QStringLiteral(".old.old.old")})
                 QFile::remove(path + suffix);
-        const StartTimes r = startProgram(path, encrypted, home.path());
+        const StartTimes r = startProgram(path, encrypted, home.path(), background);
         if (!r.error.isEmpty()) {
             state.SkipWithError(qPrintable(r.error));
             break;
         }
-        state.SetIterationTime(r.to_window / 1000.0);
-        program.push_back(r.to_window);
+        state.SetIterationTime(r.painted / 1000.0);
+        program.push_back(r.painted);
+        mapped.push_back(r.mapped);
         engine.push_back(engineCompactAndReopen(path, encrypted));
     }
     if (engine.empty()) return;
     std::sort(engine.begin(), engine.end());
     std::sort(program.begin(), program.end());
     state.counters["engine_ms"] = engine[engine.size() / 2];
+    state.counters["mapped_ms"] = bench::median(mapped);
     state.counters["program_ms"] = program[program.size() / 2];
     state.counters["ratio"] = program[program.size() / 2] / engine[engine.size() / 2];
     state.counters["file_MB"] = static_cast<double>(QFileInfo(path).size()) / 1e6;
