@@ -143,6 +143,10 @@ public:
     // Whether a process other than this one has the file open: a program
     // that holds no lock now may still write to it later.
     static bool openByAnotherProcess(const QString& path);
+    // Stops what this connection is doing (a copy being written, a long
+    // statement) as soon as it can; the statement fails. The one call that
+    // may come from another thread while the connection works.
+    void interrupt();
 
     // Sets, changes or removes the password of a closed file (empty oldPassword:
     // plain file; empty newPassword: remove). The file is replaced only by a

@@ -238,6 +238,10 @@ void Database::writeCopy(const QString& dst, const std::function<void()>& writte
     syncFolderOf(dst);
 }
 
+void Database::interrupt() {
+    if (d->conn && d->conn->db) sqlite3_interrupt(d->conn->db);
+}
+
 void Database::changePassword(const QString& path, const QString& oldPassword, const QString& newPassword,
                               const QByteArray& newSalt) {
     auto c = openConn(path, oldPassword, OpenMode{true, false}, nullptr);

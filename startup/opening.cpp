@@ -19,6 +19,7 @@
 #include <future>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,6 +30,7 @@
 #include "platform/paths.h"
 #include "platform/services.h"
 #include "startup/collection_table.h"
+#include "startup/head_start.h"
 #include "startup/hooks.h"
 #include "startup/main_window.h"
 #include "startup/password_window.h"
@@ -132,20 +134,6 @@ void checkNotOpenElsewhere(bool open_elsewhere) {
     if (open_elsewhere) throw platform::Error(platform::kErrFileInUse, QStringLiteral("File already in use"));
 }
 
-// The same question asked on a thread of its own: the answer walks through
-// the open files of every process. The opening asks it while the progress
-// window goes up and the file is opened and locked, and again (for one that
-// opened the file after the first walk) while the compacted copy is checked.
-std::future<bool> openElsewhereAsked(const QString& db_path) {
-    try {
-        return std::async(std::launch::async, [db_path] { return platform::Database::openByAnotherProcess(db_path); });
-    } catch (const std::system_error&) {
-        std::promise<bool> answer;  // no thread to be had: the answer now
-        answer.set_value(platform::Database::openByAnotherProcess(db_path));
-        return answer.get_future();
-    }
-}
-
 // The error as the user reads it: a file that cannot be read as a database
 // says so in plain words.
 platform::Error shownError(const platform::Error& e) {
@@ -166,21 +154,6 @@ QDate parseDate(const QString& text) {
 }
 
 double elapsedMs(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; }
-
-// Why the program cannot work on the file where it is: the file, or the
-// folder that takes its journal, its copies and its backups, cannot be
-// written. Empty when both can.
-QString unwritableReason(const QString& db_path) {
-    const QByteArray file = QFile::encodeName(db_path);
-    if (::access(file.constData(), W_OK) != 0)
-        return QStringLiteral("the file cannot be written (") + QString::fromLocal8Bit(std::strerror(errno)) +
-               QLatin1Char(')');
-    const QByteArray folder = QFile::encodeName(QFileInfo(db_path).absolutePath());
-    if (::access(folder.constData(), W_OK | X_OK) != 0)
-        return QStringLiteral("its folder cannot be written (") + QString::fromLocal8Bit(std::strerror(errno)) +
-               QLatin1Char(')');
-    return {};
-}
 
 // The file as it was before the compaction, kept open until the session
 // connection is open. The last close of a replaced file gives its blocks
@@ -218,7 +191,11 @@ enum class Session_result {
 Session_result openSession(Call& c) {
     QElapsedTimer phase;
     const QString db = GLB_db_path;
-    std::future<bool> open_elsewhere = openElsewhereAsked(db);
+    // The compaction of this file may have begun with the program: it made
+    // its own look for other programs and took the lock itself.
+    const bool begun = Head_start_begun_for(db, GLB_password);
+    std::future<bool> open_elsewhere;
+    if (!begun) open_elsewhere = Open_elsewhere_asked(db);
     // The progress window, without a Cancel button.
     if (GLB_please_wait_state == QLatin1String("Show cancel")) GLB_please_wait_state.clear();
     // The progress window is put on the screen and painted before the
@@ -231,7 +208,7 @@ Session_result openSession(Call& c) {
     // Every road from here writes: the journal, the compacted copy, the
     // backups, the user's first change. A file that cannot take them is not
     // opened, rather than failing at the first of them.
-    if (const QString reason = unwritableReason(db); !reason.isEmpty()) {
+    if (const QString reason = Unwritable_reason(db); !reason.isEmpty()) {
         Unload_please_wait();
         message(QStringLiteral("Database '") + File_name_of_path(db) + QStringLiteral("' cannot be opened here: ") +
                 reason + QStringLiteral(".\nCopy it to a folder where you can write, then open the copy."));
@@ -247,15 +224,26 @@ Session_result openSession(Call& c) {
     ReplacedFile replaced;
     // The holder's key (derived once per start) opens the session connection.
     std::unique_ptr<platform::Database> holder;
+    Compacted_copy written;
     try {
-        holder = platform::Database::open(db, GLB_password, platform::OpenMode{true, false});
-        // The engine's own lock keeps every other program out until the
-        // compacted copy has taken the file's place.
-        holder->holdWriteLock();
+        if (begun) {
+            // Waits for the copy begun with the program; nothing when it
+            // stopped short of a written copy, and the opening does it all.
+            Head_start head = Take_head_start();
+            holder = std::move(head.holder);
+            written = std::move(head.copy);
+        }
+        if (!holder) {
+            if (!open_elsewhere.valid()) open_elsewhere = Open_elsewhere_asked(db);
+            holder = platform::Database::open(db, GLB_password, platform::OpenMode{true, false});
+            // The engine's own lock keeps every other program out until the
+            // compacted copy has taken the file's place.
+            holder->holdWriteLock();
+        }
         replaced.hold(db);
-        checkNotOpenElsewhere(open_elsewhere.get());
+        if (open_elsewhere.valid()) checkNotOpenElsewhere(open_elsewhere.get());
         Check_database_shape(*holder);
-        Remove_working_files(db);
+        Remove_working_files(db, written.path);
         const QStringList removed = Settle_backups(*holder, db, GLB_password);
         if (!removed.isEmpty()) {
             Set_hourglass(false);
@@ -269,7 +257,7 @@ Session_result openSession(Call& c) {
         const bool backup_due = Backup_due(db);
         if (!GLB_password.isEmpty()) trace(QStringLiteral("start_or_restart starting CompactDatabase"));
         try {
-            Compact_database_file(*holder, db, backup_due);
+            Compact_database_file(*holder, db, backup_due, std::move(written));
         } catch (const std::exception& ex) {
             const platform::Error e = asError(ex);
             if (e.number() == platform::kErrNotADatabase || isInUseError(e)) throw e;
@@ -532,17 +520,44 @@ bool Back_up_database_file(const QString& db_path, const QString& password) {
     return true;
 }
 
-void Compact_database_file(platform::Database& holder, const QString& db_path, bool keep_as_backup) {
-    const QString tmp = Working_file_name(db_path);
-    const QString old1 = db_path + QStringLiteral(".old");
+Compacted_copy::Compacted_copy(Compacted_copy&& other) noexcept
+    : path(std::exchange(other.path, QString())), open_elsewhere(std::move(other.open_elsewhere)) {}
+
+Compacted_copy& Compacted_copy::operator=(Compacted_copy&& other) noexcept {
+    if (this != &other) {
+        Compacted_copy dropped(std::move(*this));
+        path = std::exchange(other.path, QString());
+        open_elsewhere = std::move(other.open_elsewhere);
+    }
+    return *this;
+}
+
+Compacted_copy::~Compacted_copy() {
+    if (path.isEmpty()) return;
+    ::unlink(QFile::encodeName(path).constData());
+    ::unlink(QFile::encodeName(path + QStringLiteral("-journal")).constData());
+}
+
+Compacted_copy Write_compacted_copy(platform::Database& holder, const QString& db_path) {
+    const QString path = Working_file_name(db_path);
     // Opened meanwhile, before the lock kept it out: asked once the copy is
     // written, answered while it is checked and flushed.
     std::future<bool> open_elsewhere;
-    holder.writeCopy(tmp, [&] { open_elsewhere = openElsewhereAsked(db_path); });
+    holder.writeCopy(path, [&] { open_elsewhere = Open_elsewhere_asked(db_path); });
+    Compacted_copy copy;
+    copy.path = path;
+    copy.open_elsewhere = std::move(open_elsewhere);
+    return copy;
+}
+
+void Compact_database_file(platform::Database& holder, const QString& db_path, bool keep_as_backup,
+                           Compacted_copy written) {
+    if (!written.written()) written = Write_compacted_copy(holder, db_path);
+    const QString old1 = db_path + QStringLiteral(".old");
     QString kept;
     QElapsedTimer backup;
     try {
-        checkNotOpenElsewhere(open_elsewhere.get());  // asked by writeCopy once the copy was written
+        checkNotOpenElsewhere(written.open_elsewhere.get());
         if (keep_as_backup) {
             backup.start();
             // The file as it was stays as the newest backup: a second name for
@@ -556,9 +571,9 @@ void Compact_database_file(platform::Database& holder, const QString& db_path, b
             kept.clear();
             GLB_opening_timings.backup = elapsedMs(backup);
         }
-        renameOver(tmp, db_path);
+        renameOver(written.path, db_path);
+        written.path.clear();  // in the database's place
     } catch (...) {
-        QFile::remove(tmp);
         if (!kept.isEmpty()) QFile::remove(kept);
         throw;
     }
@@ -592,7 +607,7 @@ bool isWorkingName(const QString& name, const QString& base) {
 
 }  // namespace
 
-void Remove_working_files(const QString& db_path) {
+void Remove_working_files(const QString& db_path, const QString& keep) {
     const QString base = File_name_of_path(db_path);
     QStringList names;
     for (const QString& fixed : {QStringLiteral(".tmp"), QStringLiteral(".pwtmp"), QStringLiteral(".old.pwtmp"),
@@ -602,8 +617,9 @@ void Remove_working_files(const QString& db_path) {
     const QFileInfo info(db_path);
     const QStringList entries =
         info.absoluteDir().entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QString kept = keep.isEmpty() ? QString() : File_name_of_path(keep);
     for (const QString& entry : entries)
-        if (isWorkingName(entry, base)) names << entry;
+        if (isWorkingName(entry, base) && entry != kept && entry != kept + QStringLiteral("-journal")) names << entry;
     // A left-over that cannot be removed does no harm: the opening goes on.
     const QString folder = info.absolutePath() + QLatin1Char('/');
     for (const QString& name : names) ::unlink(QFile::encodeName(folder + name).constData());
@@ -691,6 +707,35 @@ bool Name_exists(const QString& path) {
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
+std::future<bool> Open_elsewhere_asked(const QString& db_path) {
+    try {
+        return std::async(std::launch::async, [db_path] { return platform::Database::openByAnotherProcess(db_path); });
+    } catch (const std::system_error&) {
+        std::promise<bool> answer;  // no thread to be had: the answer now
+        answer.set_value(platform::Database::openByAnotherProcess(db_path));
+        return answer.get_future();
+    }
+}
+
+QString Unwritable_reason(const QString& db_path) {
+    const QByteArray file = QFile::encodeName(db_path);
+    if (::access(file.constData(), W_OK) != 0)
+        return QStringLiteral("the file cannot be written (") + QString::fromLocal8Bit(std::strerror(errno)) +
+               QLatin1Char(')');
+    const QByteArray folder = QFile::encodeName(QFileInfo(db_path).absolutePath());
+    if (::access(folder.constData(), W_OK | X_OK) != 0)
+        return QStringLiteral("its folder cannot be written (") + QString::fromLocal8Bit(std::strerror(errno)) +
+               QLatin1Char(')');
+    return {};
+}
+
+QString Database_on_command_line(const QString& command, QString* map) {
+    const QString text = command.trimmed();
+    const int bar = static_cast<int>(text.indexOf(QLatin1Char('|')));
+    if (map) *map = bar >= 0 ? text.mid(bar + 1).trimmed() : QString();
+    return bar >= 0 ? text.left(bar).trimmed() : text;
+}
+
 Opening_result Open_database_and_main_window(bool use_command_line) {
     QElapsedTimer since_start;
     since_start.start();
@@ -715,15 +760,7 @@ Opening_result Open_database_and_main_window(bool use_command_line) {
             message(errorText(asError(ex)));
         }
     } else if (c.use_command_line) {
-        // "<database path>|<map name>" or a database path alone.
-        const QString command = Glb_comando.trimmed();
-        const int bar = static_cast<int>(command.indexOf(QLatin1Char('|')));
-        if (bar >= 0) {
-            c.command_map = command.mid(bar + 1).trimmed();
-            c.command_path = command.left(bar).trimmed();
-        } else {
-            c.command_path = command;
-        }
+        c.command_path = Database_on_command_line(Glb_comando, &c.command_map);
         if (!Name_exists(c.command_path)) c.command_path.clear();
     }
 

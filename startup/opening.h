@@ -5,6 +5,7 @@
 // connection, the preferences, the main window and the start-of-session duties.
 
 #include <QString>
+#include <future>
 
 #include "platform/db.h"
 
@@ -62,19 +63,52 @@ void Rewrite_backup(const QString& db_path, const QString& backup, const QString
 // whether a copy was made.
 bool Back_up_database_file(const QString& db_path, const QString& password);
 
-// Compacts the database held by the exclusive connection holder into a
-// working copy, which is checked and flushed, then takes the database's
-// place while the lock is still held; the folder is flushed. With
-// keep_as_backup the file as it was becomes "<db>.old" (the backups rotate
-// once it has its new name ready). On failure the database file is as it was.
-void Compact_database_file(platform::Database& holder, const QString& db_path, bool keep_as_backup);
+// A compacted copy of the database, written and checked beside it under a
+// working name, not yet in its place; dropped before it takes the place, it
+// is removed with its journal.
+class Compacted_copy {
+public:
+    Compacted_copy() = default;
+    Compacted_copy(Compacted_copy&& other) noexcept;
+    Compacted_copy& operator=(Compacted_copy&& other) noexcept;
+    ~Compacted_copy();
+    bool written() const { return !path.isEmpty(); }
+
+    QString path;
+    // The look for programs that opened the database while the copy was
+    // written, begun once it was written.
+    std::future<bool> open_elsewhere;
+};
+
+// Writes the compacted copy of the database held by the exclusive connection
+// holder, checked and flushed; the folder is flushed.
+Compacted_copy Write_compacted_copy(platform::Database& holder, const QString& db_path);
+// Compacts the database held by the exclusive connection holder: its
+// compacted copy (the one given, else one written now) takes the database's
+// place while the lock is still held, once no program has opened the file
+// meanwhile; the folder is flushed. With keep_as_backup the file as it was
+// becomes "<db>.old" (the backups rotate once it has its new name ready). On
+// failure the database file is as it was and the copy is gone.
+void Compact_database_file(platform::Database& holder, const QString& db_path, bool keep_as_backup,
+                           Compacted_copy written = {});
+// Whether a program other than this one has the file open, asked on a thread
+// of its own: the answer walks through the open files of every process.
+std::future<bool> Open_elsewhere_asked(const QString& db_path);
+// Why the program cannot work on the file where it is: the file, or the
+// folder that takes its journal, its copies and its backups, cannot be
+// written. Empty when both can.
+QString Unwritable_reason(const QString& db_path);
+// The database path of the command line "<database path>|<map name>" or
+// "<database path>", and the map name (empty when none).
+QString Database_on_command_line(const QString& command, QString* map = nullptr);
 
 // A new name for a working file beside the database: "<db>.<random>.tmp".
 QString Working_file_name(const QString& db_path);
 // Removes what a broken compaction, backup or password change left beside
 // the database ("<db>.tmp", "<db>.<random>.tmp", "<db>.pwtmp", their
-// journals). Only the holder of the database's exclusive lock calls it.
-void Remove_working_files(const QString& db_path);
+// journals) except keep. Only the holder of the database's exclusive lock
+// calls it.
+void Remove_working_files(const QString& db_path, const QString& keep = {});
 // Makes every backup one that the database's password opens, before the
 // backups rotate: a journal beside a backup is rolled back (or removed when
 // its backup is gone); a plain backup beside a protected database is

@@ -134,6 +134,16 @@ QString Command_line_of(const QByteArrayList& arguments, QString& unreadable_nam
     return {};
 }
 
+QString Expected_database(const QString& command_line, const QString& starting_folder,
+                          const QString& last_db_file, const QString& skip_login) {
+    if (skip_login.compare(QLatin1String("N"), Qt::CaseInsensitive) == 0) return {};
+    QString text = command_line;
+    Strip_quotes(text);
+    const QString named = Database_on_command_line(absoluteCommandLine(text, starting_folder).text);
+    if (Name_exists(named)) return named;
+    return Name_exists(last_db_file) ? last_db_file : QString();
+}
+
 void Main(const QString& command_line, const QString& unreadable_name) {
     // Names on the command line are relative to the folder the user started in.
     const QString starting_folder = QDir::currentPath();

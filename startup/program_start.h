@@ -12,6 +12,14 @@
 // shows what was given (the bytes it could not read as U+FFFD).
 QString Command_line_of(const QByteArrayList& arguments, QString& unreadable_name);
 
+// The database the opening is expected to open on the program's first
+// start, as it chooses it: the one the command line names (a path relative to
+// starting_folder, as the start-up takes it) when it exists, else the last
+// one used when it exists; none when the login window is asked for
+// (skip_login is "N").
+QString Expected_database(const QString& command_line, const QString& starting_folder,
+                          const QString& last_db_file, const QString& skip_login);
+
 // Runs the start-up; command_line is the program's argument ("" when none).
 // An unreadable_name (see Command_line_of) is reported before the database
 // is chosen.

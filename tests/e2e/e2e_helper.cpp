@@ -51,6 +51,21 @@ int makeStore(const QString& path, const QString& password) {
     return 0;
 }
 
+// add-items <path> <count> <length>: count items with contents of length
+// characters (on the engine's overflow pages), then every third deleted, as
+// a user's deletions leave room that a compaction gives back.
+int addItems(const QString& path, int count, int length) {
+    auto db = platform::Database::open(path);
+    db->beginTrans();
+    const QString content(length, QLatin1Char('x'));
+    for (int i = 0; i < count; ++i)
+        db->execute(QStringLiteral("insert into repos (collection, cat, item_title, item_content) values ('Agenda', 'Work', ?, ?)"),
+                    {QStringLiteral("item %1").arg(i), content});
+    db->execute(QStringLiteral("delete from repos where item_nr % 3 = 0"));
+    db->commitTrans();
+    return 0;
+}
+
 int setParam(const QString& path, const QString& password, const QString& key, const QString& value) {
     auto db = platform::Database::open(path, password);
     db->execute(QStringLiteral("delete from gen_params where param=?"), {key});
@@ -510,6 +525,7 @@ int main(int argc, char** argv) {
         if (command == "make-store") return makeStore(arg, extra);
         if (command == "integrity") return integrity(arg, extra);
         if (command == "query" && argc > 3) return query(arg, extra);
+        if (command == "add-items" && argc > 4) return addItems(arg, extra.toInt(), std::atoi(argv[4]));
         if (command == "get-param" && argc > 4)
             return getParam(arg, extra == QLatin1String("-") ? QString() : extra, QString::fromLocal8Bit(argv[4]));
         if (command == "set-param" && argc > 5)

@@ -12,6 +12,10 @@
 #     the program with 0 and the file passes the check with its password.
 #  3. with a program folder that exists but is empty and no data folder: the
 #     starter database is made and opens as in 1.
+#  4. on a database of many long items named with quotes, brackets, * and ?,
+#     whose compaction begins as the program starts: the main window shows,
+#     the file is compacted (smaller, every item there), its backup is the
+#     file as it was, and no working copy is left beside it.
 set -euo pipefail
 program="$1"
 helper="$2"
@@ -66,4 +70,19 @@ rm -rf "$HOME/Veltrano Data" "$XDG_DATA_HOME/zedozada"
 mkdir -p "$XDG_DATA_HOME/zedozada"
 run "$program" "$helper" "$starter" "Bruvo (Veltrano) " "" || { echo "FAILED: empty program folder"; exit 1; }
 "$helper" integrity "$starter" | grep -qx ok || { echo "no starter database after an empty program folder"; exit 1; }
+
+# 4. A large database with an odd name, compacted from the program's start.
+odd="$HOME/Veltrano Data/it's \"big\" [1] *?.zuk"
+"$helper" make-store "$odd" ""
+"$helper" add-items "$odd" 3000 4000
+items="$("$helper" query "$odd" "select count(*) from repos")"
+before=$(stat -c %s "$odd")
+cp "$odd" "$world/before.zuk"
+run "$program" "$helper" "$odd" "Bruvo (it's \"big\" [1] *?) " "" || { echo "FAILED: database compacted from the start"; exit 1; }
+"$helper" integrity "$odd" | grep -qx ok || { echo "the compacted database fails the integrity check"; exit 1; }
+[ "$("$helper" query "$odd" "select count(*) from repos")" = "$items" ] || { echo "items were lost"; exit 1; }
+[ "$(stat -c %s "$odd")" -lt "$before" ] || { echo "the database was not compacted"; exit 1; }
+cmp -s "$odd.old" "$world/before.zuk" || { echo "the backup is not the file as it was"; exit 1; }
+left="$(find "$HOME/Veltrano Data" -name '*.tmp*')"
+[ -z "$left" ] || { echo "working copies were left: $left"; exit 1; }
 echo "ok"

@@ -2,8 +2,14 @@
 // the compaction, the schema, the session, the main window and the
 // start-of-session duties.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +24,7 @@
 #include "platform/db.h"
 #include "platform/db_rows.h"
 #include "platform/paths.h"
+#include "startup/head_start.h"
 #include "startup/hooks.h"
 #include "startup/main_window.h"
 #include "startup/opening.h"
@@ -338,6 +345,112 @@ TEST_F(Opening, CompactionShrinksTheFileAndRemovesAStaleCopy) {
     EXPECT_EQ(GLB_db->scalar(QStringLiteral("select count(*) from repos")).toInt(), 10);
     EXPECT_EQ(GLB_db->integrityCheck(), QStringLiteral("ok"));
     EXPECT_FALSE(GLB_compaction_failed);
+}
+
+// ---- The compaction begun with the program ---------------------------------
+
+// The working copies beside a database ("<name>.<letters>.tmp").
+QStringList workingCopies(const QString& db) {
+    const QFileInfo info(db);
+    QStringList found;
+    for (const QString& name : info.absoluteDir().entryList(QDir::Files))
+        if (name.startsWith(info.fileName() + QLatin1Char('.')) && name.contains(QLatin1String(".tmp")))
+            found << name;
+    return found;
+}
+
+QByteArray bytesOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Whether the file's lock could be taken now (nobody holds it).
+bool lockFree(const QString& db) {
+    const int fd = ::open(QFile::encodeName(db).constData(), O_RDONLY | O_CLOEXEC);
+    const bool free = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (fd >= 0) ::close(fd);
+    return free;
+}
+
+TEST_F(Opening, TheCopyBegunWithTheProgramTakesTheFilesPlaceOnceTheOpeningHasCheckedIt) {
+    const QString db = store(QStringLiteral("it's [big] *.zuk"), longItems(400, 2000));
+    {
+        auto c = platform::Database::open(db);
+        c->execute(QStringLiteral("delete from repos where item_nr > 10"));
+    }
+    const QByteArray before = bytesOf(db);
+    Begin_head_start(db);
+    // The copy is written beside the file while the program starts.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !workingCopies(db).isEmpty(); }, 5000));
+    Glb_comando = db;
+    ASSERT_EQ(open(), Opening_result::Opened);
+    EXPECT_LT(QFileInfo(db).size(), before.size() / 4);
+    EXPECT_EQ(workingCopies(db), QStringList());
+    EXPECT_EQ(GLB_db->scalar(QStringLiteral("select count(*) from repos")).toInt(), 10);
+    EXPECT_EQ(GLB_db->integrityCheck(), QStringLiteral("ok"));
+    EXPECT_FALSE(GLB_compaction_failed);
+    EXPECT_EQ(bytesOf(db + QStringLiteral(".old")), before);  // the backup is the file as it was
+}
+
+// Whatever the head start meets that the opening would not compact at once,
+// it leaves no copy, no lock and the file as it was: the opening then does
+// the work itself and says what it says without one.
+TEST_F(Opening, AHeadStartThatIsNotTakenLeavesTheFileAsItWasAndUnlocked) {
+    const auto plain = [&](const QString& name) {
+        const QString db = store(name, longItems(300, 3000));
+        auto c = platform::Database::open(db);
+        c->execute(QStringLiteral("delete from repos where item_nr > 5"));
+        return db;
+    };
+    const QString foreign = world.path(QStringLiteral("foreign.zuk"));
+    platform::Database::createItemStore(foreign);
+    platform::Database::open(foreign)->execute(QStringLiteral("drop table map_params"));
+    const QString damaged = world.path(QStringLiteral("damaged.zuk"));
+    {
+        QFile f(damaged);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("SQLite format 3") + QByteArray(1, '\0') + QByteArray(4080, '\xff'));
+    }
+    struct Case {
+        const char* what;
+        QString db;
+        std::function<bool(const QString&)> taken;  // what the opening asks
+        std::unique_ptr<platform::Database> other;  // another program's connection
+    };
+    std::vector<Case> cases;
+    cases.push_back({"protected", store(QStringLiteral("secret.zuk"), {}, QStringLiteral("pw")),
+                     [](const QString& db) { return Head_start_begun_for(db, {}) && Take_head_start().holder; }, {}});
+    cases.push_back({"another program's database", foreign,
+                     [](const QString& db) { return Head_start_begun_for(db, {}) && Take_head_start().holder; }, {}});
+    cases.push_back({"damaged", damaged,
+                     [](const QString& db) { return Head_start_begun_for(db, {}) && Take_head_start().holder; }, {}});
+    {
+        const QString db = plain(QStringLiteral("shared.zuk"));
+        cases.push_back({"open elsewhere", db,
+                         [](const QString& db) { return Head_start_begun_for(db, {}) && Take_head_start().holder; },
+                         platform::Database::open(db)});
+    }
+    cases.push_back({"another file chosen", plain(QStringLiteral("a.zuk")),
+                     [&](const QString&) { return Head_start_begun_for(plain(QStringLiteral("b.zuk")), {}); }, {}});
+    cases.push_back({"a password given", plain(QStringLiteral("c.zuk")),
+                     [](const QString& db) { return Head_start_begun_for(db, QStringLiteral("pw")); }, {}});
+    cases.push_back({"never asked for", plain(QStringLiteral("d.zuk")),
+                     [](const QString&) {
+                         End_head_start();
+                         return false;
+                     },
+                     {}});
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray before = bytesOf(c.db);
+        Begin_head_start(c.db);
+        EXPECT_FALSE(c.taken(c.db));
+        c.other.reset();
+        EXPECT_EQ(workingCopies(c.db), QStringList());
+        EXPECT_EQ(bytesOf(c.db), before);
+        EXPECT_TRUE(lockFree(c.db));
+        End_head_start();
+    }
 }
 
 QString oldSchemaStore(World& world, const QString& name) {

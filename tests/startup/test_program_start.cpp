@@ -188,6 +188,41 @@ TEST(ProgramStart, CommandLineNamesAreNamesInTheStartingFolder) {
     QDir::setCurrent(old_dir);
 }
 
+// The file the start compacts ahead of the opening is the one the opening
+// will choose: named on the command line as the start-up reads it, else the
+// last one used; none when the login window is asked for.
+TEST(ProgramStart, TheDatabaseExpectedAtTheStartIsTheOneTheOpeningChooses) {
+    World world;
+    QDir().mkpath(world.path("data dir"));
+    const QString odd = world.path("data dir/it's \"mine\" [1] *?.zuk");
+    const QString last = world.path("data dir/last.zuk");
+    touch(odd);
+    touch(last);
+    const QString folder = world.path("data dir");
+    struct Case {
+        QString command_line;
+        QString last_db_file;
+        QString skip_login;
+        QString expected;
+    };
+    const Case cases[] = {
+        {odd, last, "", odd},
+        {"\"" + odd + "\"", last, "Y", odd},
+        {"it's \"mine\" [1] *?.zuk", last, "", odd},  // relative to the starting folder
+        {"../data dir/it's \"mine\" [1] *?.zuk|Agenda: Work", last, "", odd},
+        {"it's \"mine\" [1] ??.zuk", last, "", last},  // a name, not a pattern
+        {"gone.zuk", last, "", last},
+        {"", last, "", last},
+        {"", world.path("data dir/gone.zuk"), "", ""},
+        {odd, last, "n", ""},
+        {"", last, "N", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command_line.toStdString());
+        EXPECT_EQ(Expected_database(c.command_line, folder, c.last_db_file, c.skip_login), c.expected);
+    }
+}
+
 TEST(ProgramStart, PictureWithoutTheViewerSaysItIsNotAvailable) {
     World world;
     touch(world.path("a.bmp"));

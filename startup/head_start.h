@@ -1,0 +1,45 @@
+#pragma once
+// The opening's longest step, the compaction of the database, begun as the
+// program starts: a thread writes the compacted copy while Qt starts, the
+// program is wired and the progress window goes up, instead of after them.
+//
+// The thread does what the opening does up to its compaction and no more:
+// it takes the file's exclusive lock, checks that the file is a database of
+// this program and writes the compacted copy beside it, checked and flushed,
+// while it looks for other programs that have the file open. It stops at the first thing that is not as expected (no file, a
+// file that needs a password, one that cannot be written, one that is open
+// elsewhere or in use, one of another program, a failed copy), and then
+// leaves nothing behind: the opening does all its work itself and says what
+// is wrong, as it always did. The copy takes the file's place only in the
+// opening, after every check of its own.
+//
+// Only one head start runs, once per program.
+
+#include <QString>
+#include <memory>
+
+#include "platform/db.h"
+#include "startup/opening.h"
+
+// Begins the compaction of db_path (nothing when it is empty).
+void Begin_head_start(const QString& db_path);
+
+// Whether a head start works on db_path for the given password (only a file
+// without one has a head start). Any other head start is ended first: its
+// copy removed, its lock let go.
+bool Head_start_begun_for(const QString& db_path, const QString& password);
+
+struct Head_start {
+    // The exclusive connection holding the file's lock; null when the head
+    // start stopped short of a written copy.
+    std::unique_ptr<platform::Database> holder;
+    Compacted_copy copy;
+};
+
+// Waits for the head start begun for the opening's file and hands over its
+// lock and copy; empty when there is none.
+Head_start Take_head_start();
+
+// Ends a head start nobody took (the program showed a picture, or the
+// opening chose another file): the copy is removed, the lock let go.
+void End_head_start();
