@@ -10,6 +10,7 @@ struct State {
     std::mutex mutex;
     std::thread worker;
     QString path;
+    QString password;
     bool ended = false;                    // told to stop: its work is not wanted
     platform::Database* copying = nullptr;  // the holder while it writes the copy
     Head_start done;                       // what the worker leaves for the opening
@@ -22,15 +23,22 @@ State& state() {
     return *s;
 }
 
-void work(const QString db) {
+void work(const QString db, const QString password) {
     State& s = state();
     try {
         if (!Unwritable_reason(db).isEmpty()) return;
         std::future<bool> open_elsewhere = Open_elsewhere_asked(db);
-        // A file that needs a password is refused here at once: no password yet.
-        std::unique_ptr<platform::Database> holder =
-            platform::Database::open(db, QString(), platform::OpenMode{true, false});
-        holder->holdWriteLock();
+        // No key is tried on a file that another program has open.
+        if (!password.isEmpty() && open_elsewhere.get()) return;
+        std::unique_ptr<platform::Database> holder;
+        try {
+            holder = platform::Database::open(db, password, platform::OpenMode{true, false});
+            holder->holdWriteLock();
+        } catch (const std::exception&) {
+            std::lock_guard<std::mutex> lock(s.mutex);
+            s.done.open_error = std::current_exception();
+            return;
+        }
         Check_database_shape(*holder);
         {
             std::lock_guard<std::mutex> lock(s.mutex);
@@ -51,7 +59,7 @@ void work(const QString db) {
         }
         // Answered while the copy was written; a file open elsewhere is the
         // opening's question to ask.
-        if (open_elsewhere.get()) return;
+        if (open_elsewhere.valid() && open_elsewhere.get()) return;
         std::lock_guard<std::mutex> lock(s.mutex);
         s.done.holder = std::move(holder);
         s.done.copy = std::move(copy);
@@ -74,26 +82,29 @@ void endWorker() {
     Head_start dropped = std::move(s.done);
     s.done = {};
     s.path.clear();
+    s.password.clear();
 }
 
 }  // namespace
 
-void Begin_head_start(const QString& db_path) {
+void Begin_head_start(const QString& db_path, const QString& password) {
     State& s = state();
     if (db_path.isEmpty() || s.worker.joinable()) return;
     s.path = db_path;
+    s.password = password;
     s.ended = false;
     try {
-        s.worker = std::thread(work, db_path);
+        s.worker = std::thread(work, db_path, password);
     } catch (const std::system_error&) {
         s.path.clear();  // no thread to be had: the opening does it all
+        s.password.clear();
     }
 }
 
 bool Head_start_begun_for(const QString& db_path, const QString& password) {
     State& s = state();
     if (!s.worker.joinable()) return false;
-    if (s.path == db_path && password.isEmpty()) return true;
+    if (s.path == db_path && s.password == password) return true;
     endWorker();
     return false;
 }
@@ -105,6 +116,7 @@ Head_start Take_head_start() {
     Head_start taken = std::move(s.done);
     s.done = {};
     s.path.clear();
+    s.password.clear();
     return taken;
 }
 

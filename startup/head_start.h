@@ -1,7 +1,9 @@
 #pragma once
-// The opening's longest step, the compaction of the database, begun as the
-// program starts: a thread writes the compacted copy while Qt starts, the
-// program is wired and the progress window goes up, instead of after them.
+// The opening's longest step, the compaction of the database, begun ahead
+// of the opening's own order on a thread of its own: as the program starts,
+// for the file the opening is expected to open (the copy is written while Qt
+// starts, the program is wired and the progress window goes up), and at each
+// opening as the progress window goes up.
 //
 // The thread does what the opening does up to its compaction and no more:
 // it takes the file's exclusive lock, checks that the file is a database of
@@ -10,23 +12,27 @@
 // file that needs a password, one that cannot be written, one that is open
 // elsewhere or in use, one of another program, a failed copy), and then
 // leaves nothing behind: the opening does all its work itself and says what
-// is wrong, as it always did. The copy takes the file's place only in the
-// opening, after every check of its own.
+// is wrong, as it always did; only an error of the open itself (a wrong
+// password, a damaged file, a file in use) is handed over as it was met, not
+// met twice. With a password, the look for other programs is answered before
+// the key is tried. The copy takes the file's place only in the opening,
+// after every check of its own.
 //
-// Only one head start runs, once per program.
+// One head start runs at a time.
 
 #include <QString>
+#include <exception>
 #include <memory>
 
 #include "platform/db.h"
 #include "startup/opening.h"
 
-// Begins the compaction of db_path (nothing when it is empty).
-void Begin_head_start(const QString& db_path);
+// Begins the compaction of db_path opened with password (nothing when the
+// path is empty or a head start runs).
+void Begin_head_start(const QString& db_path, const QString& password = {});
 
-// Whether a head start works on db_path for the given password (only a file
-// without one has a head start). Any other head start is ended first: its
-// copy removed, its lock let go.
+// Whether a head start works on db_path with that password. Any other head
+// start is ended first: its copy removed, its lock let go.
 bool Head_start_begun_for(const QString& db_path, const QString& password);
 
 struct Head_start {
@@ -34,6 +40,9 @@ struct Head_start {
     // start stopped short of a written copy.
     std::unique_ptr<platform::Database> holder;
     Compacted_copy copy;
+    // What the open or the lock raised; the opening raises it where it
+    // opens the file.
+    std::exception_ptr open_error;
 };
 
 // Waits for the head start begun for the opening's file and hands over its

@@ -191,11 +191,11 @@ enum class Session_result {
 Session_result openSession(Call& c) {
     QElapsedTimer phase;
     const QString db = GLB_db_path;
-    // The compaction of this file may have begun with the program: it made
-    // its own look for other programs and took the lock itself.
-    const bool begun = Head_start_begun_for(db, GLB_password);
+    // The compaction begins now, while the progress window goes up, unless
+    // it began with the program: it makes its own look for other programs
+    // and takes the lock itself.
+    if (!Head_start_begun_for(db, GLB_password)) Begin_head_start(db, GLB_password);
     std::future<bool> open_elsewhere;
-    if (!begun) open_elsewhere = Open_elsewhere_asked(db);
     // The progress window, without a Cancel button.
     if (GLB_please_wait_state == QLatin1String("Show cancel")) GLB_please_wait_state.clear();
     // The progress window is put on the screen and painted before the
@@ -226,15 +226,16 @@ Session_result openSession(Call& c) {
     std::unique_ptr<platform::Database> holder;
     Compacted_copy written;
     try {
-        if (begun) {
-            // Waits for the copy begun with the program; nothing when it
-            // stopped short of a written copy, and the opening does it all.
+        {
+            // Waits for the copy; nothing when the head start stopped short
+            // of a written copy, and the opening does it all.
             Head_start head = Take_head_start();
+            if (head.open_error) std::rethrow_exception(head.open_error);
             holder = std::move(head.holder);
             written = std::move(head.copy);
         }
         if (!holder) {
-            if (!open_elsewhere.valid()) open_elsewhere = Open_elsewhere_asked(db);
+            open_elsewhere = Open_elsewhere_asked(db);
             holder = platform::Database::open(db, GLB_password, platform::OpenMode{true, false});
             // The engine's own lock keeps every other program out until the
             // compacted copy has taken the file's place.
