@@ -63,7 +63,7 @@ void work(const QString db, const QString password) {
         std::lock_guard<std::mutex> lock(s.mutex);
         s.done.holder = std::move(holder);
         s.done.copy = std::move(copy);
-    } catch (const std::exception&) {
+    } catch (...) {
         // The opening does the work itself and says what went wrong.
     }
 }
