@@ -212,8 +212,10 @@ TEST_F(Opening, WrongPasswordsEndTheProgramAtTheThirdFailureCountingTheSilentTry
     script.enter(QStringLiteral("wrong")).enter(QStringLiteral("Right"));
     world.dialogs->answerMessage(platform::Answer::Ok);
     world.dialogs->answerMessage(platform::Answer::Ok);
+    const long derived = platform::Database::keyDerivations();
     EXPECT_EQ(open(), Opening_result::Program_ended);
     EXPECT_EQ(script.seen.size(), 2u);
+    EXPECT_EQ(platform::Database::keyDerivations(), derived + 2);  // each password tried once
     const QStringList messages = world.dialogs->messages();
     ASSERT_EQ(messages.size(), 2);
     for (const QString& m : messages) EXPECT_TRUE(m.startsWith(QStringLiteral("error 3031 - "))) << m.toStdString();
