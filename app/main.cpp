@@ -40,7 +40,8 @@ int main(int argc, char** argv) {
         const platform::Settings settings(platform::Settings::defaultFile());
         Begin_head_start(Expected_database(command_line, QDir::currentPath(),
                                            settings.value(QStringLiteral("last_db_file")),
-                                           settings.value(QStringLiteral("skip_login"))));
+                                           settings.value(QStringLiteral("skip_login"))),
+                         {}, false);
     } catch (const std::exception&) {
         // Settings that cannot be read: the opening says so, and does it all.
     }

@@ -1,6 +1,7 @@
 #include "startup/head_start.h"
 
-#include <exception>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -8,12 +9,14 @@ namespace {
 
 struct State {
     std::mutex mutex;
+    std::condition_variable finished_now;
     std::thread worker;
     QString path;
     QString password;
-    bool ended = false;                    // told to stop: its work is not wanted
+    bool ended = false;                     // told to stop: its work is not wanted
+    bool finished = false;                  // the worker has returned
     platform::Database* copying = nullptr;  // the holder while it writes the copy
-    Head_start done;                       // what the worker leaves for the opening
+    Head_start done;                        // what the worker leaves for the opening
 };
 
 // Never destroyed: the program may end at once (std::_Exit) while the
@@ -23,60 +26,75 @@ State& state() {
     return *s;
 }
 
-void work(const QString db, const QString password) {
+// Sets copying under the lock; false (and copying left unset) when the head
+// start was ended meanwhile.
+bool setCopying(State& s, platform::Database* holder) {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (holder && s.ended) return false;
+    s.copying = holder;
+    return true;
+}
+
+void work(const QString db, const QString password, const bool hand_over_open_error) {
     State& s = state();
     try {
         if (!Unwritable_reason(db).isEmpty()) return;
         std::future<bool> open_elsewhere = Open_elsewhere_asked(db);
-        // No key is tried on a file that another program has open.
-        if (!password.isEmpty() && open_elsewhere.get()) return;
         std::unique_ptr<platform::Database> holder;
         try {
+            // No key is tried on a file that another program has open.
+            if (!password.isEmpty() && open_elsewhere.get())
+                throw platform::Error(platform::kErrFileInUse, QStringLiteral("File already in use"));
             holder = platform::Database::open(db, password, platform::OpenMode{true, false});
             holder->holdWriteLock();
         } catch (const std::exception&) {
             std::lock_guard<std::mutex> lock(s.mutex);
-            s.done.open_error = std::current_exception();
+            if (hand_over_open_error) s.done.open_error = std::current_exception();
             return;
         }
         Check_database_shape(*holder);
-        {
-            std::lock_guard<std::mutex> lock(s.mutex);
-            if (s.ended) return;
-            s.copying = holder.get();
-        }
+        if (!setCopying(s, holder.get())) return;
         Compacted_copy copy;
         try {
             copy = Write_compacted_copy(*holder, db);
         } catch (...) {
-            std::lock_guard<std::mutex> lock(s.mutex);
-            s.copying = nullptr;
+            setCopying(s, nullptr);
             throw;
         }
-        {
-            std::lock_guard<std::mutex> lock(s.mutex);
-            s.copying = nullptr;
-        }
-        // Answered while the copy was written; a file open elsewhere is the
-        // opening's question to ask.
-        if (open_elsewhere.valid() && open_elsewhere.get()) return;
         std::lock_guard<std::mutex> lock(s.mutex);
+        s.copying = nullptr;
+        if (s.ended) return;
         s.done.holder = std::move(holder);
         s.done.copy = std::move(copy);
+        s.done.open_elsewhere = std::move(open_elsewhere);  // the opening asks it, as it asks its own
     } catch (...) {
         // The opening does the work itself and says what went wrong.
     }
 }
 
-// Stops the worker (a copy being written is interrupted), waits for it, and
-// drops what it left: the copy is removed, the lock let go.
+// The worker's body, which says when it has returned.
+void run(const QString db, const QString password, const bool hand_over_open_error) {
+    work(db, password, hand_over_open_error);
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.finished = true;
+    s.finished_now.notify_all();
+}
+
+// Stops the worker, waits for it, and drops what it left: the copy is
+// removed, the lock let go. The copy being written is interrupted again
+// until the worker returns: an interrupt that falls between two of its
+// statements is lost.
 void endWorker() {
     State& s = state();
     if (!s.worker.joinable()) return;
     {
-        std::lock_guard<std::mutex> lock(s.mutex);
+        std::unique_lock<std::mutex> lock(s.mutex);
         s.ended = true;
-        if (s.copying) s.copying->interrupt();
+        while (!s.finished) {
+            if (s.copying) s.copying->interrupt();
+            s.finished_now.wait_for(lock, std::chrono::milliseconds(5));
+        }
     }
     s.worker.join();
     Head_start dropped = std::move(s.done);
@@ -87,14 +105,15 @@ void endWorker() {
 
 }  // namespace
 
-void Begin_head_start(const QString& db_path, const QString& password) {
+void Begin_head_start(const QString& db_path, const QString& password, bool hand_over_open_error) {
     State& s = state();
     if (db_path.isEmpty() || s.worker.joinable()) return;
     s.path = db_path;
     s.password = password;
     s.ended = false;
+    s.finished = false;
     try {
-        s.worker = std::thread(work, db_path, password);
+        s.worker = std::thread(run, db_path, password, hand_over_open_error);
     } catch (const std::system_error&) {
         s.path.clear();  // no thread to be had: the opening does it all
         s.password.clear();

@@ -8,28 +8,32 @@
 // The thread does what the opening does up to its compaction and no more:
 // it takes the file's exclusive lock, checks that the file is a database of
 // this program and writes the compacted copy beside it, checked and flushed,
-// while it looks for other programs that have the file open. It stops at the first thing that is not as expected (no file, a
-// file that needs a password, one that cannot be written, one that is open
-// elsewhere or in use, one of another program, a failed copy), and then
-// leaves nothing behind: the opening does all its work itself and says what
-// is wrong, as it always did; only an error of the open itself (a wrong
-// password, a damaged file, a file in use) is handed over as it was met, not
-// met twice. With a password, the look for other programs is answered before
-// the key is tried. The copy takes the file's place only in the opening,
-// after every check of its own.
+// while it looks for other programs that have the file open (with a
+// password, that look is answered before the key is tried). It stops at the
+// first thing that is not as expected (no file, a file that needs a password,
+// one that cannot be written, one that is in use, one of another program, a
+// failed copy), and then leaves nothing behind: the opening does all its
+// work itself and says what is wrong, as it always did. An error of the open
+// itself (a wrong password, a damaged file, a file in use) is handed over as
+// it was met, not met twice, by a head start begun by the opening; one begun
+// with the program drops it, as the file may have changed since. The
+// opening asks the answers of the looks for other programs where it asks its
+// own, and the copy takes the file's place only after every check of the
+// opening.
 //
 // One head start runs at a time.
 
 #include <QString>
 #include <exception>
+#include <future>
 #include <memory>
 
 #include "platform/db.h"
 #include "startup/opening.h"
 
 // Begins the compaction of db_path opened with password (nothing when the
-// path is empty or a head start runs).
-void Begin_head_start(const QString& db_path, const QString& password = {});
+// path is empty or a head start runs); hand_over_open_error as above.
+void Begin_head_start(const QString& db_path, const QString& password, bool hand_over_open_error);
 
 // Whether a head start works on db_path with that password. Any other head
 // start is ended first: its copy removed, its lock let go.
@@ -40,6 +44,8 @@ struct Head_start {
     // start stopped short of a written copy.
     std::unique_ptr<platform::Database> holder;
     Compacted_copy copy;
+    // The look for other programs begun before the lock, with the holder.
+    std::future<bool> open_elsewhere;
     // What the open or the lock raised; the opening raises it where it
     // opens the file.
     std::exception_ptr open_error;

@@ -194,7 +194,7 @@ Session_result openSession(Call& c) {
     // The compaction begins now, while the progress window goes up, unless
     // it began with the program: it makes its own look for other programs
     // and takes the lock itself.
-    if (!Head_start_begun_for(db, GLB_password)) Begin_head_start(db, GLB_password);
+    if (!Head_start_begun_for(db, GLB_password)) Begin_head_start(db, GLB_password, true);
     std::future<bool> open_elsewhere;
     // The progress window, without a Cancel button.
     if (GLB_please_wait_state == QLatin1String("Show cancel")) GLB_please_wait_state.clear();
@@ -233,7 +233,9 @@ Session_result openSession(Call& c) {
             if (head.open_error) std::rethrow_exception(head.open_error);
             holder = std::move(head.holder);
             written = std::move(head.copy);
+            open_elsewhere = std::move(head.open_elsewhere);
         }
+        const bool shape_checked = holder != nullptr;  // by the head start, before its copy
         if (!holder) {
             open_elsewhere = Open_elsewhere_asked(db);
             holder = platform::Database::open(db, GLB_password, platform::OpenMode{true, false});
@@ -243,7 +245,7 @@ Session_result openSession(Call& c) {
         }
         replaced.hold(db);
         if (open_elsewhere.valid()) checkNotOpenElsewhere(open_elsewhere.get());
-        Check_database_shape(*holder);
+        if (!shape_checked) Check_database_shape(*holder);
         Remove_working_files(db, written.path);
         const QStringList removed = Settle_backups(*holder, db, GLB_password);
         if (!removed.isEmpty()) {

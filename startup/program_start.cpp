@@ -15,6 +15,7 @@
 #include "platform/jet_sql.h"
 #include "platform/paths.h"
 #include "platform/services.h"
+#include "startup/head_start.h"
 #include "startup/opening.h"
 #include "startup/program_texts.h"
 #include "store/globals.h"
@@ -144,6 +145,8 @@ QString Expected_database(const QString& command_line, const QString& starting_f
     return Name_exists(last_db_file) ? last_db_file : QString();
 }
 
+// Each message box shown before the opening first ends the compaction begun
+// with the program: the file's lock is not held while the user reads.
 void Main(const QString& command_line, const QString& unreadable_name) {
     // Names on the command line are relative to the folder the user started in.
     const QString starting_folder = QDir::currentPath();
@@ -160,6 +163,7 @@ void Main(const QString& command_line, const QString& unreadable_name) {
 
     if (Path_exist(Trace_flag_path())) {
         GLB_trace = true;
+        End_head_start();
         platform::msgBox(QStringLiteral("Trace is active. To deactivate it, quit program and delete file ") +
                          platform::programFolder() + QStringLiteral("/trace.flg"));
     }
@@ -172,6 +176,7 @@ void Main(const QString& command_line, const QString& unreadable_name) {
 
     if ((Usable_screen_width() < 12000 || Usable_screen_height() < 9000) &&
         Parametro_da_registro(QStringLiteral("skip_resolution_warnings")).isEmpty()) {
+        End_head_start();
         const auto answer = platform::msgBox(
             QStringLiteral("This program works best with a screen resolution of at least 800x600 pixels with small "
                            "fonts or 1024x768 with large fonts, and may not work propely with the current resolution. "
@@ -195,9 +200,11 @@ void Main(const QString& command_line, const QString& unreadable_name) {
     Strip_quotes(Glb_comando);
     const CommandLineFile named = absoluteCommandLine(Glb_comando, starting_folder);
     Glb_comando = named.text;
-    if (!unreadable_name.isEmpty())
+    if (!unreadable_name.isEmpty()) {
+        End_head_start();
         platform::msgBox(QStringLiteral("The file name \"") + unreadable_name +
                          QStringLiteral("\" given on the command line is not valid UTF-8: the program cannot open it."));
+    }
     GLB_random = static_cast<int>(numericValue(Parametro_da_registro(QStringLiteral("random"))));
     GLB_autom = static_cast<int>(numericValue(Parametro_da_registro(QStringLiteral("autom"))));
 
@@ -217,6 +224,7 @@ void Main(const QString& command_line, const QString& unreadable_name) {
             Open_picture_in_viewer(Glb_comando, false);
             return;
         }
+        End_head_start();
         platform::msgBox(QStringLiteral("The file '") + File_name_of_path(Glb_comando) +
                          QStringLiteral("' is not a picture the viewer can show."));
         Glb_comando.clear();
@@ -232,7 +240,10 @@ void Main(const QString& command_line, const QString& unreadable_name) {
         Reload_thumbnail_sheet();
         return;
     }
-    if (!named.path.isEmpty() && !Path_exist(named.path)) platform::msgBox(QStringLiteral("File not found"));
+    if (!named.path.isEmpty() && !Path_exist(named.path)) {
+        End_head_start();
+        platform::msgBox(QStringLiteral("File not found"));
+    }
     Write_trace(QStringLiteral("calling start_or_restart"));
     start_or_restart(true);
     Write_trace(QStringLiteral("return from calling start_or_restart"));

@@ -381,7 +381,7 @@ TEST_F(Opening, TheCopyBegunWithTheProgramTakesTheFilesPlaceOnceTheOpeningHasChe
         c->execute(QStringLiteral("delete from repos where item_nr > 10"));
     }
     const QByteArray before = bytesOf(db);
-    Begin_head_start(db);
+    Begin_head_start(db, {}, false);
     // The copy is written beside the file while the program starts.
     EXPECT_TRUE(QTest::qWaitFor([&] { return !workingCopies(db).isEmpty(); }, 5000));
     Glb_comando = db;
@@ -445,7 +445,7 @@ TEST_F(Opening, AHeadStartThatIsNotTakenLeavesTheFileAsItWasAndUnlocked) {
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);
         const QByteArray before = bytesOf(c.db);
-        Begin_head_start(c.db);
+        Begin_head_start(c.db, {}, false);
         EXPECT_FALSE(c.taken(c.db));
         c.other.reset();
         EXPECT_EQ(workingCopies(c.db), QStringList());
