@@ -10,6 +10,8 @@
 #include <QScreen>
 #include <map>
 
+#include "store/hot_keys.h"
+
 using namespace storm_test;
 
 namespace {
@@ -142,4 +144,50 @@ TEST_F(StormTest, FocusedPictureShowsOnItsFrameOnTheScreen) {
         framed += left != background && left == QColor(p.screen.pixel(g.right() + 4, g.center().y()));
     }
     EXPECT_EQ(framed, 1);
+}
+
+TEST_F(StormTest, TheMouseOnTheWindowReachesTheTagOrTheBackgroundUnderIt) {
+    Open_store(Items("Agenda", "Work", 30));
+    f_storm* w = Open(kWorkSql, "Work", 1);
+    ASSERT_TRUE(w);
+    w->m_auto_mode->trigger();
+    w->m_focus_mode->trigger();
+    QWidget* top = w->window();
+    top->winId();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(top));
+    // A tag no other tag covers, and a spot of the background.
+    int k = 0;
+    for (int i = 1; i <= 30 && k == 0; ++i) {
+        bool covered = false;
+        for (int j = 1; j <= 30 && !covered; ++j) covered = j != i && w->lab(j)->geometry().intersects(w->lab(i)->geometry());
+        if (!covered && w->visibleRegion().contains(w->lab(i)->geometry())) k = i;
+    }
+    ASSERT_GT(k, 0);
+    QPoint free;
+    for (int y = 10; y < w->height() - 10 && free.isNull(); y += 5)
+        for (int x = 10; x < w->width() - 10 && free.isNull(); x += 5) {
+            bool on_tag = false;
+            for (int j = 1; j <= 30 && !on_tag; ++j) on_tag = w->lab(j)->geometry().contains(QPoint(x, y));
+            if (!on_tag) free = QPoint(x, y);
+        }
+    ASSERT_FALSE(free.isNull());
+    // The right button through the window, as the platform delivers it: the
+    // tag's menu over a tag, the window's menu over the background.
+    auto menu_at = [&](QPoint at) {
+        QMenu* shown = nullptr;
+        QTimer::singleShot(0, [&] {
+            shown = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (shown) shown->close();
+        });
+        QTest::mouseClick(top->windowHandle(), Qt::RightButton, {}, w->mapTo(top, at));
+        QApplication::processEvents();
+        return shown;
+    };
+    EXPECT_EQ(menu_at(w->lab(k)->geometry().center()), w->m_popup_tag);
+    EXPECT_EQ(menu_at(free), w->m_popup);
+    // Moving the mouse over the background is activity: the idle count starts again.
+    GLB_idle_seconds = 50;
+    QTest::mouseMove(top->windowHandle(), w->mapTo(top, free + QPoint(1, 1)));
+    QApplication::processEvents();
+    EXPECT_EQ(GLB_idle_seconds, 0);
 }
