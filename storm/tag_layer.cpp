@@ -36,9 +36,17 @@ void TagLayer::begin_gathering() {
 void TagLayer::end_gathering(const QRegion& shown) {
     gathering_ = false;
     if (gathered_.empty()) return;
-    QRegion area;
-    for (const QRect& r : gathered_) area += r;
+    // United in pairs, then pairs of pairs: a hundred places cost a few
+    // hundred rectangle merges, not a region that grows with every one.
+    std::vector<QRegion> parts(gathered_.begin(), gathered_.end());
     gathered_.clear();
+    while (parts.size() > 1) {
+        const size_t half = (parts.size() + 1) / 2;
+        for (size_t i = 0; i < parts.size() / 2; ++i) parts[i] = parts[2 * i] | parts[2 * i + 1];
+        if (parts.size() % 2 != 0) parts[half - 1] = parts.back();
+        parts.resize(half);
+    }
+    QRegion area = parts.front();
     // The parts under other windows show nothing: repainting them would
     // repaint those windows too. They are painted when they show again.
     area &= shown;
