@@ -17,10 +17,10 @@ using namespace storm_window;
 
 StormTag::StormTag(f_storm* form, int index, bool picture, QWidget* parent)
     : QLabel(parent), Index(index), Picture(picture), form_(form) {
-    // A label is painted from a picture of its text made once per look, so
-    // moving it costs a copy, not a new layout of its text.
-    // The window paints it (TagLayer): Qt's bookkeeping for an opaque child
-    // (what covers what, at every move) would buy nothing.
+    // The window paints it (TagLayer), a label from a picture of its text
+    // made once per look, so moving it costs a copy, not a new layout of its
+    // text. It is not marked opaque: Qt's bookkeeping of what covers what,
+    // at every move, would buy nothing here.
     setAutoFillBackground(false);
     if (auto* layer = qobject_cast<TagLayer*>(parent)) layer->adopt(this);
     setFocusPolicy(Qt::NoFocus);
