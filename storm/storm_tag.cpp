@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
 
 #include "platform/forms.h"
 #include "platform/guard.h"
@@ -16,10 +17,12 @@ using namespace storm_window;
 
 StormTag::StormTag(f_storm* form, int index, bool picture, QWidget* parent)
     : QLabel(parent), Index(index), Picture(picture), form_(form) {
-    // A label paints itself from a picture of its text made once per look,
-    // so moving it costs a copy, not a new layout of its text.
+    // The window paints it (TagLayer), a label from a picture of its text
+    // made once per look, so moving it costs a copy, not a new layout of its
+    // text. It is not marked opaque: Qt's bookkeeping of what covers what,
+    // at every move, would buy nothing here.
     setAutoFillBackground(false);
-    if (!picture) setAttribute(Qt::WA_OpaquePaintEvent);
+    if (auto* layer = qobject_cast<TagLayer*>(parent)) layer->adopt(this);
     setFocusPolicy(Qt::NoFocus);
     setMargin(0);
     hide();
@@ -38,13 +41,10 @@ void StormTag::setTop(double top) { setPlace(left_, top); }
 void StormTag::setCaption(const QString& caption) {
     setText(caption);
     cache_ = QPixmap();
+    Repaint();
 }
 
-void StormTag::paintEvent(QPaintEvent* event) {
-    if (Picture) {
-        QLabel::paintEvent(event);
-        return;
-    }
+const QPixmap& StormTag::Look() {
     const qreal ratio = devicePixelRatioF();
     if (cache_.isNull() || cache_.size() != size() * ratio) {
         // The text is laid out again only when it, its font, its colour or
@@ -70,8 +70,41 @@ void StormTag::paintEvent(QPaintEvent* event) {
         QPainter p(&cache_);
         p.drawPixmap(0, 0, text_layer_);
     }
+    return cache_;
+}
+
+void StormTag::paintOn(QPainter& painter) {
+    if (!Picture) {
+        painter.drawPixmap(pos(), Look());
+        return;
+    }
+    // As a label draws its picture: aligned in the box, not scaled.
+    const QPixmap picture = pixmap();
+    if (picture.isNull()) return;
+    const QSize shown = picture.deviceIndependentSize().toSize();
+    painter.drawPixmap(QStyle::alignedRect(layoutDirection(), QStyle::visualAlignment(layoutDirection(), alignment()),
+                                           shown, geometry()),
+                       picture);
+}
+
+void StormTag::paintEvent(QPaintEvent* event) {
+    if (Picture) {
+        QLabel::paintEvent(event);
+        return;
+    }
     QPainter painter(this);
-    painter.drawPixmap(0, 0, cache_);
+    painter.drawPixmap(0, 0, Look());
+}
+
+void StormTag::Repaint() {
+    if (isHidden()) return;
+    if (auto* layer = qobject_cast<TagLayer*>(parentWidget())) layer->repaint_area(geometry());
+    else update();
+}
+
+void StormTag::setPicture(const QPixmap& picture) {
+    setPixmap(picture);
+    Repaint();
 }
 
 void StormTag::applyLook(bool transparent, long window_back_color) {
@@ -84,7 +117,7 @@ void StormTag::applyLook(bool transparent, long window_back_color) {
     p.setColor(QPalette::Window, platform::colorFromPacked(transparent ? window_back_color : BackColor));
     setPalette(p);
     cache_ = QPixmap();
-    update();
+    Repaint();
 }
 
 void StormTag::mousePressEvent(QMouseEvent* event) {

@@ -39,14 +39,16 @@ f_storm::f_storm() {
     setAttribute(Qt::WA_DeleteOnClose, false);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
+    layer_ = new TagLayer(this);
     lab0_ = new QLabel(this);
     lab0_->setFont(QFont(QStringLiteral("Arial"), 10));
     lab0_->setText(QStringLiteral(" Label "));
     lab0_->adjustSize();
     lab0_->hide();
-    sfondo = new QFrame(this);
-    sfondo->setAutoFillBackground(true);
+    // The layer paints it in its colour (QPalette::Window).
+    sfondo = new QFrame(layer_);
     sfondo->hide();
+    layer_->adopt(sfondo);
     sfondo->installEventFilter(this);
     drag_frame = new QFrame(this);
     drag_frame->setFrameShape(QFrame::Box);

@@ -18,6 +18,11 @@
 // window's menu (window_commands.cpp), a tag's menu (tag_commands.cpp) and
 // insertion (insertion.cpp); the rules they follow are in storm_rules.h.
 //
+// The tags (labels, pictures and the frame behind a focused picture) lie in
+// one layer that the window paints in a single pass (tag_layer.cpp): moving
+// or changing a tag asks for a repaint of the places it left and took, and
+// the motion gathers a whole pass into one repaint.
+//
 // The window's state is its own: others see its tags, captions, menus and
 // messages. Loading pictures and laying out a grid take one step per turn of
 // the event loop, so the window stays live meanwhile, as the user sees it.
@@ -38,6 +43,7 @@
 
 class QAction;
 class QFrame;
+class QPainter;
 class QRegion;
 class QMdiSubWindow;
 class QMenu;
@@ -76,6 +82,10 @@ public:
     void setCaption(const QString& caption);
     QString Caption() const { return text(); }
     void applyLook(bool transparent, long window_back_color);
+    // A picture box's picture.
+    void setPicture(const QPixmap& picture);
+    // Paints the tag as shown at its place on the window's painter.
+    void paintOn(QPainter& painter);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -86,6 +96,10 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The label as painted: its text on its back colour, made once per look.
+    const QPixmap& Look();
+    // The window shows the tag's new look.
+    void Repaint();
     f_storm* form_;
     QPixmap cache_;       // the tag as painted: its text on its back colour
     QPixmap text_layer_;  // the text alone, and what it was made of
@@ -93,6 +107,34 @@ private:
     QFont layer_font_;
     QColor layer_pen_;
     double left_ = 0, top_ = 0;
+};
+
+// The layer of the tags. It paints nothing and takes no repaints of its
+// own: the window paints its children in their stacking order in its
+// own paint, and each move, resize, show, hide, raise or change of look of
+// a child asks the window to repaint the places concerned, or, while a
+// motion pass gathers, adds them to that pass's one repaint.
+class TagLayer : public QWidget {
+    Q_OBJECT
+public:
+    explicit TagLayer(QWidget* window);
+    // A widget made a child of the layer: painted by the window from now on.
+    void adopt(QWidget* child);
+    // The window shows `area` (layer pixels) anew.
+    void repaint_area(const QRect& area);
+    // Between these two the areas are gathered; the end repaints them
+    // within `shown` (the part of the window that shows).
+    void begin_gathering();
+    void end_gathering(const QRegion& shown);
+    // Paints the visible children within `region` in stacking order.
+    void paint_children(QPainter& painter, const QRegion& region);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool gathering_ = false;
+    std::vector<QRect> gathered_;
 };
 
 class f_storm : public QWidget, public View {
@@ -144,6 +186,8 @@ public:
         *m_show_image;
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -252,6 +296,7 @@ private:
     std::array<StormTag*, 101> lab_{};
     std::array<StormTag*, 101> picx_{};
     QLabel* lab0_ = nullptr;
+    TagLayer* layer_ = nullptr;  // the tags and sfondo
     QFrame* sfondo = nullptr;
     QFrame* drag_frame = nullptr;
     platform::FormTimer* Timer1 = nullptr;

@@ -21,8 +21,8 @@ using namespace storm_window;
 
 StormTag* f_storm::Create_tag(int k) {
     if (!lab_[k]) {
-        lab_[k] = new StormTag(this, k, false, this);
-        picx_[k] = new StormTag(this, k, true, this);
+        lab_[k] = new StormTag(this, k, false, layer_);
+        picx_[k] = new StormTag(this, k, true, layer_);
     }
     Storm_tag_dx[k] = 0;
     Storm_tag_dy[k] = 0;
@@ -50,7 +50,7 @@ namespace {
 void showPictureInPlaceOfLabel(StormTag* box, StormTag* label, const QImage& image, double width_twips,
                                double height_twips) {
     const QSize px(std::max(1, platform::twipsToPixels(width_twips)), std::max(1, platform::twipsToPixels(height_twips)));
-    box->setPixmap(QPixmap::fromImage(image.scaled(px, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    box->setPicture(QPixmap::fromImage(image.scaled(px, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
     box->resize(px);
     box->setPlace(label->Left(), label->Top());
     box->show();

@@ -447,11 +447,15 @@ TEST_F(StormTest, DraggedLabelLandsUnderThePointerAndStaysThere) {
     StormTag* tag = w->lab(2);
     const QPoint grab(3, 4);
     QTest::mousePress(tag, Qt::LeftButton, {}, grab);
-    // A free spot of the background.
+    // A free spot of the background: no tag or frame under it.
+    auto background = [&](QPoint p) {
+        QWidget* under = w->childAt(p);
+        return !qobject_cast<QLabel*>(under) && !qobject_cast<QFrame*>(under);
+    };
     QPoint target;
     for (int y = 10; y < w->height() - 10 && target.isNull(); y += 7)
         for (int x = 10; x < w->width() - 40 && target.isNull(); x += 7)
-            if (!w->childAt(QPoint(x, y)) && !w->childAt(QPoint(x + 30, y + 20))) target = QPoint(x, y);
+            if (background(QPoint(x, y)) && background(QPoint(x + 30, y + 20))) target = QPoint(x, y);
     ASSERT_FALSE(target.isNull());
     const QPoint in_tag = tag->mapFrom(w, target);
     QTest::mouseMove(tag, in_tag);
