@@ -133,6 +133,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Asks for the repaint a child's move, resize, show, hide, raise or new
+    // look needs.
+    void repaintFor(QWidget* child, QEvent* event);
     bool gathering_ = false;
     std::vector<QRect> gathered_;
 };

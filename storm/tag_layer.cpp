@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 
+#include "platform/guard.h"
 #include "storm/storm_window.h"
 
 TagLayer::TagLayer(QWidget* window) : QWidget(window) {
@@ -69,6 +70,11 @@ void TagLayer::paint_children(QPainter& painter, const QRegion& region) {
 bool TagLayer::eventFilter(QObject* watched, QEvent* event) {
     auto* w = qobject_cast<QWidget*>(watched);
     if (!w || w->parentWidget() != this) return false;
+    platform::guarded([&] { repaintFor(w, event); });
+    return false;
+}
+
+void TagLayer::repaintFor(QWidget* w, QEvent* event) {
     switch (event->type()) {
     case QEvent::Move:
         if (!w->isHidden())
@@ -90,15 +96,18 @@ bool TagLayer::eventFilter(QObject* watched, QEvent* event) {
     default:
         break;
     }
-    return false;
 }
 
 void f_storm::paintEvent(QPaintEvent* event) {
-    QPainter painter(this);
-    layer_->paint_children(painter, event->region());
+    platform::guarded([&] {
+        QPainter painter(this);
+        layer_->paint_children(painter, event->region());
+    });
 }
 
 void f_storm::resizeEvent(QResizeEvent* event) {
-    layer_->setGeometry(rect());
-    QWidget::resizeEvent(event);
+    platform::guarded([&] {
+        layer_->setGeometry(rect());
+        QWidget::resizeEvent(event);
+    });
 }
