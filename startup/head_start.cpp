@@ -47,9 +47,13 @@ void work(const QString db, const QString password, const bool hand_over_open_er
                 throw platform::Error(platform::kErrFileInUse, QStringLiteral("File already in use"));
             holder = platform::Database::open(db, password, platform::OpenMode{true, false});
             holder->holdWriteLock();
-        } catch (const std::exception&) {
+        } catch (const platform::Error& e) {
+            // A file in use now may be free when the opening opens it: the
+            // event loop the opening runs first lets go of connections that
+            // are closing. That error is the opening's own to meet.
+            const bool in_use = e.number() == platform::kErrFileInUse || e.number() == platform::kErrDatabaseLocked;
             std::lock_guard<std::mutex> lock(s.mutex);
-            if (hand_over_open_error) s.done.open_error = std::current_exception();
+            if (hand_over_open_error && !in_use) s.done.open_error = std::current_exception();
             return;
         }
         Check_database_shape(*holder);

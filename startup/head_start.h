@@ -14,9 +14,10 @@
 // one that cannot be written, one that is in use, one of another program, a
 // failed copy), and then leaves nothing behind: the opening does all its
 // work itself and says what is wrong, as it always did. An error of the open
-// itself (a wrong password, a damaged file, a file in use) is handed over as
-// it was met, not met twice, by a head start begun by the opening; one begun
-// with the program drops it, as the file may have changed since. The
+// itself (a wrong password, a damaged file; not a file in use, which may be
+// free by the time the opening opens it) is handed over as it was met, not
+// met twice, by a head start begun by the opening; one begun with the
+// program drops it, as the file may have changed since. The
 // opening asks the answers of the looks for other programs where it asks its
 // own, and the copy takes the file's place only after every check of the
 // opening.
