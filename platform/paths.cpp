@@ -133,8 +133,6 @@ QString privateTempParent(bool make) {
     return {};
 }
 
-QString programTempParent() { return programFolder() + QStringLiteral("/tmp"); }
-
 }  // namespace
 
 QString privateTempFolder() {
@@ -142,16 +140,11 @@ QString privateTempFolder() {
     return parent.isEmpty() ? QString() : ownRunFolder(parent);
 }
 
-QString programTempFolder() { return ownRunFolder(programTempParent()); }
-
-bool removeRunTempFolders() {
+void removePrivateTempFolders() {
     const QString parent = privateTempParent(false);
-    if (!parent.isEmpty()) {
-        removeOwnRunFolder(parent);
-        removeEndedRunFolders(parent);
-    }
-    removeOwnRunFolder(programTempParent());
-    return !QFileInfo(programTempParent()).isDir() || removeEndedRunFolders(programTempParent()) == 0;
+    if (parent.isEmpty()) return;
+    removeOwnRunFolder(parent);
+    removeEndedRunFolders(parent);
 }
 
 QString setUpProgramFolder() {

@@ -7,8 +7,7 @@ namespace platform {
 
 // The per-user program folder: $ZEDOZADA_HOME, else $XDG_DATA_HOME/zedozada
 // (~/.local/share/zedozada). Holds trace.flg, trace.txt, sounds, lang.db,
-// help and readme files, general.dat, buff.tmp and the "tmp" folder (shared
-// by the running instances: each works in a folder of its own inside it).
+// help and readme files, general.dat, buff.tmp and the "tmp" folder.
 QString programFolder();
 // Where the installed resources are (copied into the program folder at start).
 QString resourcesFolder();
@@ -22,13 +21,9 @@ QString dataFolder();
 // temporary folder, which no other running instance removes (see
 // run_folders.h). Text exports and the other temporary files go there.
 QString privateTempFolder();
-// This run's own folder inside the program folder's "tmp" folder, made (with
-// "tmp") when missing, held likewise.
-QString programTempFolder();
-// Removes this run's two temporary folders with all they hold, and the ones
-// that runs no longer running left beside them. True when no other running
-// instance keeps a folder in the program folder's "tmp" folder.
-bool removeRunTempFolders();
+// Removes this run's private temporary folder with all it holds, and the ones
+// that runs no longer running left beside it.
+void removePrivateTempFolders();
 
 // Creates the program folder when missing and copies into it the resources it
 // lacks (the installed ones, then the generated ones). When the user has no

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <map>
+#include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,10 +29,16 @@ struct Run {
     int lock = -1;  // the folder itself, open and locked
 };
 
-// This process's runs, by parent folder.
+// This process's runs, by parent folder. The private temporary folder is
+// asked for from worker threads too: every use of the map holds runsMutex().
 std::map<QString, Run>& runs() {
     static std::map<QString, Run> all;
     return all;
+}
+
+std::mutex& runsMutex() {
+    static std::mutex mutex;
+    return mutex;
 }
 
 bool isRunName(const QString& name) {
@@ -86,30 +93,9 @@ Run makeRun(const QString& parent) {
     return {};
 }
 
-}  // namespace
-
-QString ownRunFolder(const QString& parent_folder) {
-    const QString parent = QDir::cleanPath(parent_folder);
-    Run& run = runs()[parent];
-    if (stillThere(run)) return run.folder;
-    release(run);
-    removeEndedRunFolders(parent);
-    run = makeRun(parent);
-    return run.folder;
-}
-
-void removeOwnRunFolder(const QString& parent_folder) {
-    const auto it = runs().find(QDir::cleanPath(parent_folder));
-    if (it == runs().end()) return;
-    if (stillThere(it->second)) removeTree(it->second.folder);
-    release(it->second);
-    runs().erase(it);
-}
-
-int removeEndedRunFolders(const QString& parent_folder) {
-    const QString parent = QDir::cleanPath(parent_folder);
-    const auto own = runs().find(parent);
-    const QString ours = own == runs().end() ? QString() : QFileInfo(own->second.folder).fileName();
+// Removes the folders of ended runs in parent, the one named ours excepted;
+// returns how many other runs, running or being made, keep a folder there.
+int removeEndedRuns(const QString& parent, const QString& ours) {
     int running = 0;
     const QDir dir(parent);
     const qint64 now = QDateTime::currentSecsSinceEpoch();
@@ -117,9 +103,12 @@ int removeEndedRunFolders(const QString& parent_folder) {
         const QString name = entry.fileName();
         const QString folder = entry.absoluteFilePath();
         if (name.startsWith(kMakingPrefix)) {
-            if (isRunName(name.mid(kMakingPrefix.size())) &&
-                now - entry.lastModified().toSecsSinceEpoch() > kMakingLeftAfterSeconds)
+            if (!isRunName(name.mid(kMakingPrefix.size()))) continue;
+            // A run being made: it takes its lock and its run name at once.
+            if (now - entry.lastModified().toSecsSinceEpoch() > kMakingLeftAfterSeconds)
                 removeTree(folder);
+            else
+                ++running;
             continue;
         }
         if (!isRunName(name) || name == ours) continue;
@@ -137,6 +126,35 @@ int removeEndedRunFolders(const QString& parent_folder) {
         ::close(fd);
     }
     return running;
+}
+
+}  // namespace
+
+QString ownRunFolder(const QString& parent_folder) {
+    const QString parent = QDir::cleanPath(parent_folder);
+    const std::lock_guard<std::mutex> hold(runsMutex());
+    Run& run = runs()[parent];
+    if (stillThere(run)) return run.folder;
+    release(run);
+    removeEndedRuns(parent, QString());
+    run = makeRun(parent);
+    return run.folder;
+}
+
+void removeOwnRunFolder(const QString& parent_folder) {
+    const std::lock_guard<std::mutex> hold(runsMutex());
+    const auto it = runs().find(QDir::cleanPath(parent_folder));
+    if (it == runs().end()) return;
+    if (stillThere(it->second)) removeTree(it->second.folder);
+    release(it->second);
+    runs().erase(it);
+}
+
+int removeEndedRunFolders(const QString& parent_folder) {
+    const QString parent = QDir::cleanPath(parent_folder);
+    const std::lock_guard<std::mutex> hold(runsMutex());
+    const auto own = runs().find(parent);
+    return removeEndedRuns(parent, own == runs().end() ? QString() : QFileInfo(own->second.folder).fileName());
 }
 
 }  // namespace platform

@@ -1,8 +1,8 @@
 #pragma once
 // Folders of one run of the program inside a folder that every running
-// instance shares (the private temporary folder, the program folder's "tmp"
-// folder), so that one instance's end never removes what another one still
-// uses.
+// instance shares (the per-user folder of the private temporary folders), so
+// that one instance's end never removes what another one still uses. Safe to
+// call from any thread.
 //
 // A run's folder is named "run-<process id>-<6 letters>", has mode 0700 and
 // is locked (flock, shared) by its instance for the whole run through an open
@@ -27,8 +27,9 @@ QString ownRunFolder(const QString& parent);
 void removeOwnRunFolder(const QString& parent);
 
 // Removes the folders of runs that have ended (their lock is free), with all
-// they hold, ignoring errors; returns how many folders of other runs that are
-// still running stay in parent.
+// they hold, ignoring errors; returns how many folders of other runs stay in
+// parent: runs still running, and runs being made (a folder still under its
+// passing name, for an hour at most).
 int removeEndedRunFolders(const QString& parent);
 
 }  // namespace platform

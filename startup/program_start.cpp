@@ -104,9 +104,9 @@ void Measure_window_frame() {
 void Load_image_viewer_settings() {
     Init_viewer_sizes();
     GLB_viewer_flag_a = true;
-    // This run's temporary folders, in the program folder's "tmp" folder and
-    // in the private one; making them also removes those of ended runs.
-    platform::programTempFolder();
+    QDir().mkpath(platform::programFolder() + QStringLiteral("/tmp"));
+    // This run's private temporary folder; making it also removes those of
+    // ended runs.
     platform::privateTempFolder();
     GLB_picture_editor = existingPathSetting(QStringLiteral("picture_editor"));
     GLB_pic_file = existingPathSetting(QStringLiteral("last_picture_file"));

@@ -72,10 +72,10 @@ void Remove_temporary_files() {
     const QString folder = platform::programFolder();
     const QString buff = folder + QStringLiteral("/buff.tmp");
     if (Path_exist(buff)) QFile::remove(buff);
-    // This run's own temporary folders go, and those of runs that have ended;
-    // the shared "tmp" folder is emptied and removed only when no other
-    // running instance works in it.
-    if (platform::removeRunTempFolders()) removeFilesIn(folder + QStringLiteral("/tmp"), true);
+    removeFilesIn(folder + QStringLiteral("/tmp"), true);
+    // This run's private temporary folder goes, and those of runs that have
+    // ended; those of other running instances stay.
+    platform::removePrivateTempFolders();
     // The help index file gets plain attributes (writable by its owner).
     const QString gid = folder + QStringLiteral("/zedozada.gid");
     if (Path_exist(gid)) QFile::setPermissions(gid, QFile::permissions(gid) | QFileDevice::WriteOwner | QFileDevice::ReadOwner);

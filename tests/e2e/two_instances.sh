@@ -2,13 +2,13 @@
 # Two instances of the real program under Xvfb (the xcb platform, as users
 # run it), each on its own database, in a home, program folder and temporary
 # folder whose names hold blanks, quotes and pattern letters:
-#  1. both start; each has its own temporary folders, in the private temporary
-#     folder and in the program folder's "tmp" folder; files are put there
-#     as the exports and the viewer put them;
-#  2. the second instance ends the normal way (SIGTERM): its own folders go,
-#     the first instance's files all stay, and so does the "tmp" folder;
+#  1. both start; each has its own private temporary folder, where files are
+#     put as the exports and the viewer put them; the program folder's "tmp"
+#     folder is there, empty;
+#  2. the second instance ends the normal way (SIGTERM): its own folder goes,
+#     the first instance's files all stay;
 #  3. the first instance dies (SIGKILL); the second starts and ends again:
-#     the folders the dead instance left are gone, and so is "tmp".
+#     the folder the dead instance left is gone, and so is "tmp".
 # Arguments: program, helper.
 set -euo pipefail
 program="$1"
@@ -46,9 +46,10 @@ run_folder() {
 start one; first=$pid
 start two; second=$pid
 first_private="$(run_folder $first "$private")" || fail "no private folder of the first instance"
-first_shared="$(run_folder $first "$shared")" || fail "no folder of the first instance in tmp"
 second_private="$(run_folder $second "$private")" || fail "no private folder of the second instance"
-kept=("$first_private/TMP.ab12Cd.txt" "$first_shared/picture 'one'.jpg")
+[ -d "$shared" ] && [ -z "$(ls -A "$shared")" ] || fail "the tmp folder is missing or not empty"
+mkdir "$first_private/temp"
+kept=("$first_private/TMP.ab12Cd.txt" "$first_private/temp/tmp_pic-Q1w2E3 'one'.jpg")
 for f in "${kept[@]}"; do echo "filtered items" > "$f"; done
 echo "export" > "$second_private/TMP.zz99Yx.txt"
 
@@ -57,15 +58,13 @@ pid=$second
 kill -TERM $second; wait $second || fail "the second instance did not end with 0"
 for f in "${kept[@]}"; do [ -f "$f" ] || fail "the end of the other instance removed $f"; done
 [ ! -e "$second_private" ] || fail "the second instance left its own folder"
-[ -d "$shared" ] || fail "the tmp folder went while an instance works in it"
 
 # 3. The first dies; the next start and end clean up after it.
 kill -KILL $first; wait $first || true
 start two
 kill -TERM $pid; wait $pid || fail "the second instance did not end with 0 again"
 [ ! -e "$first_private" ] || fail "the dead instance's private folder stayed"
-[ ! -e "$first_shared" ] || fail "the dead instance's folder in tmp stayed"
-[ ! -e "$shared" ] || fail "the tmp folder stayed after the last instance"
+[ ! -e "$shared" ] || fail "the tmp folder stayed after the end"
 echo "ok"
 INNER
 

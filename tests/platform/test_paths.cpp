@@ -2,12 +2,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <ctime>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <latch>
+#include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/db.h"
 #include "platform/paths.h"
+#include "platform/run_folders.h"
 #include "platform/services.h"
 #include "tests/support/world.h"
 
@@ -201,7 +208,59 @@ TEST(Paths, CleaningUpAfterEndedRunsNeverFollowsALink) {
     QDir().mkpath(ended);
     ASSERT_TRUE(QFile::link(precious, ended + "/pictures"));
 
-    removeRunTempFolders();
+    removePrivateTempFolders();
     EXPECT_EQ(readFile(precious + "/letter.txt"), "the user's own file");
     EXPECT_FALSE(QFileInfo::exists(ended));
+}
+
+TEST(RunFolders, ARunBeingMadeCountsAsRunningUntilItIsAnHourOld) {
+    testsupport::World w;
+    const QString parent = w.path("it's \"shared\" [1] *?");
+    struct Case {
+        const char* name;
+        qint64 age_seconds;
+        bool stays;
+        int running;
+    };
+    const Case cases[] = {
+        {".making-run-4242-Ab3dEf", 0, true, 1},         // being made now
+        {".making-run-4242-Ab3dEf", 50 * 60, true, 1},   // slow, still within the hour
+        {".making-run-4242-Ab3dEf", 2 * 3600, false, 0},  // its run died while making it
+        {".making-notes", 2 * 3600, true, 0},             // not a run's: left alone
+        {".making-run-4242-Ab3d?f", 2 * 3600, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " aged " + std::to_string(c.age_seconds));
+        QDir(parent).removeRecursively();
+        const QString folder = parent + "/" + c.name;
+        writeFile(folder + "/TMP.txt", "being written");
+        const struct timespec then[2] = {{::time(nullptr) - c.age_seconds, 0}, {::time(nullptr) - c.age_seconds, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(folder).constData(), then, 0), 0);
+        EXPECT_EQ(removeEndedRunFolders(parent), c.running);
+        EXPECT_EQ(QFileInfo::exists(folder + "/TMP.txt"), c.stays);
+    }
+}
+
+TEST(RunFolders, ThreadsAskingAtOnceGetOneFolder) {
+    testsupport::World w;
+    const QString parent = w.path("tmp/zedozada-") + QString::number(::geteuid());
+    constexpr int kThreads = 8;
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        removePrivateTempFolders();
+        std::latch start(kThreads);
+        std::vector<QString> seen(kThreads);
+        std::vector<std::thread> threads;
+        for (int i = 0; i < kThreads; ++i)
+            threads.emplace_back([&, i] {
+                start.arrive_and_wait();
+                seen[i] = privateTempFolder();
+            });
+        for (std::thread& t : threads) t.join();
+        ASSERT_FALSE(seen[0].isEmpty());
+        for (const QString& folder : seen) EXPECT_EQ(folder, seen[0]);
+        EXPECT_EQ(QDir(parent).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{QFileInfo(seen[0]).fileName()});
+    }
+    removePrivateTempFolders();
 }

@@ -73,9 +73,9 @@ TEST_F(Shutdown, AFolderThatCannotBeEmptiedStaysAndTheProgramStillEnds) {
 }
 
 // Another running instance of the program, in a process of its own (this
-// test program run again): it makes its temporary folders as the program's
-// start does, writes there as the exports and the viewer do, and runs until
-// it is killed.
+// test program run again): it makes its private temporary folder as the
+// program's start does, writes there as the exports and the viewer do, and
+// runs until it is killed.
 class OtherInstance {
 public:
     OtherInstance() {
@@ -85,7 +85,7 @@ public:
         process_.start(QCoreApplication::applicationFilePath(),
                        {QStringLiteral("--gtest_filter=OtherInstance.WritesItsTemporaryFilesAndRuns")});
         QByteArray out;
-        while (files.size() < 3 && process_.waitForReadyRead(20000)) {
+        while (files.size() < 2 && process_.waitForReadyRead(20000)) {
             out += process_.readAllStandardOutput();
             files.clear();
             for (const QByteArray& line : out.split('\n'))
@@ -98,7 +98,7 @@ public:
         process_.kill();
         process_.waitForFinished();
     }
-    QStringList files;  // the files it wrote, each in one of its folders
+    QStringList files;  // the files it wrote in its private folder
 
 private:
     QProcess process_;
@@ -107,10 +107,8 @@ private:
 TEST(OtherInstance, WritesItsTemporaryFilesAndRuns) {
     if (qEnvironmentVariableIsEmpty("ZEDOZADA_OTHER_INSTANCE")) GTEST_SKIP() << "run by the tests of two instances";
     const QString mine = platform::privateTempFolder();
-    const QString program_tmp = platform::programTempFolder();
     QDir().mkpath(mine + QStringLiteral("/temp"));
-    for (const QString& f : {mine + QStringLiteral("/TMP.ab12Cd.txt"), mine + QStringLiteral("/temp/TMP.pad.txt"),
-                             program_tmp + QStringLiteral("/picture.jpg")}) {
+    for (const QString& f : {mine + QStringLiteral("/TMP.ab12Cd.txt"), mine + QStringLiteral("/temp/tmp_pic-x1.jpg")}) {
         QFile file(f);
         if (!file.open(QIODevice::WriteOnly) || file.write("the other instance's text\n") < 0) std::_Exit(3);
         file.close();
@@ -133,31 +131,25 @@ TEST_F(Shutdown, TheEndOfOneInstanceLeavesTheTemporaryFilesOfAnotherOneStillRunn
     useOddFolders(world);
     openStore();
     OtherInstance other;
-    ASSERT_EQ(other.files.size(), 3);
-    Load_image_viewer_settings();  // this instance's start makes its folders
+    ASSERT_EQ(other.files.size(), 2);
+    Load_image_viewer_settings();  // this instance's start makes its folder
     const QString mine = platform::privateTempFolder();
-    const QString my_program_tmp = platform::programTempFolder();
     touch(mine + QStringLiteral("/TMP.zz99Yx.txt"));
-    touch(my_program_tmp + QStringLiteral("/picture.jpg"));
-    const QString shared_tmp = platform::programFolder() + QStringLiteral("/tmp");
 
     End_program();
     EXPECT_EQ(startup_hooks::ended_count, 1);
     for (const QString& f : other.files) EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString();
     EXPECT_FALSE(QFileInfo::exists(mine));
-    EXPECT_FALSE(QFileInfo::exists(my_program_tmp));
-    EXPECT_TRUE(QFileInfo(shared_tmp).isDir()) << "the other instance works in it";
 
     // A further start and end while the other instance runs leave it alone too.
     Load_image_viewer_settings();
     Remove_temporary_files();
     for (const QString& f : other.files) EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString();
 
-    // Once it has died, the next end removes what it left, and the tmp folder.
+    // Once it has died, the next end removes what it left.
     other.crash();
     Remove_temporary_files();
     for (const QString& f : other.files) EXPECT_FALSE(QFileInfo::exists(QFileInfo(f).path())) << f.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(shared_tmp));
 }
 
 TEST_F(Shutdown, TheFoldersOfInstancesThatDiedGoAtTheNextStartOrEnd) {
@@ -167,7 +159,7 @@ TEST_F(Shutdown, TheFoldersOfInstancesThatDiedGoAtTheNextStartOrEnd) {
         QStringList left;
         {
             OtherInstance crashed;
-            ASSERT_EQ(crashed.files.size(), 3);
+            ASSERT_EQ(crashed.files.size(), 2);
             left = crashed.files;
         }
         // A folder named like a run of process 1, which runs but is not this
@@ -185,7 +177,13 @@ TEST_F(Shutdown, TheFoldersOfInstancesThatDiedGoAtTheNextStartOrEnd) {
         }
         for (const QString& f : left) EXPECT_FALSE(QFileInfo::exists(QFileInfo(f).path())) << f.toStdString();
         EXPECT_FALSE(QFileInfo::exists(reused));
-        EXPECT_EQ(QFileInfo::exists(platform::programFolder() + QStringLiteral("/tmp")), at_start);
+        // The program folder's "tmp" is there, empty, after the start, and
+        // gone after the end.
+        const QDir shared_tmp(platform::programFolder() + QStringLiteral("/tmp"));
+        EXPECT_EQ(shared_tmp.exists(), at_start);
+        if (at_start) {
+            EXPECT_TRUE(shared_tmp.isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+        }
         Remove_temporary_files();
     }
 }
