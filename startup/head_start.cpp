@@ -42,9 +42,6 @@ void work(const QString db, const QString password, const bool hand_over_open_er
         std::future<bool> open_elsewhere = Open_elsewhere_asked(db);
         std::unique_ptr<platform::Database> holder;
         try {
-            // No key is tried on a file that another program has open.
-            if (!password.isEmpty() && open_elsewhere.get())
-                throw platform::Error(platform::kErrFileInUse, QStringLiteral("File already in use"));
             holder = platform::Database::open(db, password, platform::OpenMode{true, false});
             holder->holdWriteLock();
         } catch (const platform::Error& e) {

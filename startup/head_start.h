@@ -8,8 +8,7 @@
 // The thread does what the opening does up to its compaction and no more:
 // it takes the file's exclusive lock, checks that the file is a database of
 // this program and writes the compacted copy beside it, checked and flushed,
-// while it looks for other programs that have the file open (with a
-// password, that look is answered before the key is tried). It stops at the
+// while it looks for other programs that have the file open. It stops at the
 // first thing that is not as expected (no file, a file that needs a password,
 // one that cannot be written, one that is in use, one of another program, a
 // failed copy), and then leaves nothing behind: the opening does all its
@@ -17,10 +16,9 @@
 // itself (a wrong password, a damaged file; not a file in use, which may be
 // free by the time the opening opens it) is handed over as it was met, not
 // met twice, by a head start begun by the opening; one begun with the
-// program drops it, as the file may have changed since. The
-// opening asks the answers of the looks for other programs where it asks its
-// own, and the copy takes the file's place only after every check of the
-// opening.
+// program drops it, as the file may have changed since. The opening asks
+// the answers of the looks for other programs where it asks its own, and
+// the copy takes the file's place only after every check of the opening.
 //
 // One head start runs at a time.
 
