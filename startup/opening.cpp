@@ -295,6 +295,7 @@ Session_result openSession(Call& c) {
     } catch (const std::exception& ex) {
         const platform::Error e = asError(ex);
         if (!isInUseError(e)) throw e;  // its own message, at once
+        written = Compacted_copy();  // gone before the lock is let go
         holder.reset();
         in_use = true;
     }
