@@ -15,14 +15,14 @@
 
 using namespace storm_window;
 
-StormTag::StormTag(f_storm* form, int index, bool picture, QWidget* parent)
-    : QLabel(parent), Index(index), Picture(picture), form_(form) {
+StormTag::StormTag(f_storm* form, int index, bool picture, TagLayer* layer)
+    : QLabel(layer), Index(index), Picture(picture), form_(form), tag_layer_(layer) {
     // The window paints it (TagLayer), a label from a picture of its text
     // made once per look, so moving it costs a copy, not a new layout of its
     // text. It is not marked opaque: Qt's bookkeeping of what covers what,
     // at every move, would buy nothing here.
     setAutoFillBackground(false);
-    if (auto* layer = qobject_cast<TagLayer*>(parent)) layer->adopt(this);
+    layer->adopt(this);
     setFocusPolicy(Qt::NoFocus);
     setMargin(0);
     hide();
@@ -97,9 +97,7 @@ void StormTag::paintEvent(QPaintEvent* event) {
 }
 
 void StormTag::Repaint() {
-    if (isHidden()) return;
-    if (auto* layer = qobject_cast<TagLayer*>(parentWidget())) layer->repaint_area(geometry());
-    else update();
+    if (!isHidden()) tag_layer_->repaint_area(geometry());
 }
 
 void StormTag::setPicture(const QPixmap& picture) {

@@ -59,10 +59,12 @@ void reset();
 }
 
 // A tag label lab(k) or a tag picture picx(k).
+class TagLayer;
+
 class StormTag : public QLabel {
     Q_OBJECT
 public:
-    StormTag(f_storm* form, int index, bool picture, QWidget* parent);
+    StormTag(f_storm* form, int index, bool picture, TagLayer* layer);
     const int Index;
     const bool Picture;
     QString Tag;  // item number as text, or a picture path; "" for a picture box without picture
@@ -101,6 +103,7 @@ private:
     // The window shows the tag's new look.
     void Repaint();
     f_storm* form_;
+    TagLayer* tag_layer_;  // its parent, which paints it
     QPixmap cache_;       // the tag as painted: its text on its back colour
     QPixmap text_layer_;  // the text alone, and what it was made of
     QString layer_text_;
