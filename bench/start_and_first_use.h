@@ -410,12 +410,10 @@ void BM_ProgramStart(benchmark::State& state) {
         engine.push_back(engineCompactAndReopen(path, encrypted));
     }
     if (engine.empty()) return;
-    std::sort(engine.begin(), engine.end());
-    std::sort(program.begin(), program.end());
-    state.counters["engine_ms"] = engine[engine.size() / 2];
+    state.counters["engine_ms"] = bench::median(engine);
     state.counters["mapped_ms"] = bench::median(mapped);
-    state.counters["program_ms"] = program[program.size() / 2];
-    state.counters["ratio"] = program[program.size() / 2] / engine[engine.size() / 2];
+    state.counters["program_ms"] = bench::median(program);
+    state.counters["ratio"] = bench::median(program) / bench::median(engine);
     state.counters["file_MB"] = static_cast<double>(QFileInfo(path).size()) / 1e6;
 }
 

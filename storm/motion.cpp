@@ -6,6 +6,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRegion>
+#include <QScopeGuard>
 
 #include "platform/forms.h"
 #include "storm/window_support.h"
@@ -102,11 +103,7 @@ void f_storm::Storm_move_tags(const QRegion& shown) {
     // Every pass moves every tag once, in random order, within one tick; the
     // window shows the pass in one repaint of the places left and taken.
     layer_->begin_gathering();
-    struct Shown {
-        TagLayer* layer;
-        const QRegion& shown;
-        ~Shown() { layer->end_gathering(shown); }
-    } show_pass{layer_, shown};
+    const auto show_pass = qScopeGuard([&] { layer_->end_gathering(shown); });
     for (int rep = 0; rep < n; ++rep) {
         if (!GLB_random_map_in_use[Storm_slot] || Storm_drag_tag != 0 || Storm_paused) return;
         const int t = storm::Next_unmarked(Storm_tag_chosen, n, Draw(n));

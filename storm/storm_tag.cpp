@@ -87,13 +87,13 @@ void StormTag::paintOn(QPainter& painter) {
                        picture);
 }
 
-void StormTag::paintEvent(QPaintEvent* event) {
-    if (Picture) {
-        QLabel::paintEvent(event);
-        return;
-    }
-    QPainter painter(this);
-    painter.drawPixmap(0, 0, Look());
+void StormTag::paintEvent(QPaintEvent*) {
+    // Painted on its own (a grab of the tag): as the window paints it.
+    platform::guarded([&] {
+        QPainter painter(this);
+        painter.translate(-pos());
+        paintOn(painter);
+    });
 }
 
 void StormTag::Repaint() {

@@ -16,6 +16,9 @@ TagLayer::TagLayer(QWidget* window) : QWidget(window) {
     // The window paints the layer's children: nothing here asks Qt to
     // repaint them one by one.
     setUpdatesEnabled(false);
+    // A move of the mouse over the background is the window's (activity):
+    // a child without tracking would swallow it.
+    setMouseTracking(true);
 }
 
 void TagLayer::adopt(QWidget* child) {

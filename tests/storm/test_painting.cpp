@@ -185,9 +185,20 @@ TEST_F(StormTest, TheMouseOnTheWindowReachesTheTagOrTheBackgroundUnderIt) {
     };
     EXPECT_EQ(menu_at(w->lab(k)->geometry().center()), w->m_popup_tag);
     EXPECT_EQ(menu_at(free), w->m_popup);
-    // Moving the mouse over the background is activity: the idle count starts again.
+    // Moving the mouse over the background reaches the window, and is
+    // activity: the idle count starts again.
+    struct MoveCounter : QObject {
+        int moves = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            moves += e->type() == QEvent::MouseMove;
+            return false;
+        }
+    } counter;
+    w->installEventFilter(&counter);
     GLB_idle_seconds = 50;
     QTest::mouseMove(top->windowHandle(), w->mapTo(top, free + QPoint(1, 1)));
     QApplication::processEvents();
     EXPECT_EQ(GLB_idle_seconds, 0);
+    EXPECT_GT(counter.moves, 0);
+    w->removeEventFilter(&counter);
 }
