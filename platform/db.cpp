@@ -427,6 +427,10 @@ void Database::rollbackTrans() {
 
 bool Database::inTransaction() const { return d->depth > 0; }
 
+void Database::setBusyWait(int milliseconds) {
+    sqlite3_busy_timeout(d->c().db, milliseconds < 0 ? kBusyTimeoutMs : milliseconds);
+}
+
 bool Database::tableExists(const QString& table) {
     return scalarOf(d->c(),
                     QStringLiteral("SELECT 1 FROM sqlite_master WHERE type IN ('table','view') AND name = ? "

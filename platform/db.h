@@ -184,6 +184,9 @@ public:
     void commitTrans();
     void rollbackTrans();
     bool inTransaction() const;
+    // How long a statement waits for a lock that another connection holds
+    // before it fails with 3008; negative: the usual wait.
+    void setBusyWait(int milliseconds);
 
     bool tableExists(const QString& table);
     QStringList fieldNames(const QString& table);

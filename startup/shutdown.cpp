@@ -11,6 +11,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+#include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "startup/hooks.h"
 #include "startup/main_window.h"
@@ -18,14 +19,125 @@
 #include "store/hot_keys.h"
 #include "store/screen_geometry.h"
 #include "store/session.h"
+#include "store/trace.h"
 #include "store/utilities.h"
 #include "store/view_registry.h"
 #include "store/viewer_services.h"
+
+namespace {
+
+// The writes of a session's end (the places of the windows, the views'
+// settings) while another program may hold the database's write lock. The
+// first write asks for the lock, waiting as every write does; when it is
+// still held, the other writes of this end are skipped instead of each
+// waiting as long and failing, the user is told once, and the end goes on.
+struct EndWrites {
+    int depth = 0;          // ends under way (the end, the switch, closing the views)
+    bool asked = false;     // the write lock was asked for in this end
+    bool locked = false;    // another program holds it: the end's writes are skipped
+    bool failed = false;    // a write failed otherwise (its own message was shown)
+    int db_open = 0;        // GLB_db_open before the writes were skipped
+    bool quiet = false;     // the system asked for the end: no one is there to answer
+    bool finish_queued = false;
+};
+EndWrites gEnd;
+
+bool sessionWritable() { return GLB_db_open == -1 && GLB_db && GLB_db->isOpen(); }
+
+// The remaining writes of this end are skipped: the general parameters are
+// not written, and any other write fails at once instead of waiting.
+void skipEndWrites() {
+    if (gEnd.locked) return;
+    gEnd.locked = true;
+    gEnd.db_open = GLB_db_open;
+    GLB_db_open = 0;
+    if (GLB_db && GLB_db->isOpen()) GLB_db->setBusyWait(0);
+}
+
+void finishEndWrites();
+
+// Whether the writes of this end are off: the first call asks the engine for
+// the write lock (an empty transaction) and waits for it as other writes do.
+bool endWritesOff() {
+    if (!gEnd.asked) {
+        gEnd.asked = true;
+        // When no end takes the report, it comes once the event loop is free.
+        if (!gEnd.finish_queued) {
+            gEnd.finish_queued = true;
+            platform::runLater([] {
+                gEnd.finish_queued = false;
+                if (gEnd.depth == 0) finishEndWrites();
+            });
+        }
+        if (sessionWritable() && !GLB_db->inTransaction()) {
+            try {
+                GLB_db->beginTrans();
+                GLB_db->commitTrans();
+            } catch (const platform::Error& e) {
+                if (e.number() == platform::kErrDatabaseLocked) skipEndWrites();
+                // Any other failure shows at the write that meets it.
+            }
+        }
+    }
+    return gEnd.locked || gEnd.failed;
+}
+
+// Runs one write of the end: a busy lock turns the rest off, to be told once;
+// another failure shows its own message now; neither stops the end.
+void endWrite(const std::function<void()>& write) {
+    if (endWritesOff()) return;
+    try {
+        write();
+    } catch (const platform::Error& e) {
+        if (e.number() == platform::kErrDatabaseLocked) {
+            skipEndWrites();
+            return;
+        }
+        gEnd.failed = true;
+        if (gEnd.quiet) Write_trace(QStringLiteral("Error: ") + e.description());
+        else Show_error(e);
+    } catch (const std::exception& e) {
+        gEnd.failed = true;
+        if (gEnd.quiet) Write_trace(QStringLiteral("Error: ") + QString::fromLocal8Bit(e.what()));
+        else Show_error(e);
+    }
+}
+
+// Tells what this end could not save, and lets the writes run again.
+void finishEndWrites() {
+    const bool locked = gEnd.locked;
+    const bool quiet = gEnd.quiet;
+    if (locked) {
+        GLB_db_open = gEnd.db_open;
+        if (GLB_db && GLB_db->isOpen()) GLB_db->setBusyWait(-1);
+    }
+    gEnd.asked = gEnd.locked = gEnd.failed = false;
+    if (!locked) return;
+    const QString text = QStringLiteral("Database '%1' is in use by another program: the window positions and "
+                                        "preferences of this session could not be saved.")
+                             .arg(QFileInfo(GLB_db_path).fileName());
+    try {
+        Write_trace(text);
+    } catch (...) {
+    }
+    if (!quiet) platform::msgBox(text, platform::Buttons::Ok, platform::Icon::Exclamation);
+}
+
+// One end under way: the writes inside it share one answer about the lock.
+struct EndScope {
+    EndScope() { ++gEnd.depth; }
+    ~EndScope() { --gEnd.depth; }
+    EndScope(const EndScope&) = delete;
+    EndScope& operator=(const EndScope&) = delete;
+};
+
+}  // namespace
 
 namespace shutdown_module {
 void reset() {
     GLB_switching_database = false;
     Main_hidden_form().Timer1->setEnabled(false);
+    gEnd = {};
 }
 }  // namespace shutdown_module
 static const platform::ModuleReset shutdownReset{&shutdown_module::reset};
@@ -50,9 +162,14 @@ bool anyViewLeft() {
 }
 
 void endProgram(bool forced) {
-    if (!Close_views_for_end() && !forced) return;  // the user went on working
+    EndScope end;
+    if (!Close_views_for_end() && !forced) {
+        finishEndWrites();
+        return;  // the user went on working
+    }
     Remove_temporary_files();
     Save_main_window_position();
+    finishEndWrites();
     Unload_Form1();
     End_program_now();
 }
@@ -60,6 +177,10 @@ void endProgram(bool forced) {
 }  // namespace
 
 bool Close_views_for_end() {
+    // A rebuild of the main window is no end: its writes go as usual.
+    const bool rebuild = GLB_main_window_reload && gEnd.depth == 0;
+    EndScope end;
+    if (!rebuild) endWritesOff();
     // Each view closes as when closed by hand: it saves its place and
     // settles its pending edits. Random item windows go on the second pass.
     Close_all_windows();
@@ -94,11 +215,17 @@ void Save_main_window_position() {
     if (!w || platform::windowState(w) == platform::WindowState::Minimized) return;
     // Whole numbers in the file's own notation, whatever the locale.
     auto text = [](double v) { return QString::number(static_cast<float>(v), 'g', 9); };
-    Set_general_param(QStringLiteral("mdiform_top"), text(Form_top(w)));
-    Set_general_param(QStringLiteral("mdiform_left"), text(Form_left(w)));
-    Set_general_param(QStringLiteral("mdiform_width"), text(Form_width(w)));
-    Set_general_param(QStringLiteral("mdiform_height"), text(Form_height(w)));
+    endWrite([&] {
+        Set_general_param(QStringLiteral("mdiform_top"), text(Form_top(w)));
+        Set_general_param(QStringLiteral("mdiform_left"), text(Form_left(w)));
+        Set_general_param(QStringLiteral("mdiform_width"), text(Form_width(w)));
+        Set_general_param(QStringLiteral("mdiform_height"), text(Form_height(w)));
+    });
+    // A rebuild of the main window tells at once; an end tells once, at its close.
+    if (GLB_main_window_reload && gEnd.depth == 0) finishEndWrites();
 }
+
+void End_asked_by_system() { gEnd.quiet = true; }
 
 void Unload_Form1() { GLB_viewer_flag_b = false; }
 
@@ -122,6 +249,8 @@ void Change_database() {
 }
 
 bool Close_views_and_main_window() {
+    EndScope end;
+    endWritesOff();
     GLB_switching_database = true;
     Close_all_windows();
     Close_all_windows();
@@ -131,6 +260,7 @@ bool Close_views_and_main_window() {
     // the menu form comes back with its timer.
     GLB_main_window_reload = false;
     GLB_switching_database = false;
+    finishEndWrites();
     if (f_ghost* menu = Load_menu_form()) {
         menu->show();
         menu->Timer1->setEnabled(true);
@@ -148,6 +278,8 @@ void Switch_database() {
         QGuiApplication::setQuitOnLastWindowClosed(quit_on_last);
         return;
     }
+    // What could not be saved is told before the next database is chosen.
+    finishEndWrites();
     GLB_password.clear();
     if (GLB_db_open) Close_session();
     GLB_db_open = 0;

@@ -28,7 +28,16 @@ void End_program();
 // stays open.
 void End_program_from_lock();
 // Stores the main window's top, left, width and height (not while minimised).
+//
+// The writes of an end (this one, the views' places and settings as they
+// close) wait for the database's write lock as every write does. While
+// another program still holds it they are skipped, the user is told once
+// ("Database '<file>' is in use by another program: ...") and the end or the
+// switch goes on; another failure shows its own message and the end goes on.
 void Save_main_window_position();
+// The system asked for the end (a logout, a shutdown): what the end could
+// not save goes to the trace only, as no one is there to answer a message.
+void End_asked_by_system();
 // The temporary files of the program folder (buff.tmp, the tmp folder) and
 // this run's private temporary folder; another running instance's files stay.
 void Remove_temporary_files();

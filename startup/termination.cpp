@@ -10,6 +10,7 @@
 
 #include "startup/hooks.h"
 #include "startup/main_window.h"
+#include "startup/shutdown.h"
 #include "store/hot_keys.h"
 
 namespace {
@@ -26,6 +27,7 @@ void onSignal(int sig) {
 void closeOnSignal() {
     char byte = 0;
     [[maybe_unused]] ssize_t n = ::read(gSignalPipe[0], &byte, 1);
+    End_asked_by_system();
     if (MDIForm1* w = Main_window()) {
         // The system asks for the end (a logout, a shutdown): nobody is there
         // to answer a question, so pending edits are saved without asking.
