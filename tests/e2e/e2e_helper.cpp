@@ -18,6 +18,9 @@
 //   e2e_helper query <path> <sql>                  prints each row, fields joined by "|"
 //   e2e_helper make-picture <path> <w> <h>         writes a JPEG of four coloured quarters (PNG for a ".png" name)
 //   e2e_helper image-size <path>                   prints "<width>x<height>" of a picture file
+//   e2e_helper hold-lock <path> <seconds>          as another program: holds the file's write lock (a
+//                                                  transaction under way), prints "locked", lets go after
+//                                                  the seconds
 //
 // Typing uses the X test extension (libXtst, loaded when present), else
 // key events sent to the window.
@@ -90,6 +93,18 @@ int integrity(const QString& path, const QString& password) {
     const QString result = db->integrityCheck();
     std::printf("%s\n", qPrintable(result));
     return result == QLatin1String("ok") ? 0 : 1;
+}
+
+// hold-lock <path> <seconds>: another program's transaction on the file,
+// holding its write lock for the seconds (readers may go on).
+int holdLock(const QString& path, double seconds) {
+    auto db = platform::Database::open(path);
+    db->execute(QStringLiteral("BEGIN IMMEDIATE"));
+    std::printf("locked\n");
+    std::fflush(stdout);
+    std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<long>(seconds * 1000)));
+    db->execute(QStringLiteral("ROLLBACK"));
+    return 0;
 }
 
 int query(const QString& path, const QString& sql) {
@@ -525,6 +540,7 @@ int main(int argc, char** argv) {
         if (command == "make-store") return makeStore(arg, extra);
         if (command == "integrity") return integrity(arg, extra);
         if (command == "query" && argc > 3) return query(arg, extra);
+        if (command == "hold-lock" && argc > 3) return holdLock(arg, extra.toDouble());
         if (command == "add-items" && argc > 4) return addItems(arg, extra.toInt(), std::atoi(argv[4]));
         if (command == "get-param" && argc > 4)
             return getParam(arg, extra == QLatin1String("-") ? QString() : extra, QString::fromLocal8Bit(argv[4]));
