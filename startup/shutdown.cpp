@@ -88,18 +88,21 @@ void endWrite(const std::function<void()>& write) {
     if (endWritesOff()) return;
     try {
         write();
-    } catch (const platform::Error& e) {
-        if (e.number() == platform::kErrDatabaseLocked) {
+    } catch (const std::exception& e) {
+        auto* engine = dynamic_cast<const platform::Error*>(&e);
+        if (engine && engine->number() == platform::kErrDatabaseLocked) {
             skipEndWrites();
             return;
         }
         gEnd.failed = true;
-        if (gEnd.quiet) Write_trace(QStringLiteral("Error: ") + e.description());
-        else Show_error(e);
-    } catch (const std::exception& e) {
-        gEnd.failed = true;
-        if (gEnd.quiet) Write_trace(QStringLiteral("Error: ") + QString::fromLocal8Bit(e.what()));
-        else Show_error(e);
+        if (!gEnd.quiet) {
+            Show_error(e);
+            return;
+        }
+        try {
+            Write_trace(QStringLiteral("Error: ") + (engine ? engine->description() : QString::fromLocal8Bit(e.what())));
+        } catch (...) {
+        }
     }
 }
 
