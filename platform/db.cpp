@@ -6,6 +6,7 @@
 #include "platform/db.h"
 
 #include <sqlite3.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 
 #include <QFile>
@@ -471,6 +472,52 @@ QDateTime storedToDateTime(const QString& text) {
     dates::Parts p;
     if (!dates::parseStored(u.constData(), u.size(), p)) return QDateTime();
     return dates::toDateTime(p);
+}
+
+namespace {
+
+// Pages of the reserve: the compaction's two connections, the check's and
+// the session's at their default cache size (2,000 KiB, 500 pages of 4 KiB).
+constexpr int kReservedPages = 4 * 500;
+
+struct PageCacheReserve {
+    void* memory = nullptr;
+    size_t bytes = 0;
+};
+
+PageCacheReserve& pageCacheReserve() {
+    static PageCacheReserve r;
+    return r;
+}
+
+}  // namespace
+
+void Database::reservePageCache() {
+    PageCacheReserve& r = pageCacheReserve();
+    if (r.memory) return;
+    int header = 0;
+    if (sqlite3_config(SQLITE_CONFIG_PCACHE_HDRSZ, &header) != SQLITE_OK) return;
+    // A slot holds a page of the program's files and the engine's header for it.
+    const int slot = (4096 + header + 7) & ~7;
+    const size_t bytes = static_cast<size_t>(slot) * kReservedPages;
+    void* memory = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) return;
+    // Refused once the engine has started: its caches keep using the heap.
+    if (sqlite3_config(SQLITE_CONFIG_PAGECACHE, memory, slot, kReservedPages) != SQLITE_OK) {
+        ::munmap(memory, bytes);
+        return;
+    }
+    r.memory = memory;
+    r.bytes = bytes;
+}
+
+void Database::fillPageCacheReserve() {
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+    // An older system refuses: the pages then come one by one as before.
+    const PageCacheReserve& r = pageCacheReserve();
+    if (r.memory) ::madvise(r.memory, r.bytes, MADV_POPULATE_WRITE);
 }
 
 }  // namespace platform

@@ -143,19 +143,37 @@ bool Database::openByAnotherProcess(const QString& path) {
     return found;
 }
 
-bool Database::isPlainFile(const QString& path) {
+namespace {
+
+// The first 16 bytes of a regular file and its size; false when it cannot be read.
+bool readHeader(const QString& path, char (&header)[16], off_t& size) {
     const QByteArray native = QFile::encodeName(path);
     struct stat st;
     if (::stat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    char header[16];
+    size = st.st_size;
     std::lock_guard<std::mutex> guard(registry().mutex);
-    if (FileLock* l = findLock(st.st_dev, st.st_ino))
-        return readFully(l->fd, header, sizeof header, 0) && std::memcmp(header, kSqliteHeader, 16) == 0;
+    if (FileLock* l = findLock(st.st_dev, st.st_ino)) return readFully(l->fd, header, sizeof header, 0);
     int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
-    bool ok = readFully(fd, header, sizeof header, 0) && std::memcmp(header, kSqliteHeader, 16) == 0;
+    const bool ok = readFully(fd, header, sizeof header, 0);
     ::close(fd);
     return ok;
+}
+
+}  // namespace
+
+bool Database::isPlainFile(const QString& path) {
+    char header[16];
+    off_t size = 0;
+    return readHeader(path, header, size) && std::memcmp(header, kSqliteHeader, 16) == 0;
+}
+
+bool Database::needsPassword(const QString& path) {
+    char header[16];
+    off_t size = 0;
+    // As the open tells a protected file from a plain or a damaged one.
+    return readHeader(path, header, size) && size >= 512 && size % 512 == 0 &&
+           std::memcmp(header, kSqliteHeader, 16) != 0;
 }
 
 }  // namespace platform

@@ -11,6 +11,8 @@
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QAction>
+#include <QBackingStore>
+#include <QImage>
 #include <QMdiArea>
 #include <QMenu>
 #include <QPainter>
@@ -21,6 +23,10 @@
 #include <QWidget>
 
 #include "platform/guard.h"
+
+#include <sys/mman.h>
+
+#include <cstdint>
 
 namespace platform {
 
@@ -260,6 +266,23 @@ QLabel* sizeGripLabel(QWidget* parent) {
     grip->setPixmap(pm);
     grip->resize(pm.size());
     return grip;
+}
+
+void prepareFirstPicture(QWidget* window) {
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+    if (!window || !window->isWindow() || !window->windowHandle()) return;
+    QBackingStore* store = window->backingStore();
+    if (!store) return;
+    store->resize(window->size());
+    auto* picture = dynamic_cast<QImage*>(store->paintDevice());
+    if (!picture || picture->isNull()) return;
+    const auto first = reinterpret_cast<std::uintptr_t>(picture->constBits());
+    const std::uintptr_t page = 4096;
+    const std::uintptr_t start = first & ~(page - 1);
+    const std::uintptr_t end = first + static_cast<std::uintptr_t>(picture->sizeInBytes());
+    ::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
 }
 
 }  // namespace platform

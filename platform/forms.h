@@ -67,6 +67,12 @@ void keepWindowsInside(QMdiArea* area);
 // The same rule for one window of the area, at once.
 void moveInsideArea(QMdiSubWindow* frame);
 
+// Gives a top-level window about to be painted the first time its picture
+// at its size, put in place at once (a few milliseconds) rather than page
+// by page as the first paint touches it (each page a fault). Nothing when
+// the system refuses; a size changed later gets a new picture as usual.
+void prepareFirstPicture(QWidget* window);
+
 WindowState windowState(const QWidget* w);
 void setWindowState(QWidget* w, WindowState s);
 

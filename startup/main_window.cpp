@@ -180,6 +180,9 @@ void MDIForm1::showEvent(QShowEvent* event) {
             Restore_main_window_position();
             Clamp_main_window_to_screen();
         }
+        // Placed and sized: its first paint, which the start waits for,
+        // finds its picture in place.
+        platform::prepareFirstPicture(this);
     });
 }
 

@@ -191,6 +191,10 @@ enum class Session_result {
 Session_result openSession(Call& c) {
     QElapsedTimer phase;
     const QString db = GLB_db_path;
+    // The silent first try of a protected file without its password fails
+    // here, as its open would, before the progress window would flash up.
+    if (GLB_password.isEmpty() && platform::Database::needsPassword(db))
+        throw platform::Error(platform::kErrInvalidArgument, QStringLiteral("Invalid argument."));
     // The compaction begins now, while the progress window goes up, unless
     // it began with the program: it makes its own look for other programs
     // and takes the lock itself.

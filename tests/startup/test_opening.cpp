@@ -191,13 +191,35 @@ TEST_F(Opening, RenamedDatabaseIsTakenFromThePendingPathAndRemembered) {
 
 // ---- The password ------------------------------------------------------------
 
+// Counts the progress window's appearances on the screen.
+class ProgressShows : public QObject {
+public:
+    ProgressShows() { qApp->installEventFilter(this); }
+    ~ProgressShows() override { qApp->removeEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Show && o->objectName() == QLatin1String("f_please_wait")) ++count;
+        return false;
+    }
+};
+
 TEST_F(Opening, ProtectedDatabaseIsTriedSilentlyThenAsksForThePassword) {
     const QString db = store(QStringLiteral("secret.zuk"), {}, QStringLiteral("Open Sesame 12345"));
     Scrivi_parametro_in_registro(QStringLiteral("last_db_file"), db);
+    ProgressShows progress;
+    int shown_before_asked = -1;
     PasswordScript script;
-    script.enter(QStringLiteral("  Open Sesame 12345  "));
+    script.then([&](f_password& w) {
+        shown_before_asked = progress.count;
+        QTest::keyClicks(w.t_password, QStringLiteral("  Open Sesame 12345  "));
+        QTest::keyClick(w.t_password, Qt::Key_Return);
+    });
     ASSERT_EQ(open(), Opening_result::Opened);
     EXPECT_TRUE(world.dialogs->prompts.empty());  // no message on the silent try
+    EXPECT_EQ(shown_before_asked, 0);             // nor a window flashing up
+    EXPECT_GE(progress.count, 1);                 // the opening with the password shows it
     ASSERT_EQ(script.seen.size(), 1u);
     EXPECT_EQ(script.seen[0].caption, QStringLiteral("Bruvo - Enter the database password or select another database"));
     EXPECT_EQ(script.seen[0].database, db);
