@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
     QString unreadable_name;
     const QString command_line = Command_line_of(args, unreadable_name);
     // Before the first database is opened in the process.
-    platform::Database::reservePageCache();
+    platform::Database::prepareEngineMemory();
     try {
         // The compaction of the database the opening is expected to open
         // begins now, beside Qt's start and the first windows.
@@ -47,8 +47,6 @@ int main(int argc, char** argv) {
     } catch (const std::exception&) {
         // Settings that cannot be read: the opening says so, and does it all.
     }
-    // While the compaction begins.
-    platform::Database::fillPageCacheReserve();
     platform::Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zedozada"));
     platform::useFontScale();

@@ -6,7 +6,6 @@
 #include "platform/db.h"
 
 #include <sqlite3.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 
 #include <QFile>
@@ -16,6 +15,7 @@
 #include "platform/db_dates.h"
 #include "platform/db_internal.h"
 #include "platform/db_rows.h"
+#include "platform/memory_pages.h"
 
 static_assert(SQLITE_VERSION_NUMBER == 3015002, "built against SQLite, not SQLCipher's sqlite3.h");
 
@@ -476,48 +476,48 @@ QDateTime storedToDateTime(const QString& text) {
 
 namespace {
 
-// Pages of the reserve: the compaction's two connections, the check's and
-// the session's at their default cache size (2,000 KiB, 500 pages of 4 KiB).
-constexpr int kReservedPages = 4 * 500;
+// The engine's own allocator, to which the program's hands every request.
+sqlite3_mem_methods& engineAllocator() {
+    static sqlite3_mem_methods m{};
+    return m;
+}
 
-struct PageCacheReserve {
-    void* memory = nullptr;
-    size_t bytes = 0;
-};
+// A piece of at least this size is put in place at once.
+constexpr int kPlacedAtOnceBytes = 256 * 1024;
 
-PageCacheReserve& pageCacheReserve() {
-    static PageCacheReserve r;
-    return r;
+void placeAtOnce(void* piece, int bytes) {
+    if (bytes >= kPlacedAtOnceBytes) placePagesAtOnce(piece, static_cast<std::size_t>(bytes));
+}
+
+void* allocatePlaced(int bytes) {
+    void* piece = engineAllocator().xMalloc(bytes);
+    placeAtOnce(piece, bytes);
+    return piece;
+}
+
+void* reallocatePlaced(void* old, int bytes) {
+    void* piece = engineAllocator().xRealloc(old, bytes);
+    placeAtOnce(piece, bytes);
+    return piece;
 }
 
 }  // namespace
 
-void Database::reservePageCache() {
-    PageCacheReserve& r = pageCacheReserve();
-    if (r.memory) return;
-    int header = 0;
-    if (sqlite3_config(SQLITE_CONFIG_PCACHE_HDRSZ, &header) != SQLITE_OK) return;
-    // A slot holds a page of the program's files and the engine's header for it.
-    const int slot = (4096 + header + 7) & ~7;
-    const size_t bytes = static_cast<size_t>(slot) * kReservedPages;
-    void* memory = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (memory == MAP_FAILED) return;
-    // Refused once the engine has started: its caches keep using the heap.
-    if (sqlite3_config(SQLITE_CONFIG_PAGECACHE, memory, slot, kReservedPages) != SQLITE_OK) {
-        ::munmap(memory, bytes);
-        return;
-    }
-    r.memory = memory;
-    r.bytes = bytes;
-}
-
-void Database::fillPageCacheReserve() {
-#ifndef MADV_POPULATE_WRITE
-#define MADV_POPULATE_WRITE 23
-#endif
-    // An older system refuses: the pages then come one by one as before.
-    const PageCacheReserve& r = pageCacheReserve();
-    if (r.memory) ::madvise(r.memory, r.bytes, MADV_POPULATE_WRITE);
+void Database::prepareEngineMemory() {
+    static bool prepared = false;
+    if (prepared) return;
+    sqlite3_mem_methods engine{};
+    if (sqlite3_config(SQLITE_CONFIG_GETMALLOC, &engine) != SQLITE_OK || !engine.xMalloc) return;
+    engineAllocator() = engine;
+    sqlite3_mem_methods placed = engine;
+    placed.xMalloc = allocatePlaced;
+    placed.xRealloc = reallocatePlaced;
+    // Refused once the engine has started: it keeps its own ways.
+    if (sqlite3_config(SQLITE_CONFIG_MALLOC, &placed) != SQLITE_OK) return;
+    // Each page cache takes its memory, up to the session's size, in one
+    // piece at its first page.
+    sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, -kSessionCacheKiB);
+    prepared = true;
 }
 
 }  // namespace platform

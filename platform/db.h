@@ -157,21 +157,18 @@ public:
 
     // True when the file starts as a plain (unencrypted) SQLite database.
     static bool isPlainFile(const QString& path);
-    // True when the file is a protected one as far as its first bytes and
-    // size tell: opening it without a password fails with "Invalid argument."
-    // (3001). False for a plain, damaged or unreadable file.
+    // True when opening the file now without a password can only fail for
+    // want of it ("Invalid argument.", 3001): a protected file as far as its
+    // first bytes and size tell, that no connection holds. False for a
+    // plain, damaged, unreadable or busy file.
     static bool needsPassword(const QString& path);
-    // Gives the engine's page caches memory of their own, taken from the
-    // system in one step, for what the opening's connections (the
-    // compaction's two, the check's and the session's) hold at once. A page
-    // taken one by one costs a page fault each (3,000 of them at a start,
-    // about a tenth of a millisecond each on a virtual machine); pages past
-    // this memory come from the heap as before. Called once, before any
+    // Lets each page cache of the engine take its memory (up to the
+    // session's cache size) in one piece at its first page, put in place at
+    // once rather than page by page as the cache fills: a page taken alone
+    // costs a page fault, 1,500 of them in an opening, about a tenth of a
+    // millisecond each on a virtual machine. Called once, before any
     // database is opened in the process; does nothing after that.
-    static void reservePageCache();
-    // Puts the memory of reservePageCache in place at once (a few
-    // milliseconds; any thread) rather than page by page as the caches fill.
-    static void fillPageCacheReserve();
+    static void prepareEngineMemory();
     // How many keys this process has derived from passwords so far (each
     // derivation is deliberately slow, about a tenth of a second).
     static long keyDerivations();

@@ -172,8 +172,16 @@ bool Database::needsPassword(const QString& path) {
     char header[16];
     off_t size = 0;
     // As the open tells a protected file from a plain or a damaged one.
-    return readHeader(path, header, size) && size >= 512 && size % 512 == 0 &&
-           std::memcmp(header, kSqliteHeader, 16) != 0;
+    if (!readHeader(path, header, size) || size < 512 || size % 512 != 0 ||
+        std::memcmp(header, kSqliteHeader, 16) == 0)
+        return false;
+    // Free: the open's lock would be had now.
+    try {
+        releaseLock(acquireLock(path, true));
+        return true;
+    } catch (const Error&) {
+        return false;
+    }
 }
 
 }  // namespace platform

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QAction>
 #include <QBackingStore>
+#include <QGuiApplication>
 #include <QImage>
 #include <QMdiArea>
 #include <QMenu>
@@ -23,10 +24,7 @@
 #include <QWidget>
 
 #include "platform/guard.h"
-
-#include <sys/mman.h>
-
-#include <cstdint>
+#include "platform/memory_pages.h"
 
 namespace platform {
 
@@ -269,20 +267,17 @@ QLabel* sizeGripLabel(QWidget* parent) {
 }
 
 void prepareFirstPicture(QWidget* window) {
-#ifndef MADV_POPULATE_WRITE
-#define MADV_POPULATE_WRITE 23
-#endif
+    // The X11 picture is a block of its own; other systems make theirs at
+    // the first paint.
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
     if (!window || !window->isWindow() || !window->windowHandle()) return;
     QBackingStore* store = window->backingStore();
     if (!store) return;
     store->resize(window->size());
+    // Not a picture yet (a scaled screen makes it at the first paint): as before.
     auto* picture = dynamic_cast<QImage*>(store->paintDevice());
     if (!picture || picture->isNull()) return;
-    const auto first = reinterpret_cast<std::uintptr_t>(picture->constBits());
-    const std::uintptr_t page = 4096;
-    const std::uintptr_t start = first & ~(page - 1);
-    const std::uintptr_t end = first + static_cast<std::uintptr_t>(picture->sizeInBytes());
-    ::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+    placePagesAtOnce(picture->bits(), static_cast<std::size_t>(picture->sizeInBytes()));
 }
 
 }  // namespace platform

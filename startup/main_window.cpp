@@ -179,10 +179,10 @@ void MDIForm1::showEvent(QShowEvent* event) {
             position_pending_ = false;
             Restore_main_window_position();
             Clamp_main_window_to_screen();
+            // Placed and sized: its first paint, which the start waits for,
+            // finds its picture in place.
+            platform::prepareFirstPicture(this);
         }
-        // Placed and sized: its first paint, which the start waits for,
-        // finds its picture in place.
-        platform::prepareFirstPicture(this);
     });
 }
 

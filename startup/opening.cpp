@@ -192,8 +192,9 @@ Session_result openSession(Call& c) {
     QElapsedTimer phase;
     const QString db = GLB_db_path;
     // The silent first try of a protected file without its password fails
-    // here, as its open would, before the progress window would flash up.
-    if (GLB_password.isEmpty() && platform::Database::needsPassword(db))
+    // here, as its open would, before the progress window would flash up;
+    // a file that cannot be written or is in use is told as always.
+    if (GLB_password.isEmpty() && platform::Database::needsPassword(db) && Unwritable_reason(db).isEmpty())
         throw platform::Error(platform::kErrInvalidArgument, QStringLiteral("Invalid argument."));
     // The compaction begins now, while the progress window goes up, unless
     // it began with the program: it makes its own look for other programs

@@ -571,11 +571,18 @@ TEST_F(Opening, DatabaseInUseElsewhereOffersToContinueWithoutCompactionOrToQuit)
 TEST_F(Opening, AProtectedDatabaseInUseElsewhereIsFoundBeforeAnyKeyIsTried) {
     const QString db = store(QStringLiteral("secret.zuk"), {}, QStringLiteral("right"));
     auto other = platform::Database::open(db, QStringLiteral("right"));
-    Glb_comando = db;
-    GLB_password = QStringLiteral("right");  // the silent try has the password
-    world.dialogs->answerMessage(platform::Answer::Cancel);
-    EXPECT_EQ(open(), Opening_result::Program_ended);
-    EXPECT_EQ(world.dialogs->messages(), QStringList{QStringLiteral("Database 'secret.zuk") + kInUseMessageEnd});
+    // The silent try with the password, and without it: no password window
+    // comes before the question.
+    for (const QString& password : {QStringLiteral("right"), QString()}) {
+        SCOPED_TRACE(password.toStdString());
+        world.dialogs->prompts.clear();
+        Glb_comando = db;
+        GLB_password = password;
+        world.dialogs->answerMessage(platform::Answer::Cancel);
+        PasswordScript none;
+        EXPECT_EQ(open(), Opening_result::Program_ended);
+        EXPECT_EQ(world.dialogs->messages(), QStringList{QStringLiteral("Database 'secret.zuk") + kInUseMessageEnd});
+    }
 }
 
 void writeFile(const QString& path, const QByteArray& bytes, const QDateTime& written) {
