@@ -738,12 +738,13 @@ bool f_calendar::eventFilter(QObject* watched, QEvent* event) {
         // The window sees every key before its controls (once per key).
         // A key a control left goes on to its parents, and a key may come to a
         // control twice: it was seen already. (The release of a key ends it.)
-        if (event == last_key_event_ && last_key_target_ && watched->isWidgetType() &&
-            static_cast<QWidget*>(watched)->isAncestorOf(last_key_target_))
-            return false;
-        last_key_event_ = event;
-        last_key_target_ = watched->isWidgetType() ? static_cast<QWidget*>(watched) : nullptr;
         auto* ke = static_cast<QKeyEvent*>(event);
+        QWidget* widget = watched->isWidgetType() ? static_cast<QWidget*>(watched) : nullptr;
+        const bool seen = event == last_key_.event && ke->key() == last_key_.key &&
+                          ke->modifiers() == last_key_.modifiers && ke->timestamp() == last_key_.timestamp &&
+                          last_key_.target && widget && widget->isAncestorOf(last_key_.target);
+        if (seen) return false;
+        last_key_ = {event, ke->key(), ke->modifiers(), ke->timestamp(), widget};
         bool consumed = false;
 
         platform::guarded([&] {
@@ -784,7 +785,7 @@ bool f_calendar::eventFilter(QObject* watched, QEvent* event) {
         return consumed;
     }
     case QEvent::KeyRelease:
-        last_key_event_ = nullptr;
+        last_key_ = {};
         return false;
     case QEvent::FocusIn:
     case QEvent::FocusOut: {

@@ -357,8 +357,19 @@ private:
     bool unloaded_ = false;
     int picker_width_ = 1900;
     bool from_click_ = false;
-    const QEvent* last_key_event_ = nullptr;
-    QPointer<QWidget> last_key_target_;
+    // The key press the window saw last, and the control that had it first:
+    // the same press going on to the control's parents is not seen again.
+    // A press is told by its event and what it carries, not by the event's
+    // address alone: a key pressed while another is held (CTRL, then Q)
+    // comes as a new event at the same address, with no release between.
+    struct SeenKey {
+        const QEvent* event = nullptr;
+        int key = 0;
+        Qt::KeyboardModifiers modifiers;
+        quint64 timestamp = 0;
+        QPointer<QWidget> target;
+    };
+    SeenKey last_key_;
 };
 
 // The open calendar window, or null.

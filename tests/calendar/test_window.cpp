@@ -2,6 +2,12 @@
 // selection, the edit frame and its save, the month view and the day strip.
 #include "tests/calendar/calendar_world.h"
 
+#include <QFile>
+#include <QTableView>
+#include <functional>
+
+#include "startup/hooks.h"
+
 namespace calendar_test {
 namespace {
 
@@ -363,6 +369,54 @@ TEST_F(CalendarTest, KeysGoToTheWindowFirst) {
     QTest::keyClick(w->list_expired, Qt::Key_F2);
     EXPECT_EQ(Mode_shown(w), QStringLiteral("edit"));
     EXPECT_TRUE(world.dialogs->allAnswered());
+}
+
+// A combination as a keyboard sends it: the modifier goes down first (a key
+// press of its own), the key follows with the modifier held, then both go up.
+void Press_combination(QWidget* target, Qt::Key key, Qt::KeyboardModifier held) {
+    const Qt::Key modifier = held == Qt::AltModifier ? Qt::Key_Alt : Qt::Key_Control;
+    QTest::keyPress(target, modifier, held);
+    QTest::keyClick(target, key, held);
+    QTest::keyRelease(target, modifier, Qt::NoModifier);
+}
+
+TEST_F(CalendarTest, GlobalHotKeysReachTheProgramFromEveryControl) {
+    // The focused control: as after the opening, a field being typed in, the month view.
+    const std::vector<std::pair<const char*, std::function<QWidget*(f_calendar*)>>> places = {
+        {"as opened", [](f_calendar*) -> QWidget* { return QApplication::focusWidget(); }},
+        {"title field", [](f_calendar* w) -> QWidget* { return w->t_item_title; }},
+        {"expiry field", [](f_calendar* w) -> QWidget* { return w->t_date_exp->edit(); }},
+        {"month view", [](f_calendar* w) -> QWidget* { return w->monthview->dayArea(); }},
+    };
+    for (const auto& [place, control] : places) {
+        SCOPED_TRACE(place);
+        for (const bool quit : {true, false}) {
+            SCOPED_TRACE(quit ? "CTRL+Q" : "ALT+Z");
+            Open_store(Rows());
+            f_calendar* w = Open();
+            ASSERT_NE(w, nullptr);
+            QWidget* target = control(w);
+            ASSERT_NE(target, nullptr);
+            ASSERT_TRUE(w->isAncestorOf(target));
+            target->setFocus();
+            QTRY_COMPARE(QApplication::focusWidget(), target);
+            // Another key first, as a user who was working there.
+            QTest::keyClick(target, Qt::Key_Down);
+            if (quit) {
+                Press_combination(target, Qt::Key_Q, Qt::ControlModifier);
+                EXPECT_EQ(startup_hooks::ended_count, 1) << "CTRL+Q did not end the program";
+            } else {
+                Press_combination(target, Qt::Key_Z, Qt::AltModifier);
+                EXPECT_EQ(startup_hooks::ended_count, 0);
+            }
+            // Either way the calendar closed as by hand, keeping its place.
+            EXPECT_TRUE(QTest::qWaitFor([] { return !GLB_calendar_open; })) << "the calendar stayed open";
+            EXPECT_FALSE(Get_general_param(QStringLiteral("f_calendar_top")).isEmpty());
+            TearDown();
+            QFile::remove(db_path);
+            startup_hooks::ended_count = 0;
+        }
+    }
 }
 
 TEST_F(CalendarTest, ClosingWithAPendingEditAsks) {

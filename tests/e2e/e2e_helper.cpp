@@ -316,17 +316,19 @@ int pressKeys(const std::string& prefix, const std::vector<std::string>& names) 
         return 77;
     }
     for (const std::string& name : names) {
-        // "Control+F3": the key with Control held.
+        // "Control+F3", "Alt+z": the key with Control or Alt held.
         const bool control = name.rfind("Control+", 0) == 0;
-        const KeySym sym = XStringToKeysym(control ? name.substr(8).c_str() : name.c_str());
+        const bool alt = name.rfind("Alt+", 0) == 0;
+        const KeySym sym = XStringToKeysym(control ? name.substr(8).c_str() : alt ? name.substr(4).c_str() : name.c_str());
         if (sym == NoSymbol) {
             std::fprintf(stderr, "no key named %s\n", name.c_str());
             XCloseDisplay(d);
             return 2;
         }
-        if (control) fake(d, XKeysymToKeycode(d, XK_Control_L), True, CurrentTime);
+        const KeyCode held = control ? XKeysymToKeycode(d, XK_Control_L) : alt ? XKeysymToKeycode(d, XK_Alt_L) : 0;
+        if (held) fake(d, held, True, CurrentTime);
         sendKey(d, w, fake, sym, false);
-        if (control) fake(d, XKeysymToKeycode(d, XK_Control_L), False, CurrentTime);
+        if (held) fake(d, held, False, CurrentTime);
         std::this_thread::sleep_for(std::chrono::milliseconds(80));
     }
     XCloseDisplay(d);
