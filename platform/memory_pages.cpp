@@ -1,6 +1,7 @@
 #include "platform/memory_pages.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
 
@@ -9,7 +10,7 @@ namespace platform {
 void placePagesAtOnce(void* piece, std::size_t bytes) {
     // The kernel's number, for C libraries whose headers predate it.
     constexpr int kPopulateWrite = 23;
-    const std::uintptr_t page = 4096;
+    static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
     const auto first = reinterpret_cast<std::uintptr_t>(piece);
     const std::uintptr_t start = (first + page - 1) & ~(page - 1);
     const std::uintptr_t end = (first + bytes) & ~(page - 1);

@@ -3,7 +3,11 @@
 #include "platform/application.h"
 #include <gtest/gtest.h>
 
+#include "platform/db.h"
+
 int main(int argc, char** argv) {
+    // The engine's memory as the program prepares it.
+    platform::Database::prepareEngineMemory();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     platform::Application app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
