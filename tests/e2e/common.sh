@@ -15,6 +15,16 @@ e2e_world() {
   mkdir -p "$HOME" "$XDG_DATA_HOME"
 }
 
+# e2e_world with the program's trace on (its file in $trace), a data folder
+# under $HOME and no sound server.
+e2e_traced_world() {
+  e2e_world
+  mkdir -p "$HOME/data" "$XDG_DATA_HOME/zedozada"
+  touch "$XDG_DATA_HOME/zedozada/trace.flg"
+  trace="$XDG_DATA_HOME/zedozada/trace.txt"
+  export PULSE_SERVER="unix:$world/no-sound-server"
+}
+
 # e2e_set_params database password key value [key value ...]
 # Stores the parameters in the database ("-" = no password).
 e2e_set_params() {

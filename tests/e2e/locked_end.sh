@@ -16,11 +16,7 @@ set -euo pipefail
 program="$1"
 helper="$2"
 source "$(dirname "$0")/common.sh"
-e2e_world
-mkdir -p "$HOME/data" "$XDG_DATA_HOME/zedozada"
-touch "$XDG_DATA_HOME/zedozada/trace.flg"
-trace="$XDG_DATA_HOME/zedozada/trace.txt"
-export PULSE_SERVER="unix:$world/no-sound-server"
+e2e_traced_world
 
 db="$HOME/data/it's \"our\" [notes] *? 2026.zuk"
 "$helper" make-store "$db"
