@@ -202,10 +202,10 @@ std::shared_ptr<Conn> openConn(const QString& path, const QString& password, Ope
         struct stat st;
         unsigned char header[16];
         if (::fstat(c->lock->fd, &st) != 0) throw openFailure(path, errno);
-        if (st.st_size < 512 || !readFully(c->lock->fd, header, sizeof header, 0)) throw damaged(path);
-        bool plain = std::memcmp(header, kSqliteHeader, sizeof header) == 0;
-        if (!plain) {
-            if (st.st_size % 512 != 0) throw damaged(path);  // no page size divides it
+        const bool read = readFully(c->lock->fd, header, sizeof header, 0);
+        const FileShape shape = fileShape(read ? header : nullptr, st.st_size);
+        if (shape == FileShape::Damaged) throw damaged(path);
+        if (shape == FileShape::Protected) {
             if (givenKey && !givenKey->empty()) c->key = *givenKey;
             else if (password.isEmpty())
                 throw Error(kErrInvalidArgument, QStringLiteral("Invalid argument."));

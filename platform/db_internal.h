@@ -12,6 +12,7 @@
 #include <QString>
 #include <QVariant>
 #include <cctype>
+#include <cstring>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -30,6 +31,16 @@ inline constexpr int kBusyTimeoutMs = 5000;
 inline constexpr int kLockWaitMs = 1000;  // for the write lock held across a file's replacement
 inline constexpr char kSqliteHeader[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
                                            'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+
+// What a file is by its first 16 bytes (null when they cannot be read) and
+// its size: a plain database starts with kSqliteHeader; a protected one is
+// whole pages of at least 512 bytes; anything else is damaged.
+enum class FileShape { Plain, Protected, Damaged };
+inline FileShape fileShape(const void* header, long long size) {
+    if (!header || size < 512) return FileShape::Damaged;
+    if (std::memcmp(header, kSqliteHeader, sizeof kSqliteHeader) == 0) return FileShape::Plain;
+    return size % 512 == 0 ? FileShape::Protected : FileShape::Damaged;  // no page size divides it
+}
 
 QString fileExistsText();
 Error notFound(const QString& path);

@@ -171,10 +171,7 @@ bool Database::isPlainFile(const QString& path) {
 bool Database::needsPassword(const QString& path) {
     char header[16];
     off_t size = 0;
-    // As the open tells a protected file from a plain or a damaged one.
-    if (!readHeader(path, header, size) || size < 512 || size % 512 != 0 ||
-        std::memcmp(header, kSqliteHeader, 16) == 0)
-        return false;
+    if (!readHeader(path, header, size) || fileShape(header, size) != FileShape::Protected) return false;
     // Free: the open's lock would be had now.
     try {
         releaseLock(acquireLock(path, true));
