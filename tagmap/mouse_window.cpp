@@ -1,6 +1,7 @@
 // The mouse on the tags of a map window: presses, double presses, the
 // pop-up of a right press, and opening the current tag.
 #include "tagmap/mouse.h"
+#include <algorithm>
 #include <QAction>
 #include <QCursor>
 #include <QLabel>
@@ -16,6 +17,8 @@
 #include "store/trace.h"
 #include "store/utilities.h"
 #include "store/view_registry.h"
+#include "store/tagmap_rows.h"
+#include "tagmap/tag_rules.h"
 #include "tagmap/tagmap_window.h"
 
 using namespace tagmap_mouse;
@@ -32,6 +35,15 @@ struct FlagGuard {
     ~FlagGuard() { flag_ = false; }
     bool& flag_;
 };
+
+// Whether the collection still has rows in the category (blanks around a
+// stored name ignored, as the collection map shows it).
+bool Has_category(const QString& collection, const QString& category) {
+    const QStringList stored = Read_collection_categories(collection);
+    return std::any_of(stored.begin(), stored.end(), [&](const QString& c) {
+        return c.trimmed().compare(category, Qt::CaseInsensitive) == 0;
+    });
+}
 
 }  // namespace
 
@@ -141,6 +153,12 @@ void f_tagmap::Doppio_click_or_enter_su_pan(bool alt, bool ctrl) {
         return;
     }
     if (VL_is_collection_map) {
+        if (!tag_rules::Category_has_map_name(VL_collection, t)) {
+            // No map name carries this category (its name would open another
+            // map): its items open in the table, as SPACE opens them.
+            if (Has_category(VL_collection, t)) m_table_view_of_this_map_Click();
+            return;
+        }
         const QString r = VL_collection + QStringLiteral(": ") + t;
         if (Map_has_items(r, false)) Open_category(r, alt);
         return;

@@ -11,6 +11,7 @@
 #include "store/session.h"
 #include "store/view_registry.h"
 #include "tagmap/params.h"
+#include "tagmap/tag_rules.h"
 #include "tagmap/tagmap_window.h"
 
 namespace {
@@ -42,7 +43,8 @@ void f_tagmap::Open_all_child_maps() {
         } else if (isReference(t)) {
             const QString r = t.mid(2);
             if (Map_has_items(r, true)) Open_tag_map(r);
-        } else {
+        } else if (tag_rules::Category_has_map_name(collection, t)) {
+            // A title with a point names an item of another map, not a child.
             const QString r = collection + QStringLiteral(": ") + t;
             if (Map_has_items(r, false)) Open_tag_map(r);
         }

@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "platform/module_state.h"
+#include "store/map_names.h"
 #include "store/session.h"
+#include "store/text_rules.h"
 
 namespace tagmap_commands_module {
 void reset() {
@@ -93,6 +95,12 @@ QString Map_reference_text(const QString& collection, const QString& category) {
 
 QString Item_reference_text(const QString& collection, const QString& category, const QString& title) {
     return Map_reference_text(collection, category) + QLatin1Char('.') + title;
+}
+
+bool Category_has_map_name(const QString& collection, const QString& category) {
+    const QString name = collection + QStringLiteral(": ") + category;
+    QString title;
+    return Normalize_map_name(name, title) == name && Category_of(name) == store_detail::Trim_blanks(category);
 }
 
 QString All_items_sql(bool capital) {

@@ -54,6 +54,12 @@ QString Seconds_text(int milliseconds);
 QString Map_reference_text(const QString& collection, const QString& category);
 QString Item_reference_text(const QString& collection, const QString& category, const QString& title);
 
+// Whether "Collection: category" names that category's map again. A point
+// inside a category name ("Work. Q1", "Dr. Smith") or a ">" after its start
+// makes the name one of an item (or a reference) in another map: such a
+// category has no map name.
+bool Category_has_map_name(const QString& collection, const QString& category);
+
 // Queries handed to other views (values as SQL literals).
 QString All_items_sql(bool capital);  // "select * from repos" ("Select" when capital)
 QString Items_of_collection_sql(const QString& collection, bool capital);

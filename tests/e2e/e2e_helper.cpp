@@ -4,6 +4,7 @@
 //
 //   e2e_helper make-store <path> [password]
 //   e2e_helper integrity <path> [password]         prints "ok" and exits 0 when the file passes
+//   e2e_helper user-collection <path> <collection> <count>   a user's collection of about count items (below)
 //   e2e_helper wait-title <title prefix> <seconds> prints the title found; exit 1 when none came
 //   e2e_helper type <title prefix> <text>          types the text and Enter into that window
 //   e2e_helper click <title prefix> <x> <y> <button>  clicks at (x, y) of that window (button 1 left, 3 right)
@@ -25,6 +26,7 @@
 // Typing uses the X test extension (libXtst, loaded when present), else
 // key events sent to the window.
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QImage>
 #include <vector>
 #include <QString>
@@ -65,6 +67,52 @@ int addItems(const QString& path, int count, int length) {
         db->execute(QStringLiteral("insert into repos (collection, cat, item_title, item_content) values ('Agenda', 'Work', ?, ?)"),
                     {QStringLiteral("item %1").arg(i), content});
     db->execute(QStringLiteral("delete from repos where item_nr % 3 = 0"));
+    db->commitTrans();
+    return 0;
+}
+
+// user-collection <path> <collection> <count>: the collection as a user keeps
+// it, about count items in all: most in "Work", the rest in categories whose
+// names hold quotes, * ? [ ], "&" and points ("Work. Q1"), in one of two
+// categories ("Home,Work")
+// or in one whose name holds another's ("Homework"); long contents over many
+// lines, expiry and reminder dates past and future, references to maps and
+// items, and the table view's separator row of "Work".
+int userCollection(const QString& path, const QString& collection, int count) {
+    auto db = platform::Database::open(path);
+    const QStringList cats = {QStringLiteral("Home"), QStringLiteral("Doctor's \"visits\""),
+                              QStringLiteral("Ideas * ? [draft]"), QStringLiteral("Homework"),
+                              QStringLiteral("Home,Work"), QStringLiteral("***"), QStringLiteral("Bills & taxes"),
+                              QStringLiteral("Dr. Smith"), QStringLiteral("Work. Q1")};
+    const QDateTime base(QDate(2026, 12, 15), QTime(9, 30));
+    db->beginTrans();
+    auto add = [&](const QString& cat, int n, const QString& title, const QString& content) {
+        const QDateTime expiry = base.addDays((n * 37) % 400 - 200);
+        db->execute(QStringLiteral("insert into repos (collection, cat, seq, item_title, item_content, date_expiry, "
+                                   "date_remind) values (?, ?, ?, ?, ?, ?, ?)"),
+                    {collection, cat, QString::asprintf("%03d", n), title, content,
+                     expiry.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                     n % 3 ? QVariant() : QVariant(expiry.addDays(-1).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))});
+    };
+    const int per_other = 6;
+    const int work = std::max(1, count - per_other * static_cast<int>(cats.size()));
+    QString long_text;
+    for (int line = 0; line < 60; ++line)
+        long_text += QStringLiteral("Line %1 of the notes: call back, \"check\" the *draft* [v2]? 50% done_ok\r\n").arg(line);
+    db->execute(QStringLiteral("insert into repos (collection, cat, item_title) values (?, 'Work', '_Work_')"),
+                {collection});
+    for (int n = 1; n <= work; ++n) {
+        QString title = QStringLiteral("Meeting %1 with O'Brien").arg(n);
+        QString content = long_text;
+        if (n % 17 == 0) title = QStringLiteral("> ") + collection + QStringLiteral(": Home");
+        if (n % 19 == 0) content = QStringLiteral("> ") + collection + QStringLiteral(": Ideas * ? [draft].Idea 2\r\n") + long_text;
+        if (n % 23 == 0) title = QStringLiteral("Plan [Q%1] * ? 100%").arg(n % 4 + 1);
+        add(QStringLiteral("Work"), n, title, content);
+    }
+    for (const QString& cat : cats)
+        for (int n = 1; n <= per_other; ++n)
+            add(cat, n, QStringLiteral("%1 %2").arg(cat.startsWith(QLatin1String("Ideas")) ? QStringLiteral("Idea") : cat).arg(n),
+                n % 2 ? long_text : QString());
     db->commitTrans();
     return 0;
 }
@@ -543,6 +591,8 @@ int main(int argc, char** argv) {
         if (command == "integrity") return integrity(arg, extra);
         if (command == "query" && argc > 3) return query(arg, extra);
         if (command == "hold-lock" && argc > 3) return holdLock(arg, extra.toDouble());
+        if (command == "user-collection" && argc > 4)
+            return userCollection(arg, extra, std::atoi(argv[4]));
         if (command == "add-items" && argc > 4) return addItems(arg, extra.toInt(), std::atoi(argv[4]));
         if (command == "get-param" && argc > 4)
             return getParam(arg, extra == QLatin1String("-") ? QString() : extra, QString::fromLocal8Bit(argv[4]));

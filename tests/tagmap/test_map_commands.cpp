@@ -241,3 +241,37 @@ TEST_F(TagMapCommands, ContextMenuKeyShowsThePopup) {
     EXPECT_TRUE(w->m_popup->isVisible());
     w->m_popup->hide();
 }
+
+TEST_F(TagMapCommands, EnterOnACategoryWithAPointOpensItsTableNotAnotherMap) {
+    // "Agenda: Work. Q1" names the item "Q1" of "Agenda: Work": no map name
+    // carries the category "Work. Q1", so its items open in the table.
+    Open_store({{.collection = "Agenda", .cat = "Work", .title = "Q1"},
+                {.collection = "Agenda", .cat = "Work. Q1", .title = "budget"},
+                {.collection = "Agenda", .cat = "A. misc", .title = "note"}});
+    Register(ViewKind::Table);
+    f_tagmap* w = Open(QStringLiteral("Agenda"));
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(Titles(w), (QStringList{"A. misc", "Work", "Work. Q1"}));
+    for (const QString& category : {QStringLiteral("Work. Q1"), QStringLiteral("A. misc")}) {
+        SCOPED_TRACE(category.toStdString());
+        RecordingView::Loads().clear();
+        w->Select_tag(Tag_showing(w, category));
+        QTest::keyClick(w->pan_pan, Qt::Key_Return);
+        EXPECT_EQ(Open_maps(), QStringList{"Agenda"});
+        ASSERT_EQ(RecordingView::Loads().size(), 1u);
+        EXPECT_EQ(RecordingView::Loads()[0].kind, ViewKind::Table);
+        EXPECT_EQ(RecordingView::Loads()[0].cat_filter, category);
+        EXPECT_EQ(RecordingView::Loads()[0].collection, Collection_index(QStringLiteral("Agenda")));
+    }
+    // A category whose items have gone opens nothing, as for any category.
+    RecordingView::Loads().clear();
+    Sql(QStringLiteral("delete from repos where cat = 'A. misc'"));
+    w->Select_tag(Tag_showing(w, QStringLiteral("A. misc")));
+    QTest::keyClick(w->pan_pan, Qt::Key_Return);
+    EXPECT_TRUE(RecordingView::Loads().empty());
+    // A category that has a map name opens its map.
+    w->Select_tag(Tag_showing(w, QStringLiteral("Work")));
+    QTest::keyClick(w->pan_pan, Qt::Key_Return);
+    EXPECT_EQ(Open_maps(), (QStringList{"Agenda", "Agenda: Work"}));
+    EXPECT_EQ(Rows(QStringLiteral("item_title = '-'")), 0);
+}

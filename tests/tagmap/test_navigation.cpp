@@ -60,6 +60,16 @@ TEST_F(TagMapNavigation, ChildMapsOpenAndCloseInTagOrder) {
     EXPECT_EQ(Open_maps(), QStringList{"Agenda: Plans"});
 }
 
+TEST_F(TagMapNavigation, TitleWithAPointIsNoChildMap) {
+    // "Agenda: Work. Q1" would open "Agenda: Work" on its item "Q1".
+    Open_store({{.collection = "Agenda", .cat = "Plans", .title = "Work. Q1", .seq = "001"},
+                {.collection = "Agenda", .cat = "Work", .title = "Q1"},
+                {.collection = "Agenda", .cat = "Work. Q1", .title = "budget"}});
+    f_tagmap* w = Open(QStringLiteral("Agenda: Plans"));
+    w->Open_all_child_maps();
+    EXPECT_EQ(Open_maps(), QStringList{"Agenda: Plans"});
+}
+
 TEST_F(TagMapNavigation, TopMapOpensEveryCollectionMap) {
     Open_store(Items("Agenda", "Work", 1));
     f_tagmap* top = Open(kTopMapName);

@@ -7,6 +7,7 @@
 #include "tagmap/items.h"
 #include "tagmap/mouse.h"
 #include "tagmap/params.h"
+#include "tagmap/tag_rules.h"
 #include "tests/support/world.h"
 
 using namespace tagmap_params;
@@ -165,4 +166,19 @@ TEST(TagMapItems, OnlyVanishedFillersNeedNoRebuild) {
     EXPECT_TRUE(Needs_rebuild(false, 6, 5, {}));
     EXPECT_FALSE(Needs_rebuild(false, 5, 5, {}));
     EXPECT_TRUE(Needs_rebuild(true, 5, 5, {}));
+}
+
+TEST(TagMapRules, CategoriesThatAMapNameCarries) {
+    struct Case {
+        const char* category;
+        bool named;
+    };
+    // A point that ends the name or doubles stays in the category; any other
+    // point, or a ">" after the start, makes the name one of an item or a reference.
+    for (const Case& c : {Case{"Work", true}, Case{"Doctor's \"visits\"", true}, Case{"Ideas * ? [draft]", true},
+                          Case{"Home,Work", true}, Case{"etc.", true}, Case{"x..y", true}, Case{"Work. Q1", false},
+                          Case{"Dr. Smith", false}, Case{"v1.2", false}, Case{"a > b", false}}) {
+        SCOPED_TRACE(c.category);
+        EXPECT_EQ(tag_rules::Category_has_map_name(QStringLiteral("Agenda"), QString::fromUtf8(c.category)), c.named);
+    }
 }
