@@ -11,10 +11,12 @@
 #     in the table, filtered on the category as SPACE filters it; a
 #     screenshot of it is kept as an artifact. Esc closes the table;
 #  4. Enter on "Work" opens its map of about 150 tags; Esc closes it;
-#  5. HOME, three times DOWN and Enter on "Dr. Smith" open the table again;
-#  6. the program ends on SIGTERM with 0. The trace shows the collection map
-#     and "Agenda: Work" loaded once each and the table twice, and no other
-#     map; no placeholder row was written into a category "Work" or "Dr".
+#  5. HOME, twice DOWN and Enter open the map of Doctor's "visits", which
+#     finds its own rows (it writes no placeholder row); Esc closes it;
+#  6. DOWN once more and Enter on "Dr. Smith" open the table again;
+#  7. the program ends on SIGTERM with 0. The trace shows the collection map,
+#     "Agenda: Work" and "Agenda: Doctor's "visits"" loaded once each and the
+#     table twice, and no other map; the database holds the rows it held.
 # Arguments: program, helper, screenshot file.
 set -euo pipefail
 program="$1"
@@ -67,11 +69,18 @@ sleep 1
 "$helper" keys - Escape || fail "no keys"
 sleep 1
 
-# 5. "Dr. Smith": ***, Bills & taxes, Doctor's "visits", Dr. Smith.
+# 5. Doctor's "visits": ***, Bills & taxes, Doctor's "visits".
+"$helper" keys - Home Down Down Return || fail "no keys"
+wait_trace "vl_colcat=Agenda: Doctor's \"visits\"$" || fail "Enter on Doctor's \"visits\" opened no map"
+sleep 1
+"$helper" keys - Escape || fail "no keys"
+sleep 1
+
+# 6. "Dr. Smith", below it.
 "$helper" keys - Home Down Down Down Return || fail "no keys"
 sleep 2
 
-# 6. The end.
+# 7. The end.
 terminate_program
 INNER
 
@@ -80,7 +89,7 @@ e2e_xvfb 150 "$program" "$helper" "$db" "$shot" "$trace" || status=$?
 [ $status -eq 0 ] || { echo "FAILED: the road (status $status)"; exit 1; }
 [ -s "$shot" ] || { echo "FAILED: no screenshot"; exit 1; }
 maps="$(tr -d '\r' < "$trace" | grep -o 'f_tagmap form_load vl_colcat=.*' | sed 's/^f_tagmap form_load vl_colcat=//')"
-[ "$maps" = "$(printf 'Agenda\nAgenda: Work')" ] || { echo "FAILED: the maps loaded were:"; echo "$maps"; exit 1; }
+[ "$maps" = "$(printf 'Agenda\nAgenda: Work\nAgenda: Doctor'"'"'s "visits"')" ] || { echo "FAILED: the maps loaded were:"; echo "$maps"; exit 1; }
 tables="$(tr -d '\r' < "$trace" | grep -c 'f_gentabx form_load slot=1$' || true)"
 [ "$tables" = 2 ] || { echo "FAILED: the table of Agenda loaded $tables times, not twice"; cat "$trace"; exit 1; }
 rows_after="$("$helper" query "$db" "select count(*) from repos")"

@@ -99,7 +99,7 @@ int userCollection(const QString& path, const QString& collection, int count) {
     QString long_text;
     for (int line = 0; line < 60; ++line)
         long_text += QStringLiteral("Line %1 of the notes: call back, \"check\" the *draft* [v2]? 50% done_ok\r\n").arg(line);
-    db->execute(QStringLiteral("insert into repos (collection, cat, item_title) values (?, 'Work', '_Work_')"),
+    db->execute(QStringLiteral("insert into repos (collection, cat, item_title) values (?, 'Work', ' _____ Work _____')"),
                 {collection});
     for (int n = 1; n <= work; ++n) {
         QString title = QStringLiteral("Meeting %1 with O'Brien").arg(n);

@@ -36,6 +36,22 @@ TEST_F(TagMapItems, CategoryTagsAreRowsOfTheCategoryOrListingIt) {
                                         "order by seq,item_title"));
 }
 
+TEST_F(TagMapItems, CategoryNamesWithQuotesAndPatternCharactersFindTheirRows) {
+    // Each category map shows its own rows, and nothing is written to keep it alive.
+    const QStringList categories = {"Doctor's \"visits\"", "Mum's", "Ideas * ? [draft]", "100% #1", "***"};
+    std::vector<ItemRow> rows;
+    for (const QString& c : categories) rows.push_back({.collection = "Agenda", .cat = c, .title = c + " item"});
+    rows.push_back({.collection = "Agenda", .cat = "Ideas x y d", .title = "not matched by a pattern"});
+    Open_store(rows);
+    for (const QString& c : categories) {
+        SCOPED_TRACE(c.toStdString());
+        f_tagmap* w = Open(QStringLiteral("Agenda: ") + c);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(Titles(w), QStringList{c + " item"});
+    }
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from repos where item_title = '-'")).toInt(), 0);
+}
+
 TEST_F(TagMapItems, PositionsSortByNumberPastNineHundredNinetyNine) {
     Open_store({{.collection = "Agenda", .cat = "Long", .title = "thousand", .seq = "1000"},
                 {.collection = "Agenda", .cat = "Long", .title = "two", .seq = "002"},
