@@ -137,7 +137,8 @@ std::vector<MapItemRow> Read_category_map_rows(const QString& collection, const 
                   : Session_db().openRecordset(
                         QStringLiteral("select * from repos where collection = ? and cat like ?") +
                             Map_item_order_clause(order),
-                        {collection, QStringLiteral("*") + store_detail::Like_pattern_literal(category) + QStringLiteral("*")});
+                        {collection,
+                         QStringLiteral("*") + store_detail::Like_pattern_literal(category) + QStringLiteral("*")});
     std::vector<MapItemRow> out;
     for (; !rs->eof(); rs->moveNext()) out.push_back(mapItemRow(*rs));
     return out;

@@ -14,10 +14,10 @@
 #include "store/item_rows.h"
 #include "store/item_running.h"
 #include "store/map_names.h"
+#include "store/tagmap_rows.h"
 #include "store/trace.h"
 #include "store/utilities.h"
 #include "store/view_registry.h"
-#include "store/tagmap_rows.h"
 #include "tagmap/tag_rules.h"
 #include "tagmap/tagmap_window.h"
 

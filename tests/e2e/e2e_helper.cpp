@@ -84,7 +84,7 @@ int userCollection(const QString& path, const QString& collection, int count) {
                               QStringLiteral("Ideas * ? [draft]"), QStringLiteral("Homework"),
                               QStringLiteral("Home,Work"), QStringLiteral("***"), QStringLiteral("Bills & taxes"),
                               QStringLiteral("Dr. Smith"), QStringLiteral("Work. Q1")};
-    const QDateTime base(QDate(2026, 12, 15), QTime(9, 30));
+    const QDateTime base(QDate::currentDate(), QTime(9, 30));
     db->beginTrans();
     auto add = [&](const QString& cat, int n, const QString& title, const QString& content) {
         const QDateTime expiry = base.addDays((n * 37) % 400 - 200);
