@@ -148,6 +148,27 @@ TEST_F(DueCheckTest, ToldItemsOpenTheCalendarOnlyAtStartAndNothingDueDoesNothing
     EXPECT_FALSE(GLB_calendar_open);
 }
 
+TEST_F(DueCheckTest, AMinuteWithNothingNewWaitsForNoOtherProgramWriting) {
+    Open_store({{.collection = "Agenda", .cat = "Misc", .title = "told", .dateExpiry = At(3, 8, 0),
+                 .dateNotified = At(3, 8, 0)},
+                {.collection = "Agenda", .cat = "Misc", .title = "next week", .dateExpiry = At(11, 8, 0)}});
+    // Another program is in the middle of writing to the file.
+    auto other = platform::Database::open(db_path);
+    other->execute(QStringLiteral("BEGIN IMMEDIATE"));
+    other->execute(QStringLiteral("update repos set item_content='edited' where item_title='next week'"));
+    QElapsedTimer elapsed;
+    elapsed.start();
+    Check(false);
+    EXPECT_LT(elapsed.elapsed(), 1000);
+    EXPECT_TRUE(world.dialogs->prompts.empty());
+    other->execute(QStringLiteral("COMMIT"));
+    // Once something falls due, it is told as always.
+    world.clock->current = At(11, 9, 0);
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    Check(false);
+    EXPECT_EQ(world.dialogs->messages(), QStringList{QStringLiteral("Events expired or to be reminded: \r\n\r\n- next week")});
+}
+
 TEST_F(DueCheckTest, NoCheckWhileTheFirstCollectionIsUnavailable) {
     Open_store({{.collection = "Agenda", .cat = "Misc", .title = "due", .dateExpiry = At(4, 8, 0)}});
     GLB_coll_available[1] = false;
