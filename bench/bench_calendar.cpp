@@ -240,9 +240,11 @@ BENCHMARK(BM_ChooseAnotherDay)
 // told yet, or recurring and due again.
 const char* const kDueItemsSql =
     "select item_nr, item_title, item_id, date_notified, date_expiry from repos "
-    "where item_nr in (select item_nr from repos where date_expiry<=? "
-    "union select item_nr from repos where date_remind<=?) "
-    "and (date_notified is null or (substr(item_id,1,1)='+' and date_expiry<=?)) "
+    "where item_nr in ("
+    "select item_nr from repos where date_notified is null and date_expiry is not null and date_expiry<=? "
+    "union select item_nr from repos where date_notified is null and date_remind is not null and date_remind<=? "
+    "union select item_nr from repos where substr(item_id,1,1)='+' and date_expiry is not null "
+    "and date_expiry<=?) "
     "order by item_nr";
 
 void BM_DueCheckNothingNew(benchmark::State& state) {

@@ -13,6 +13,9 @@
 // 0.5 %, and the memory after all of them under 120 MB.
 //
 // ZEDOZADA_IDLE_SECONDS sets how long each step sits idle (default 20).
+// ZEDOZADA_IDLE_HOLD (seconds), to study the random item windows with a
+// profiler: run A is left out and the random item windows stay idle that
+// long before their step is measured.
 #include "bench/bench_support.h"
 
 #include <QDir>
@@ -250,7 +253,8 @@ void BM_IdleWindowsOnX(benchmark::State& state) {
         whole.start();
         // A. The main window and what the start opens.
         double baseCpu = 0, baseRss = 0, mainCpu = 0;
-        {
+        const int hold = qEnvironmentVariableIntValue("ZEDOZADA_IDLE_HOLD");
+        if (hold <= 0) {
             Run run(x.display(), false);
             if (!run.start()) {
                 state.SkipWithError("the program did not start");
@@ -285,6 +289,7 @@ void BM_IdleWindowsOnX(benchmark::State& state) {
         run.keys(QStringLiteral("-"), up(6));
         run.type(QStringLiteral("Veltrano Zedozada"), QStringLiteral("10"));
         QThread::sleep(25);
+        if (hold > 0) QThread::sleep(static_cast<unsigned long>(hold));
         run.keep(QStringLiteral("2-random-items"));
         const double viewsCpu = run.idleCpu(idle);
 

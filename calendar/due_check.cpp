@@ -75,8 +75,11 @@ void Calendar_check_expired_items(bool& open_calendar) {
             Add_notice_title(notice, r.title);
             untold.push_back(r.item_nr);
         }
-        Calendar_record_due_items(untold, recurring, now,
-                                  [now](const CalendarOccurrenceRow& row) { return Next_occurrence_of(row, now); });
+        // Most minutes have nothing new: no write, so no write lock either
+        // (another program writing to the file is not waited for).
+        if (!untold.empty() || !recurring.empty())
+            Calendar_record_due_items(untold, recurring, now,
+                                      [now](const CalendarOccurrenceRow& row) { return Next_occurrence_of(row, now); });
         if (!notice.isEmpty()) {
             sound = Get_general_param(QStringLiteral("sound_path_expirations"));
             const QString fallback = platform::programFolder() + QStringLiteral("/expired.wav");

@@ -390,12 +390,20 @@ bool Calendar_any_due(const QDateTime& now) {
 
 std::vector<CalendarDueRow> Calendar_due_rows(const QDateTime& now) {
     const QString n = stored(now);
-    // Two indexed ranges; the rows already told and not recurring are left out.
+    // The rows due and not told, and the recurring rows whose expiry has
+    // come: three ranges of the small partial indexes of the file (see
+    // item_indexes.cpp), so the rows told long ago, which pile up as the
+    // years pass, are never read. Each term of an index's condition is
+    // written out, so that the engine sees it holds.
     auto rs = store_detail::Session_db().openRecordset(
         QStringLiteral("select item_nr, item_title, item_id, date_notified, date_expiry from repos "
-                       "where item_nr in (select item_nr from repos where date_expiry<=? "
-                       "union select item_nr from repos where date_remind<=?) "
-                       "and (date_notified is null or (substr(item_id,1,1)='+' and date_expiry<=?)) "
+                       "where item_nr in ("
+                       "select item_nr from repos where date_notified is null and date_expiry is not null "
+                       "and date_expiry<=? "
+                       "union select item_nr from repos where date_notified is null and date_remind is not null "
+                       "and date_remind<=? "
+                       "union select item_nr from repos where substr(item_id,1,1)='+' and date_expiry is not null "
+                       "and date_expiry<=?) "
                        "order by item_nr"),
         {n, n, n});
     std::vector<CalendarDueRow> rows;

@@ -14,12 +14,26 @@ struct ItemIndex {
 // and all of what a protected file must decrypt) and sorts only within each
 // collection. A map looks for the items that refer to it ("> " and its name
 // in their contents): the index holds which items have a "> " at all, so
-// the look-up reads those few instead of every item's contents.
+// the look-up reads those few instead of every item's contents. The due-item
+// check of every minute looks for the dated items not told yet and the
+// recurring ones: three partial indexes hold just those rows (the dated
+// items of the future and the few due now), so the check never reads the
+// items told long ago, whose number only grows. Their conditions are those
+// the check's query writes out.
 constexpr ItemIndex kItemIndexes[] = {
     {"repos_mark", "CREATE INDEX IF NOT EXISTS repos_mark ON repos (mark)"},
     {"repos_table_order",
      "CREATE INDEX IF NOT EXISTS repos_table_order ON repos (collection, cat, seq, item_title, date_expiry)"},
     {"repos_references", "CREATE INDEX IF NOT EXISTS repos_references ON repos ((item_content glob '*> *'))"},
+    {"repos_untold_expiry",
+     "CREATE INDEX IF NOT EXISTS repos_untold_expiry ON repos (date_expiry) "
+     "WHERE date_notified IS NULL AND date_expiry IS NOT NULL"},
+    {"repos_untold_remind",
+     "CREATE INDEX IF NOT EXISTS repos_untold_remind ON repos (date_remind) "
+     "WHERE date_notified IS NULL AND date_remind IS NOT NULL"},
+    {"repos_recurring_expiry",
+     "CREATE INDEX IF NOT EXISTS repos_recurring_expiry ON repos (date_expiry) "
+     "WHERE substr(item_id,1,1)='+' AND date_expiry IS NOT NULL"},
 };
 
 }  // namespace

@@ -3,10 +3,13 @@
 // items advancing to their next occurrence.
 #include <QElapsedTimer>
 #include <QFile>
+#include <sqlite3.h>
 
 #include "platform/paths.h"
 #include "startup/hooks.h"
+#include "store/calendar_rows.h"
 #include "store/collections.h"
+#include "store/item_indexes.h"
 #include "store/item_running.h"
 #include "store/preference_values.h"
 #include "tests/calendar/calendar_world.h"
@@ -145,6 +148,27 @@ TEST_F(DueCheckTest, ToldItemsOpenTheCalendarOnlyAtStartAndNothingDueDoesNothing
     EXPECT_FALSE(GLB_calendar_open);
 }
 
+TEST_F(DueCheckTest, AMinuteWithNothingNewWaitsForNoOtherProgramWriting) {
+    Open_store({{.collection = "Agenda", .cat = "Misc", .title = "told", .dateExpiry = At(3, 8, 0),
+                 .dateNotified = At(3, 8, 0)},
+                {.collection = "Agenda", .cat = "Misc", .title = "next week", .dateExpiry = At(11, 8, 0)}});
+    // Another program is in the middle of writing to the file.
+    auto other = platform::Database::open(db_path);
+    other->execute(QStringLiteral("BEGIN IMMEDIATE"));
+    other->execute(QStringLiteral("update repos set item_content='edited' where item_title='next week'"));
+    QElapsedTimer elapsed;
+    elapsed.start();
+    Check(false);
+    EXPECT_LT(elapsed.elapsed(), 1000);
+    EXPECT_TRUE(world.dialogs->prompts.empty());
+    other->execute(QStringLiteral("COMMIT"));
+    // Once something falls due, it is told as always.
+    world.clock->current = At(11, 9, 0);
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    Check(false);
+    EXPECT_EQ(world.dialogs->messages(), QStringList{QStringLiteral("Events expired or to be reminded: \r\n\r\n- next week")});
+}
+
 TEST_F(DueCheckTest, NoCheckWhileTheFirstCollectionIsUnavailable) {
     Open_store({{.collection = "Agenda", .cat = "Misc", .title = "due", .dateExpiry = At(4, 8, 0)}});
     GLB_coll_available[1] = false;
@@ -223,6 +247,178 @@ TEST_F(DueCheckTest, ACheckThatCannotWriteLeavesEveryItemToBeToldAgain) {
               QStringLiteral("Events expired or to be reminded: \r\n\r\n- weekly\r\n- dentist"));
     EXPECT_EQ(Scalar(QStringLiteral("select count(*) from repos where item_title='weekly'")).toInt(), 2);
 }
+
+// A file of years of use: the items told long ago far outnumber the few the
+// check has work for. The file as the opening leaves it (with the indexes it
+// adds) and as an older opening left it: the same items told, the same rows
+// written, as the plain reading of every due row selects them.
+class DueCheckOnAFileOfYears : public DueCheckTest, public ::testing::WithParamInterface<bool> {
+protected:
+    // Every due row, told or not, filtered as the check's work is defined.
+    std::vector<CalendarDueRow> Due_rows_read_plainly() {
+        const QString n = platform::dateTimeToStored(world.clock->current);
+        auto rs = GLB_db->openRecordset(
+            QStringLiteral("select item_nr, item_title, item_id, date_notified, date_expiry from repos "
+                           "where (date_remind <= ? or date_expiry <= ?) "
+                           "and (date_notified is null or (substr(item_id,1,1)='+' and date_expiry<=?)) "
+                           "order by item_nr"),
+            {n, n, n});
+        std::vector<CalendarDueRow> rows;
+        for (; !rs->eof(); rs->moveNext())
+            rows.push_back({rs->value(0).toLongLong(), rs->text(QStringLiteral("item_title")),
+                            rs->text(QStringLiteral("item_id")), !rs->isNull(QStringLiteral("date_notified")),
+                            rs->dateTime(QStringLiteral("date_expiry"))});
+        return rows;
+    }
+    QStringList Table() {
+        QStringList out;
+        auto rs = GLB_db->openRecordset(QStringLiteral(
+            "select item_nr, item_title, item_id, date_expiry, date_remind, date_notified from repos order by item_nr"));
+        for (; !rs->eof(); rs->moveNext()) {
+            QStringList cells;
+            for (int i = 0; i < 6; ++i) cells << (rs->value(i).isNull() ? QStringLiteral("null") : rs->value(i).toString());
+            out << cells.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+};
+
+TEST_P(DueCheckOnAFileOfYears, TellsAndAdvancesExactlyTheItemsDueAndNotTold) {
+    const QDateTime now = At(4, 9, 0);
+    const QString told_at = platform::dateTimeToStored(At(1, 8, 0));
+    struct Case {
+        const char* title;
+        const char* item_id;
+        QVariant expiry, remind;
+        bool told;
+        bool announced;  // listed in the notice and marked as told
+        bool advanced;   // gets its next occurrence
+    };
+    const QVariant none;
+    const Case cases[] = {
+        {"overdue, told", "", now.addDays(-40), none, true, false, false},
+        {"overdue", "", now.addDays(-40), none, false, true, false},
+        {"due this very second", "", now, none, false, true, false},
+        {"due a second from now", "", now.addSecs(1), none, false, false, false},
+        {"later today", "", At(4, 17, 0), none, false, false, false},
+        {"next year", "", now.addYears(1), none, false, false, false},
+        {"reminder come, expiry ahead", "", At(9, 8, 0), At(4, 8, 0), false, true, false},
+        {"reminder come and told, expiry ahead", "", At(9, 8, 0), At(4, 8, 0), true, false, false},
+        {"reminder ahead, expiry gone", "", At(2, 8, 0), At(5, 8, 0), false, true, false},
+        {"a reminder alone, come", "", none, At(3, 8, 0), false, true, false},
+        {"a reminder alone, ahead", "", none, At(6, 8, 0), false, false, false},
+        {"a day without its hour", "", QStringLiteral("2026-03-02"), none, false, true, false},
+        {"no dates", "", none, none, false, false, false},
+        {"weekly, told, overdue", "+7", At(2, 9, 0), At(2, 8, 0), true, false, true},
+        {"monthly, reminder come", "+M", At(9, 10, 0), At(4, 8, 0), false, true, false},
+        {"yearly, overdue, not told", "+Y", At(3, 10, 0), none, false, true, true},
+        {"weekly, told, ahead", "+7", At(6, 9, 0), At(3, 8, 0), true, false, false},
+        {"a recurring reminder alone, told", "+7", none, At(3, 8, 0), true, false, false},
+        {"retired occurrence, told", "^+7", At(2, 9, 0), none, true, false, false},
+        {"retired occurrence, not told", "^+7", At(2, 9, 0), none, false, true, false},
+    };
+    std::vector<ItemRow> rows;
+    // Three years of told items, one a day, a year of items ahead, and
+    // undated notes, before, between and after the cases.
+    for (int d = 1; d <= 1100; ++d)
+        rows.push_back({.collection = "Agenda", .cat = "Past", .title = QStringLiteral("past %1").arg(d),
+                        .dateExpiry = now.addDays(-d).addSecs(-3600), .dateRemind = d % 3 ? QVariant() : now.addDays(-d - 1),
+                        .dateNotified = told_at});
+    for (const Case& c : cases) {
+        rows.push_back({.collection = "Agenda", .cat = "Cases", .title = QString::fromUtf8(c.title),
+                        .itemId = QString::fromLatin1(c.item_id), .dateExpiry = c.expiry, .dateRemind = c.remind,
+                        .dateNotified = c.told ? QVariant(told_at) : QVariant()});
+        for (int i = 0; i < 20; ++i)
+            rows.push_back({.collection = "Notes", .cat = "Misc", .title = QStringLiteral("note %1").arg(rows.size())});
+    }
+    for (int d = 1; d <= 365; ++d)
+        rows.push_back({.collection = "Agenda", .cat = "Ahead", .title = QStringLiteral("ahead %1").arg(d),
+                        .dateExpiry = now.addDays(d), .dateRemind = d % 2 ? QVariant() : now.addDays(d - 1)});
+    Open_store(rows);
+    if (GetParam()) Ensure_item_indexes(*GLB_db);
+
+    // What the check reads is what the plain reading of every due row selects.
+    const std::vector<CalendarDueRow> expected = Due_rows_read_plainly();
+    const std::vector<CalendarDueRow> read = Calendar_due_rows(now);
+    ASSERT_EQ(read.size(), expected.size());
+    for (size_t i = 0; i < read.size(); ++i) {
+        SCOPED_TRACE(expected[i].title.toStdString());
+        EXPECT_EQ(read[i].item_nr, expected[i].item_nr);
+        EXPECT_EQ(read[i].title, expected[i].title);
+        EXPECT_EQ(read[i].item_id, expected[i].item_id);
+        EXPECT_EQ(read[i].told, expected[i].told);
+        EXPECT_EQ(read[i].expiry, expected[i].expiry);
+    }
+
+    const QStringList before = Table();
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    // The statements by which the check reads the due rows, values in place.
+    QStringList statements;
+    sqlite3_trace_v2(
+        GLB_db->handle(), SQLITE_TRACE_STMT,
+        [](unsigned, void* into, void* stmt, void*) {
+            char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(stmt));
+            const QString text = QString::fromUtf8(sql);
+            sqlite3_free(sql);
+            if (text.startsWith(QLatin1String("select")) && text.contains(QLatin1String("date_notified")))
+                static_cast<QStringList*>(into)->append(text);
+            return 0;
+        },
+        &statements);
+    Check(false);
+    sqlite3_trace_v2(GLB_db->handle(), 0, nullptr, nullptr);
+    QString notice = QStringLiteral("Events expired or to be reminded: \r\n");
+    for (const Case& c : cases)
+        if (c.announced) notice += QStringLiteral("\r\n- ") + QString::fromUtf8(c.title);
+    EXPECT_EQ(world.dialogs->messages(), QStringList{notice});
+
+    // Rows written: the announced ones marked told, now; each advanced one
+    // retired ("^" before its code) with its next occurrence added, untold;
+    // every other row as it was.
+    const QStringList after = Table();
+    ASSERT_GE(after.size(), before.size());
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        const QStringList was = before[i].split(QLatin1Char('|'));
+        const QStringList is = after[i].split(QLatin1Char('|'));
+        const Case* c = nullptr;
+        for (const Case& k : cases)
+            if (was[1] == QString::fromUtf8(k.title)) c = &k;
+        QStringList expect = was;
+        if (c && c->announced) expect[5] = platform::dateTimeToStored(now);
+        if (c && c->advanced) expect[2] = QLatin1Char('^') + was[2];
+        EXPECT_EQ(is, expect);
+    }
+    QStringList added;
+    for (qsizetype i = before.size(); i < after.size(); ++i) {
+        const QStringList is = after[i].split(QLatin1Char('|'));
+        EXPECT_EQ(is[5], QStringLiteral("null")) << after[i].toStdString();
+        added << is[1] + QLatin1Char(' ') + is[2];
+    }
+    EXPECT_EQ(added, (QStringList{QStringLiteral("weekly, told, overdue +7"), QStringLiteral("yearly, overdue, not told +Y")}));
+    EXPECT_TRUE(GLB_calendar_open);
+
+    // The check reads the rows it has work for through the file's indexes
+    // of them, never the years of told items (nor, on an older file, does it
+    // fail for want of them).
+    if (GetParam()) {
+        ASSERT_FALSE(statements.isEmpty());
+        for (const QString& statement : statements) {
+            QString plan;
+            auto rs = GLB_db->openRecordset(QStringLiteral("explain query plan ") + statement);
+            for (; !rs->eof(); rs->moveNext()) plan += rs->text(QStringLiteral("detail")) + QLatin1Char('\n');
+            SCOPED_TRACE(plan.toStdString());
+            for (const char* index :
+                 {"INDEX repos_untold_expiry", "INDEX repos_untold_remind", "INDEX repos_recurring_expiry"})
+                EXPECT_TRUE(plan.contains(QLatin1String(index)));
+            EXPECT_FALSE(plan.contains(QLatin1String("repos_date_expiry")));
+            EXPECT_FALSE(plan.contains(QLatin1String("repos_date_remind")));
+            EXPECT_FALSE(plan.contains(QLatin1String("SCAN TABLE repos")));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DueCheckOnAFileOfYears, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "AsTheOpeningLeavesIt" : "WithoutTheNewerIndexes"; });
 
 }  // namespace
 }  // namespace calendar_test
