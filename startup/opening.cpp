@@ -886,5 +886,8 @@ Opening_result Open_database_and_main_window(bool use_command_line) {
 }
 
 void start_or_restart(bool first_time) {
-    if (Open_database_and_main_window(first_time) == Opening_result::Program_ended) End_program_now();
+    const Opening_result r = Open_database_and_main_window(first_time);
+    // A main window built for an opening that opened nothing is not kept.
+    if (r != Opening_result::Opened) Drop_prepared_main_window();
+    if (r == Opening_result::Program_ended) End_program_now();
 }
