@@ -660,6 +660,9 @@ QStringList Settle_backups(platform::Database& holder, const QString& db_path, c
                 }
                 continue;
             }
+            // A plain database's plain backup without a journal is kept
+            // without opening it: opened or found damaged, it would stay as it is.
+            if (!holder.hasPassword() && !Name_exists(journal) && platform::Database::isPlainFile(backup)) continue;
             if (holder.opensWithItsKey(backup)) continue;
             // Under the same password with a key of its own (written by an
             // older version): the password opens it.
