@@ -81,7 +81,7 @@ protected:
 private:
     void MDIForm_Load();
     void loadBackgroundPicture();
-    bool position_pending_ = false;
+    bool position_pending_ = true;  // placed when first shown
     bool resize_in_progress_ = false;
     QPixmap picture_;
     QPixmap picWork_;
