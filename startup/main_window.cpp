@@ -52,6 +52,7 @@ QPointer<MDIForm1>& preparedWindow() {
 }
 
 const QStringList& placeKeys() {
+    // Width, height, top, left.
     static const QStringList keys{QStringLiteral("mdiform_width"), QStringLiteral("mdiform_height"),
                                   QStringLiteral("mdiform_top"), QStringLiteral("mdiform_left")};
     return keys;
@@ -64,10 +65,11 @@ platform::TwipsRect placeFrom(const QHash<QString, QString>& remembered) {
     const double ush = Usable_screen_height();
     // A remembered value that would put the window outside the screen counts
     // as empty, so the window always opens visible.
-    double width = Remembered_twips_of(remembered.value(QStringLiteral("mdiform_width")), usw);
-    double height = Remembered_twips_of(remembered.value(QStringLiteral("mdiform_height")), ush);
-    double top = Remembered_twips_of(remembered.value(QStringLiteral("mdiform_top")), (ush - height) / 2, ush);
-    double left = Remembered_twips_of(remembered.value(QStringLiteral("mdiform_left")), (usw - width) / 2, usw);
+    const QStringList& key = placeKeys();
+    double width = Remembered_twips_of(remembered.value(key[0]), usw);
+    double height = Remembered_twips_of(remembered.value(key[1]), ush);
+    double top = Remembered_twips_of(remembered.value(key[2]), (ush - height) / 2, ush);
+    double left = Remembered_twips_of(remembered.value(key[3]), (usw - width) / 2, usw);
     if (left < 0) left = 0;
     if (left < Taskbar_width() && Taskbar_at_left() && Taskbar_is_vertical()) left = Taskbar_width();
     if (top < 0) top = 0;
@@ -182,9 +184,6 @@ MDIForm1::~MDIForm1() {
 void MDIForm1::MDIForm_Load() {
     GLB_mdi_loaded = true;
     Set_main_window_title();
-    // The place is given when the window is shown, when its frame is known;
-    // it is clamped to the usable screen there.
-    position_pending_ = true;
     Set_back_color(GLB_back_color);
     Build_toolbar();
     GLB_background_image = Get_general_param(QStringLiteral("background_image"));
@@ -196,7 +195,6 @@ void MDIForm1::MDIForm_Load() {
             return;
         }
         loadBackgroundPicture();
-        MDIForm_Resize();
     }
 }
 
@@ -380,7 +378,12 @@ MDIForm1* Show_main_window() {
         w = preparedWindow().data();
         preparedWindow() = nullptr;
         if (!w) w = new MDIForm1();
-        w->Load();
+        try {
+            w->Load();
+        } catch (...) {
+            delete w;  // no half-loaded main window stays behind
+            throw;
+        }
     }
     w->show();
     return w;
@@ -392,8 +395,8 @@ void Prepare_main_window(const QHash<QString, QString>& remembered) {
     if (Main_window()) return;
     MDIForm1* w = preparedWindow().data();
     if (!w) preparedWindow() = w = new MDIForm1();
+    w->winId();  // its window on the display, not shown; its frame when the display tells it
     platform::setWindowTwips(w, placeFrom(remembered));
-    w->winId();  // its window on the display, not shown
     platform::prepareFirstPicture(w);
 }
 

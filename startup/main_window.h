@@ -81,7 +81,9 @@ protected:
 private:
     void MDIForm_Load();
     void loadBackgroundPicture();
-    bool position_pending_ = true;  // placed when first shown
+    // The place is given when the window is first shown, when its frame is
+    // known; it is clamped to the usable screen there.
+    bool position_pending_ = true;
     bool resize_in_progress_ = false;
     QPixmap picture_;
     QPixmap picWork_;

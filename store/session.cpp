@@ -143,8 +143,7 @@ void Close_session() {
 }
 
 QHash<QString, QString> Get_general_params(const QStringList& keys) {
-    QHash<QString, QString> values;
-    if (keys.isEmpty()) return values;
+    if (keys.isEmpty()) return {};
     if (!GLB_db || !GLB_db->isOpen()) throw platform::Error(3420, QStringLiteral("Object invalid or no longer set."));
     return General_params_of(*GLB_db, keys);
 }
