@@ -1,9 +1,13 @@
 #include "startup/head_start.h"
 
+#include <QHash>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+
+#include "startup/main_window.h"
+#include "store/session.h"
 
 namespace {
 
@@ -17,6 +21,10 @@ struct State {
     bool finished = false;                  // the worker has returned
     platform::Database* copying = nullptr;  // the holder while it writes the copy
     Head_start done;                        // what the worker leaves for the opening
+    // The main window's remembered place, read before the copy: the opening
+    // builds the window while it waits.
+    bool place_read = false;
+    QHash<QString, QString> place;
 };
 
 // Never destroyed: the program may end at once (std::_Exit) while the
@@ -54,6 +62,15 @@ void work(const QString db, const QString password, const bool hand_over_open_er
             return;
         }
         Check_database_shape(*holder);
+        try {
+            QHash<QString, QString> place = General_params_of(*holder, Main_window_place_keys());
+            std::lock_guard<std::mutex> lock(s.mutex);
+            s.place = std::move(place);
+            s.place_read = true;
+            s.finished_now.notify_all();
+        } catch (const std::exception&) {
+            // The window is then built when it is shown, as always.
+        }
         if (!setCopying(s, holder.get())) return;
         Compacted_copy copy;
         try {
@@ -113,6 +130,8 @@ void Begin_head_start(const QString& db_path, const QString& password, bool hand
     s.password = password;
     s.ended = false;
     s.finished = false;
+    s.place_read = false;
+    s.place.clear();
     try {
         s.worker = std::thread(run, db_path, password, hand_over_open_error);
     } catch (const std::system_error&) {
@@ -132,6 +151,26 @@ bool Head_start_begun_for(const QString& db_path, const QString& password) {
 Head_start Take_head_start() {
     State& s = state();
     if (!s.worker.joinable()) return {};
+    {
+        // The wait builds the main window once its place is known.
+        std::unique_lock<std::mutex> lock(s.mutex);
+        bool prepared = false;
+        while (!s.finished) {
+            if (s.place_read && !prepared) {
+                prepared = true;
+                const QHash<QString, QString> place = s.place;
+                lock.unlock();
+                try {
+                    Prepare_main_window(place);
+                } catch (const std::exception&) {
+                    // Built when it is shown instead.
+                }
+                lock.lock();
+                continue;
+            }
+            s.finished_now.wait(lock);
+        }
+    }
     s.worker.join();
     Head_start taken = std::move(s.done);
     s.done = {};

@@ -51,7 +51,9 @@ struct Head_start {
 };
 
 // Waits for the head start begun for the opening's file and hands over its
-// lock and copy; empty when there is none.
+// lock and copy; empty when there is none. While it waits, it builds the main
+// window (not shown) at the place remembered in the file, which the head
+// start reads before its copy, so that the window is ready to be shown.
 Head_start Take_head_start();
 
 // Ends a head start nobody took (the program showed a picture, or the

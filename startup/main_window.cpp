@@ -44,6 +44,44 @@ QPointer<MDIForm1>& mainWindow() {
     return w;
 }
 
+// Built and placed while the opening waits for its compaction; loaded and
+// shown by the first Show_main_window.
+QPointer<MDIForm1>& preparedWindow() {
+    static QPointer<MDIForm1> w;
+    return w;
+}
+
+const QStringList& placeKeys() {
+    // Width, height, top, left.
+    static const QStringList keys{QStringLiteral("mdiform_width"), QStringLiteral("mdiform_height"),
+                                  QStringLiteral("mdiform_top"), QStringLiteral("mdiform_left")};
+    return keys;
+}
+
+// The main window's outer rectangle from its remembered place (by key in
+// lower case), kept within the usable screen.
+platform::TwipsRect placeFrom(const QHash<QString, QString>& remembered) {
+    const double usw = Usable_screen_width();
+    const double ush = Usable_screen_height();
+    // A remembered value that would put the window outside the screen counts
+    // as empty, so the window always opens visible.
+    const QStringList& key = placeKeys();
+    double width = Remembered_twips_of(remembered.value(key[0]), usw);
+    double height = Remembered_twips_of(remembered.value(key[1]), ush);
+    double top = Remembered_twips_of(remembered.value(key[2]), (ush - height) / 2, ush);
+    double left = Remembered_twips_of(remembered.value(key[3]), (usw - width) / 2, usw);
+    if (left < 0) left = 0;
+    if (left < Taskbar_width() && Taskbar_at_left() && Taskbar_is_vertical()) left = Taskbar_width();
+    if (top < 0) top = 0;
+    if (width > usw) width = usw;
+    if (height > ush) height = ush;
+    if (width < 4000) {
+        width = usw;
+        height = ush;
+    }
+    return {left, top, width, height};
+}
+
 int mouseButtonNumber(Qt::MouseButton b) {
     switch (b) {
     case Qt::LeftButton: return 1;
@@ -94,6 +132,7 @@ void reset() {
         delete f;
     }
     delete mainWindow().data();
+    delete preparedWindow().data();
     GLB_mdi_loaded = false;
     GLB_main_window_reload = false;
     GLB_background_image.clear();
@@ -127,6 +166,9 @@ MDIForm1::MDIForm1() {
     Timer1->setIntervalMs(100);
     platform::connectGuarded(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
     installEventFilter(this);
+}
+
+void MDIForm1::Load() {
     mainWindow() = this;
     Close_main_window_on_termination();
     MDIForm_Load();
@@ -142,9 +184,6 @@ MDIForm1::~MDIForm1() {
 void MDIForm1::MDIForm_Load() {
     GLB_mdi_loaded = true;
     Set_main_window_title();
-    // The place is given when the window is shown, when its frame is known;
-    // it is clamped to the usable screen there.
-    position_pending_ = true;
     Set_back_color(GLB_back_color);
     Build_toolbar();
     GLB_background_image = Get_general_param(QStringLiteral("background_image"));
@@ -156,7 +195,6 @@ void MDIForm1::MDIForm_Load() {
             return;
         }
         loadBackgroundPicture();
-        MDIForm_Resize();
     }
 }
 
@@ -179,6 +217,9 @@ void MDIForm1::showEvent(QShowEvent* event) {
             position_pending_ = false;
             Restore_main_window_position();
             Clamp_main_window_to_screen();
+            // A window built at this place beforehand has no resize to come:
+            // what a resize starts (the background's painter) starts here.
+            MDIForm_Resize();
             // Placed and sized: its first paint, which the start waits for,
             // finds its picture in place.
             platform::prepareFirstPicture(this);
@@ -186,26 +227,7 @@ void MDIForm1::showEvent(QShowEvent* event) {
     });
 }
 
-void MDIForm1::Restore_main_window_position() {
-    const double usw = Usable_screen_width();
-    const double ush = Usable_screen_height();
-    // A remembered value that would put the window outside the screen counts
-    // as empty, so the window always opens visible.
-    double width = Remembered_twips(QStringLiteral("mdiform_width"), usw);
-    double height = Remembered_twips(QStringLiteral("mdiform_height"), ush);
-    double top = Remembered_twips(QStringLiteral("mdiform_top"), (ush - height) / 2, ush);
-    double left = Remembered_twips(QStringLiteral("mdiform_left"), (usw - width) / 2, usw);
-    if (left < 0) left = 0;
-    if (left < Taskbar_width() && Taskbar_at_left() && Taskbar_is_vertical()) left = Taskbar_width();
-    if (top < 0) top = 0;
-    if (width > usw) width = usw;
-    if (height > ush) height = ush;
-    if (width < 4000) {
-        width = usw;
-        height = ush;
-    }
-    platform::setWindowTwips(this, {left, top, width, height});
-}
+void MDIForm1::Restore_main_window_position() { platform::setWindowTwips(this, placeFrom(Get_general_params(placeKeys()))); }
 
 void MDIForm1::Set_back_color(double color) {
     const QColor c = color < 0 ? QApplication::palette().color(QPalette::Dark)
@@ -352,10 +374,33 @@ MDIForm1* Main_window() { return mainWindow().data(); }
 
 MDIForm1* Show_main_window() {
     MDIForm1* w = Main_window();
-    if (!w) w = new MDIForm1();
+    if (!w) {
+        w = preparedWindow().data();
+        preparedWindow() = nullptr;
+        if (!w) w = new MDIForm1();
+        try {
+            w->Load();
+        } catch (...) {
+            delete w;  // no half-loaded main window stays behind
+            throw;
+        }
+    }
     w->show();
     return w;
 }
+
+QStringList Main_window_place_keys() { return placeKeys(); }
+
+void Prepare_main_window(const QHash<QString, QString>& remembered) {
+    if (Main_window()) return;
+    MDIForm1* w = preparedWindow().data();
+    if (!w) preparedWindow() = w = new MDIForm1();
+    w->winId();  // its window on the display, not shown; its frame when the display tells it
+    platform::setWindowTwips(w, placeFrom(remembered));
+    platform::prepareFirstPicture(w);
+}
+
+void Drop_prepared_main_window() { delete preparedWindow().data(); }
 
 bool Unload_main_window() {
     MDIForm1* w = Main_window();

@@ -12,10 +12,12 @@
 // it (GLB_main_window_reload).
 
 #include <QColor>
+#include <QHash>
 #include <QMainWindow>
 #include <QPixmap>
 #include <QPointer>
 #include <QSize>
+#include <QStringList>
 
 #include "platform/forms.h"
 #include "startup/main_menu.h"
@@ -39,8 +41,12 @@ void reset();
 class MDIForm1 : public QMainWindow {
     Q_OBJECT
 public:
+    // Builds the window's parts; nothing of the database is read.
     MDIForm1();
     ~MDIForm1() override;
+    // Its load: it becomes the main window, sets its title and colour, and
+    // builds the toolbar from the preferences.
+    void Load();
 
     // The client area that holds the views.
     QMdiArea* client = nullptr;
@@ -75,7 +81,9 @@ protected:
 private:
     void MDIForm_Load();
     void loadBackgroundPicture();
-    bool position_pending_ = false;
+    // The place is given when the window is first shown, when its frame is
+    // known; it is clamped to the usable screen there.
+    bool position_pending_ = true;
     bool resize_in_progress_ = false;
     QPixmap picture_;
     QPixmap picWork_;
@@ -89,6 +97,16 @@ MDIForm1* Main_window();
 // Loads the main window when it is not loaded (its load sets the title,
 // restores its place and builds the toolbar) and shows it.
 MDIForm1* Show_main_window();
+// The general parameters that hold the main window's place.
+QStringList Main_window_place_keys();
+// Builds the main window, not shown and not loaded, at the place the
+// remembered values give (by key in lower case, as read from the database
+// about to be opened), so that its window and picture on the display are in
+// place before the opening shows it; the next Show_main_window loads and
+// shows this one. Nothing when a main window is loaded.
+void Prepare_main_window(const QHash<QString, QString>& remembered);
+// Drops a prepared main window that no opening showed.
+void Drop_prepared_main_window();
 // Unloads the main window as its close box does (the views close first);
 // false when a view kept itself open, and the window stays.
 bool Unload_main_window();

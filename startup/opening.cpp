@@ -660,6 +660,9 @@ QStringList Settle_backups(platform::Database& holder, const QString& db_path, c
                 }
                 continue;
             }
+            // A plain database's plain backup without a journal is kept
+            // without opening it: opened or found damaged, it would stay as it is.
+            if (!holder.hasPassword() && !Name_exists(journal) && platform::Database::isPlainFile(backup)) continue;
             if (holder.opensWithItsKey(backup)) continue;
             // Under the same password with a key of its own (written by an
             // older version): the password opens it.
@@ -886,5 +889,8 @@ Opening_result Open_database_and_main_window(bool use_command_line) {
 }
 
 void start_or_restart(bool first_time) {
-    if (Open_database_and_main_window(first_time) == Opening_result::Program_ended) End_program_now();
+    const Opening_result r = Open_database_and_main_window(first_time);
+    // A main window built for an opening that opened nothing is not kept.
+    if (r != Opening_result::Opened) Drop_prepared_main_window();
+    if (r == Opening_result::Program_ended) End_program_now();
 }

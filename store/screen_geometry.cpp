@@ -153,7 +153,11 @@ void Set_drag_icon(QWidget* control, int state) {
 }
 
 double Remembered_twips(const QString& param, double if_empty, double screen_extent) {
-    const QString v = Get_general_param(param).trimmed();
+    return Remembered_twips_of(Get_general_param(param), if_empty, screen_extent);
+}
+
+double Remembered_twips_of(const QString& stored_value, double if_empty, double screen_extent) {
+    const QString v = stored_value.trimmed();
     if (v.isEmpty()) return if_empty;
     const double n = platform::jetVal(v);
     if (n >= 45000) return if_empty;

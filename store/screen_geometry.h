@@ -59,3 +59,5 @@ void Set_drag_icon(QWidget* control, int state);
 // screen's height or width) a value at or beyond the screen's far edge.
 // Returns if_empty for an empty or outside value.
 double Remembered_twips(const QString& param, double if_empty, double screen_extent = 0);
+// The same rule for a value already read (stored_value: the parameter's text).
+double Remembered_twips_of(const QString& stored_value, double if_empty, double screen_extent = 0);

@@ -143,16 +143,21 @@ void Close_session() {
 }
 
 QHash<QString, QString> Get_general_params(const QStringList& keys) {
+    if (keys.isEmpty()) return {};
+    if (!GLB_db || !GLB_db->isOpen()) throw platform::Error(3420, QStringLiteral("Object invalid or no longer set."));
+    return General_params_of(*GLB_db, keys);
+}
+
+QHash<QString, QString> General_params_of(platform::Database& db, const QStringList& keys) {
     QHash<QString, QString> values;
     if (keys.isEmpty()) return values;
-    if (!GLB_db || !GLB_db->isOpen()) throw platform::Error(3420, QStringLiteral("Object invalid or no longer set."));
     QStringList marks;
     QVariantList params;
     for (const QString& key : keys) {
         marks << QStringLiteral("?");
         params << key;
     }
-    auto rs = GLB_db->openRecordset(QStringLiteral("select param, value from gen_params where param in (") +
+    auto rs = db.openRecordset(QStringLiteral("select param, value from gen_params where param in (") +
                                         marks.join(QLatin1Char(',')) + QStringLiteral(") order by rowid"),
                                     params);
     for (; !rs->eof(); rs->moveNext()) {

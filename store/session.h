@@ -39,6 +39,8 @@ QString Get_general_param(const QString& key);
 // The first stored value of each of the keys, in one query, by key in lower
 // case (keys without a row are missing). Engine errors pass to the caller.
 QHash<QString, QString> Get_general_params(const QStringList& keys);
+// The same, read on the connection db.
+QHash<QString, QString> General_params_of(platform::Database& db, const QStringList& keys);
 // Stores the value unless the session is closed. A value equal to the stored
 // one ignoring case is not written; a file path ("/..." or "~/...") is
 // compared exactly.

@@ -1,5 +1,6 @@
 // The main window: its remembered place kept on the screen, the background
 // colour and picture, the events of its background, its unload and rebuild.
+#include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
 
@@ -129,6 +130,40 @@ TEST_F(MainWindow, AViewThatStaysOpenKeepsTheMainWindow) {
     EXPECT_EQ(startup_hooks::ended_count, 0);
     EXPECT_FALSE(Rebuild_main_window());
     static_cast<testsupport::ChildView*>(views.last(ViewKind::Table))->refuse_to_close = false;
+}
+
+// The main window built ahead, while the opening waits for its compaction:
+// hidden, placed, not yet the main window; the opening shows that one, and
+// one that no opening took is dropped.
+TEST_F(MainWindow, AWindowBuiltAheadIsTheOneTheOpeningShows) {
+    const auto mainWindows = [] {
+        QList<MDIForm1*> found;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* m = qobject_cast<MDIForm1*>(w)) found << m;
+        return found;
+    };
+    const Params remembered_place{{"mdiform_left", "1500"}, {"mdiform_top", "900"}, {"mdiform_width", "8010"}, {"mdiform_height", "6000"}};
+    QHash<QString, QString> remembered;
+    for (const auto& [key, value] : remembered_place) remembered.insert(key, value);
+
+    Prepare_main_window(remembered);
+    ASSERT_EQ(mainWindows().size(), 1);
+    MDIForm1* ahead = mainWindows().first();
+    EXPECT_EQ(Main_window(), nullptr);
+    EXPECT_FALSE(ahead->isVisible());
+    EXPECT_TRUE(ahead->testAttribute(Qt::WA_WState_Created)) << "its window on the display exists";
+    const platform::TwipsRect r = platform::windowTwips(ahead);
+    EXPECT_EQ(QRectF(r.left, r.top, r.width, r.height), QRectF(1500, 900, 8010, 6000));
+    Drop_prepared_main_window();
+    EXPECT_TRUE(mainWindows().isEmpty());
+
+    Prepare_main_window(remembered);
+    ahead = mainWindows().value(0);
+    openStore(remembered_place);
+    EXPECT_EQ(Main_window(), ahead);
+    EXPECT_TRUE(ahead->isVisible());
+    EXPECT_EQ(mainWindows().size(), 1);
+    EXPECT_EQ(QRectF(place().left, place().top, place().width, place().height), QRectF(1500, 900, 8010, 6000));
 }
 
 TEST_F(MainWindow, TheBackgroundTakesTheColourAndTheCentredPicture) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -843,6 +844,46 @@ TEST_F(Opening, StartSoundSetting) {
         ASSERT_EQ(open(), Opening_result::Opened);
         EXPECT_EQ(world.sound->played, c.played);
         EXPECT_EQ(Get_general_param(QStringLiteral("sound_path_startup")), c.after);
+    }
+}
+
+// The main window is built while the compaction runs, at the place the
+// file being opened remembers: after a switch it stands where the second
+// file says, and there is never a second one.
+TEST_F(Opening, EachOpeningShowsOneMainWindowAtThePlaceItsFileRemembers) {
+    const struct {
+        const char* file;
+        const char* left;
+        const char* top;
+        const char* width;
+        const char* height;
+    } files[] = {{"first.zuk", "1500", "900", "8010", "6000"}, {"second 'b' [2] *?.zuk", "600", "300", "9000", "7200"}};
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.file);
+        const QString db = store(QString::fromUtf8(f.file));
+        for (const auto& [key, value] : {std::pair{"mdiform_left", f.left}, std::pair{"mdiform_top", f.top},
+                                         std::pair{"mdiform_width", f.width}, std::pair{"mdiform_height", f.height}})
+            setParam(db, QString::fromLatin1(key), QString::fromLatin1(value));
+        if (Main_window()) {
+            // The database switch takes the main window down first.
+            GLB_main_window_reload = true;
+            Main_window()->close();
+            ASSERT_TRUE(QTest::qWaitFor([] { return Main_window() == nullptr; }));
+            Close_session();
+        }
+        Glb_comando = db;
+        ASSERT_EQ(open(), Opening_result::Opened);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Main_window()));
+        const platform::TwipsRect place = platform::windowTwips(Main_window());
+        EXPECT_DOUBLE_EQ(place.left, QString::fromLatin1(f.left).toDouble());
+        EXPECT_DOUBLE_EQ(place.top, QString::fromLatin1(f.top).toDouble());
+        EXPECT_DOUBLE_EQ(place.width, QString::fromLatin1(f.width).toDouble());
+        EXPECT_DOUBLE_EQ(place.height, QString::fromLatin1(f.height).toDouble());
+        int main_windows = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<MDIForm1*>(w)) ++main_windows;
+        EXPECT_EQ(main_windows, 1);
+        EXPECT_TRUE(Main_window()->windowTitle().contains(QFileInfo(db).completeBaseName()));
     }
 }
 
