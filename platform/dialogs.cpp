@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <vector>
 
+#include "platform/message_window.h"
 #include "platform/services.h"
 
 namespace platform {
@@ -77,7 +78,7 @@ QString qtFileFilter(const QString& filter) {
 }
 
 Answer QtDialogs::message(const MessageBox& box) {
-    QMessageBox mb(parentWindow());
+    MessageWindow mb(parentWindow());
     mb.setWindowTitle(box.title.isEmpty() ? applicationTitle() : box.title);
     mb.setText(box.text);
     mb.setIcon(iconOf(box.icon));

@@ -1,11 +1,18 @@
-// The real Qt dialogs, answered with keys as a user would.
+// The real Qt dialogs, answered with keys and clicks as a user would, on two
+// screens of set sizes.
 #include <QApplication>
+#include <QFile>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -15,6 +22,35 @@
 using namespace platform;
 
 namespace {
+
+// This program's screens, set before its Qt application starts: a small one,
+// where the pointer is, and beside it the large one of a user who met a due-item
+// notice taller than the screen.
+const QRect kSmallScreen(0, 0, 1024, 768);
+const QRect kLargeScreen(1024, 0, 1280, 1024);
+
+const bool kScreensSet = [] {
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!platform.isEmpty() && platform != "offscreen") return false;
+    static QTemporaryDir dir;
+    QFile config(dir.filePath("screens.json"));
+    if (!dir.isValid() || !config.open(QIODevice::WriteOnly)) return false;
+    auto screen = [](const char* name, const QRect& r) {
+        return QStringLiteral(R"({"name": "%1", "x": %2, "y": %3, "width": %4, "height": %5,)"
+                              R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1})")
+            .arg(QLatin1String(name))
+            .arg(r.x())
+            .arg(r.y())
+            .arg(r.width())
+            .arg(r.height());
+    };
+    config.write(QStringLiteral(R"({"screens": [%1, %2]})")
+                     .arg(screen("small", kSmallScreen), screen("large", kLargeScreen))
+                     .toUtf8());
+    config.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.fileName().toLocal8Bit());
+    return true;
+}();
 
 // Runs act on the next modal dialog once it is up.
 void whenModal(std::function<void(QWidget*)> act) {
@@ -94,4 +130,170 @@ TEST(QtDialogs, AnInputBoxGivesTheTypedTextOrEmptyOnCancel) {
 
     whenModal([](QWidget* d) { QTest::keyClick(d, Qt::Key_Escape); });
     EXPECT_EQ(QtDialogs().input("Name of category?", "", "Misc"), "");
+}
+
+namespace {
+
+// A window of the program on the given screen: the message boxes shown while
+// it is active belong to it.
+struct WindowOn {
+    QWidget window;
+    explicit WindowOn(const QRect& screen) {
+        window.setGeometry(screen.x() + 60, screen.y() + 80, 500, 300);
+        window.show();
+    }
+    void activate() {
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+};
+
+// What the user sees of a message box while it is up.
+struct Seen {
+    QRect frame;
+    QRect screen;
+    QRect ok;  // the OK button, in screen pixels
+    QPushButton* okButton = nullptr;
+    QScrollArea* text = nullptr;  // the part that scrolls, when there is one
+};
+
+// Shows the box; look runs while it is up, then act answers it.
+Answer showing(const MessageBox& box, const std::function<void(QWidget*, const Seen&)>& act) {
+    whenModal([act](QWidget* w) {
+        w->activateWindow();
+        EXPECT_TRUE(QTest::qWaitFor([w] { return w->isActiveWindow(); }, 5000));
+        Seen seen;
+        seen.frame = w->frameGeometry();
+        seen.screen = w->screen()->availableGeometry();
+        for (auto* b : w->findChildren<QPushButton*>())
+            if (b->text().remove('&') == "OK") {
+                seen.okButton = b;
+                seen.ok = QRect(b->mapToGlobal(QPoint(0, 0)), b->size());
+            }
+        for (auto* a : w->findChildren<QScrollArea*>())
+            if (a->isVisible()) seen.text = a;
+        act(w, seen);
+        if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->reject();  // a failed look
+    });
+    return QtDialogs().message(box);
+}
+
+QString dueItems(int count) {
+    QStringList lines;
+    for (int i = 1; i <= count; ++i)
+        lines << QStringLiteral("%1 - Meeting with the accountants about the yearly report, room %2 - 12/03/2024 10:00")
+                     .arg(i)
+                     .arg(100 + i);
+    return QStringLiteral("Events expired or to be reminded: \n") + lines.join('\n');
+}
+
+}  // namespace
+
+TEST(MessageWindow, ALongMessageStaysOnItsScreenAndItsOkButtonAnswersAClick) {
+    if (!kScreensSet) GTEST_SKIP() << "screens are set on the offscreen platform only";
+    testsupport::World w;
+    MessageBox box;
+    box.text = dueItems(150);
+    for (const QRect& screen : {kSmallScreen, kLargeScreen}) {
+        WindowOn owner(screen);
+        owner.activate();
+        Seen seen;
+        const Answer answer = showing(box, [&seen](QWidget*, const Seen& s) {
+            seen = s;
+            ASSERT_NE(s.okButton, nullptr);
+            QTest::mouseClick(s.okButton, Qt::LeftButton);
+        });
+        EXPECT_EQ(seen.screen, screen);
+        EXPECT_TRUE(screen.contains(seen.frame)) << seen.frame.y() << " " << seen.frame.height();
+        EXPECT_TRUE(screen.contains(seen.ok)) << seen.ok.y();
+        EXPECT_EQ(answer, Answer::Ok);
+        // Centred on its screen.
+        EXPECT_LE(std::abs(seen.frame.center().x() - screen.center().x()), 1);
+        EXPECT_LE(std::abs(seen.frame.center().y() - screen.center().y()), 1);
+    }
+}
+
+TEST(MessageWindow, TheKeysScrollALongMessageAndStillAnswerIt) {
+    if (!kScreensSet) GTEST_SKIP() << "screens are set on the offscreen platform only";
+    testsupport::World w;
+    WindowOn owner(kLargeScreen);
+    MessageBox box;
+    box.text = dueItems(150);
+    box.buttons = Buttons::YesNoCancel;
+    box.defaultButton = 2;
+    const struct {
+        Qt::Key key;
+        Answer answer;
+    } cases[] = {
+        {Qt::Key_Return, Answer::No},
+        {Qt::Key_Escape, Answer::Cancel},
+    };
+    for (const auto& c : cases) {
+        owner.activate();
+        int scrolled = -1;
+        const Answer answer = showing(box, [&](QWidget* d, const Seen& s) {
+            ASSERT_NE(s.text, nullptr);
+            // Tab reaches the text, Page Down and End scroll it.
+            for (int i = 0; i < 4 && d->focusWidget() != s.text; ++i) QTest::keyClick(d->focusWidget(), Qt::Key_Tab);
+            EXPECT_EQ(d->focusWidget(), s.text);
+            QTest::keyClick(d->focusWidget(), Qt::Key_PageDown);
+            scrolled = s.text->verticalScrollBar()->value();
+            QTest::keyClick(d->focusWidget(), c.key);
+        });
+        EXPECT_GT(scrolled, 0);
+        EXPECT_EQ(answer, c.answer) << c.key;
+    }
+}
+
+TEST(MessageWindow, AShortMessageKeepsTheSizeAndPlaceOfQtsMessageBox) {
+    if (!kScreensSet) GTEST_SKIP() << "screens are set on the offscreen platform only";
+    testsupport::World w;
+    WindowOn owner(kLargeScreen);
+    for (const QString& text : {QStringLiteral("Invalid value"), dueItems(5)}) {
+        MessageBox box;
+        box.text = text;
+        box.icon = Icon::Exclamation;
+        owner.activate();
+        QRect shown;
+        showing(box, [&shown](QWidget* d, const Seen& s) {
+            shown = s.frame;
+            EXPECT_EQ(s.text, nullptr);
+            QTest::keyClick(d, Qt::Key_Return);
+        });
+        QMessageBox plain(&owner.window);
+        plain.setWindowTitle(applicationTitle());
+        plain.setText(text);
+        plain.setIcon(QMessageBox::Warning);
+        plain.addButton(QMessageBox::Ok);
+        QRect expected;
+        whenModal([&expected](QWidget* d) {
+            expected = d->frameGeometry();
+            QTest::keyClick(d, Qt::Key_Return);
+        });
+        plain.exec();
+        EXPECT_EQ(shown, expected) << text.left(20).toStdString();
+    }
+}
+
+TEST(MessageWindow, ALongLineWithoutBlanksStaysWithinTheScreenWidthAndScrollsSideways) {
+    if (!kScreensSet) GTEST_SKIP() << "screens are set on the offscreen platform only";
+    testsupport::World w;
+    const QString line = QStringLiteral("Backup") + QString(400, QLatin1Char('x')) + QStringLiteral("2024");
+    MessageBox box;
+    box.text = QStringLiteral("File not found: ") + line;
+    for (const QRect& screen : {kSmallScreen, kLargeScreen}) {
+        WindowOn owner(screen);
+        owner.activate();
+        const Answer answer = showing(box, [&](QWidget* d, const Seen& s) {
+            EXPECT_TRUE(screen.contains(s.frame)) << s.frame.x() << " " << s.frame.width();
+            EXPECT_TRUE(screen.contains(s.ok));
+            ASSERT_NE(s.text, nullptr);
+            // The whole line can be brought into view.
+            const QScrollBar* across = s.text->horizontalScrollBar();
+            EXPECT_GE(across->maximum() + s.text->viewport()->width(),
+                      s.text->widget()->fontMetrics().horizontalAdvance(line));
+            QTest::keyClick(d, Qt::Key_Return);
+        });
+        EXPECT_EQ(answer, Answer::Ok);
+    }
 }
