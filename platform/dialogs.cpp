@@ -80,6 +80,8 @@ QString qtFileFilter(const QString& filter) {
 Answer QtDialogs::message(const MessageBox& box) {
     MessageWindow mb(parentWindow());
     mb.setWindowTitle(box.title.isEmpty() ? applicationTitle() : box.title);
+    // Item titles and file names are shown as typed, never read as markup.
+    mb.setTextFormat(Qt::PlainText);
     mb.setText(box.text);
     mb.setIcon(iconOf(box.icon));
     const auto defs = buttonsOf(box.buttons);

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QLabel>
+#include <QTextDocument>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -114,6 +116,36 @@ TEST(QtDialogs, AMessageWithoutTitleShowsTheProgramTitle) {
     pressOn(box, Qt::Key_Return, &shown);
     EXPECT_EQ(shown, "Own title");
     setApplicationTitle(before);
+}
+
+// Item titles and file names go into messages as they are: what looks like
+// markup is shown as typed, not read as formatting.
+TEST(QtDialogs, AMessageShowsItsTextAsTyped) {
+    testsupport::World w;
+    for (const QString text : {QStringLiteral("Events expired or to be reminded: Call <Anna> about <b>taxes</b>"),
+                               QStringLiteral("<img src=\"/tmp/x.png\"> &amp; <i>notes</i>")}) {
+        QString shown;
+        int shown_width = 0, typed_width = 0;
+        whenModal([&](QWidget* box) {
+            auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            if (label) {
+                // The label's own layout of its text against the text drawn as typed.
+                QTextDocument laid_out;
+                laid_out.setDefaultFont(label->font());
+                if (label->textFormat() == Qt::PlainText) laid_out.setPlainText(label->text());
+                else laid_out.setHtml(label->text());
+                shown = laid_out.toPlainText();
+                shown_width = label->fontMetrics().horizontalAdvance(shown);
+                typed_width = label->fontMetrics().horizontalAdvance(text);
+            }
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        MessageBox box;
+        box.text = text;
+        QtDialogs().message(box);
+        EXPECT_EQ(shown, text);
+        EXPECT_EQ(shown_width, typed_width);
+    }
 }
 
 TEST(QtDialogs, AnInputBoxGivesTheTypedTextOrEmptyOnCancel) {
