@@ -66,10 +66,10 @@ platform::TwipsRect placeFrom(const QHash<QString, QString>& remembered) {
     // A remembered value that would put the window outside the screen counts
     // as empty, so the window always opens visible.
     const QStringList& key = placeKeys();
-    double width = Remembered_twips_of(remembered.value(key[0]), usw);
-    double height = Remembered_twips_of(remembered.value(key[1]), ush);
-    double top = Remembered_twips_of(remembered.value(key[2]), (ush - height) / 2, ush);
-    double left = Remembered_twips_of(remembered.value(key[3]), (usw - width) / 2, usw);
+    double width = Remembered_twips(remembered.value(key[0]), usw);
+    double height = Remembered_twips(remembered.value(key[1]), ush);
+    double top = Remembered_twips(remembered.value(key[2]), (ush - height) / 2, ush);
+    double left = Remembered_twips(remembered.value(key[3]), (usw - width) / 2, usw);
     if (left < 0) left = 0;
     if (left < Taskbar_width() && Taskbar_at_left() && Taskbar_is_vertical()) left = Taskbar_width();
     if (top < 0) top = 0;

@@ -152,11 +152,7 @@ void Set_drag_icon(QWidget* control, int state) {
     control->setProperty("DragIcon", QVariant::fromValue(icon));
 }
 
-double Remembered_twips(const QString& param, double if_empty, double screen_extent) {
-    return Remembered_twips_of(Get_general_param(param), if_empty, screen_extent);
-}
-
-double Remembered_twips_of(const QString& stored_value, double if_empty, double screen_extent) {
+double Remembered_twips(const QString& stored_value, double if_empty, double screen_extent) {
     const QString v = stored_value.trimmed();
     if (v.isEmpty()) return if_empty;
     const double n = platform::jetVal(v);

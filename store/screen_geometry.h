@@ -53,11 +53,9 @@ void Set_form_size_640x480(QWidget* form);
 // dragged object left the control), else the one shown over a control.
 void Set_drag_icon(QWidget* control, int state);
 
-// A remembered place or size read from the general parameters counts as
-// empty when it would put the window outside the screen: a value of 45000
-// twips or more, or (when screen_extent > 0: a top or left, with the usable
-// screen's height or width) a value at or beyond the screen's far edge.
-// Returns if_empty for an empty or outside value.
-double Remembered_twips(const QString& param, double if_empty, double screen_extent = 0);
-// The same rule for a value already read (stored_value: the parameter's text).
-double Remembered_twips_of(const QString& stored_value, double if_empty, double screen_extent = 0);
+// A remembered place or size (stored_value: the general parameter's text)
+// counts as empty when it would put the window outside the screen: a value
+// of 45000 twips or more, or (when screen_extent > 0: a top or left, with the
+// usable screen's height or width) a value at or beyond the screen's far
+// edge. Returns if_empty for an empty or outside value.
+double Remembered_twips(const QString& stored_value, double if_empty, double screen_extent = 0);

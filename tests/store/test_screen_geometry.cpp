@@ -185,7 +185,7 @@ TEST_F(Geometry, ARememberedPlaceOutsideTheScreenCountsAsEmpty) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
         Set_general_param(QStringLiteral("place"), QString::fromLatin1(c.value));
-        EXPECT_DOUBLE_EQ(Remembered_twips(QStringLiteral("place"), -1, c.extent), c.result);
+        EXPECT_DOUBLE_EQ(Remembered_twips(Get_general_param(QStringLiteral("place")), -1, c.extent), c.result);
     }
 }
 
