@@ -34,11 +34,7 @@ rows_before="$("$helper" query "$db" "select count(*) from repos")"
 e2e_inner_script <<'INNER'
 program="$1"; helper="$2"; db="$3"; shot="$4"; trace="$5"
 title="Bruvo (agenda) "
-"$program" "$db" > "$OUT" 2>&1 &
-pid=$!
-"$helper" wait-title "Veltrano Zedozada" 30 || fail "no message that the trace is on"
-"$helper" keys "Veltrano Zedozada" Return || fail "no keys"
-"$helper" wait-title "$title" 30 || fail "no main window"
+start_traced_program "$db" "$title"
 # 1. The items due: their notice, then the calendar.
 "$helper" wait-title "Veltrano Zedozada Information Manager" 30 || fail "no notice of the due items"
 "$helper" keys "Veltrano Zedozada Information Manager" Return || fail "no keys"

@@ -29,12 +29,8 @@ e2e_set_params "$db" - show_toolbar Y lock_interval 0 mind_mgt N show_tips_on_st
 
 e2e_inner_script <<'INNER'
 program="$1"; helper="$2"; db="$3"; trace="$4"
-"$program" "$db" > "$OUT" 2>&1 &
-pid=$!
 title="Bruvo (sound) "
-"$helper" wait-title "Veltrano Zedozada" 30 || fail "no message that the trace is on"
-"$helper" keys "Veltrano Zedozada" Return || fail "no keys"
-"$helper" wait-title "$title" 30 || fail "no main window"
+start_traced_program "$db" "$title"
 
 # 1. The notice, and OK.
 "$helper" wait-title "Veltrano Zedozada" 30 || fail "no notice of the due item"

@@ -42,12 +42,8 @@ wait_trace() {  # waits up to 20 s for a trace line matching the pattern
   done
   return 1
 }
-"$program" "$db" > "$OUT" 2>&1 &
-pid=$!
 title="Bruvo (cal) "
-"$helper" wait-title "Veltrano Zedozada" 30 || fail "no message that the trace is on"
-"$helper" keys "Veltrano Zedozada" Return || fail "no keys"
-"$helper" wait-title "$title" 30 || fail "no main window"
+start_traced_program "$db" "$title"
 
 # 1. The notice of the due reminder, then the calendar.
 "$helper" wait-title "Veltrano Zedozada" 30 || fail "no notice of the due item"

@@ -88,6 +88,18 @@ wait_trace() {
   return 1
 }
 
+# start_traced_program database title
+# Starts the program on the database as $pid (its output added to $OUT),
+# answers the message that its trace is on and waits for the main window,
+# whose title begins with title.
+start_traced_program() {
+  "$program" "$1" >> "$OUT" 2>&1 &
+  pid=$!
+  "$helper" wait-title "Veltrano Zedozada" 30 || fail "no message that the trace is on"
+  "$helper" keys "Veltrano Zedozada" Return || fail "no keys"
+  "$helper" wait-title "$2" 30 || fail "no main window"
+}
+
 # Waits for the program and ends run.sh with its exit status.
 exit_with_program() {
   wait $pid

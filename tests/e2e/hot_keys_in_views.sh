@@ -40,11 +40,7 @@ title="Bruvo ("
 # Starts the program; its due check opens the calendar.
 start() {
   : > "$trace"
-  "$program" "$db" >> "$OUT" 2>&1 &
-  pid=$!
-  "$helper" wait-title "Veltrano Zedozada" 30 || fail "no message that the trace is on"
-  "$helper" keys "Veltrano Zedozada" Return || fail "no keys"
-  "$helper" wait-title "$title" 30 || fail "no main window"
+  start_traced_program "$db" "$title"
   wait_trace "start_or_restart finished" || fail "the start did not finish"
   wait_trace "calendar form_load end" || fail "the calendar did not open"
   sleep 1

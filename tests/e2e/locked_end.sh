@@ -27,12 +27,8 @@ items="$("$helper" query "$db" "select count(*) from repos")"
 
 e2e_inner_script <<'INNER'
 program="$1"; helper="$2"; db="$3"; trace="$4"; world="$5"
-"$program" "$db" > "$OUT" 2>&1 &
-pid=$!
 title="Bruvo ("
-"$helper" wait-title "Veltrano Zedozada" 30 || fail "no message that the trace is on"
-"$helper" keys "Veltrano Zedozada" Return || fail "no keys"
-"$helper" wait-title "$title" 30 || fail "no main window"
+start_traced_program "$db" "$title"
 wait_trace "start_or_restart finished" || fail "the start did not finish"
 sleep 1
 
@@ -55,11 +51,7 @@ wait $holder 2>/dev/null || true
 echo "program ended"
 
 # 3. The system asks for the end while the lock is held.
-"$program" "$db" >> "$OUT" 2>&1 &
-pid=$!
-"$helper" wait-title "Veltrano Zedozada" 30 || fail "no message that the trace is on"
-"$helper" keys "Veltrano Zedozada" Return || fail "no keys"
-"$helper" wait-title "$title" 30 || fail "no main window the second time"
+start_traced_program "$db" "$title"
 sleep 1
 "$helper" hold-lock "$db" 60 > "$world/holder.txt" 2>&1 &
 holder=$!

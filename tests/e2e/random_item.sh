@@ -25,12 +25,8 @@ e2e_set_params "$db" - show_toolbar Y lock_interval 0 mind_mgt Y cat01_open_as_t
 
 e2e_inner_script <<'INNER'
 program="$1"; helper="$2"; db="$3"
-"$program" "$db" > "$OUT" 2>&1 &
-pid=$!
 title="Bruvo (random) "
-"$helper" wait-title "Veltrano Zedozada" 30 || fail "no message that the trace is on"
-"$helper" keys "Veltrano Zedozada" Return || fail "no keys"
-"$helper" wait-title "$title" 30 || fail "no main window"
+start_traced_program "$db" "$title"
 sleep 1
 
 # 2. Open tag map for collection... > Agenda, then its category.

@@ -29,12 +29,8 @@ e2e_set_params "$db" - show_toolbar Y lock_interval 0 mind_mgt Y show_tips_on_st
 
 e2e_inner_script <<'INNER'
 program="$1"; helper="$2"; db="$3"; shot="$4"; world="$5"
-"$program" "$db" > "$OUT" 2>&1 &
-pid=$!
 title="Bruvo (storm) "
-"$helper" wait-title "Veltrano Zedozada" 30 || fail "no message that the trace is on"
-"$helper" keys "Veltrano Zedozada" Return || fail "no keys"
-"$helper" wait-title "$title" 30 || fail "no main window"
+start_traced_program "$db" "$title"
 sleep 1
 
 # 2. Help, Quit, Lock, Change database, Change password, Rename, Save as,

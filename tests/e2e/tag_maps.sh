@@ -34,13 +34,9 @@ e2e_set_params "$db" - show_toolbar Y lock_interval 0 mind_mgt N cat01_open_as_t
 
 e2e_inner_script <<'INNER'
 program="$1"; helper="$2"; db="$3"; shot="$4"
-"$program" "$db" > "$OUT" 2>&1 &
-pid=$!
 title="Bruvo (maps) "
 # The trace is on: start-up says so first.
-"$helper" wait-title "Veltrano Zedozada" 30 || fail "no message that the trace is on"
-"$helper" keys "Veltrano Zedozada" Return || fail "no keys"
-"$helper" wait-title "$title" 30 || fail "no main window"
+start_traced_program "$db" "$title"
 sleep 1
 
 # The general menu pops up at the left edge of the background, where no map
