@@ -35,6 +35,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QColor>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -180,6 +181,11 @@ public:
         }
     }
     QString name() const { return name_; }
+    QSize size(Window w) const {
+        XWindowAttributes a;
+        if (!connection_ || !xlib().attributes(connection_, w, &a)) return {};
+        return {a.width, a.height};
+    }
     Window shown(const QByteArray& prefix) const {
         return connection_ ? windowShown(connection_, xlib().root(connection_), prefix) : 0;
     }
@@ -225,6 +231,13 @@ struct StartTimes {
     double painted = 0;  // ms the user waits until the main window shows its picture
     QString error;
 };
+
+// The size of the main window at the program's last start: the bare window
+// is shown at that size.
+QSize& lastMainWindowSize() {
+    static QSize size(1024, 768);
+    return size;
+}
 
 // The background of the main window of the program started on path: the
 // colour of the database's "back_color" preference, as the program reads it
@@ -309,6 +322,7 @@ StartTimes startProgram(const QString& path, bool encrypted, const QString& home
         }
         if (main && display().painted(main, background)) {
             r.painted = clock.nsecsElapsed() / 1e6 - typed;
+            if (const QSize size = display().size(main); !size.isEmpty()) lastMainWindowSize() = size;
             break;
         }
         if (main && clock.nsecsElapsed() / 1e6 - typed > r.mapped + kPaintLimitMs) {
@@ -415,6 +429,55 @@ void BM_ProgramStart(benchmark::State& state) {
     state.counters["program_ms"] = bench::median(program);
     state.counters["ratio"] = bench::median(program) / bench::median(engine);
     state.counters["file_MB"] = static_cast<double>(QFileInfo(path).size()) / 1e6;
+}
+
+// A bare Qt window of the main window's size and colour (bare_window.cpp),
+// started and timed as the program is: the part of a start that Qt itself
+// takes, to set beside the program's own part (program_ms less engine_ms).
+void BM_BareWindow(benchmark::State& state) {
+    if (display().name().isEmpty()) {
+        state.SkipWithError("no Xvfb: the window cannot be seen");
+        return;
+    }
+    const QRgb background = qRgb(0x20, 0x60, 0xa0);
+    const QSize size = lastMainWindowSize();
+    std::vector<double> painted, mapped;
+    for (auto _ : state) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.insert(QStringLiteral("DISPLAY"), display().name());
+        QProcess window;
+        window.setProcessEnvironment(env);
+        window.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QElapsedTimer clock;
+        clock.start();
+        window.start(builtFile("ZEDOZADA_BENCH_BARE_WINDOW", QStringLiteral("/bench_bare_window")),
+                     {QStringLiteral("Bare window"), QColor(background).name(),
+                      QStringLiteral("%1x%2").arg(size.width()).arg(size.height())});
+        Window shown = 0;
+        double mapped_ms = -1, painted_ms = -1;
+        while (clock.elapsed() < 30000 && !window.waitForFinished(0)) {
+            if (!shown && (shown = display().shown("Bare window"))) mapped_ms = clock.nsecsElapsed() / 1e6;
+            if (shown && display().painted(shown, background)) {
+                painted_ms = clock.nsecsElapsed() / 1e6;
+                break;
+            }
+            QThread::usleep(1000);
+        }
+        ::kill(static_cast<pid_t>(window.processId()), SIGKILL);
+        window.waitForFinished(10000);
+        if (painted_ms < 0) {
+            state.SkipWithError("the bare window was not painted within 30 s");
+            return;
+        }
+        state.SetIterationTime(painted_ms / 1000);
+        painted.push_back(painted_ms);
+        mapped.push_back(mapped_ms);
+    }
+    state.counters["program_ms"] = bench::median(painted);
+    state.counters["mapped_ms"] = bench::median(mapped);
+    state.counters["width"] = size.width();
+    state.counters["height"] = size.height();
 }
 
 // ---------------------------------------------------------------------------
@@ -553,6 +616,13 @@ inline void Register_start_and_first_use_benches(const std::vector<int>& sizes) 
         benchmark::RegisterBenchmark("BM_ProgramStart", BM_ProgramStart)
             ->ArgsProduct({{count}, {0, 1}, {1, 0}})
             ->ArgNames({"items", "encrypted", "cold"})
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(5);
+        // After the program's starts, at the size its main window had.
+        benchmark::RegisterBenchmark("BM_BareWindow", BM_BareWindow)
+            ->Args({count})
+            ->ArgNames({"items"})
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
             ->Iterations(5);
