@@ -62,7 +62,8 @@ void f_tagmap::Insert_tag() {
                                              QLatin1Char('"'))
                                    .trimmed();
         if (answer.isEmpty() || !self) return;
-        if (Map_has_items(VL_collection + QStringLiteral(": ") + answer, true)) {
+        // The category as typed, a point included ("Dr. Smith" is not "Dr").
+        if (Map_rows_exist(VL_collection, answer)) {
             platform::msgBox(QStringLiteral("Category already exists."));
             return;
         }
@@ -209,8 +210,7 @@ void f_tagmap::Cambia_item_title() {
         return;
     }
     if (VL_is_collection_map) {
-        if (answer.compare(old, Qt::CaseInsensitive) != 0 &&
-            Map_has_items(VL_collection + QStringLiteral(": ") + answer, true)) {
+        if (answer.compare(old, Qt::CaseInsensitive) != 0 && Map_rows_exist(VL_collection, answer)) {
             platform::msgBox(QStringLiteral("A map with this name already exists."));
             return;
         }

@@ -283,3 +283,38 @@ TEST_F(TagMapEditing, HelpAutoSizeAndEditorKeys) {
               QStringList{"The content of this item cannot be edited (the item is a pointer to a category)."});
     startup_hooks::reset();
 }
+
+TEST_F(TagMapEditing, CategoriesWithAPointAreAddedAndRenamedAsTyped) {
+    // On a collection map "Dr. Smith" is a category of its own, not the map
+    // "Agenda: Dr" that the name would read as; the open map of a category
+    // renamed so closes, since no map name carries the new name.
+    Open_store({{.collection = "Agenda", .cat = "Dr", .title = "a"}, {.collection = "Agenda", .cat = "Doctor", .title = "b"}});
+    f_tagmap* doctor = Open(QStringLiteral("Agenda: Doctor"));
+    f_tagmap* w = Open(QStringLiteral("Agenda"));
+    ASSERT_TRUE(doctor && w);
+    auto tag = [w](const char* title) { return Titles(w).indexOf(QString::fromUtf8(title)) + 1; };
+    w->Select_tag(tag("Dr"));
+    world.dialogs->answerInput(QStringLiteral("Dr. Smith"));
+    Key(w, Qt::Key_Insert);
+    EXPECT_EQ(world.dialogs->messages(), QStringList{});
+    EXPECT_EQ(Rows(QStringLiteral("cat='Dr. Smith' and item_title='-'")), 1);
+    EXPECT_EQ(Rows(QStringLiteral("cat='Dr'")), 1);
+
+    w->Select_tag(tag("Doctor"));
+    world.dialogs->answerInput(QStringLiteral("Dr. Who"));
+    Key(w, Qt::Key_F2);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(world.dialogs->messages(), QStringList{});
+    EXPECT_EQ(Rows(QStringLiteral("cat='Dr. Who' and item_title='b'")), 1);
+    EXPECT_EQ(Rows(QStringLiteral("cat='Doctor'")), 0);
+    EXPECT_EQ(Rows(QStringLiteral("cat='Dr'")), 1);
+    EXPECT_EQ(Count_open_tag_maps(), 1);
+    EXPECT_EQ(Titles(w).mid(0, 3), (QStringList{"Dr. Who", "Dr", "Dr. Smith"}));
+
+    // The same name again is refused, as for any category.
+    w->Select_tag(tag("Dr"));
+    world.dialogs->answerInput(QStringLiteral("Dr. Who"));
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    Key(w, Qt::Key_F2);
+    EXPECT_EQ(world.dialogs->messages().last(), QStringLiteral("A map with this name already exists."));
+}
