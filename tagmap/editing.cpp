@@ -142,12 +142,19 @@ void f_tagmap::Insert_tag() {
         }
         tags_[moved ? target : VL_nr_items].item_nr = nr;
         GLB_drag_item_nr = nr;
-        if (moved) Show_order(target);
         Save_parameters();
         if (!self || VL_closing) return;
+        // One layout, of the map as the store now holds it, with the new tag
+        // current (the map's order may have placed it elsewhere).
         Load_items(VL_colcat);
         bool force = false;
         Build_panels(force);
+        if (!self || VL_closing) return;
+        for (int k = 1; k <= VL_nr_items; ++k) {
+            if (tags_[k].item_nr != nr) continue;
+            Select_tag(k);
+            break;
+        }
         Refresh_views_except_map(VL_colcat);
     }
     if (self && !VL_closing) SetFocus();

@@ -1,12 +1,14 @@
 // The keys of a map and editing its tags: each key reaches its command,
 // insert, rename and remove with their questions and messages, the Journal
 // entry, and the positions written afterwards.
+#include <QFile>
 #include <QFrame>
 #include <QMenu>
 #include <QPlainTextEdit>
 
 #include "startup/hooks.h"
 #include "store/map_names.h"
+#include "store/trace.h"
 #include "tests/tagmap/tagmap_world.h"
 
 using namespace tagmap_test;
@@ -136,6 +138,45 @@ TEST_F(TagMapEditing, InsertPutsTheNewItemAfterTheCurrentTag) {
     Key(w, Qt::Key_Insert);
     EXPECT_EQ(world.dialogs->messages().last(), QStringLiteral("Item already exists."));
     EXPECT_EQ(Rows(QStringLiteral("item_title='new one'")), 1);
+}
+
+TEST_F(TagMapEditing, InsertLaysTheMapOutOnceWithTheNewTagCurrent) {
+    // The layout runs once for an insertion, on a map as full as a map opens
+    // (the trace counts the layouts); the new tag is the current one, also
+    // where the map's order puts it elsewhere than after the current tag.
+    struct Case {
+        QString map;
+        std::vector<ItemRow> rows;
+        int current;
+        QString answer;
+        int new_index;
+    };
+    std::vector<ItemRow> numbers;
+    for (int n : {10, 20, 30})
+        numbers.push_back({.collection = "World chrono", .cat = "Years", .title = QString::number(n), .seq = "001"});
+    const std::vector<Case> cases = {
+        {"Agenda: Work", Items("Agenda", "Work", kMaxTagsWhileLoading), 100, "new one", 101},
+        {"World chrono: Years", numbers, 1, "25", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.map.toStdString());
+        Open_store(c.rows);
+        f_tagmap* w = Open(c.map);
+        ASSERT_NE(w, nullptr);
+        w->Select_tag(c.current);
+        GLB_trace = true;
+        QFile::remove(Trace_file_path());
+        world.dialogs->answerInput(c.answer);
+        Key(w, Qt::Key_Insert);
+        GLB_trace = false;
+        QFile trace(Trace_file_path());
+        ASSERT_TRUE(trace.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(trace.readAll()).count(QStringLiteral("Build_panels entry ") + c.map), 1);
+        EXPECT_EQ(Titles(w).at(c.new_index - 1), c.answer);
+        EXPECT_EQ(Highlighted(w), QList<int>{c.new_index});
+        EXPECT_EQ(Current_item(w), Item_nr_of(c.answer));
+        Unload_all_tag_maps();
+    }
 }
 
 TEST_F(TagMapEditing, InsertIntoAnEmptyMapReplacesItsPlaceholder) {
