@@ -141,7 +141,8 @@ void f_list::Load() {
         });
         for (const int k : order) {
             const QString& key = GLB_map_list[k];
-            Add_line(lista, key, with_items ? GLB_map_list_items[k] : Map_list_item{Collection_of(key), Category_of(key), 0});
+            Add_line(lista, key,
+                     with_items ? GLB_map_list_items[k] : Map_list_item{Collection_of(key), Category_of(key), 0});
         }
         if (lista->count() > 0) lista->setCurrentRow(0);
         GLB_map_list_count = 0;
