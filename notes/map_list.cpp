@@ -18,6 +18,7 @@
 #include "store/screen_geometry.h"
 #include "store/session.h"
 #include "store/tagmap_rows.h"
+#include "store/text_rules.h"
 #include "store/utilities.h"
 #include "store/view_placement.h"
 #include "store/view_registry.h"
@@ -25,6 +26,25 @@
 namespace {
 constexpr double kMinWidth = 5500, kMinHeight = 3000;
 constexpr int kVkUp = 38;
+// What a line of the list holds beside its text: the row's collection and
+// category as stored, and the item it names (0 for a whole map).
+constexpr int kCollectionRole = Qt::UserRole, kCategoryRole = Qt::UserRole + 1, kItemRole = Qt::UserRole + 2;
+
+// Whether "collection: category" names that category's map again, as the tag
+// maps read names: a point inside the category ("Dr. Smith") or a ">" after
+// its start would make it name an item (or a reference) of another map.
+bool Names_a_map(const QString& collection, const QString& category) {
+    const QString name = collection + QStringLiteral(": ") + category;
+    QString title;
+    return Normalize_map_name(name, title) == name && Category_of(name) == store_detail::Trim_blanks(category);
+}
+
+void Add_line(QListWidget* list, const QString& text, const Map_list_item& item) {
+    auto* line = new QListWidgetItem(text, list);
+    line->setData(kCollectionRole, item.collection);
+    line->setData(kCategoryRole, item.cat);
+    line->setData(kItemRole, item.item_nr);
+}
 
 }  // namespace
 
@@ -80,15 +100,15 @@ f_list::f_list() {
         selected_mode_ = false;
         Show_topic_list();
     });
-    connectGuarded(lista, &QListWidget::itemDoubleClicked, this, [this] { Open_tag_map(Selected_entry()); });
-    connectGuarded(b_open_item_map, &QPushButton::clicked, this, [this] { Open_tag_map(Selected_entry()); });
+    connectGuarded(lista, &QListWidget::itemDoubleClicked, this, [this] { Open_selected_map(); });
+    connectGuarded(b_open_item_map, &QPushButton::clicked, this, [this] { Open_selected_map(); });
     connectGuarded(b_open_collection_map, &QPushButton::clicked, this,
                    [this] { Open_tag_map(Collection_of(Selected_entry())); });
     connectGuarded(b_open_top_map, &QPushButton::clicked, this, [] { Open_top_map(); });
     connectGuarded(b_open_item_table, &QPushButton::clicked, this, [this] {
-        const QString entry = Selected_entry();
-        GLB_cat_filter = Category_of(entry);
-        Open_table_by_collection_name(Collection_of(entry));
+        const Map_list_item item = Selected_item();
+        GLB_cat_filter = store_detail::Trim_blanks(item.cat);
+        Open_table_by_collection_name(item.collection);
     });
     connectGuarded(b_open_collection_table, &QPushButton::clicked, this,
                    [this] { Open_table_by_collection_name(Collection_of(Selected_entry())); });
@@ -104,18 +124,29 @@ void f_list::Load() {
     Attach_to_main_window(Map_list_caption(0), Main_window_icon());
     Frame()->setMinimumSize(platform::twipsToPixels(kMinWidth), platform::twipsToPixels(kMinHeight));
     List_restore_position();
-    maps_ = Map_pairs();
+    Read_maps();
     if (GLB_map_list_count < 1) {
         if (t_filter->text() == GLB_request_text) Filter_changed();
         else t_filter->setText(GLB_request_text);
     } else {
         lista->clear();
-        QStringList keys = GLB_map_list.mid(0, qMin<int>(GLB_map_list_count, GLB_map_list.size()));
-        std::stable_sort(keys.begin(), keys.end(),
-                         [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-        lista->addItems(keys);
+        const int count = qMin<int>(GLB_map_list_count, GLB_map_list.size());
+        // Each key's item as the tag map handed it over; a key without one is
+        // read as a map name and a title.
+        const bool with_items = GLB_map_list_items.size() >= count;
+        std::vector<int> order(static_cast<std::size_t>(count));
+        for (int k = 0; k < count; ++k) order[static_cast<std::size_t>(k)] = k;
+        std::stable_sort(order.begin(), order.end(), [](int a, int b) {
+            return GLB_map_list[a].compare(GLB_map_list[b], Qt::CaseInsensitive) < 0;
+        });
+        for (const int k : order) {
+            const QString& key = GLB_map_list[k];
+            Add_line(lista, key,
+                     with_items ? GLB_map_list_items[k] : Map_list_item{Collection_of(key), Category_of(key), 0});
+        }
         if (lista->count() > 0) lista->setCurrentRow(0);
         GLB_map_list_count = 0;
+        GLB_map_list_items.clear();
         selected_mode_ = true;
         Update_caption();
     }
@@ -134,7 +165,7 @@ void f_list::Focus_first() {
 
 void f_list::Rinfresca() {
     if (Unloaded()) return;
-    maps_ = Map_pairs();
+    Read_maps();
     // A list handed over by a tag map stays as it was given.
     if (!selected_mode_) {
         const QString selected = Selected_entry();
@@ -153,7 +184,10 @@ void f_list::Filter_changed() {
 void f_list::Show_topic_list() {
     lista->setUpdatesEnabled(false);
     lista->clear();
-    lista->addItems(Map_list_entries(maps_, c_filter->isChecked(), t_filter->text()));
+    for (const QString& entry : Map_list_entries(maps_, c_filter->isChecked(), t_filter->text())) {
+        const Map_pair& pair = maps_[map_of_entry_.value(entry)];
+        Add_line(lista, entry, {pair.collection, pair.cat, 0});
+    }
     if (lista->count() > 0) lista->setCurrentRow(0);
     lista->setUpdatesEnabled(true);
     Update_caption();
@@ -166,6 +200,39 @@ void f_list::Update_caption() {
 QString f_list::Selected_entry() const {
     const QListWidgetItem* item = lista->currentItem();
     return item ? item->text() : QString();
+}
+
+Map_list_item f_list::Selected_item() const {
+    const QListWidgetItem* line = lista->currentItem();
+    if (!line) return {};
+    return {line->data(kCollectionRole).toString(), line->data(kCategoryRole).toString(),
+            line->data(kItemRole).toLongLong()};
+}
+
+void f_list::Read_maps() {
+    maps_ = Map_pairs();
+    map_of_entry_.clear();
+    map_of_entry_.reserve(maps_.size());
+    for (int k = 0; k < maps_.size(); ++k)
+        map_of_entry_.insert(maps_[k].collection + QStringLiteral(": ") + maps_[k].cat, k);
+}
+
+void f_list::Open_selected_map() {
+    const Map_list_item item = Selected_item();
+    if (item.collection.isEmpty()) return;
+    if (Names_a_map(item.collection, item.cat)) {
+        GLB_select_item_nr = item.item_nr;
+        Open_tag_map(item.collection + QStringLiteral(": ") + item.cat);
+        GLB_select_item_nr = 0;
+        return;
+    }
+    // No map name carries the category: its items show in the table, filtered
+    // on exactly that category, as the collection map shows them.
+    GLB_request_text.clear();
+    GLB_cat_filter = store_detail::Trim_blanks(item.cat);
+    GLB_title_filter.clear();
+    GLB_target_item_nr = item.item_nr;
+    Open_table_by_collection_name(item.collection);
 }
 
 void f_list::Form_KeyDown(int& KeyCode, int& Shift, QObject*) {

@@ -150,6 +150,9 @@ MDIForm1::MDIForm1() {
     client = new QMdiArea(this);
     client->setObjectName(QStringLiteral("client"));
     client->setMinimumSize(1, 1);  // the main window may be sized down to its rules' least size
+    // A view that closes gives the focus back to the one active before it (the
+    // map a table or an editor was opened from), not to the next one created.
+    client->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     client->viewport()->setMouseTracking(true);
     client->viewport()->installEventFilter(this);
     client->installEventFilter(this);

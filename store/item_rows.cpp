@@ -218,7 +218,7 @@ void Create_category_from_lines(const QString& content, const QString& map_name,
     Open_tag_map(collection + QStringLiteral(": ") + category);
 }
 
-QString Find_references_to_map(const QString& map_name) {
+QString Find_references_to_map(const QString& map_name, QList<qint64>* item_nrs) {
     const QString collection = Collection_of(map_name);
     const QString category = Category_of(map_name);
     if (collection.isEmpty()) return QString();
@@ -227,7 +227,7 @@ QString Find_references_to_map(const QString& map_name) {
     // collection's name, ignoring case; the whole map name is checked on each
     // candidate.
     auto rs = Session_db().openRecordset(
-        QStringLiteral("select collection, cat, item_title, item_content from repos "
+        QStringLiteral("select item_nr, collection, cat, item_title, item_content from repos "
                        "where (item_content glob '*> *') = 1 and item_content like ? order by item_nr"),
         {QStringLiteral("*> ") + Like_pattern_literal(collection) + QStringLiteral("*")});
     QString out;
@@ -235,6 +235,7 @@ QString Find_references_to_map(const QString& map_name) {
         if (!refersToMap(rs->text(QStringLiteral("item_content")), collection, category)) continue;
         out += rs->text(QStringLiteral("collection")) + QStringLiteral(": ") + rs->text(QStringLiteral("cat")) +
                QLatin1Char('.') + rs->text(QStringLiteral("item_title")) + QStringLiteral("\r\n");
+        if (item_nrs) item_nrs->push_back(rs->value(QStringLiteral("item_nr")).toLongLong());
     }
     return out;
 }

@@ -8,6 +8,7 @@
 // multi-category rows ("Home,Work") compares whole comma-separated elements,
 // ignoring case; pattern characters in names are literal.
 
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 #include <memory>
@@ -56,5 +57,6 @@ void Change_item_title(const QString& current_title, qint64 item_nr, QString& ne
 // (or comma-separated part) of the content; then refreshes and opens the map.
 void Create_category_from_lines(const QString& content, const QString& map_name, const QString& title,
                                 QString& collection, QString& category);
-// One line "Collection: Category.Title" (CR LF) per item whose content refers to the map.
-QString Find_references_to_map(const QString& map_name);
+// One line "Collection: Category.Title" (CR LF) per item whose content refers
+// to the map; their numbers, in the same order, go to item_nrs when given.
+QString Find_references_to_map(const QString& map_name, QList<qint64>* item_nrs = nullptr);

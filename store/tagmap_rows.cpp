@@ -11,6 +11,7 @@ using store_detail::Session_db;
 namespace tagmap_rows_module {
 void reset() {
     GLB_map_list.clear();
+    GLB_map_list_items.clear();
     GLB_map_list_count = 0;
 }
 }  // namespace tagmap_rows_module
@@ -346,14 +347,17 @@ int Copy_missing_items(const QString& from_collection, const QString& from_categ
     return copied;
 }
 
-QStringList Other_maps_with_title(const QString& title, const QString& collection, const QString& category) {
+QStringList Other_maps_with_title(const QString& title, const QString& collection, const QString& category,
+                                  QList<Map_list_item>* items) {
     QStringList out;
     auto rs = Session_db().openRecordset(
-        QStringLiteral("select collection, cat, item_title from repos where item_title=? order by item_nr"), {title});
+        QStringLiteral("select item_nr, collection, cat, item_title from repos where item_title=? order by item_nr"),
+        {title});
     for (; !rs->eof(); rs->moveNext()) {
         const QString c = rs->text(QStringLiteral("collection")), k = rs->text(QStringLiteral("cat"));
         if (c.compare(collection, Qt::CaseInsensitive) == 0 && k.compare(category, Qt::CaseInsensitive) == 0) continue;
         out << c + QStringLiteral(": ") + k + QLatin1Char('.') + rs->text(QStringLiteral("item_title"));
+        if (items) items->push_back({c, k, rs->value(QStringLiteral("item_nr")).toLongLong()});
     }
     return out;
 }

@@ -18,6 +18,15 @@
 inline QStringList GLB_map_list;
 inline int GLB_map_list_count = 0;
 inline constexpr int kMaxMapListEntries = 1000;
+// Beside each entry, the item it names as its row holds it: a category or a
+// title may hold points of its own ("Dr. Smith", "etc."), which the entry's
+// text cannot tell from the point before the title.
+struct Map_list_item {
+    QString collection;
+    QString cat;
+    qint64 item_nr = 0;
+};
+inline QList<Map_list_item> GLB_map_list_items;
 
 namespace tagmap_rows_module {
 void reset();
@@ -143,8 +152,10 @@ bool Map_rows_exist(const QString& collection, const QString& category);
 // without content; the number copied.
 int Copy_missing_items(const QString& from_collection, const QString& from_category, const QString& to_collection,
                        const QString& to_category);
-// "Collection: Category.Title" of every item with this title outside the map.
-QStringList Other_maps_with_title(const QString& title, const QString& collection, const QString& category);
+// "Collection: Category.Title" of every item with this title outside the map;
+// the items themselves, in the same order, go to items when given.
+QStringList Other_maps_with_title(const QString& title, const QString& collection, const QString& category,
+                                  QList<Map_list_item>* items = nullptr);
 
 // ---- References -------------------------------------------------------------------
 

@@ -62,7 +62,8 @@ void f_tagmap::Insert_tag() {
                                              QLatin1Char('"'))
                                    .trimmed();
         if (answer.isEmpty() || !self) return;
-        if (Map_has_items(VL_collection + QStringLiteral(": ") + answer, true)) {
+        // The category as typed, a point included ("Dr. Smith" is not "Dr").
+        if (Map_rows_exist(VL_collection, answer)) {
             platform::msgBox(QStringLiteral("Category already exists."));
             return;
         }
@@ -141,12 +142,19 @@ void f_tagmap::Insert_tag() {
         }
         tags_[moved ? target : VL_nr_items].item_nr = nr;
         GLB_drag_item_nr = nr;
-        if (moved) Show_order(target);
         Save_parameters();
         if (!self || VL_closing) return;
+        // One layout, of the map as the store now holds it, with the new tag
+        // current (the map's order may have placed it elsewhere).
         Load_items(VL_colcat);
         bool force = false;
         Build_panels(force);
+        if (!self || VL_closing) return;
+        for (int k = 1; k <= VL_nr_items; ++k) {
+            if (tags_[k].item_nr != nr) continue;
+            Select_tag(k);
+            break;
+        }
         Refresh_views_except_map(VL_colcat);
     }
     if (self && !VL_closing) SetFocus();
@@ -209,8 +217,7 @@ void f_tagmap::Cambia_item_title() {
         return;
     }
     if (VL_is_collection_map) {
-        if (answer.compare(old, Qt::CaseInsensitive) != 0 &&
-            Map_has_items(VL_collection + QStringLiteral(": ") + answer, true)) {
+        if (answer.compare(old, Qt::CaseInsensitive) != 0 && Map_rows_exist(VL_collection, answer)) {
             platform::msgBox(QStringLiteral("A map with this name already exists."));
             return;
         }

@@ -16,6 +16,7 @@
 #include "store/text_rules.h"
 #include "store/utilities.h"
 #include "store/view_protocol.h"
+#include "tagmap/tag_rules.h"
 #include "tagmap/tagmap_window.h"
 
 using namespace tagmap_items;
@@ -156,6 +157,13 @@ bool f_tagmap::Load_items(const QString& /*name*/) {
 void f_tagmap::Rinfresca() {
     if (VL_closing) return;
     if (!GLB_renamed_from.isEmpty() && VL_colcat.compare(GLB_renamed_from, Qt::CaseInsensitive) == 0) {
+        // A category renamed to a name no map name carries ("Dr. Smith"):
+        // its map cannot follow, and closes rather than show another map.
+        const QString to_collection = Collection_of(GLB_renamed_to);
+        if (!tag_rules::Category_has_map_name(to_collection, tag_rules::Category_of_new_map_name(GLB_renamed_to))) {
+            Unload();
+            return;
+        }
         VL_colcat = GLB_renamed_to;
         VL_cat = Category_of(VL_colcat);
         setWindowTitle(VL_cat);

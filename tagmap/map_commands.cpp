@@ -14,6 +14,7 @@
 #include "store/tagmap_rows.h"
 #include "store/utilities.h"
 #include "store/view_registry.h"
+#include "tagmap/tag_rules.h"
 #include "tagmap/tagmap_window.h"
 
 void f_tagmap::Rename_map() {
@@ -34,17 +35,33 @@ void f_tagmap::Rename_map() {
         platform::msgBox(QStringLiteral("Collection \"") + collection + QStringLiteral("\" does not exist."));
         return;
     }
-    if (answer.compare(VL_colcat, Qt::CaseInsensitive) != 0 && Map_has_items(answer, true)) {
+    // The answer names a map: all of it after the colon is the category, a
+    // point included ("Agenda: Dr. Smith" is the category "Dr. Smith", not the
+    // item "Smith" of "Agenda: Dr").
+    const bool has_colon = answer.contains(QLatin1Char(':'));
+    const QString category = has_colon ? tag_rules::Category_of_new_map_name(answer) : Category_of(answer);
+    const bool exists = has_colon ? Map_rows_exist(collection, category) : Map_has_items(answer, true);
+    if (answer.compare(VL_colcat, Qt::CaseInsensitive) != 0 && exists) {
         platform::msgBox(QStringLiteral("Topic \"") + answer + QStringLiteral("\" already existing"));
         return;
     }
-    const QString category = Category_of(answer);
     Set_hourglass(true);
     try {
         Rename_map_rows(VL_collection, VL_cat, collection, category);
     } catch (...) {
         Set_hourglass(false);
         throw;
+    }
+    if (!tag_rules::Category_has_map_name(collection, category)) {
+        // No map name carries the new category: this window closes, storing
+        // nothing under a name no map opens, and the category's items show in
+        // the table, as Enter shows them on the collection map.
+        VL_colcat.clear();
+        Unload_view(this);
+        Refresh_all_views();
+        Set_hourglass(false);
+        Open_category_at_item(collection, category, 0);
+        return;
     }
     VL_colcat = collection + QStringLiteral(": ") + category;
     VL_collection = collection;
@@ -126,9 +143,14 @@ void f_tagmap::m_export_map_to_wordpad_Click() {
 void f_tagmap::m_show_other_topics_with_similar_item_Click() {
     const int i = idx();
     if (i < 1 || i > VL_nr_items) return;
-    QStringList list = Other_maps_with_title(tags_[i].title, VL_collection, VL_cat);
-    if (list.size() > kMaxMapListEntries) list = list.mid(0, kMaxMapListEntries);
+    QList<Map_list_item> items;
+    QStringList list = Other_maps_with_title(tags_[i].title, VL_collection, VL_cat, &items);
+    if (list.size() > kMaxMapListEntries) {
+        list = list.mid(0, kMaxMapListEntries);
+        items = items.mid(0, kMaxMapListEntries);
+    }
     GLB_map_list = list;
+    GLB_map_list_items = items;
     GLB_map_list_count = static_cast<int>(list.size());
     if (GLB_map_list_count == 0) {
         platform::msgBox(QStringLiteral("No other maps exist with same item."));

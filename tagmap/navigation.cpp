@@ -6,9 +6,12 @@
 #include <QPointer>
 
 #include "platform/dialogs.h"
+#include "store/commands.h"
 #include "store/item_rows.h"
 #include "store/map_names.h"
 #include "store/session.h"
+#include "store/tagmap_rows.h"
+#include "store/text_rules.h"
 #include "store/view_registry.h"
 #include "tagmap/params.h"
 #include "tagmap/tag_rules.h"
@@ -21,6 +24,24 @@ bool isReference(const QString& title) {
 }
 
 }  // namespace
+
+void Open_category_at_item(const QString& collection, const QString& category, qint64 item_nr) {
+    if (tag_rules::Category_has_map_name(collection, category)) {
+        GLB_select_item_nr = item_nr;
+        Open_tag_map(collection + QStringLiteral(": ") + category);
+        GLB_select_item_nr = 0;
+        return;
+    }
+    if (!Has_view_factory(ViewKind::Table)) {
+        Say_view_not_available(ViewKind::Table);
+        return;
+    }
+    GLB_request_text.clear();
+    GLB_cat_filter = store_detail::Trim_blanks(category);
+    GLB_title_filter.clear();
+    GLB_target_item_nr = item_nr;
+    Open_table_by_collection_name(collection);
+}
 
 void f_tagmap::Open_parent_map() {
     if (VL_is_top_map) {
@@ -73,12 +94,12 @@ void f_tagmap::m_auto_open_child_topics_Click() {
 }
 
 void f_tagmap::Open_referring_maps() {
-    QString list = Find_references_to_map(VL_colcat);
-    for (;;) {
-        const int p = list.indexOf(QStringLiteral("\r\n"));
-        if (p < 0) break;
-        const QString line = list.left(p);
-        list = list.mid(p + 2);
-        Open_tag_map(line);
+    // Each referring item by its row, not by its "map.title" line: a category
+    // or a title may hold points of its own ("Dr. Smith", "etc.").
+    QList<qint64> referring;
+    Find_references_to_map(VL_colcat, &referring);
+    for (const qint64 nr : std::as_const(referring)) {
+        const std::optional<MapItemRow> row = Read_map_item(nr);
+        if (row) Open_category_at_item(row->collection, row->cat, nr);
     }
 }

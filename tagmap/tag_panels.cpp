@@ -22,6 +22,7 @@
 #include "store/screen_geometry.h"
 #include "store/session.h"
 #include "store/tagmap_rows.h"
+#include "store/trace.h"
 #include "store/utilities.h"
 #include "store/view_placement.h"
 #include "tagmap/current_tag.h"
@@ -77,6 +78,7 @@ QFont f_tagmap::Tag_font() const {
 }
 
 void f_tagmap::Build_panels(bool& force) {
+    Write_trace(QStringLiteral("Build_panels entry ") + VL_colcat);
     VL_second_tag_idx = 0;
     GLB_idle_seconds = 0;
     if (VL_busy) {

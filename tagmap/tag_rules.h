@@ -59,6 +59,10 @@ QString Item_reference_text(const QString& collection, const QString& category, 
 // makes the name one of an item (or a reference) in another map: such a
 // category has no map name.
 bool Category_has_map_name(const QString& collection, const QString& category);
+// The category of a name typed as a map's new name: all of the text after its
+// first colon, trimmed, points included ("Agenda: Dr. Smith" gives
+// "Dr. Smith"); "" when the text has no colon.
+QString Category_of_new_map_name(const QString& name);
 
 // Queries handed to other views (values as SQL literals).
 QString All_items_sql(bool capital);  // "select * from repos" ("Select" when capital)

@@ -598,6 +598,7 @@ void f_tagmap::m_exit_Click() {
 
 void f_tagmap::Form_Activate() {
     if (VL_slot == 0) return;
+    Write_trace(QStringLiteral("f_tagmap form_activate ") + VL_colcat);
     View_activated(ViewKind::TagMap, VL_slot);
     GLB_active_colcat = VL_colcat;
     // A press on a tag that activated the window completes a pending

@@ -413,6 +413,11 @@ private:
 bool Drop_on_tag_map(const QPoint& global_pos);
 // The open map window of a registry slot; null when the slot is not in use.
 f_tagmap* Tag_map_in_slot(int slot);
+// Shows the items of a category (named as stored) with one of them current
+// (item_nr, or 0): the category's map, or, when no map name carries the
+// category ("Dr. Smith" would name the item "Smith" of "Dr"), the
+// collection's table filtered on exactly that category.
+void Open_category_at_item(const QString& collection, const QString& category, qint64 item_nr);
 // The height of the main window's toolbar in twips, also while it is hidden
 // (0 without a main window).
 double Main_toolbar_height();

@@ -25,6 +25,7 @@ struct Opened_view {
     QString request;
     QString mode;
     bool link_pending = false;
+    qint64 item = 0;  // the item to show current: a map's GLB_select_item_nr, a table's GLB_target_item_nr
 };
 
 class Recording_view : public View {
@@ -35,7 +36,9 @@ public:
         Opened_view o{kind_};
         if (kind_ == ViewKind::TagMap) {
             o.colcat = GLB_colcat;
+            o.item = GLB_select_item_nr;
         } else {
+            o.item = GLB_target_item_nr;
             o.slot = GLB_collection_idx;
             o.cat_filter = GLB_cat_filter;
             o.request = GLB_request_text;

@@ -3,6 +3,7 @@
 #include "notes/map_list.h"
 #include "store/map_names.h"
 #include "store/refresh.h"
+#include "store/tagmap_rows.h"
 #include "store/screen_geometry.h"
 #include "tests/notes/navigation_world.h"
 
@@ -140,4 +141,62 @@ TEST_F(MapList, EscClosesAndThePlaceIsKept) {
     EXPECT_EQ(Single_view(ViewKind::MapList), nullptr);
     EXPECT_FALSE(Get_general_param(QStringLiteral("f_list_width")).isEmpty());
     EXPECT_NE(Get_general_param(QStringLiteral("f_list_width")), QStringLiteral("999999"));
+}
+
+TEST_F(MapList, CategoriesWithAPointOpenAsThemselves) {
+    // "Agenda: Dr. Smith" read as a map name is the item "Smith" of
+    // "Agenda: Dr": the list opens the category itself, in the table when no
+    // map name carries it, and on the item a handed-over line names.
+    for (const char* cat : {"Dr. Smith", "Dr", "etc."})
+        Sql(QStringLiteral("insert into repos (collection, cat, item_title) values ('Agenda', ?, 'visit')"),
+            {QString::fromUtf8(cat)});
+    const int agenda = Collection_index(QStringLiteral("Agenda"));
+    auto nr_in = [this](const char* cat) {
+        return Scalar(QStringLiteral("select item_nr from repos where cat = ? and item_title = 'visit'"),
+                      {QString::fromUtf8(cat)})
+            .toLongLong();
+    };
+    f_list* l = Open_list(QStringLiteral("Dr."));
+    ASSERT_NE(l, nullptr);
+    ASSERT_EQ(Entries(l->lista), QStringList{"Agenda: Dr. Smith"});
+    QTest::mouseClick(l->b_open_item_map, Qt::LeftButton);
+    QTest::mouseClick(l->b_open_item_table, Qt::LeftButton);
+    l->t_filter->setText(QStringLiteral("etc"));
+    QTest::mouseClick(l->b_open_item_map, Qt::LeftButton);
+    QTest::mouseClick(l->b_open_item_table, Qt::LeftButton);
+    ASSERT_EQ(opened.size(), 4u);
+    EXPECT_EQ(opened[0].kind, ViewKind::Table);
+    EXPECT_EQ(opened[0].slot, agenda);
+    EXPECT_EQ(opened[0].cat_filter, QStringLiteral("Dr. Smith"));
+    EXPECT_EQ(opened[1].cat_filter, QStringLiteral("Dr. Smith"));
+    EXPECT_EQ(opened[2].kind, ViewKind::TagMap);
+    EXPECT_EQ(opened[2].colcat, QStringLiteral("Agenda: etc."));
+    EXPECT_EQ(opened[3].cat_filter, QStringLiteral("etc."));
+    Unload_single_view(ViewKind::MapList);
+
+    // The other maps holding "visit", as a tag map hands them over.
+    opened.clear();
+    GLB_map_list = Other_maps_with_title(QStringLiteral("visit"), QStringLiteral("Agenda"), QStringLiteral("Dr"),
+                                         &GLB_map_list_items);
+    GLB_map_list_count = static_cast<int>(GLB_map_list.size());
+    l = Show<f_list>(ViewKind::MapList);
+    ASSERT_NE(l, nullptr);
+    ASSERT_EQ(Entries(l->lista), (QStringList{"Agenda: Dr. Smith.visit", "Agenda: etc..visit"}));
+    QTest::mouseClick(l->b_open_item_map, Qt::LeftButton);
+    QTest::mouseClick(l->b_open_item_table, Qt::LeftButton);
+    l->lista->setCurrentRow(1);
+    QTest::mouseClick(l->b_open_item_map, Qt::LeftButton);
+    QTest::mouseClick(l->b_open_item_table, Qt::LeftButton);
+    QTest::mouseClick(l->b_open_collection_map, Qt::LeftButton);
+    ASSERT_EQ(opened.size(), 5u);
+    EXPECT_EQ(opened[0].kind, ViewKind::Table);
+    EXPECT_EQ(opened[0].cat_filter, QStringLiteral("Dr. Smith"));
+    EXPECT_EQ(opened[0].item, nr_in("Dr. Smith"));
+    EXPECT_EQ(opened[1].cat_filter, QStringLiteral("Dr. Smith"));
+    EXPECT_EQ(opened[2].kind, ViewKind::TagMap);
+    EXPECT_EQ(opened[2].colcat, QStringLiteral("Agenda: etc."));
+    EXPECT_EQ(opened[2].item, nr_in("etc."));
+    EXPECT_EQ(opened[3].cat_filter, QStringLiteral("etc."));
+    EXPECT_EQ(opened[4].colcat, QStringLiteral("Agenda"));
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from repos where item_title = '-'")).toInt(), 0);
 }

@@ -1,12 +1,14 @@
 // The keys of a map and editing its tags: each key reaches its command,
 // insert, rename and remove with their questions and messages, the Journal
 // entry, and the positions written afterwards.
+#include <QFile>
 #include <QFrame>
 #include <QMenu>
 #include <QPlainTextEdit>
 
 #include "startup/hooks.h"
 #include "store/map_names.h"
+#include "store/trace.h"
 #include "tests/tagmap/tagmap_world.h"
 
 using namespace tagmap_test;
@@ -136,6 +138,45 @@ TEST_F(TagMapEditing, InsertPutsTheNewItemAfterTheCurrentTag) {
     Key(w, Qt::Key_Insert);
     EXPECT_EQ(world.dialogs->messages().last(), QStringLiteral("Item already exists."));
     EXPECT_EQ(Rows(QStringLiteral("item_title='new one'")), 1);
+}
+
+TEST_F(TagMapEditing, InsertLaysTheMapOutOnceWithTheNewTagCurrent) {
+    // The layout runs once for an insertion, on a map as full as a map opens
+    // (the trace counts the layouts); the new tag is the current one, also
+    // where the map's order puts it elsewhere than after the current tag.
+    struct Case {
+        QString map;
+        std::vector<ItemRow> rows;
+        int current;
+        QString answer;
+        int new_index;
+    };
+    std::vector<ItemRow> numbers;
+    for (int n : {10, 20, 30})
+        numbers.push_back({.collection = "World chrono", .cat = "Years", .title = QString::number(n), .seq = "001"});
+    const std::vector<Case> cases = {
+        {"Agenda: Work", Items("Agenda", "Work", kMaxTagsWhileLoading), 100, "new one", 101},
+        {"World chrono: Years", numbers, 1, "25", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.map.toStdString());
+        Open_store(c.rows);
+        f_tagmap* w = Open(c.map);
+        ASSERT_NE(w, nullptr);
+        w->Select_tag(c.current);
+        GLB_trace = true;
+        QFile::remove(Trace_file_path());
+        world.dialogs->answerInput(c.answer);
+        Key(w, Qt::Key_Insert);
+        GLB_trace = false;
+        QFile trace(Trace_file_path());
+        ASSERT_TRUE(trace.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(trace.readAll()).count(QStringLiteral("Build_panels entry ") + c.map), 1);
+        EXPECT_EQ(Titles(w).at(c.new_index - 1), c.answer);
+        EXPECT_EQ(Highlighted(w), QList<int>{c.new_index});
+        EXPECT_EQ(Current_item(w), Item_nr_of(c.answer));
+        Unload_all_tag_maps();
+    }
 }
 
 TEST_F(TagMapEditing, InsertIntoAnEmptyMapReplacesItsPlaceholder) {
@@ -282,4 +323,39 @@ TEST_F(TagMapEditing, HelpAutoSizeAndEditorKeys) {
     EXPECT_EQ(world.dialogs->messages(),
               QStringList{"The content of this item cannot be edited (the item is a pointer to a category)."});
     startup_hooks::reset();
+}
+
+TEST_F(TagMapEditing, CategoriesWithAPointAreAddedAndRenamedAsTyped) {
+    // On a collection map "Dr. Smith" is a category of its own, not the map
+    // "Agenda: Dr" that the name would read as; the open map of a category
+    // renamed so closes, since no map name carries the new name.
+    Open_store({{.collection = "Agenda", .cat = "Dr", .title = "a"}, {.collection = "Agenda", .cat = "Doctor", .title = "b"}});
+    f_tagmap* doctor = Open(QStringLiteral("Agenda: Doctor"));
+    f_tagmap* w = Open(QStringLiteral("Agenda"));
+    ASSERT_TRUE(doctor && w);
+    auto tag = [w](const char* title) { return Titles(w).indexOf(QString::fromUtf8(title)) + 1; };
+    w->Select_tag(tag("Dr"));
+    world.dialogs->answerInput(QStringLiteral("Dr. Smith"));
+    Key(w, Qt::Key_Insert);
+    EXPECT_EQ(world.dialogs->messages(), QStringList{});
+    EXPECT_EQ(Rows(QStringLiteral("cat='Dr. Smith' and item_title='-'")), 1);
+    EXPECT_EQ(Rows(QStringLiteral("cat='Dr'")), 1);
+
+    w->Select_tag(tag("Doctor"));
+    world.dialogs->answerInput(QStringLiteral("Dr. Who"));
+    Key(w, Qt::Key_F2);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(world.dialogs->messages(), QStringList{});
+    EXPECT_EQ(Rows(QStringLiteral("cat='Dr. Who' and item_title='b'")), 1);
+    EXPECT_EQ(Rows(QStringLiteral("cat='Doctor'")), 0);
+    EXPECT_EQ(Rows(QStringLiteral("cat='Dr'")), 1);
+    EXPECT_EQ(Count_open_tag_maps(), 1);
+    EXPECT_EQ(Titles(w).mid(0, 3), (QStringList{"Dr. Who", "Dr", "Dr. Smith"}));
+
+    // The same name again is refused, as for any category.
+    w->Select_tag(tag("Dr"));
+    world.dialogs->answerInput(QStringLiteral("Dr. Who"));
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    Key(w, Qt::Key_F2);
+    EXPECT_EQ(world.dialogs->messages().last(), QStringLiteral("A map with this name already exists."));
 }

@@ -275,3 +275,45 @@ TEST_F(TagMapCommands, EnterOnACategoryWithAPointOpensItsTableNotAnotherMap) {
     EXPECT_EQ(Open_maps(), (QStringList{"Agenda", "Agenda: Work"}));
     EXPECT_EQ(Rows(QStringLiteral("item_title = '-'")), 0);
 }
+
+TEST_F(TagMapCommands, RenameMapToANameWithAPointKeepsThePointInTheCategory) {
+    // "Agenda: Dr. Smith" typed as a map's new name is the category
+    // "Dr. Smith", though as a map name it would read as the item "Smith" of
+    // "Agenda: Dr". No map name carries that category, so its items show in
+    // the table, filtered on it.
+    Open_store({{.collection = "Agenda", .cat = "Doctor", .title = "visit 1"},
+                {.collection = "Agenda", .cat = "Doctor", .title = "visit 2"},
+                {.collection = "Agenda", .cat = "Dr", .title = "Dr Who"}});
+    Register(ViewKind::Table);
+    f_tagmap* w = Open(QStringLiteral("Agenda: Doctor"));
+    ASSERT_NE(w, nullptr);
+    world.dialogs->answerInput(QStringLiteral("Agenda: Dr. Smith"));
+    QTest::keyClick(w->pan_pan, Qt::Key_F2, Qt::ControlModifier);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(world.dialogs->messages(), QStringList{});
+    EXPECT_EQ(Rows(QStringLiteral("cat='Dr. Smith' and item_title like 'visit*'")), 2);
+    EXPECT_EQ(Rows(QStringLiteral("cat='Dr'")), 1);
+    EXPECT_EQ(Rows(QStringLiteral("cat='Doctor' or item_title='-'")), 0);
+    EXPECT_TRUE(Open_maps().isEmpty());
+    ASSERT_EQ(RecordingView::Loads().size(), 1u);
+    EXPECT_EQ(RecordingView::Loads()[0].kind, ViewKind::Table);
+    EXPECT_EQ(RecordingView::Loads()[0].cat_filter, QStringLiteral("Dr. Smith"));
+    EXPECT_EQ(RecordingView::Loads()[0].collection, Collection_index(QStringLiteral("Agenda")));
+    // No place was stored under a name no map opens.
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from map_params where colcat like 'Agenda: Dr.*'")).toInt(), 0);
+
+    // The category now exists: a second map cannot take its name.
+    f_tagmap* dr = Open(QStringLiteral("Agenda: Dr"));
+    ASSERT_NE(dr, nullptr);
+    world.dialogs->answerInput(QStringLiteral("Agenda: Dr. Smith"));
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    QTest::keyClick(dr->pan_pan, Qt::Key_F2, Qt::ControlModifier);
+    EXPECT_EQ(world.dialogs->messages().last(), QStringLiteral("Topic \"Agenda: Dr. Smith\" already existing"));
+    EXPECT_EQ(Rows(QStringLiteral("cat='Dr'")), 1);
+    // A point that ends the name stays in the category of a map.
+    world.dialogs->answerInput(QStringLiteral("Agenda: etc."));
+    QTest::keyClick(dr->pan_pan, Qt::Key_F2, Qt::ControlModifier);
+    EXPECT_EQ(Rows(QStringLiteral("cat='etc.' and item_title='Dr Who'")), 1);
+    EXPECT_EQ(Open_maps(), QStringList{"Agenda: etc."});
+    EXPECT_EQ(Rows(QStringLiteral("item_title='-'")), 0);
+}

@@ -10,8 +10,38 @@ using namespace tagmap_test;
 
 namespace {
 
+// A view that records the category filter and the item a table finds when it loads.
+class TableRecorder : public View {
+public:
+    ViewKind kind() const override { return ViewKind::Table; }
+    void Load() override { Loads().push_back({GLB_collection_idx, GLB_cat_filter, GLB_target_item_nr}); }
+    void Unload() override {}
+    struct Seen {
+        int collection = 0;
+        QString cat_filter;
+        qint64 target = 0;
+        bool operator==(const Seen&) const = default;
+    };
+    static std::vector<Seen>& Loads() {
+        static std::vector<Seen> loads;
+        return loads;
+    }
+};
+
 class TagMapNavigation : public TagMapTest {
 protected:
+    void Register_table() {
+        TableRecorder::Loads().clear();
+        Register_view_factory(ViewKind::Table, [this] {
+            tables_.push_back(std::make_unique<TableRecorder>());
+            return tables_.back().get();
+        });
+    }
+    void TearDown() override {
+        TagMapTest::TearDown();
+        tables_.clear();
+    }
+    std::vector<std::unique_ptr<TableRecorder>> tables_;
     static QStringList Open_maps() {
         QStringList out;
         for (int i = 1; i <= GLB_map_count; ++i)
@@ -87,6 +117,33 @@ TEST_F(TagMapNavigation, ReferringMapsOpen) {
     EXPECT_TRUE(w->m_open_referring_maps->isEnabled());
     w->m_open_referring_maps->trigger();
     EXPECT_EQ(Open_maps(), (QStringList{"Agenda: Work", "Books: Novels"}));
+}
+
+TEST_F(TagMapNavigation, ReferringMapsOpenOnTheReferringItemWhateverPointsTheirNamesHold) {
+    // The referring items stand in categories and under titles with points of
+    // their own; each opens where it is, current, and no row is written.
+    Open_store({{.collection = "Agenda", .cat = "Work", .title = "x"},
+                {.collection = "Books", .cat = "Dr", .title = "Dr Who"},
+                {.collection = "Books", .cat = "Dr. Smith", .title = "see notes", .content = "> Agenda: Work"},
+                {.collection = "Books", .cat = "etc.", .title = "v2.0 plan", .content = "> Agenda: Work"},
+                {.collection = "Books", .cat = "etc.", .title = "other"},
+                {.collection = "Books", .cat = "Novels", .title = "first"},
+                {.collection = "Books", .cat = "Novels", .title = "Call Dr. Who", .content = "notes\r\n> Agenda: Work"}});
+    Register_table();
+    f_tagmap* w = Open(QStringLiteral("Agenda: Work"));
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->m_open_referring_maps->isEnabled());
+    w->m_open_referring_maps->trigger();
+    EXPECT_EQ(Open_maps(), (QStringList{"Agenda: Work", "Books: etc.", "Books: Novels"}));
+    EXPECT_EQ(Current_item(Tag_map_in_slot(2)), Item_nr_of(QStringLiteral("v2.0 plan")));
+    EXPECT_EQ(Current_item(Tag_map_in_slot(3)), Item_nr_of(QStringLiteral("Call Dr. Who")));
+    // "Books: Dr. Smith" would name the item "Smith" of "Books: Dr": that
+    // category's items show in the table, on the referring item.
+    EXPECT_EQ(TableRecorder::Loads(), (std::vector<TableRecorder::Seen>{
+                                          {Collection_index(QStringLiteral("Books")), QStringLiteral("Dr. Smith"),
+                                           Item_nr_of(QStringLiteral("see notes"))}}));
+    EXPECT_EQ(Rows(QStringLiteral("item_title='-'")), 0);
+    EXPECT_EQ(Rows(QStringLiteral("1=1")), 7);
 }
 
 TEST_F(TagMapNavigation, ReferencesGoToTheClipboard) {

@@ -1,6 +1,7 @@
 // The tag-map window: its identity by map kind, its registration, selecting a
 // tag at opening, the refused map, activation, closing, the view protocol.
 #include <QDir>
+#include <QPointer>
 #include <QMenu>
 #include <QTimer>
 
@@ -13,6 +14,33 @@ using namespace tagmap_test;
 namespace {
 
 class TagMapWindow : public TagMapTest {};
+
+// A window of another kind (a table, an editor) that a map opens in the main
+// window: it takes the focus when it opens and closes as those do.
+class OtherWindow : public View {
+public:
+    explicit OtherWindow(ViewKind kind) : kind_(kind) {}
+    ViewKind kind() const override { return kind_; }
+    void Load() override {
+        auto* inside = new QWidget;
+        inside->setFocusPolicy(Qt::StrongFocus);
+        frame = Main_window()->client->addSubWindow(inside);
+        frame->setAttribute(Qt::WA_DeleteOnClose);
+        frame->resize(300, 200);
+        // A table marks its collection's slot, an editor its own, as loaded.
+        if (kind_ == ViewKind::Table) GLB_table_loaded[GLB_collection_idx] = true;
+        for (int s = 1; s < static_cast<int>(GLB_edit_forms.size()); ++s)
+            if (kind_ == ViewKind::Editor && GLB_edit_forms[s] == this) GLB_edit_in_use[s] = true;
+    }
+    void Show() override { platform::showAndActivate(frame->widget(), frame); }
+    void Unload() override {
+        if (frame) frame->close();
+    }
+    QPointer<QMdiSubWindow> frame;
+
+private:
+    ViewKind kind_;
+};
 
 std::vector<ItemRow> referring(int n) {
     std::vector<ItemRow> rows = Items(QStringLiteral("Agenda"), QStringLiteral("Work"), 2);
@@ -229,6 +257,42 @@ TEST_F(TagMapWindow, ActivationMakesTheMapTheActiveView) {
     EXPECT_EQ(GLB_active_slot, 1);
     EXPECT_EQ(GLB_active_colcat, QStringLiteral("Agenda: Work"));
     EXPECT_EQ(Active_view(), static_cast<View*>(a));
+}
+
+TEST_F(TagMapWindow, ClosingAWindowOpenedFromAMapGivesThatMapTheFocusBack) {
+    // Four maps open; the table or the editor opened from the second one,
+    // then closed: the second map is active again and has the keyboard,
+    // whichever map was opened before or after it.
+    std::vector<std::unique_ptr<OtherWindow>> others;
+    for (ViewKind kind : {ViewKind::Table, ViewKind::Editor})
+        Register_view_factory(kind, [&others, kind] {
+            others.push_back(std::make_unique<OtherWindow>(kind));
+            return others.back().get();
+        });
+    Open_store({{.collection = "Agenda", .cat = "Work", .title = "a"}, {.collection = "Agenda", .cat = "Home", .title = "b"},
+                {.collection = "Books", .cat = "Novels", .title = "c"}});
+    std::vector<f_tagmap*> maps;
+    for (const char* name : {"Agenda", "Agenda: Work", "Agenda: Home", "Books: Novels"})
+        maps.push_back(Open(QString::fromUtf8(name)));
+    ASSERT_EQ(Count_open_tag_maps(), 4);
+    f_tagmap* from = maps[1];
+    for (Qt::Key key : {Qt::Key_Space, Qt::Key_F10}) {
+        SCOPED_TRACE(int(key));
+        maps[3]->SetFocus();
+        from->SetFocus();
+        QApplication::processEvents();
+        ASSERT_EQ(GLB_active_map, Slot_of(from));
+        const std::size_t before = others.size();
+        QTest::keyClick(from->pan_pan, key);
+        ASSERT_EQ(others.size(), before + 1);
+        OtherWindow* opened = others.back().get();
+        ASSERT_EQ(Main_window()->client->activeSubWindow(), opened->frame.data());
+        Unload_view(opened);
+        QApplication::processEvents();
+        EXPECT_EQ(Main_window()->client->activeSubWindow(), from->Frame());
+        EXPECT_EQ(GLB_active_map, Slot_of(from));
+        EXPECT_TRUE(from->Frame()->isAncestorOf(QApplication::focusWidget()));
+    }
 }
 
 TEST_F(TagMapWindow, NextMapWindowWrapsOverTheSlotsInUse) {
