@@ -11,6 +11,7 @@
 
 #include "notes/navigation_rules.h"
 #include "notes/note_rules.h"
+#include "notes/text_box.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/services.h"
@@ -94,7 +95,7 @@ void f_pad::Load() {
     Pad_load_row(content);
     Set_hourglass(false);
     t_testo->setPlainText(Text_for_box(content));
-    Pad_saved_text = t_testo->toPlainText();
+    Pad_saved_text = Box_text(t_testo);
     Pad_restore_position();
     Fit_form_in_main_window(Frame());
     if (frame_) frame_->show();
@@ -107,7 +108,7 @@ void f_pad::Focus_first() {
 }
 
 void f_pad::Pad_save(bool ask) {
-    const QString text = t_testo->toPlainText();
+    const QString text = Box_text(t_testo);
     if (text == Pad_saved_text) return;
     if (ask) {
         const platform::Answer a =
@@ -134,7 +135,7 @@ void f_pad::Save_as() {
         QStringLiteral("Save as"), start, QStringLiteral("Text file (*.txt);;All files (*.*)"));
     if (chosen.isEmpty()) return;
     try {
-        Write_text_file(chosen, t_testo->toPlainText());
+        Write_text_file(chosen, Box_text(t_testo));
     } catch (const platform::Error& e) {
         Show_error(e.number(), e.description());
         return;
@@ -148,7 +149,7 @@ void f_pad::Export_text_to_notepad() {
     if (!file.open()) throw platform::Error(75, QStringLiteral("Path/File access error: ") + file.fileTemplate());
     const QString path = file.fileName();
     file.close();
-    Write_text_file(path, Pad_export_text(platform::now(), t_testo->toPlainText()).chopped(2));
+    Write_text_file(path, Pad_export_text(platform::now(), Box_text(t_testo)).chopped(2));
     last_export_ = path;
     Open_path_or_search(path);
 }

@@ -5,6 +5,7 @@
 #include <QTreeWidget>
 
 #include "notes/note_rules.h"
+#include "notes/text_box.h"
 #include "notes/tree_window.h"
 #include "platform/dialogs.h"
 #include "store/item_export.h"
@@ -35,7 +36,7 @@ void f_tree::Save_tree_item_content(bool ask) {
         platform::msgBox(QStringLiteral("Error 20011226"));
         return;
     }
-    const QString content = Text_for_store(Edit_box->toPlainText());
+    const QString content = Text_for_store(Box_text(Edit_box));
     Save_note_item_content(Tree_item_nr, content);
     if (QTreeWidgetItem* node = Node(Item_node_key(Tree_item_nr)))
         node->setText(0, Format_item_line(row.title, content, row.date_expiry, Tree_slot, false));

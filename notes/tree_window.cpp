@@ -16,6 +16,7 @@
 #include <QTreeWidget>
 
 #include "notes/note_rules.h"
+#include "notes/text_box.h"
 #include "platform/dialogs.h"
 #include "platform/forms.h"
 #include "platform/guard.h"
@@ -485,7 +486,7 @@ void f_tree::form_attributes(qint64& item_nr, QString& sql, int& collection_slot
     sql.clear();
     collection_slot = Tree_slot;
     map_text = Tree_category;
-    const QString text = Edit_box->toPlainText();
+    const QString text = Box_text(Edit_box);
     if (text.left(7).compare(QLatin1String("PICDIR="), Qt::CaseInsensitive) == 0) {
         const QString folder = First_line(text.mid(7)).trimmed();
         if (!folder.isEmpty() && Path_exist(folder + QStringLiteral("/"))) GLB_selected_folder = folder;
@@ -554,7 +555,7 @@ void f_tree::Tree_node_click(QTreeWidgetItem* node) {
     }
     if (Tree_item_nr != 0) {
         try {
-            if (Has_link_marker(row.title, Text_for_store(Edit_box->toPlainText()))) m_run_current_item->setVisible(true);
+            if (Has_link_marker(row.title, Text_for_store(Box_text(Edit_box)))) m_run_current_item->setVisible(true);
         } catch (const std::exception&) {
         }
     }
@@ -577,7 +578,7 @@ void f_tree::Tree_run_item() {
         if (Map_has_items(reference, true)) Go_to_reference(reference);
         return;
     }
-    QString content = Text_for_store(Edit_box->toPlainText());
+    QString content = Text_for_store(Box_text(Edit_box));
     if (content.startsWith(QLatin1String("> "))) {
         QString reference = content.mid(2);
         while (reference.endsWith(QStringLiteral("\r\n"))) reference.chop(2);

@@ -102,6 +102,28 @@ TEST_F(Pad, SaveKeepsTheWindowAndClearOnlyEmptiesTheBox) {
     EXPECT_EQ(Pad_text(), QStringLiteral("line one\r\nline two!"));
 }
 
+// The pad keeps no-break spaces and emoji as typed, in the row and in a
+// saved file, and a stored text that holds them counts as unchanged.
+TEST_F(Pad, NoBreakSpacesAndEmojiAreKept) {
+    const QString text = QStringLiteral("10\u00A0\u20AC \U0001F600");
+    f_pad* p = Open_pad();
+    ASSERT_NE(p, nullptr);
+    // Pasted: the test's keyboard types only ASCII.
+    p->t_testo->insertPlainText(text);
+    QTest::keyClick(p->t_testo, Qt::Key_F12);
+    EXPECT_EQ(Pad_text(), text);
+    const QString file = world.path(QStringLiteral("pad text.txt"));
+    world.dialogs->answerSaveFile(file);
+    QTest::mouseClick(p->b_save_as, Qt::LeftButton);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()), text + QStringLiteral("\r\n"));
+    // Reopened: nothing to ask.
+    p = Open_pad();
+    Unload_single_view(ViewKind::Pad);
+    EXPECT_EQ(Pad_text(), text);
+}
+
 TEST_F(Pad, SaveAsWritesTheFileWithALineEndAndRemembersIt) {
     f_pad* p = Open_pad();
     ASSERT_NE(p, nullptr);

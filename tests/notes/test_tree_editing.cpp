@@ -60,6 +60,21 @@ TEST_F(TreeEditing, F12SavesAtOnceAndAClickAsksFirst) {
     EXPECT_EQ(Field(call, QStringLiteral("item_content")), QStringLiteral("LINK=/tmp\r\nmore"));
 }
 
+// A content with no-break spaces and emoji keeps them when the user adds a
+// line in the content box and saves it.
+TEST_F(TreeEditing, SavingKeepsNoBreakSpacesAndEmoji) {
+    const qint64 call = Item_nr_of(QStringLiteral("call"));
+    const QString content = QStringLiteral("10\u00A0\u20AC \U0001F600\r\n\u05E9\u05DC\u05D5\u05DD");
+    Sql(QStringLiteral("update repos set item_content=? where item_nr=?"), {content, call});
+    f_tree* t = Open_tree_at(call);
+    ASSERT_NE(t, nullptr);
+    t->Edit_box->setFocus();
+    t->Edit_box->moveCursor(QTextCursor::End);
+    QTest::keyClicks(t->Edit_box, QStringLiteral("!"));
+    QTest::keyClick(t->Edit_box, Qt::Key_F12);
+    EXPECT_EQ(Field(call, QStringLiteral("item_content")), content + QStringLiteral("!"));
+}
+
 TEST_F(TreeEditing, CollectionNodesAreNotChanged) {
     GLB_colcat = QStringLiteral("Agenda");
     Show_single_view(ViewKind::Tree);
