@@ -74,8 +74,7 @@ f_pad::f_pad() {
     using platform::connectGuarded;
     connectGuarded(b_save, &QPushButton::clicked, this, [this] { Pad_save(false); });
     connectGuarded(b_save_and_exit, &QPushButton::clicked, this, [this] {
-        Pad_save(false);
-        Unload();
+        if (Pad_save(false)) Unload();
     });
     connectGuarded(b_cancel, &QPushButton::clicked, this, [this] { Unload(); });
     connectGuarded(b_clear, &QPushButton::clicked, this, [this] {
@@ -107,24 +106,28 @@ void f_pad::Focus_first() {
     t_testo->setFocus(Qt::OtherFocusReason);
 }
 
-void f_pad::Pad_save(bool ask) {
+bool f_pad::Pad_save(bool ask) {
     const QString text = Box_text(t_testo);
-    if (text == Pad_saved_text) return;
+    if (text == Pad_saved_text) return true;
     if (ask) {
         const platform::Answer a =
             platform::msgBox(QStringLiteral("Do you want to save the changes?"), platform::Buttons::YesNo,
                              platform::Icon::None, GLB_product_short_name + QStringLiteral(" - Pad"));
-        if (a != platform::Answer::Yes) return;
+        if (a != platform::Answer::Yes) return true;
     }
     Set_hourglass(true);
     try {
         Pad_save_row(Text_for_store(text));
-    } catch (...) {
+    } catch (const std::exception& e) {
+        // Not written (the database in use by another program, a full disk):
+        // the text stays in the pad for another try.
         Set_hourglass(false);
-        throw;
+        Show_error(e);
+        return false;
     }
     Pad_saved_text = text;
     Set_hourglass(false);
+    return true;
 }
 
 void f_pad::Save_as() {
@@ -198,8 +201,11 @@ void f_pad::Salva_posizione_non_tagmap_window() {
     Set_general_param(QStringLiteral("f_pad_height"), QString::number(r.height));
 }
 
+bool f_pad::Form_QueryUnload() {
+    return Pad_save(!GLB_save_without_asking);
+}
+
 void f_pad::Form_Unload() {
-    Pad_save(!GLB_save_without_asking);
     Salva_posizione_non_tagmap_window();
     GLB_pad_open = false;
 }

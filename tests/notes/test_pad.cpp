@@ -124,6 +124,35 @@ TEST_F(Pad, NoBreakSpacesAndEmojiAreKept) {
     EXPECT_EQ(Pad_text(), text);
 }
 
+// Another program holds the database's write lock when the user closes the
+// pad and says Yes: the error is shown and the pad stays open with its text,
+// which the next closing saves.
+TEST_F(Pad, AFailedSaveOnClosingKeepsThePadAndItsText) {
+    f_pad* p = Open_pad();
+    ASSERT_NE(p, nullptr);
+    Type(p->t_testo, QStringLiteral("not to be lost"));
+    {
+        auto other = platform::Database::open(db_path);
+        other->beginTrans();
+        other->execute(QStringLiteral("insert into gen_params (param, value) values ('other', 'program')"));
+        GLB_db->setBusyWait(50);
+        world.dialogs->answerMessage(Answer::Yes);
+        world.dialogs->answerMessage(Answer::Ok);
+        QTest::mouseClick(p->b_cancel, Qt::LeftButton);
+        ASSERT_EQ(world.dialogs->messages().size(), 2);
+        EXPECT_TRUE(world.dialogs->messages()[1].startsWith(QStringLiteral("Error 3008 - "))) << world.dialogs->messages()[1].toStdString();
+        EXPECT_TRUE(GLB_pad_open);
+        EXPECT_EQ(Single_view(ViewKind::Pad), p);
+        EXPECT_EQ(p->t_testo->toPlainText(), QStringLiteral("not to be lost"));
+        other->rollbackTrans();
+        GLB_db->setBusyWait(-1);
+    }
+    world.dialogs->answerMessage(Answer::Yes);
+    QTest::mouseClick(p->b_cancel, Qt::LeftButton);
+    EXPECT_FALSE(GLB_pad_open);
+    EXPECT_EQ(Pad_text(), QStringLiteral("not to be lost"));
+}
+
 TEST_F(Pad, SaveAsWritesTheFileWithALineEndAndRemembersIt) {
     f_pad* p = Open_pad();
     ASSERT_NE(p, nullptr);
