@@ -578,10 +578,10 @@ void f_tree::Tree_run_item() {
         if (Map_has_items(reference, true)) Go_to_reference(reference);
         return;
     }
-    QString content = Text_for_store(Box_text(Edit_box));
+    const QString content = Text_for_store(Box_text(Edit_box));
     if (content.startsWith(QLatin1String("> "))) {
-        QString reference = content.mid(2);
-        while (reference.endsWith(QStringLiteral("\r\n"))) reference.chop(2);
+        // The reference is the first line: notes may follow it below.
+        const QString reference = First_line(content.mid(2));
         if (Map_has_items(reference, true)) {
             Go_to_reference(reference);
             return;
