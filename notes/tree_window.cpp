@@ -218,16 +218,17 @@ void f_tree::Show() {
 }
 
 void f_tree::Unload() {
-    Form_Unload();
+    if (!Form_Unload()) return;
     Close_frame();
 }
 
-void f_tree::Form_Unload() {
-    if (unloaded_) return;
+bool f_tree::Form_Unload() {
+    if (unloaded_) return true;
+    if (!Save_tree_item_content(!GLB_save_without_asking)) return false;
     unloaded_ = true;
-    Save_tree_item_content(!GLB_save_without_asking);
     Salva_posizione_non_tagmap_window();
     GLB_tree_open = false;
+    return true;
 }
 
 void f_tree::Close_frame() {
@@ -240,7 +241,12 @@ void f_tree::Close_frame() {
 }
 
 void f_tree::closeEvent(QCloseEvent* event) {
-    platform::guarded([&] { Form_Unload(); });
+    bool stay = false;
+    platform::guarded([&] { stay = !Form_Unload(); });
+    if (stay) {
+        event->ignore();
+        return;
+    }
     // The registry forgets the window when it goes.
     Forget_view(this);
     event->accept();
@@ -502,7 +508,8 @@ void f_tree::Rinfresca() {
 
 void f_tree::Tree_node_click(QTreeWidgetItem* node) {
     if (!node) return;
-    Save_tree_item_content(true);
+    // An edit that could not be saved stays in the content box.
+    if (!Save_tree_item_content(true)) return;
     GLB_idle_seconds = 0;
     int slot = 0;
     Load_tree_children(node, slot);
@@ -562,7 +569,7 @@ void f_tree::Tree_node_click(QTreeWidgetItem* node) {
 }
 
 void f_tree::Tree_run_item() {
-    Save_tree_item_content(true);
+    if (!Save_tree_item_content(true)) return;
     QTreeWidgetItem* node = TreeView1->currentItem();
     const QString key = Key_of(node);
     if (Tree_node_kind_of(key) != Tree_node_kind::Item) return;
@@ -610,7 +617,7 @@ void f_tree::Go_to_reference(const QString& reference) {
 }
 
 void f_tree::Find_tree_item() {
-    Save_tree_item_content(true);
+    if (!Save_tree_item_content(true)) return;
     const bool declined = Tree_content_changed;
     const QString answer = Input_box(QStringLiteral("String?"), QStringLiteral("Find tree item"), Tree_find_text).trimmed();
     if (answer.isEmpty()) return;
@@ -636,7 +643,7 @@ void f_tree::Go_to_tree_item(qint64 item_nr) {
     // A pending edit belongs to the item shown until now: it is settled
     // before the window's current item changes.
     if (Tree_content_changed) {
-        Save_tree_item_content(true);
+        if (!Save_tree_item_content(true)) return;
         Tree_content_changed = false;
     }
     Tree_collection = row.collection;
