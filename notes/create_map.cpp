@@ -182,7 +182,9 @@ void f_create_map::Create_map_from_dialog() {
         return;
     }
     const QString key = t_collection->text() + QStringLiteral(": ") + t_cat->text();
-    if (Map_has_items(key, true)) {
+    // The category as typed, also when its name holds a point (which the map
+    // name alone would read as the start of an item title).
+    if (Map_has_items(key, true) || Category_exists(t_collection->text(), t_cat->text())) {
         platform::msgBox(QStringLiteral("Map already exists"));
         b_create_map->setEnabled(false);
         return;

@@ -18,6 +18,7 @@
 #include <QTextCursor>
 
 #include "notes/note_rules.h"
+#include "notes/text_box.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/forms.h"
@@ -141,8 +142,8 @@ QWidget* f_edit::Frame() const {
     return const_cast<f_edit*>(this);
 }
 
-QString f_edit::Box_title() const { return t_title->toPlainText(); }
-QString f_edit::Box_content() const { return t_testo->toPlainText(); }
+QString f_edit::Box_title() const { return Box_text(t_title); }
+QString f_edit::Box_content() const { return Box_text(t_testo); }
 
 void f_edit::Set_boxes(const QString& title, const QString& content) {
     t_title->setPlainText(title);

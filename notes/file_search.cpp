@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -149,6 +150,12 @@ void f_file_search::search_file() {
     }
     const QString s = t_search_string_1->text();
     const QString start = t_init_dir_for_search->text();
+    if (!QFileInfo(start).isDir()) {
+        // The remembered folder was removed or renamed: said, rather than an
+        // empty result that looks like no match.
+        Show_error(76, QStringLiteral("Path not found: ") + start);
+        return;
+    }
     Stop_requested = false;
     b_stop->setEnabled(true);
     if (QDir::cleanPath(start) == QLatin1String("/")) {

@@ -56,6 +56,7 @@ void Nav_window::Run_unload() {
 }
 
 void Nav_window::Unload() {
+    if (!unloaded_ && !Form_QueryUnload()) return;
     Run_unload();
     Close_frame();
 }
@@ -70,7 +71,18 @@ void Nav_window::Close_frame() {
 }
 
 void Nav_window::closeEvent(QCloseEvent* event) {
-    platform::guarded([&] { Run_unload(); });
+    bool stay = false;
+    platform::guarded([&] {
+        if (!unloaded_ && !Form_QueryUnload()) {
+            stay = true;
+            return;
+        }
+        Run_unload();
+    });
+    if (stay) {
+        event->ignore();
+        return;
+    }
     Forget_view(this);
     event->accept();
     if (!frame_) deleteLater();

@@ -30,6 +30,9 @@ protected:
     void Attach_to_main_window(const QString& caption, const QIcon& icon);
     // Every control of the window passes its keys to Form_KeyDown first.
     void Preview_keys();
+    // Asked before the window closes, whoever closes it: false keeps it open
+    // (a pending text could not be saved and stays on screen).
+    virtual bool Form_QueryUnload() { return true; }
     // The window's own unload handler; runs once, whoever closes the window.
     virtual void Form_Unload() = 0;
     // Keys seen before the controls (key codes and shift state of the hot

@@ -11,6 +11,7 @@
 
 #include "notes/navigation_rules.h"
 #include "notes/note_rules.h"
+#include "notes/text_box.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/services.h"
@@ -73,8 +74,7 @@ f_pad::f_pad() {
     using platform::connectGuarded;
     connectGuarded(b_save, &QPushButton::clicked, this, [this] { Pad_save(false); });
     connectGuarded(b_save_and_exit, &QPushButton::clicked, this, [this] {
-        Pad_save(false);
-        Unload();
+        if (Pad_save(false)) Unload();
     });
     connectGuarded(b_cancel, &QPushButton::clicked, this, [this] { Unload(); });
     connectGuarded(b_clear, &QPushButton::clicked, this, [this] {
@@ -94,7 +94,7 @@ void f_pad::Load() {
     Pad_load_row(content);
     Set_hourglass(false);
     t_testo->setPlainText(Text_for_box(content));
-    Pad_saved_text = t_testo->toPlainText();
+    Pad_saved_text = Box_text(t_testo);
     Pad_restore_position();
     Fit_form_in_main_window(Frame());
     if (frame_) frame_->show();
@@ -106,24 +106,28 @@ void f_pad::Focus_first() {
     t_testo->setFocus(Qt::OtherFocusReason);
 }
 
-void f_pad::Pad_save(bool ask) {
-    const QString text = t_testo->toPlainText();
-    if (text == Pad_saved_text) return;
+bool f_pad::Pad_save(bool ask) {
+    const QString text = Box_text(t_testo);
+    if (text == Pad_saved_text) return true;
     if (ask) {
         const platform::Answer a =
             platform::msgBox(QStringLiteral("Do you want to save the changes?"), platform::Buttons::YesNo,
                              platform::Icon::None, GLB_product_short_name + QStringLiteral(" - Pad"));
-        if (a != platform::Answer::Yes) return;
+        if (a != platform::Answer::Yes) return true;
     }
     Set_hourglass(true);
     try {
         Pad_save_row(Text_for_store(text));
-    } catch (...) {
+    } catch (const std::exception& e) {
+        // Not written (the database in use by another program, a full disk):
+        // the text stays in the pad for another try.
         Set_hourglass(false);
-        throw;
+        Show_error(e);
+        return false;
     }
     Pad_saved_text = text;
     Set_hourglass(false);
+    return true;
 }
 
 void f_pad::Save_as() {
@@ -134,7 +138,7 @@ void f_pad::Save_as() {
         QStringLiteral("Save as"), start, QStringLiteral("Text file (*.txt);;All files (*.*)"));
     if (chosen.isEmpty()) return;
     try {
-        Write_text_file(chosen, t_testo->toPlainText());
+        Write_text_file(chosen, Box_text(t_testo));
     } catch (const platform::Error& e) {
         Show_error(e.number(), e.description());
         return;
@@ -148,7 +152,7 @@ void f_pad::Export_text_to_notepad() {
     if (!file.open()) throw platform::Error(75, QStringLiteral("Path/File access error: ") + file.fileTemplate());
     const QString path = file.fileName();
     file.close();
-    Write_text_file(path, Pad_export_text(platform::now(), t_testo->toPlainText()).chopped(2));
+    Write_text_file(path, Pad_export_text(platform::now(), Box_text(t_testo)).chopped(2));
     last_export_ = path;
     Open_path_or_search(path);
 }
@@ -197,8 +201,11 @@ void f_pad::Salva_posizione_non_tagmap_window() {
     Set_general_param(QStringLiteral("f_pad_height"), QString::number(r.height));
 }
 
+bool f_pad::Form_QueryUnload() {
+    return Pad_save(!GLB_save_without_asking);
+}
+
 void f_pad::Form_Unload() {
-    Pad_save(!GLB_save_without_asking);
     Salva_posizione_non_tagmap_window();
     GLB_pad_open = false;
 }

@@ -23,7 +23,8 @@ public:
 
     void Salva_posizione_non_tagmap_window();
     // Saves the text when it differs from the stored one; ask: ask first.
-    void Pad_save(bool ask);
+    // False when the write failed (the error was shown; the text stays).
+    bool Pad_save(bool ask);
     void Save_as();
     // The path of the last export (empty before the first).
     QString Last_export() const { return last_export_; }
@@ -39,6 +40,7 @@ public:
     QString Pad_saved_text;
 
 protected:
+    bool Form_QueryUnload() override;
     void Form_Unload() override;
     void Form_KeyDown(int& KeyCode, int& Shift, QObject* from) override;
     void Focus_first() override;

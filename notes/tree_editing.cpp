@@ -5,12 +5,14 @@
 #include <QTreeWidget>
 
 #include "notes/note_rules.h"
+#include "notes/text_box.h"
 #include "notes/tree_window.h"
 #include "platform/dialogs.h"
 #include "store/item_export.h"
 #include "store/item_rows.h"
 #include "store/notes_rows.h"
 #include "store/refresh.h"
+#include "store/utilities.h"
 #include "store/view_protocol.h"
 
 namespace {
@@ -23,25 +25,33 @@ platform::Answer askYesNo(const QString& text) {
 
 }  // namespace
 
-void f_tree::Save_tree_item_content(bool ask) {
-    if (!Tree_content_changed) return;
+bool f_tree::Save_tree_item_content(bool ask) {
+    if (!Tree_content_changed) return true;
     if (ask) {
         const auto answer = askYesNo(QStringLiteral("Do you want to save contents of item \"") +
                                      Get_item_title(Tree_item_nr) + QStringLiteral("\"?"));
-        if (answer != platform::Answer::Yes) return;
+        if (answer != platform::Answer::Yes) return true;
     }
     Note_item row;
     if (!Read_note_item(Tree_item_nr, row)) {
         platform::msgBox(QStringLiteral("Error 20011226"));
-        return;
+        return true;
     }
-    const QString content = Text_for_store(Edit_box->toPlainText());
-    Save_note_item_content(Tree_item_nr, content);
+    const QString content = Text_for_store(Box_text(Edit_box));
+    try {
+        Save_note_item_content(Tree_item_nr, content);
+    } catch (const std::exception& e) {
+        // Not written (the database in use by another program, a full disk):
+        // the text stays in the content box for another try.
+        Show_error(e);
+        return false;
+    }
     if (QTreeWidgetItem* node = Node(Item_node_key(Tree_item_nr)))
         node->setText(0, Format_item_line(row.title, content, row.date_expiry, Tree_slot, false));
     Tree_content_changed = false;
     Refresh_all_views();
     TreeView1->setFocus(Qt::OtherFocusReason);
+    return true;
 }
 
 QTreeWidgetItem* f_tree::Node_to_edit(const QString& collection_refusal, qint64& item_nr, QString& current) {

@@ -16,6 +16,7 @@
 #include <QTreeWidget>
 
 #include "notes/note_rules.h"
+#include "notes/text_box.h"
 #include "platform/dialogs.h"
 #include "platform/forms.h"
 #include "platform/guard.h"
@@ -217,16 +218,17 @@ void f_tree::Show() {
 }
 
 void f_tree::Unload() {
-    Form_Unload();
+    if (!Form_Unload()) return;
     Close_frame();
 }
 
-void f_tree::Form_Unload() {
-    if (unloaded_) return;
+bool f_tree::Form_Unload() {
+    if (unloaded_) return true;
+    if (!Save_tree_item_content(!GLB_save_without_asking)) return false;
     unloaded_ = true;
-    Save_tree_item_content(!GLB_save_without_asking);
     Salva_posizione_non_tagmap_window();
     GLB_tree_open = false;
+    return true;
 }
 
 void f_tree::Close_frame() {
@@ -239,7 +241,12 @@ void f_tree::Close_frame() {
 }
 
 void f_tree::closeEvent(QCloseEvent* event) {
-    platform::guarded([&] { Form_Unload(); });
+    bool stay = false;
+    platform::guarded([&] { stay = !Form_Unload(); });
+    if (stay) {
+        event->ignore();
+        return;
+    }
     // The registry forgets the window when it goes.
     Forget_view(this);
     event->accept();
@@ -485,7 +492,7 @@ void f_tree::form_attributes(qint64& item_nr, QString& sql, int& collection_slot
     sql.clear();
     collection_slot = Tree_slot;
     map_text = Tree_category;
-    const QString text = Edit_box->toPlainText();
+    const QString text = Box_text(Edit_box);
     if (text.left(7).compare(QLatin1String("PICDIR="), Qt::CaseInsensitive) == 0) {
         const QString folder = First_line(text.mid(7)).trimmed();
         if (!folder.isEmpty() && Path_exist(folder + QStringLiteral("/"))) GLB_selected_folder = folder;
@@ -501,7 +508,8 @@ void f_tree::Rinfresca() {
 
 void f_tree::Tree_node_click(QTreeWidgetItem* node) {
     if (!node) return;
-    Save_tree_item_content(true);
+    // An edit that could not be saved stays in the content box.
+    if (!Save_tree_item_content(true)) return;
     GLB_idle_seconds = 0;
     int slot = 0;
     Load_tree_children(node, slot);
@@ -554,14 +562,14 @@ void f_tree::Tree_node_click(QTreeWidgetItem* node) {
     }
     if (Tree_item_nr != 0) {
         try {
-            if (Has_link_marker(row.title, Text_for_store(Edit_box->toPlainText()))) m_run_current_item->setVisible(true);
+            if (Has_link_marker(row.title, Text_for_store(Box_text(Edit_box)))) m_run_current_item->setVisible(true);
         } catch (const std::exception&) {
         }
     }
 }
 
 void f_tree::Tree_run_item() {
-    Save_tree_item_content(true);
+    if (!Save_tree_item_content(true)) return;
     QTreeWidgetItem* node = TreeView1->currentItem();
     const QString key = Key_of(node);
     if (Tree_node_kind_of(key) != Tree_node_kind::Item) return;
@@ -577,10 +585,10 @@ void f_tree::Tree_run_item() {
         if (Map_has_items(reference, true)) Go_to_reference(reference);
         return;
     }
-    QString content = Text_for_store(Edit_box->toPlainText());
+    const QString content = Text_for_store(Box_text(Edit_box));
     if (content.startsWith(QLatin1String("> "))) {
-        QString reference = content.mid(2);
-        while (reference.endsWith(QStringLiteral("\r\n"))) reference.chop(2);
+        // The reference is the first line: notes may follow it below.
+        const QString reference = First_line(content.mid(2));
         if (Map_has_items(reference, true)) {
             Go_to_reference(reference);
             return;
@@ -609,7 +617,7 @@ void f_tree::Go_to_reference(const QString& reference) {
 }
 
 void f_tree::Find_tree_item() {
-    Save_tree_item_content(true);
+    if (!Save_tree_item_content(true)) return;
     const bool declined = Tree_content_changed;
     const QString answer = Input_box(QStringLiteral("String?"), QStringLiteral("Find tree item"), Tree_find_text).trimmed();
     if (answer.isEmpty()) return;
@@ -635,7 +643,7 @@ void f_tree::Go_to_tree_item(qint64 item_nr) {
     // A pending edit belongs to the item shown until now: it is settled
     // before the window's current item changes.
     if (Tree_content_changed) {
-        Save_tree_item_content(true);
+        if (!Save_tree_item_content(true)) return;
         Tree_content_changed = false;
     }
     Tree_collection = row.collection;

@@ -72,7 +72,9 @@ public:
     void Show_popup();
 
     // ---- Editing (tree_editing.cpp) ---------------------------------------------------------
-    void Save_tree_item_content(bool ask);
+    // Saves an edited content into the current item; false when the write
+    // failed (the error was shown; the text stays in the content box).
+    bool Save_tree_item_content(bool ask);
     void Rename_tree_branch();
     void Delete_tree_branch();
     void Create_tree_sibling();
@@ -115,7 +117,8 @@ protected:
 
 private:
     void Form_Load();
-    void Form_Unload();
+    // False when a pending content could not be saved: the window stays.
+    bool Form_Unload();
     void Close_frame();
     QTreeWidgetItem* Add_node(QTreeWidgetItem* parent, const QString& key, const QString& text, int slot);
     void Add_dummy(QTreeWidgetItem* parent, const QString& key, const QString& text);

@@ -98,6 +98,22 @@ TEST_F(CreateMap, CreateMapInsertsThePlaceholderOnceAndRefusesBadInput) {
     EXPECT_EQ(Rows(books, QStringLiteral("O'Neil poemss")), 1);
 }
 
+// A category whose name holds a point ("Vol. 2") is a category of its own:
+// creating it twice adds one placeholder and then says the map exists.
+TEST_F(CreateMap, ACategoryWithAPointIsCreatedOnce) {
+    f_create_map* d = Open_dialog();
+    ASSERT_NE(d, nullptr);
+    d->t_collection->setText(QStringLiteral("Agenda"));
+    d->t_cat->setText(QStringLiteral("Vol. 2"));
+    d->Create_map_from_dialog();
+    EXPECT_EQ(Rows(QStringLiteral("Agenda"), QStringLiteral("Vol. 2")), 1);
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    d->Create_map_from_dialog();
+    ASSERT_FALSE(world.dialogs->messages().isEmpty());
+    EXPECT_EQ(world.dialogs->messages().last(), QStringLiteral("Map already exists"));
+    EXPECT_EQ(Rows(QStringLiteral("Agenda"), QStringLiteral("Vol. 2")), 1);
+}
+
 TEST_F(CreateMap, CategoryLookUpSplitsNamesAndEscHidesListThenDialog) {
     f_create_map* d = Open_dialog();
     ASSERT_NE(d, nullptr);

@@ -276,3 +276,32 @@ TEST_F(Editor, ATitleLongerThanTheFieldIsNotSavedAndStays) {
     EXPECT_EQ(e->t_title->toPlainText().size(), 256);
     e->Exit_without_saving();
 }
+
+// Texts pasted from the web or typed in many languages hold no-break spaces,
+// right-to-left text and emoji: they are stored as they are shown, and an
+// untouched item stays untouched however often the views refresh.
+TEST_F(Editor, SpecialCharactersAreKeptAndAnUntouchedItemStaysUnchanged) {
+    const QString nbsp(QChar(0x00A0));
+    const QString content = QStringLiteral("Prix") + nbsp + QStringLiteral(": 10") + nbsp +
+                            QStringLiteral("\u20AC\r\n\u05E9\u05DC\u05D5\u05DD \U0001F600");
+    const QString title = QStringLiteral("R\u00E9union") + nbsp + QStringLiteral("\u0627\u062C\u062A\u0645\u0627\u0639");
+    Sql(QStringLiteral("update repos set item_title=?, item_content=? where item_nr=?"), {title, content, call});
+    f_edit* e = Open_editor(call);
+    ASSERT_NE(e, nullptr);
+    // Another window saves another item: the views refresh, this one stays as it was.
+    Sql(QStringLiteral("update repos set item_content='x' where item_title='dune'"));
+    Refresh_all_views();
+    EXPECT_FALSE(e->lab_save->isVisible());
+    EXPECT_EQ(e->b_save->palette().color(QPalette::Button), QPalette().color(QPalette::Button));
+    // Typing and saving keeps every character that was not touched.
+    Type(e->t_testo, QStringLiteral("!"));
+    QTest::keyClick(e->t_testo, Qt::Key_F12);
+    EXPECT_EQ(Field(call, QStringLiteral("item_content")), content + QStringLiteral("!"));
+    EXPECT_EQ(Field(call, QStringLiteral("item_title")), title);
+    // Closing an editor whose texts were saved asks nothing.
+    Refresh_all_views();
+    e->Frame()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(Editors().empty());
+    EXPECT_TRUE(world.dialogs->prompts.empty());
+}

@@ -94,6 +94,24 @@ TEST_F(FileSearch, TheWholeDiskIsSearchedOnlyAfterAYes) {
                              "subdirectories will be searched. Proceed?"));
 }
 
+// The remembered start folder was removed (or a file stands in its place):
+// the search says so instead of finding nothing without a word.
+TEST_F(FileSearch, AStartFolderThatIsGoneIsSaid) {
+    for (const QString& start : {top + QStringLiteral("/gone"), top + QStringLiteral("/page.html")}) {
+        SCOPED_TRACE(start.toStdString());
+        Scrivi_parametro_in_registro(QStringLiteral("init_dir_for_search"), start);
+        world.dialogs->answerMessage(platform::Answer::Ok);
+        f_file_search* s = Search(QStringLiteral("doc"));
+        ASSERT_NE(s, nullptr);
+        ASSERT_FALSE(world.dialogs->messages().isEmpty());
+        EXPECT_EQ(world.dialogs->messages().last(), QStringLiteral("Error 76 - Path not found: ") + start);
+        EXPECT_EQ(s->List1->count(), 0);
+        EXPECT_FALSE(s->b_stop->isEnabled());
+        Unload_single_view(ViewKind::FileSearch);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 TEST_F(FileSearch, LinksGoToTheInternetOrTheFileTable) {
     f_file_search* s = Search(QStringLiteral("page"));
     ASSERT_NE(s, nullptr);

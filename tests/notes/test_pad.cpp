@@ -102,6 +102,57 @@ TEST_F(Pad, SaveKeepsTheWindowAndClearOnlyEmptiesTheBox) {
     EXPECT_EQ(Pad_text(), QStringLiteral("line one\r\nline two!"));
 }
 
+// The pad keeps no-break spaces and emoji as typed, in the row and in a
+// saved file, and a stored text that holds them counts as unchanged.
+TEST_F(Pad, NoBreakSpacesAndEmojiAreKept) {
+    const QString text = QStringLiteral("10\u00A0\u20AC \U0001F600");
+    f_pad* p = Open_pad();
+    ASSERT_NE(p, nullptr);
+    // Pasted: the test's keyboard types only ASCII.
+    p->t_testo->insertPlainText(text);
+    QTest::keyClick(p->t_testo, Qt::Key_F12);
+    EXPECT_EQ(Pad_text(), text);
+    const QString file = world.path(QStringLiteral("pad text.txt"));
+    world.dialogs->answerSaveFile(file);
+    QTest::mouseClick(p->b_save_as, Qt::LeftButton);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()), text + QStringLiteral("\r\n"));
+    // Reopened: nothing to ask.
+    p = Open_pad();
+    Unload_single_view(ViewKind::Pad);
+    EXPECT_EQ(Pad_text(), text);
+}
+
+// Another program holds the database's write lock when the user closes the
+// pad and says Yes: the error is shown and the pad stays open with its text,
+// which the next closing saves.
+TEST_F(Pad, AFailedSaveOnClosingKeepsThePadAndItsText) {
+    f_pad* p = Open_pad();
+    ASSERT_NE(p, nullptr);
+    Type(p->t_testo, QStringLiteral("not to be lost"));
+    {
+        auto other = platform::Database::open(db_path);
+        other->beginTrans();
+        other->execute(QStringLiteral("insert into gen_params (param, value) values ('other', 'program')"));
+        GLB_db->setBusyWait(50);
+        world.dialogs->answerMessage(Answer::Yes);
+        world.dialogs->answerMessage(Answer::Ok);
+        QTest::mouseClick(p->b_cancel, Qt::LeftButton);
+        ASSERT_EQ(world.dialogs->messages().size(), 2);
+        EXPECT_TRUE(world.dialogs->messages()[1].startsWith(QStringLiteral("Error 3008 - "))) << world.dialogs->messages()[1].toStdString();
+        EXPECT_TRUE(GLB_pad_open);
+        EXPECT_EQ(Single_view(ViewKind::Pad), p);
+        EXPECT_EQ(p->t_testo->toPlainText(), QStringLiteral("not to be lost"));
+        other->rollbackTrans();
+        GLB_db->setBusyWait(-1);
+    }
+    world.dialogs->answerMessage(Answer::Yes);
+    QTest::mouseClick(p->b_cancel, Qt::LeftButton);
+    EXPECT_FALSE(GLB_pad_open);
+    EXPECT_EQ(Pad_text(), QStringLiteral("not to be lost"));
+}
+
 TEST_F(Pad, SaveAsWritesTheFileWithALineEndAndRemembersIt) {
     f_pad* p = Open_pad();
     ASSERT_NE(p, nullptr);

@@ -157,6 +157,20 @@ TEST_F(Tree, DoubleClickFollowsReferencesOrRunsTheItem) {
     EXPECT_EQ(world.shell->calls[0].target, QStringLiteral("https://example.org"));
 }
 
+// A user keeps notes under a reference in the first line of a content:
+// the double click follows the reference of that line.
+TEST_F(Tree, DoubleClickFollowsTheReferenceOnTheFirstLineOfANote) {
+    Sql(QStringLiteral("insert into repos (collection, cat, item_title, item_content) values ('Books', 'Novels', "
+                       "'notes', '> Agenda: Home.paint\r\nCall before noon\r\n> Books: Novels')"));
+    f_tree* t = Open_tree({}, Item_nr_of(QStringLiteral("notes")));
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->Tree_item_nr, Item_nr_of(QStringLiteral("notes")));
+    t->Tree_run_item();
+    EXPECT_EQ(t->Key_of(t->TreeView1->currentItem()), Item_node_key(Item_nr_of(QStringLiteral("paint"))));
+    EXPECT_EQ(t->Tree_item_nr, Item_nr_of(QStringLiteral("paint")));
+    EXPECT_TRUE(world.shell->calls.empty());
+}
+
 TEST_F(Tree, SearchWalksTheMatchesInItemOrderAndWraps) {
     f_tree* t = Open_tree();
     ASSERT_NE(t, nullptr);

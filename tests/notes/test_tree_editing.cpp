@@ -60,6 +60,54 @@ TEST_F(TreeEditing, F12SavesAtOnceAndAClickAsksFirst) {
     EXPECT_EQ(Field(call, QStringLiteral("item_content")), QStringLiteral("LINK=/tmp\r\nmore"));
 }
 
+// A content with no-break spaces and emoji keeps them when the user adds a
+// line in the content box and saves it.
+TEST_F(TreeEditing, SavingKeepsNoBreakSpacesAndEmoji) {
+    const qint64 call = Item_nr_of(QStringLiteral("call"));
+    const QString content = QStringLiteral("10\u00A0\u20AC \U0001F600\r\n\u05E9\u05DC\u05D5\u05DD");
+    Sql(QStringLiteral("update repos set item_content=? where item_nr=?"), {content, call});
+    f_tree* t = Open_tree_at(call);
+    ASSERT_NE(t, nullptr);
+    t->Edit_box->setFocus();
+    t->Edit_box->moveCursor(QTextCursor::End);
+    QTest::keyClicks(t->Edit_box, QStringLiteral("!"));
+    QTest::keyClick(t->Edit_box, Qt::Key_F12);
+    EXPECT_EQ(Field(call, QStringLiteral("item_content")), content + QStringLiteral("!"));
+}
+
+// Another program holds the write lock when the user closes the tree with an
+// edited content and says Yes: the error is shown and the tree stays open with
+// the text, which the next closing saves.
+TEST_F(TreeEditing, AFailedSaveOnClosingKeepsTheTreeAndTheText) {
+    const qint64 call = Item_nr_of(QStringLiteral("call"));
+    f_tree* t = Open_tree_at(call);
+    ASSERT_NE(t, nullptr);
+    t->Edit_box->setFocus();
+    t->Edit_box->moveCursor(QTextCursor::End);
+    QTest::keyClicks(t->Edit_box, QStringLiteral(" and new"));
+    {
+        auto other = platform::Database::open(db_path);
+        other->beginTrans();
+        other->execute(QStringLiteral("insert into gen_params (param, value) values ('other', 'program')"));
+        GLB_db->setBusyWait(50);
+        world.dialogs->answerMessage(Answer::Yes);
+        world.dialogs->answerMessage(Answer::Ok);
+        t->Frame()->close();
+        ASSERT_EQ(world.dialogs->messages().size(), 2);
+        EXPECT_TRUE(world.dialogs->messages()[1].startsWith(QStringLiteral("Error 3008 - ")));
+        EXPECT_TRUE(GLB_tree_open);
+        EXPECT_EQ(Single_view(ViewKind::Tree), t);
+        EXPECT_EQ(t->Edit_box->toPlainText(), QStringLiteral("old and new"));
+        other->rollbackTrans();
+        GLB_db->setBusyWait(-1);
+    }
+    world.dialogs->answerMessage(Answer::Yes);
+    t->Frame()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(GLB_tree_open);
+    EXPECT_EQ(Field(call, QStringLiteral("item_content")), QStringLiteral("old and new"));
+}
+
 TEST_F(TreeEditing, CollectionNodesAreNotChanged) {
     GLB_colcat = QStringLiteral("Agenda");
     Show_single_view(ViewKind::Tree);

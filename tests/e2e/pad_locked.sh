@@ -1,0 +1,75 @@
+#!/bin/bash
+# The pad in the real program under Xvfb while another program holds the
+# write lock of its database, a file whose name holds a quote and brackets:
+#  1. the general menu's "Pad" opens the pad and a line is typed;
+#  2. another program takes the file's write lock;
+#  3. Esc asks to save; Yes: once the wait for the lock is over the error is
+#     said, and the pad stays open with its text (nothing is lost);
+#  4. the other program lets go; Esc asks again; Yes saves and closes;
+#  5. the program ends on SIGTERM with 0; the pad row holds the typed line
+#     and the file passes the integrity check.
+# Arguments: program, helper.
+set -euo pipefail
+program="$1"
+helper="$2"
+source "$(dirname "$0")/common.sh"
+e2e_world
+mkdir -p "$HOME/data"
+
+db="$HOME/data/pad's [lock].zuk"
+"$helper" make-store "$db"
+e2e_set_params "$db" - show_toolbar Y lock_interval 0 mind_mgt N show_tips_on_startup N
+
+e2e_inner_script <<'INNER'
+program="$1"; helper="$2"; db="$3"; world="$4"
+"$program" "$db" > "$OUT" 2>&1 &
+pid=$!
+title="Bruvo ("
+"$helper" wait-title "$title" 30 || fail "no main window"
+sleep 1
+
+# 1. The pad: the 27th entry of the general menu.
+"$helper" click "$title" 15 300 3 || fail "no click"
+downs=""
+for i in $(seq 27); do downs="$downs Down"; done
+"$helper" keys - $downs Return || fail "no keys"
+sleep 1
+"$helper" type "$title" "kept while locked" || fail "no typing"
+sleep 0.5
+
+# 2. Another program holds the write lock.
+"$helper" hold-lock "$db" 60 > "$world/holder.txt" 2>&1 &
+holder=$!
+for _ in $(seq 100); do grep -q locked "$world/holder.txt" && break; sleep 0.1; done
+grep -q locked "$world/holder.txt" || fail "the other program did not get the lock"
+
+# 3. Esc, Yes: the error, and the pad stays.
+"$helper" keys - Escape || fail "no keys"
+"$helper" wait-title "Bruvo - Pad" 10 || fail "no question about the changes"
+sleep 0.5
+"$helper" keys "Bruvo - Pad" Return || fail "no keys"
+"$helper" wait-title "Veltrano Zedozada" 20 || fail "no message about the locked database"
+sleep 0.5
+"$helper" keys "Veltrano Zedozada" Return || fail "no keys"
+sleep 0.5
+kill $holder 2>/dev/null || true
+wait $holder 2>/dev/null || true
+
+# 4. Esc again: the question comes again, since the text was not saved.
+"$helper" keys - Escape || fail "no keys"
+"$helper" wait-title "Bruvo - Pad" 10 || fail "the pad closed without saving its text"
+sleep 0.5
+"$helper" keys "Bruvo - Pad" Return || fail "no keys"
+sleep 1
+
+# 5. The end.
+terminate_program
+INNER
+
+status=0
+e2e_xvfb 120 "$program" "$helper" "$db" "$world" || status=$?
+[ $status -eq 0 ] || { echo "FAILED: the pad road (status $status)"; exit 1; }
+pad="$("$helper" query "$db" "select replace(replace(item_content, char(13), '<CR>'), char(10), '<LF>') from repos where collection='pad' and cat='pad' and item_title='pad'")"
+[ "$pad" = "kept while locked<CR><LF>" ] || { echo "FAILED: the pad holds '$pad'"; exit 1; }
+[ "$("$helper" integrity "$db")" = "ok" ] || { echo "FAILED: the file is damaged"; exit 1; }
+echo "ok"
