@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringEncoder>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -265,6 +266,35 @@ TEST_F(Csv, AFileIsReadAsUtf8OnlyWhenAllOfItIsValid) {
             EXPECT_EQ(r.imported, 1);
             EXPECT_EQ(by_bytes->scalar(QStringLiteral("select item_title from repos")).toString(),
                       field(1, "item_title").toString());
+        }
+    }
+}
+
+// What other programs save as "CSV (Unicode)" or "Unicode text": UTF-16 with
+// its byte-order mark, little or big end, with CR LF, LF or CR line ends.
+// The items come back as the same file in UTF-8 gives them.
+TEST_F(Csv, AUtf16FileWithItsMarkIsReadAsItsText) {
+    const QString title = QStringLiteral("Caf\u00e9 \U0001F600 \u201cquoted\u201d; a, b");
+    const QString content = QStringLiteral("line 1\r\nline \u00e0 2");
+    for (const char* end : {"\r\n", "\n", "\r"}) {
+        const QString text = QString::fromUtf8(kHeader).replace(QStringLiteral("\r\n"), QLatin1String(end)) +
+                             QStringLiteral("\"7\",\"Agenda\",\"Work\",\"\",\"\",\"\",\"%1\",\"%2\",\"2031-05-06 07:08:09\",\"\",\"\",\"\",")
+                                 .arg(title, content) +
+                             QLatin1String(end);
+        for (const auto encoding : {QStringConverter::Utf16LE, QStringConverter::Utf16BE}) {
+            SCOPED_TRACE(QByteArray(end).toHex().toStdString() + (encoding == QStringConverter::Utf16LE ? " LE" : " BE"));
+            QStringEncoder encoder(encoding, QStringConverter::Flag::WriteBom);
+            const QByteArray file = encoder(text);
+            auto by_bytes = store(QStringLiteral("bytes%1.zuk").arg(++stores));
+            const Csv_import_result from_bytes = Import_csv_bytes(*by_bytes, file, {});
+            EXPECT_EQ(from_bytes.imported, 1);
+            EXPECT_FALSE(from_bytes.incomplete);
+            EXPECT_EQ(by_bytes->scalar(QStringLiteral("select item_title from repos where item_nr=7")).toString(), title);
+            EXPECT_EQ(by_bytes->scalar(QStringLiteral("select item_content from repos where item_nr=7")).toString(), content);
+            EXPECT_EQ(by_bytes->scalar(QStringLiteral("select date_expiry from repos where item_nr=7")).toString(),
+                      QStringLiteral("2031-05-06 07:08:09"));
+            EXPECT_EQ(import(file).imported, 1);
+            EXPECT_EQ(field(7, "item_title").toString(), title);
         }
     }
 }
