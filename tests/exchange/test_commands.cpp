@@ -1,6 +1,7 @@
 // The exchange commands as the user reaches them: the CSV export and import
 // of the general menu, and the clean-up run by the opening.
 #include <QFile>
+#include <QStringEncoder>
 
 #include "exchange/registration.h"
 #include "store/utilities.h"
@@ -102,6 +103,42 @@ TEST_F(ExchangeCommands, BadFilesGiveAClearMessageAndChangeNothing) {
     EXPECT_EQ(p[p.size() - 2].icon, platform::Icon::Question);
     EXPECT_EQ(p.back().text, QStringLiteral("End of import. 1 records imported.\r\n1 records dropped (format errors)."));
     EXPECT_EQ(items(), 2);
+}
+
+// A file picked by mistake that is no text (the database itself, a picture,
+// a large file of another program) is refused at once with a message: its
+// bytes are not read as values, and nothing is added. A UTF-16 text file
+// holds zero bytes too and is imported.
+TEST_F(ExchangeCommands, AFileThatIsNotTextIsRefusedAndAUtf16FileIsImported) {
+    openWith({{.collection = "Agenda", .cat = "Work", .title = "one", .content = "12,Agenda,Work,,,,t,c,,,,,\r\n"}});
+    const QString sparse = world.path(QStringLiteral("video [1] 50% 'x'.csv"));
+    {
+        QFile f(sparse);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(qint64(256) << 20));  // no disk used: a hole
+    }
+    for (const QString& path : {GLB_db_path, sparse}) {
+        SCOPED_TRACE(path.toStdString());
+        world.dialogs->answerOpenFile(path);
+        world.dialogs->answerMessage(Answer::Ok);
+        Run_menu_entry(QStringLiteral("m_import_csv"));
+        EXPECT_EQ(world.dialogs->messages().last(), QStringLiteral("Error: ") + path +
+                                                        QStringLiteral(" is not a CSV file (it holds binary data).\r\n") +
+                                                        QStringLiteral("Nothing was imported."));
+        EXPECT_EQ(items(), 1);
+    }
+    const QString utf16 = world.path(QStringLiteral("unicode.csv"));
+    {
+        QFile f(utf16);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QStringEncoder encoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+        f.write(encoder(QStringLiteral("\"9\",\"Agenda\",\"Work\",\"\",\"\",\"\",\"t\u00e9\",\"\",\"\",\"\",\"\",\"\",\r\n")));
+    }
+    world.dialogs->answerOpenFile(utf16);
+    world.dialogs->answerMessage(Answer::Ok);
+    Run_menu_entry(QStringLiteral("m_import_csv"));
+    EXPECT_EQ(world.dialogs->messages().last(), QStringLiteral("End of import. 1 records imported."));
+    EXPECT_EQ(GLB_db->scalar(QStringLiteral("select item_title from repos where item_nr=9")).toString(), QStringLiteral("t\u00e9"));
 }
 
 TEST_F(ExchangeCommands, TheOpeningCleansUpWhenThirtyDaysHavePassed) {
