@@ -82,11 +82,10 @@ void Import_csv() {
         platform::msgBox(QStringLiteral("Error: ") + file.errorString() + kCrLf + QStringLiteral("Nothing was imported."));
         return;
     }
-    // A CSV file is text. A zero byte near its start (outside UTF-16 text)
-    // means another kind of file was picked, such as the database itself or
-    // a picture: it is not read in whole nor taken apart into values.
-    const QByteArray head = file.peek(kTextCheckBytes);
-    if (!Has_csv_utf16_mark(head) && head.contains('\0')) {
+    // A CSV file is text. When its start shows another kind of file (the
+    // database itself, a picture), it is not read in whole nor taken apart
+    // into values.
+    if (Is_csv_binary(file.peek(kTextCheckBytes))) {
         platform::msgBox(QStringLiteral("Error: ") + path + QStringLiteral(" is not a CSV file (it holds binary data).") +
                          kCrLf + QStringLiteral("Nothing was imported."));
         return;

@@ -47,6 +47,16 @@ std::optional<QStringDecoder::Encoding> utf16Mark(QByteArrayView bytes) {
 
 bool Has_csv_utf16_mark(QByteArrayView bytes) { return utf16Mark(bytes).has_value(); }
 
+bool Is_csv_binary(QByteArrayView head) {
+    if (utf16Mark(head)) return false;
+    const auto zeros = std::count(head.begin(), head.end(), '\0');
+    if (zeros == 0) return false;
+    // Text with a stray zero byte (a value that held one) is still text; a
+    // database, a picture or an archive has many, or bytes that are no UTF-8.
+    // The last bytes may be a character cut by the end of the head.
+    return zeros * 16 > head.size() || !head.chopped(std::min<qsizetype>(3, head.size())).isValidUtf8();
+}
+
 QString Decode_csv_bytes(const QByteArray& bytes) {
     QByteArrayView view(bytes);
     if (const auto utf16 = utf16Mark(view)) {

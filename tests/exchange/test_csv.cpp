@@ -299,6 +299,34 @@ TEST_F(Csv, AUtf16FileWithItsMarkIsReadAsItsText) {
     }
 }
 
+// The import refuses a file whose start is not text. A database, a picture
+// or a file of zeros is refused; text is not, UTF-16 text neither, and an
+// export whose values hold a zero byte comes back whole.
+TEST_F(Csv, OnlyAFileWhoseStartIsNotTextIsTakenForBinary) {
+    const QString odd = QStringLiteral("before") + QChar(0) + QStringLiteral("after \u00e9");
+    auto source = store(QStringLiteral("zero.zuk"), {{.collection = "Agenda", .cat = "Work", .title = odd, .content = odd, .itemNr = 4}});
+    const QString csv = world.path(QStringLiteral("zero.csv"));
+    ASSERT_EQ(Write_recordset_csv(*source, csv), 1);
+    const QByteArray exported = readFile(csv);
+    ASSERT_TRUE(exported.contains('\0'));
+    EXPECT_FALSE(Is_csv_binary(exported));
+    EXPECT_EQ(import(exported).imported, 1);
+    EXPECT_EQ(field(4, "item_content").toString(), odd);
+    EXPECT_EQ(field(4, "item_title").toString(), odd);
+
+    QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+    const QByteArray unicode = utf16(QString::fromUtf8(kHeader));
+    EXPECT_FALSE(Is_csv_binary(unicode));
+    EXPECT_FALSE(Is_csv_binary(kHeader));
+    EXPECT_FALSE(Is_csv_binary(QByteArray()));
+
+    EXPECT_TRUE(Is_csv_binary(QByteArray(65536, '\0')));
+    EXPECT_TRUE(Is_csv_binary(readFile(world.makeItemStore(QStringLiteral("plain.zuk"))).left(65536)));
+    EXPECT_TRUE(Is_csv_binary(readFile(world.makeItemStore(QStringLiteral("protected.zuk"), {}, QStringLiteral("pw"))).left(65536)));
+    // A JPEG's start: its marks, then a table of zeros and small numbers.
+    EXPECT_TRUE(Is_csv_binary(QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00", 20)));
+}
+
 TEST_F(Csv, ReplaceDoubledQuotesOnlyInsideQuotedStretches) {
     const std::pair<const char*, const char*> cases[] = {
         {"plain", "plain"},
