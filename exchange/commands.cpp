@@ -19,6 +19,7 @@ namespace {
 
 const QString kCsvFilter = QStringLiteral("CSV file (*.csv)");
 const QString kCrLf = QStringLiteral("\r\n");
+constexpr qint64 kTextCheckBytes = 64 * 1024;
 
 // The progress window with a plain 10-point text.
 void Show_progress(const QString& text) {
@@ -79,6 +80,14 @@ void Import_csv() {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         platform::msgBox(QStringLiteral("Error: ") + file.errorString() + kCrLf + QStringLiteral("Nothing was imported."));
+        return;
+    }
+    // A CSV file is text. When its start shows another kind of file (the
+    // database itself, a picture), it is not read in whole nor taken apart
+    // into values.
+    if (Is_csv_binary(file.peek(kTextCheckBytes))) {
+        platform::msgBox(QStringLiteral("Error: ") + path + QStringLiteral(" is not a CSV file (it holds binary data).") +
+                         kCrLf + QStringLiteral("Nothing was imported."));
         return;
     }
     const QByteArray bytes = file.readAll();

@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <QStringDecoder>
 
 #include "platform/db.h"
@@ -34,8 +35,34 @@ const char16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026
 
 }  // namespace
 
+namespace {
+// Text saved as UTF-16 ("Unicode" in many programs) starts with its byte-order
+// mark; such a file is read as that text.
+std::optional<QStringDecoder::Encoding> utf16Mark(QByteArrayView bytes) {
+    if (bytes.startsWith("\xFF\xFE")) return QStringDecoder::Utf16LE;
+    if (bytes.startsWith("\xFE\xFF")) return QStringDecoder::Utf16BE;
+    return std::nullopt;
+}
+}  // namespace
+
+bool Has_csv_utf16_mark(QByteArrayView bytes) { return utf16Mark(bytes).has_value(); }
+
+bool Is_csv_binary(QByteArrayView head) {
+    if (utf16Mark(head)) return false;
+    const auto zeros = std::count(head.begin(), head.end(), '\0');
+    if (zeros == 0) return false;
+    // Text with a stray zero byte (a value that held one) is still text; a
+    // database, a picture or an archive has many, or bytes that are no UTF-8.
+    // The last bytes may be a character cut by the end of the head.
+    return zeros * 16 > head.size() || !head.chopped(std::min<qsizetype>(3, head.size())).isValidUtf8();
+}
+
 QString Decode_csv_bytes(const QByteArray& bytes) {
     QByteArrayView view(bytes);
+    if (const auto utf16 = utf16Mark(view)) {
+        QStringDecoder decoder(*utf16, QStringDecoder::Flag::Stateless);
+        return decoder.decode(view.sliced(2));
+    }
     if (view.startsWith("\xEF\xBB\xBF")) view = view.sliced(3);
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(view);
@@ -78,6 +105,10 @@ bool validUtf8(QByteArrayView text) {
 
 QByteArrayView Csv_utf8_of(const QByteArray& bytes, QByteArray& storage) {
     QByteArrayView view(bytes);
+    if (utf16Mark(view)) {
+        storage = Decode_csv_bytes(bytes).toUtf8();
+        return storage;
+    }
     // The mark, and a second one after it, which the decoder of the whole
     // text (Decode_csv_bytes) leaves out too.
     for (int marks = 0; marks < 2 && view.startsWith("\xEF\xBB\xBF"); ++marks) view = view.sliced(3);

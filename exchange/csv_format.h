@@ -9,7 +9,8 @@
 //
 // Read: the reader takes these files and the files of earlier versions of the
 // program, which wrote quotes inside values as they stood, dates in the
-// regional format and text in the Windows code page:
+// regional format and text in the Windows code page (and text saved by
+// other programs as UTF-16 with its byte-order mark):
 //  - blanks before a value are skipped;
 //  - a value that begins with a double quote runs to the double quote that is
 //    followed (after blanks) by a comma, a line end or the end of the file; a
@@ -31,9 +32,16 @@
 void Append_csv_value(QByteArray& out, const char* utf8, qsizetype size);
 inline void Append_csv_value(QByteArray& out, const QByteArray& utf8) { Append_csv_value(out, utf8.constData(), utf8.size()); }
 
-// The text of a CSV file: UTF-8 (a byte-order mark is dropped) when the bytes
-// are valid UTF-8, else the Windows code page 1252.
+// The text of a CSV file: UTF-16 when it starts with a UTF-16 byte-order
+// mark; UTF-8 (a byte-order mark is dropped) when the bytes are valid UTF-8;
+// else the Windows code page 1252.
 QString Decode_csv_bytes(const QByteArray& bytes);
+// Whether the bytes start with a UTF-16 byte-order mark (little or big end).
+bool Has_csv_utf16_mark(QByteArrayView bytes);
+// Whether the first bytes of a file show that it is not text (a database, a
+// picture, an archive): zero bytes, many of them or among bytes that are not
+// UTF-8, outside UTF-16 text.
+bool Is_csv_binary(QByteArrayView head);
 
 struct Csv_value {
     QString text;
@@ -69,7 +77,7 @@ private:
 
 // The bytes of a CSV file as UTF-8, decided as Decode_csv_bytes decides: a
 // view of the bytes (without a byte-order mark) when they are valid UTF-8;
-// else the code page 1252 converted, kept in storage.
+// else the UTF-16 or code page 1252 text converted, kept in storage.
 QByteArrayView Csv_utf8_of(const QByteArray& bytes, QByteArray& storage);
 
 // Every pair of adjacent double quotes inside a quoted stretch of the text

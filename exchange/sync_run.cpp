@@ -29,6 +29,7 @@
 #include "platform/dialogs.h"
 #include "platform/forms.h"
 #include "platform/services.h"
+#include "startup/opening.h"
 #include "store/collections.h"
 #include "store/exchange_rows.h"
 #include "store/progress_window.h"
@@ -41,6 +42,8 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kCompareTitle = QStringLiteral("Synchronizing local and foreign databases");
 constexpr qint64 kBreatheMs = 100;
+// The engine's number for a file that cannot be opened for writing.
+constexpr long kErrCannotWrite = 3051;
 
 // The password of the foreign database, typed masked.
 QString Ask_foreign_password() {
@@ -412,6 +415,14 @@ void f_sync::Esegui() {
 
     // Opening, exclusively, first with the password of the open database.
     try {
+        // The run writes into the foreign file as the user answers: a file or
+        // folder it cannot write (a read-only copy, a write-protected stick)
+        // is refused before any question, not at the first Yes.
+        const QString unwritable = Unwritable_reason(VL_foreign_database);
+        if (!unwritable.isEmpty())
+            throw platform::Error(kErrCannotWrite, QStringLiteral("Database '") + VL_foreign_database +
+                                                       QStringLiteral("' cannot be written: ") + unwritable +
+                                                       QLatin1Char('.'));
         const platform::OpenMode exclusive{true, false};
         try {
             foreign = platform::Database::open(VL_foreign_database, GLB_password, exclusive);

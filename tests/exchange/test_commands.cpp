@@ -1,10 +1,13 @@
 // The exchange commands as the user reaches them: the CSV export and import
 // of the general menu, and the clean-up run by the opening.
 #include <QFile>
+#include <QFileInfo>
+#include <QStringEncoder>
 
 #include "exchange/registration.h"
 #include "store/utilities.h"
 #include "tests/startup/main_window_world.h"
+#include "tests/support/file_size_limit.h"
 
 using platform::Answer;
 using testsupport::ItemRow;
@@ -102,6 +105,76 @@ TEST_F(ExchangeCommands, BadFilesGiveAClearMessageAndChangeNothing) {
     EXPECT_EQ(p[p.size() - 2].icon, platform::Icon::Question);
     EXPECT_EQ(p.back().text, QStringLiteral("End of import. 1 records imported.\r\n1 records dropped (format errors)."));
     EXPECT_EQ(items(), 2);
+}
+
+// A file picked by mistake that is no text (the database itself, a picture,
+// a large file of another program) is refused at once with a message: its
+// bytes are not read as values, and nothing is added. A UTF-16 text file
+// holds zero bytes too and is imported.
+TEST_F(ExchangeCommands, AFileThatIsNotTextIsRefusedAndAUtf16FileIsImported) {
+    openWith({{.collection = "Agenda", .cat = "Work", .title = "one", .content = "12,Agenda,Work,,,,t,c,,,,,\r\n"}});
+    const QString sparse = world.path(QStringLiteral("video [1] 50% 'x'.csv"));
+    {
+        QFile f(sparse);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(qint64(256) << 20));  // no disk used: a hole
+    }
+    for (const QString& path : {GLB_db_path, sparse}) {
+        SCOPED_TRACE(path.toStdString());
+        world.dialogs->answerOpenFile(path);
+        world.dialogs->answerMessage(Answer::Ok);
+        Run_menu_entry(QStringLiteral("m_import_csv"));
+        EXPECT_EQ(world.dialogs->messages().last(), QStringLiteral("Error: ") + path +
+                                                        QStringLiteral(" is not a CSV file (it holds binary data).\r\n") +
+                                                        QStringLiteral("Nothing was imported."));
+        EXPECT_EQ(items(), 1);
+    }
+    const QString utf16 = world.path(QStringLiteral("unicode.csv"));
+    {
+        QFile f(utf16);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QStringEncoder encoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+        f.write(encoder(QStringLiteral("\"9\",\"Agenda\",\"Work\",\"\",\"\",\"\",\"t\u00e9\",\"\",\"\",\"\",\"\",\"\",\r\n")));
+    }
+    world.dialogs->answerOpenFile(utf16);
+    world.dialogs->answerMessage(Answer::Ok);
+    Run_menu_entry(QStringLiteral("m_import_csv"));
+    EXPECT_EQ(world.dialogs->messages().last(), QStringLiteral("End of import. 1 records imported."));
+    EXPECT_EQ(GLB_db->scalar(QStringLiteral("select item_title from repos where item_nr=9")).toString(), QStringLiteral("t\u00e9"));
+}
+
+// The disk fills up while a large file is imported: the message says so and
+// that nothing was imported; the database holds what it held and is whole.
+TEST_F(ExchangeCommands, AFullDiskDuringAnImportLeavesTheDatabaseAsItWas) {
+    openWith({{.collection = "Agenda", .cat = "Work", .title = "kept", .content = "as it was", .itemNr = 900000}});
+    const QString csv = world.path(QStringLiteral("large.csv"));
+    {
+        QFile f(csv);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const QByteArray content = QByteArray(3000, 'c');
+        for (int i = 1; i <= 3000; ++i)
+            f.write("\"" + QByteArray::number(i) + "\",\"Agenda\",\"Work\",\"\",\"\",\"\",\"title " + QByteArray::number(i) +
+                    "\",\"" + content + "\",\"\",\"\",\"\",\"\",\r\n");
+    }
+    world.dialogs->answerOpenFile(csv);
+    world.dialogs->answerMessage(Answer::Ok);  // the error
+    world.dialogs->answerMessage(Answer::Ok);  // nothing imported
+    {
+        const testsupport::FileSizeLimit full(static_cast<rlim_t>(QFileInfo(GLB_db_path).size() + 1000000));
+        Run_menu_entry(QStringLiteral("m_import_csv"));
+    }
+    const QStringList m = world.dialogs->messages();
+    ASSERT_EQ(m.size(), 2) << m.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(m[0].startsWith(QStringLiteral("Error 3035 - "))) << m[0].toStdString();
+    EXPECT_EQ(m[1], QStringLiteral("The import was undone: no record was imported."));
+    EXPECT_EQ(items(), 1);
+    EXPECT_EQ(GLB_db->scalar(QStringLiteral("select item_content from repos where item_nr=900000")).toString(),
+              QStringLiteral("as it was"));
+    EXPECT_EQ(GLB_db->integrityCheck(), QStringLiteral("ok"));
+    Close_session();
+    auto reopened = platform::Database::open(world.path(QStringLiteral("main.zuk")));
+    EXPECT_EQ(reopened->integrityCheck(), QStringLiteral("ok"));
+    EXPECT_EQ(reopened->scalar(QStringLiteral("select count(*) from repos")).toLongLong(), 1);
 }
 
 TEST_F(ExchangeCommands, TheOpeningCleansUpWhenThirtyDaysHavePassed) {

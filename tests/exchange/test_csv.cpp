@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringEncoder>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -267,6 +268,63 @@ TEST_F(Csv, AFileIsReadAsUtf8OnlyWhenAllOfItIsValid) {
                       field(1, "item_title").toString());
         }
     }
+}
+
+// What other programs save as "CSV (Unicode)" or "Unicode text": UTF-16 with
+// its byte-order mark, little or big end, with CR LF, LF or CR line ends.
+// The items come back as the same file in UTF-8 gives them.
+TEST_F(Csv, AUtf16FileWithItsMarkIsReadAsItsText) {
+    const QString title = QStringLiteral("Caf\u00e9 \U0001F600 \u201cquoted\u201d; a, b");
+    const QString content = QStringLiteral("line 1\r\nline \u00e0 2");
+    for (const char* end : {"\r\n", "\n", "\r"}) {
+        const QString text = QString::fromUtf8(kHeader).replace(QStringLiteral("\r\n"), QLatin1String(end)) +
+                             QStringLiteral("\"7\",\"Agenda\",\"Work\",\"\",\"\",\"\",\"%1\",\"%2\",\"2031-05-06 07:08:09\",\"\",\"\",\"\",")
+                                 .arg(title, content) +
+                             QLatin1String(end);
+        for (const auto encoding : {QStringConverter::Utf16LE, QStringConverter::Utf16BE}) {
+            SCOPED_TRACE(QByteArray(end).toHex().toStdString() + (encoding == QStringConverter::Utf16LE ? " LE" : " BE"));
+            QStringEncoder encoder(encoding, QStringConverter::Flag::WriteBom);
+            const QByteArray file = encoder(text);
+            auto by_bytes = store(QStringLiteral("bytes%1.zuk").arg(++stores));
+            const Csv_import_result from_bytes = Import_csv_bytes(*by_bytes, file, {});
+            EXPECT_EQ(from_bytes.imported, 1);
+            EXPECT_FALSE(from_bytes.incomplete);
+            EXPECT_EQ(by_bytes->scalar(QStringLiteral("select item_title from repos where item_nr=7")).toString(), title);
+            EXPECT_EQ(by_bytes->scalar(QStringLiteral("select item_content from repos where item_nr=7")).toString(), content);
+            EXPECT_EQ(by_bytes->scalar(QStringLiteral("select date_expiry from repos where item_nr=7")).toString(),
+                      QStringLiteral("2031-05-06 07:08:09"));
+            EXPECT_EQ(import(file).imported, 1);
+            EXPECT_EQ(field(7, "item_title").toString(), title);
+        }
+    }
+}
+
+// The import refuses a file whose start is not text. A database, a picture
+// or a file of zeros is refused; text is not, UTF-16 text neither, and an
+// export whose values hold a zero byte comes back whole.
+TEST_F(Csv, OnlyAFileWhoseStartIsNotTextIsTakenForBinary) {
+    const QString odd = QStringLiteral("before") + QChar(0) + QStringLiteral("after \u00e9");
+    auto source = store(QStringLiteral("zero.zuk"), {{.collection = "Agenda", .cat = "Work", .title = odd, .content = odd, .itemNr = 4}});
+    const QString csv = world.path(QStringLiteral("zero.csv"));
+    ASSERT_EQ(Write_recordset_csv(*source, csv), 1);
+    const QByteArray exported = readFile(csv);
+    ASSERT_TRUE(exported.contains('\0'));
+    EXPECT_FALSE(Is_csv_binary(exported));
+    EXPECT_EQ(import(exported).imported, 1);
+    EXPECT_EQ(field(4, "item_content").toString(), odd);
+    EXPECT_EQ(field(4, "item_title").toString(), odd);
+
+    QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+    const QByteArray unicode = utf16(QString::fromUtf8(kHeader));
+    EXPECT_FALSE(Is_csv_binary(unicode));
+    EXPECT_FALSE(Is_csv_binary(kHeader));
+    EXPECT_FALSE(Is_csv_binary(QByteArray()));
+
+    EXPECT_TRUE(Is_csv_binary(QByteArray(65536, '\0')));
+    EXPECT_TRUE(Is_csv_binary(readFile(world.makeItemStore(QStringLiteral("plain.zuk"))).left(65536)));
+    EXPECT_TRUE(Is_csv_binary(readFile(world.makeItemStore(QStringLiteral("protected.zuk"), {}, QStringLiteral("pw"))).left(65536)));
+    // A JPEG's start: its marks, then a table of zeros and small numbers.
+    EXPECT_TRUE(Is_csv_binary(QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00", 20)));
 }
 
 TEST_F(Csv, ReplaceDoubledQuotesOnlyInsideQuotedStretches) {

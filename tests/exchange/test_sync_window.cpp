@@ -4,6 +4,8 @@
 // the foreign database, Cancel, and failures (a refused row, a locked local
 // file, a full disk) that stop the run and say what was stored where.
 #include <QCheckBox>
+#include <QDir>
+#include <QProcess>
 #include <QLabel>
 #include <QPushButton>
 
@@ -13,6 +15,8 @@
 #include "store/utilities.h"
 #include "tests/startup/main_window_world.h"
 #include "tests/support/file_size_limit.h"
+
+#include <unistd.h>
 
 using platform::Answer;
 using testsupport::ItemRow;
@@ -452,6 +456,86 @@ TEST_F(SyncWindow, AFullDiskStopsTheRunAndTheMessageCountsWhatTheForeignFileHold
               QStringLiteral("Stored before the error: 0 items in the local database, %1 items in the foreign database.")
                   .arg(exported));
     EXPECT_EQ(localItems().size(), 40);
+}
+
+// ---- A foreign database that cannot be written ---------------------------------
+// The system lets root write anywhere: run as root, the run happens in a
+// child under the user "nobody", which owns neither the foreign file nor its
+// folder.
+
+// A run against ZEDOZADA_SYNC_FOREIGN from a local store of the child's own,
+// every question answered Yes and every message OK; prints each message, one
+// a line (line breaks as "|").
+TEST_F(SyncWindow, UnwritableForeignChild) {
+    const QString foreign = qEnvironmentVariable("ZEDOZADA_SYNC_FOREIGN");
+    if (foreign.isEmpty()) GTEST_SKIP() << "run by SyncWindow.AForeignFileOrFolderThatCannotBeWrittenIsRefusedBeforeAnyQuestion";
+    openLocal({{.collection = "Agenda", .cat = "Work", .title = "local only"}}, foreign);
+    f_sync* w = openWindow();
+    ASSERT_NE(w, nullptr);
+    QByteArray out;
+    {
+        Watched watched(nullptr, [&](const platform::MessageBox& box) {
+            out += QString(box.text).replace(kCrLf, QStringLiteral("|")).toUtf8() + '\n';
+        });
+        synchronize(w);
+    }
+    out += "items " + QByteArray::number(localItems().size()) + '\n';
+    const ssize_t n = ::write(1, out.constData(), static_cast<size_t>(out.size()));
+    (void)n;
+    std::_Exit(0);
+}
+
+TEST_F(SyncWindow, AForeignFileOrFolderThatCannotBeWrittenIsRefusedBeforeAnyQuestion) {
+    struct Case {
+        const char* folder;
+        bool folder_read_only;
+        const char* says;
+    };
+    // The way to the folders is open to every user.
+    QFile::setPermissions(world.path(QString()), QFile::permissions(world.path(QString())) | QFile::ReadOther |
+                                                    QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup);
+    const QFile::Permissions read = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    const QFile::Permissions open_folder = read | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+    for (const Case& c : {Case{"stick 'ro' [1]", true, "its folder cannot be written (Permission denied)"},
+                          Case{"copy 50% of cd", false, "the file cannot be written (Permission denied)"}}) {
+        SCOPED_TRACE(c.folder);
+        const QString folder = world.path(QString::fromLatin1(c.folder));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString foreign = folder + QStringLiteral("/foreign.zuk");
+        world.makeItemStore(QStringLiteral("%1/foreign.zuk").arg(QString::fromLatin1(c.folder)),
+                            {{.collection = "Agenda", .cat = "Work", .title = "foreign only"}});
+        ASSERT_TRUE(QFile::setPermissions(folder, open_folder | (c.folder_read_only ? QFile::Permissions() : QFile::WriteOwner)));
+        ASSERT_TRUE(QFile::setPermissions(
+            foreign, read | (c.folder_read_only ? QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther : QFile::Permissions())));
+        QFile before_file(foreign);
+        ASSERT_TRUE(before_file.open(QIODevice::ReadOnly));
+        const QByteArray before = before_file.readAll();
+        before_file.close();
+
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZEDOZADA_SYNC_FOREIGN"), foreign);
+        env.insert(QStringLiteral("TMPDIR"), QStringLiteral("/tmp"));
+        child.setProcessEnvironment(env);
+        if (::geteuid() == 0)
+            child.setChildProcessModifier([] {
+                if (::setgid(65534) != 0 || ::setuid(65534) != 0) std::_Exit(5);
+            });
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SyncWindow.UnwritableForeignChild")});
+        ASSERT_TRUE(child.waitForStarted(10000));
+        ASSERT_TRUE(child.waitForFinished(60000));
+        QFile::setPermissions(folder, open_folder | QFile::WriteOwner);
+        QFile::setPermissions(foreign, read | QFile::WriteOwner);
+        QStringList lines = QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        lines.removeIf([](const QString& l) { return l.startsWith(QLatin1Char('[')) || l.startsWith(QLatin1String("Note:")); });
+        // The reason at once, before any question, and the end of the run.
+        EXPECT_EQ(lines, (QStringList{QStringLiteral("Error 3051 - Database '%1' cannot be written: %2.").arg(foreign, QString::fromLatin1(c.says)),
+                                      kTerminated, QStringLiteral("items 1")}))
+            << QString::fromUtf8(child.readAllStandardError()).toStdString();
+        QFile after_file(foreign);
+        ASSERT_TRUE(after_file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(after_file.readAll() == before);
+    }
 }
 
 }  // namespace
