@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <unistd.h>
+
 #include "library/folder_scan.h"
 #include "library/registration.h"
 #include "library/slide_show_file.h"
@@ -141,6 +143,47 @@ TEST_F(SlideShowFileTest, MissingPicturesAreDroppedWithTheUsersLeave) {
     EXPECT_EQ(Read_text_file_lines(ssf), QStringList{a + "|0"});
     ASSERT_NE(Shown(), nullptr);
     EXPECT_EQ(Shown()->fs_path, a);
+    EXPECT_TRUE(world.dialogs->allAnswered());
+}
+
+// A user's file of more pictures than one list holds: the show takes the
+// first ones, and neither the reader's rewrite (after a missing picture is
+// dropped) nor the end of the show loses the pictures past the list.
+TEST_F(SlideShowFileTest, AFileOfMorePicturesThanAListKeepsThemAllWhenWritten) {
+    const QString first = Make_picture(QStringLiteral("first.jpg"), 100, 80);
+    const QString gone = folder() + QStringLiteral("/gone.jpg");
+    const int total = kMaxSlides + 3;
+    QStringList pictures{first};
+    for (int i = 2; i <= total; ++i) {
+        const QString path = folder() + QStringLiteral("/p%1.jpg").arg(i, 5, 10, QLatin1Char('0'));
+        ASSERT_EQ(::link(QFile::encodeName(first).constData(), QFile::encodeName(path).constData()), 0);
+        pictures << path;
+    }
+    QByteArray text = (gone + "|0\r\n").toUtf8();
+    for (int i = 0; i < pictures.size(); ++i) text += (pictures[i] + (i % 2 ? "|1\r\n" : "|0\r\n")).toUtf8();
+    text += "*interval=700\r\n";
+    const QString ssf = Write(QStringLiteral("big.ssf"), text);
+    GLB_slide_show_file = ssf;
+    GLB_ssf_named_by_user = true;
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    world.dialogs->answerMessage(platform::Answer::Yes);
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    Run_slide_show_file();
+    EXPECT_EQ(world.dialogs->messages().value(2), QStringLiteral("Too many files, only the first 10,000 will be shown."));
+    EXPECT_EQ(GLB_slide_count, kMaxSlides);
+    QStringList expected;
+    for (int i = 0; i < pictures.size(); ++i) expected << pictures[i] + (i % 2 ? "|1" : "|0");
+    const QStringList rewritten = Read_text_file_lines(ssf);
+    ASSERT_EQ(rewritten.size(), total) << "only the missing picture is dropped";
+    EXPECT_TRUE(rewritten == expected) << "every picture kept, in order, with its mark";
+
+    form_fs* w = Shown();
+    ASSERT_NE(w, nullptr);
+    QTest::keyClick(w, Qt::Key_Escape);
+    const QStringList lines = Read_text_file_lines(ssf);
+    ASSERT_EQ(lines.size(), total + 5);
+    EXPECT_EQ(lines.mid(kMaxSlides, 3), expected.mid(kMaxSlides)) << "the pictures past the list follow it";
+    EXPECT_EQ(lines.value(total), QStringLiteral("*index_of_last_slide_viewed=1"));
     EXPECT_TRUE(world.dialogs->allAnswered());
 }
 
