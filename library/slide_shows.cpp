@@ -56,7 +56,7 @@ void Read_slide_show_file_and_run() {
     SlideShowFileContents contents;
     try {
         Ensure_temp_folder();
-        contents = Parse_slide_show_lines(Read_text_file_lines(file), Parent_dir_of_path(file));
+        contents = Parse_slide_show_lines(Read_text_file_lines(file, kMaxListFileBytes), Parent_dir_of_path(file));
     } catch (const std::exception& e) {
         const auto* pe = dynamic_cast<const platform::Error*>(&e);
         platform::msgBox(QStringLiteral("errore ") + QString::number(pe ? pe->number() : 5) + QStringLiteral(" - ") +

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
@@ -13,6 +14,8 @@
 #include "library/registration.h"
 #include "library/slide_show_file.h"
 #include "library/slide_shows.h"
+#include "library/thumbnail_files.h"
+#include "platform/error.h"
 #include "store/session.h"
 #include "store/utilities.h"
 #include "tests/viewer/viewer_world.h"
@@ -85,6 +88,48 @@ TEST_F(SlideShowFileTest, TextIsUtf8OrWindows1252) {
     EXPECT_EQ(Decode_text_bytes("caf\xe9 \x80"), QStringLiteral("caf\u00e9 \u20ac"));
     const QString path = Write(QStringLiteral("lines.txt"), "one\r\ntwo\nthree\r\n");
     EXPECT_EQ(Read_text_file_lines(path), (QStringList{QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")}));
+}
+
+// A long list (the scan of a large picture tree, a user's file of many
+// pictures) is read in one pass: its line ends are not replaced one at a
+// time through the whole text.
+TEST_F(SlideShowFileTest, ALongListIsReadAtOnce) {
+    QByteArray text;
+    const int count = 400000;
+    text.reserve(count * 40);
+    for (int i = 0; i < count; ++i) {
+        text += "/photos/2026/holiday ";
+        text += QByteArray::number(i);
+        text += i % 3 == 0 ? ".jpg|0\r\n" : i % 3 == 1 ? ".jpg|1\n" : ".jpg\r";
+    }
+    const QString path = Write(QStringLiteral("long.ssf"), text);
+    QElapsedTimer timer;
+    timer.start();
+    const QStringList lines = Read_text_file_lines(path);
+    EXPECT_LT(timer.elapsed(), 10000) << "ms to read " << text.size() << " bytes";
+    ASSERT_EQ(lines.size(), count);
+    EXPECT_EQ(lines[0], QStringLiteral("/photos/2026/holiday 0.jpg|0"));
+    EXPECT_EQ(lines[1], QStringLiteral("/photos/2026/holiday 1.jpg|1"));
+    EXPECT_EQ(lines[count - 1], QStringLiteral("/photos/2026/holiday 399999.jpg|0"));
+}
+
+// A file far larger than any list of pictures (a disk image renamed, a file
+// gone wrong) is refused at once with a message; it is neither read whole
+// into memory nor rewritten, and no show starts.
+TEST_F(SlideShowFileTest, AHugeFileIsRefusedWithAMessageAndLeftAsItIs) {
+    const QString a = Make_picture(QStringLiteral("a.jpg"), 100, 80);
+    const QString ssf = Write(QStringLiteral("huge.ssf"), (a + "|0\r\n").toUtf8());
+    const qint64 size = kMaxListFileBytes + 1;
+    ASSERT_TRUE(QFile(ssf).resize(size));
+    GLB_slide_show_file = ssf;
+    GLB_ssf_named_by_user = true;
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    Run_slide_show_file();
+    EXPECT_EQ(world.dialogs->messages(), QStringList{QStringLiteral("errore 7 - File too large: ") + ssf});
+    EXPECT_EQ(Shown(), nullptr);
+    EXPECT_EQ(GLB_slide_count, 0);
+    EXPECT_EQ(QFileInfo(ssf).size(), size);
+    EXPECT_THROW(Read_thumbnail_file(ssf), platform::Error) << "nor as a thumbnail file";
 }
 
 TEST_F(SlideShowFileTest, AFileRunsItsShowWithItsSettingsAndResumes) {
