@@ -32,9 +32,18 @@ void renameFiles(BulkRename kind, const QString& prompt, const QString& title) {
     Scrivi_parametro_in_registro(QStringLiteral("last_picture_file"), last);
     Set_hourglass(false);
     platform::msgBox(QString::number(result.renamed) + QStringLiteral(" files renamed."));
-    if (!result.refused.isEmpty())
-        platform::msgBox(QString::number(result.refused.size()) + QStringLiteral(" files were not renamed:\n") +
-                         result.refused.join(QLatin1Char('\n')));
+    if (!result.refused.isEmpty()) {
+        // The first few by name, so the message stays on the screen however many were refused.
+        constexpr int kNamed = 20;
+        QStringList named = result.refused.mid(0, kNamed);
+        for (QString& line : named)  // a long name keeps its start and its end (the cause)
+            if (line.size() > 120) line = line.left(50) + QStringLiteral("...") + line.right(67);
+        QString text = QString::number(result.refused.size()) + QStringLiteral(" files were not renamed:\n") +
+                       named.join(QLatin1Char('\n'));
+        if (result.refused.size() > kNamed)
+            text += QStringLiteral("\nand ") + QString::number(result.refused.size() - kNamed) + QStringLiteral(" more");
+        platform::msgBox(text);
+    }
 }
 
 }  // namespace

@@ -34,18 +34,28 @@ QString Decode_text_bytes(const QByteArray& bytes) {
     return text;
 }
 
-QStringList Read_text_file_lines(const QString& path) {
+QStringList Read_text_file_lines(const QString& path, qint64 max_bytes) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw platform::Error(53, QStringLiteral("File not found: ") + path + QStringLiteral(" (") + file.errorString() +
                                       QLatin1Char(')'));
-    QString text = Decode_text_bytes(file.readAll());
-    if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QStringList lines = text.split(QLatin1Char('\n'));
+    if (max_bytes >= 0 && file.size() > max_bytes)
+        throw platform::Error(7, QStringLiteral("File too large: ") + path);
+    const QString text = Decode_text_bytes(file.readAll());
+    // One pass over the text: a line ends at CR LF, LF or CR.
+    QStringList lines;
+    const QChar* const data = text.constData();
+    const qsizetype size = text.size();
+    qsizetype start = text.startsWith(QChar(0xFEFF)) ? 1 : 0;
+    for (qsizetype i = start; i < size; ++i) {
+        const char16_t c = data[i].unicode();
+        if (c != u'\n' && c != u'\r') continue;
+        lines << QString(data + start, i - start);
+        if (c == u'\r' && i + 1 < size && data[i + 1] == QLatin1Char('\n')) ++i;
+        start = i + 1;
+    }
     // The line end of the last line makes no further line.
-    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    if (start < size) lines << QString(data + start, size - start);
     return lines;
 }
 

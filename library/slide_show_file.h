@@ -31,9 +31,14 @@ struct SlideShowFileContents {
     int seen_marks = 0;  // picture lines marked seen, found or not
 };
 
+// The largest list of pictures read (a slide-show or thumbnail file): some
+// hundred thousand paths.
+inline constexpr qint64 kMaxListFileBytes = qint64(64) << 20;
+
 // The lines of a text file (line ends CR LF, LF or CR). Raises
-// platform::Error 53 when the file cannot be read.
-QStringList Read_text_file_lines(const QString& path);
+// platform::Error 53 when the file cannot be read, and 7 ("File too large")
+// when max_bytes is given and the file is larger.
+QStringList Read_text_file_lines(const QString& path, qint64 max_bytes = -1);
 // Decodes bytes as UTF-8, or as Windows-1252 when they are not valid UTF-8.
 QString Decode_text_bytes(const QByteArray& bytes);
 // Writes the lines, each ended by CR LF, to a file beside the target that

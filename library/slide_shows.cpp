@@ -56,7 +56,7 @@ void Read_slide_show_file_and_run() {
     SlideShowFileContents contents;
     try {
         Ensure_temp_folder();
-        contents = Parse_slide_show_lines(Read_text_file_lines(file), Parent_dir_of_path(file));
+        contents = Parse_slide_show_lines(Read_text_file_lines(file, kMaxListFileBytes), Parent_dir_of_path(file));
     } catch (const std::exception& e) {
         const auto* pe = dynamic_cast<const platform::Error*>(&e);
         platform::msgBox(QStringLiteral("errore ") + QString::number(pe ? pe->number() : 5) + QStringLiteral(" - ") +
@@ -75,6 +75,12 @@ void Read_slide_show_file_and_run() {
     QStringList kept;
     bool too_many = false;
     for (const SlideShowPicture& picture : contents.pictures) {
+        if (too_many) {
+            // Past a full list: kept as read, for every later writing of the file.
+            if (!picture.path.trimmed().isEmpty())
+                GLB_slide_lines_beyond << picture.path + (picture.seen ? QStringLiteral("|1") : QStringLiteral("|0"));
+            continue;
+        }
         const QFileInfo info(picture.path);
         if (picture.path.trimmed().isEmpty() || !info.exists()) {
             changed = true;
@@ -97,7 +103,8 @@ void Read_slide_show_file_and_run() {
         }
         if (GLB_slide_count >= kMaxSlides) {
             too_many = true;
-            break;
+            GLB_slide_lines_beyond << picture.path + (picture.seen ? QStringLiteral("|1") : QStringLiteral("|0"));
+            continue;
         }
         const int i = ++GLB_slide_count;
         GLB_slide_paths[i] = picture.path;
@@ -110,7 +117,7 @@ void Read_slide_show_file_and_run() {
     if (changed) {
         // Only the pictures kept, in full; written beside the file, then renamed over it.
         try {
-            Write_text_file_lines(file, kept);
+            Write_text_file_lines(file, kept + GLB_slide_lines_beyond);
         } catch (const std::exception& e) {
             Show_error(e);
         }

@@ -108,7 +108,7 @@ void Write_thumbnail_files(const QString&, const QString& prefix) {
 }
 
 QStringList Read_thumbnail_file(const QString& path) {
-    QStringList lines = Read_text_file_lines(path);
+    QStringList lines = Read_text_file_lines(path, kMaxListFileBytes);
     if (lines.size() > kMaxThumbnailList) lines = lines.mid(0, kMaxThumbnailList);
     return lines;
 }

@@ -69,7 +69,8 @@ bool Save_jpeg(cDIBSection& dib, const QString& file, long quality) {
 
     QSaveFile save(file);
     if (!save.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw platform::Error(75, QStringLiteral("Path/File access error: ") + save.errorString());
+        throw platform::Error(75, QStringLiteral("Path/File access error: ") + file + QStringLiteral(" (") +
+                                      save.errorString() + QLatin1Char(')'));
     // A short write is followed by another, which names the cause (no space, a
     // file size limit).
     const char* next = reinterpret_cast<const char*>(out.data);

@@ -131,10 +131,11 @@ bool form_nf::Build_altered_picture(const QString& source, const QString& target
 bool form_nf::Save_altered_picture(const QString& target, int quality, cDIBSection& picture, const QString& source) {
     const QPointer<form_nf> self(this);
     QPointer<form_nf> shown;
+    QString temporary;
     try {
         Set_hourglass(true);
         Ensure_temp_folder();
-        const QString temporary = GLB_tmp_pic + QLatin1Char('/') + With_jpg_extension(File_name_of_path(source));
+        temporary = GLB_tmp_pic + QLatin1Char('/') + With_jpg_extension(File_name_of_path(source));
         Save_jpeg(picture, temporary, quality);
         Open_picture_in_viewer(temporary, false);
         shown = Newest_picture_window();
@@ -178,6 +179,10 @@ bool form_nf::Save_altered_picture(const QString& target, int quality, cDIBSecti
     } catch (const std::exception& e) {
         Set_hourglass(false);
         Show_error(e);
+        // The window of the new picture goes with it: its caption named the
+        // target, where nothing was written.
+        if (shown) shown->Unload();
+        if (!temporary.isEmpty()) QFile::remove(temporary);
         return false;
     }
 }

@@ -137,6 +137,7 @@ bool form_fs::Write_slide_show_file(const QString& path) {
         for (int i = 1; i <= GLB_slide_count; ++i)
             if (!GLB_slide_paths[i].isEmpty())
                 lines << GLB_slide_paths[i] + (GLB_slide_seen[i] ? QStringLiteral("|1") : QStringLiteral("|0"));
+        lines << GLB_slide_lines_beyond;
         lines << Slide_show_key_lines(GLB_slide_index, GLB_random != 0, GLB_autom != 0, GLB_interval, GLB_comments_visible);
         Write_text_file_lines(path, lines);
         return true;

@@ -61,6 +61,7 @@ void Clear_slide_list() {
         GLB_slide_dates[i] = QDateTime();
     }
     GLB_slide_count = 0;
+    GLB_slide_lines_beyond.clear();
 }
 
 QString Slot_tag(int slot) {

@@ -83,6 +83,10 @@ inline std::vector<QString> GLB_slide_paths = std::vector<QString>(kMaxSlides + 
 inline std::vector<char> GLB_slide_seen = std::vector<char>(kMaxSlides + 1);
 inline std::vector<QDateTime> GLB_slide_dates = std::vector<QDateTime>(kMaxSlides + 1);
 inline int GLB_slide_count = 0;
+// The picture lines of the show's file past the list's last entry ("path|0"
+// or "path|1"): not shown, but written back after the list whenever the file
+// is written again, so a file of more pictures than a list holds loses none.
+inline QStringList GLB_slide_lines_beyond;
 inline int GLB_slide_index = 0;  // 0 before the first slide
 inline int GLB_seen_count = 0;
 inline std::array<int, kSlideHistorySize + 1> GLB_slide_history{};  // 1 to 20
@@ -94,7 +98,7 @@ inline bool GLB_comments_visible = false;
 inline bool GLB_sort_descending = false;
 inline bool GLB_sort_by_datetime = false;
 inline bool GLB_stop_scan = false;
-// Empties the slide list (paths, seen marks, dates, count).
+// Empties the slide list (paths, seen marks, dates, count, the lines beyond it).
 void Clear_slide_list();
 
 // ---- Entry points of viewer windows built elsewhere ----------------------------

@@ -91,6 +91,41 @@ TEST_F(FileToolsTest, AddingAStringThroughTheFolderDialogCountsTheRenames) {
     EXPECT_EQ(world.dialogs->messages().last(), QStringLiteral("0 files renamed."));
 }
 
+// A string that makes every new name longer than a file name may be: no file
+// is touched, and the message names the count and a readable few of them,
+// not thousands of lines taller than the screen.
+TEST_F(FileToolsTest, NamesTooLongForTheDiskAreRefusedInAMessageThatFitsTheScreen) {
+    QStringList names;
+    for (int i = 0; i < 300; ++i) names << QStringLiteral("pic %1 [*?]'\"%_.jpg").arg(i, 3, 10, QLatin1Char('0'));
+    const QString f = Folder(names);
+    Scrivi_parametro_in_registro(QStringLiteral("last_picture_file"), f + QStringLiteral("/") + names[0]);
+    QTimer timer;
+    timer.setInterval(5);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (auto* w = qobject_cast<f_sel_dir*>(QApplication::activeModalWidget())) {
+            timer.stop();
+            w->b_ok->click();
+        }
+    });
+    timer.start();
+    world.dialogs->answerInput(QString(240, QLatin1Char('x')));
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    Add_string_to_file_names();
+    EXPECT_EQ(Names().size(), 300);
+    EXPECT_TRUE(Names().contains(names[299])) << "every file keeps its name";
+    const QStringList messages = world.dialogs->messages();
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages[0], QStringLiteral("0 files renamed."));
+    EXPECT_TRUE(messages[1].startsWith(QStringLiteral("300 files were not renamed:\n"))) << messages[1].left(200).toStdString();
+    EXPECT_LE(messages[1].count(QLatin1Char('\n')), 25) << "a message of " << messages[1].count(QLatin1Char('\n')) << " lines";
+    for (const QString& line : messages[1].split(QLatin1Char('\n')))
+        EXPECT_LE(line.size(), 120) << "a line as wide as the screen: " << line.left(60).toStdString();
+    EXPECT_TRUE(messages[1].contains(QStringLiteral("pic 000"))) << "the first ones are named";
+    EXPECT_TRUE(messages[1].contains(QStringLiteral("File name too long"))) << "with the cause";
+    EXPECT_TRUE(messages[1].endsWith(QStringLiteral("and 280 more"))) << messages[1].right(100).toStdString();
+}
+
 TEST_F(FileToolsTest, ProbeFileNamesSkipExistingOnes) {
     const QString temp = world.path(QStringLiteral("temp"));
     QDir().mkpath(temp);

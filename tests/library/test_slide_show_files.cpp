@@ -3,14 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
+
+#include <unistd.h>
 
 #include "library/folder_scan.h"
 #include "library/registration.h"
 #include "library/slide_show_file.h"
 #include "library/slide_shows.h"
+#include "library/thumbnail_files.h"
+#include "platform/error.h"
 #include "store/session.h"
 #include "store/utilities.h"
 #include "tests/viewer/viewer_world.h"
@@ -85,6 +90,48 @@ TEST_F(SlideShowFileTest, TextIsUtf8OrWindows1252) {
     EXPECT_EQ(Read_text_file_lines(path), (QStringList{QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")}));
 }
 
+// A long list (the scan of a large picture tree, a user's file of many
+// pictures) is read in one pass: its line ends are not replaced one at a
+// time through the whole text.
+TEST_F(SlideShowFileTest, ALongListIsReadAtOnce) {
+    QByteArray text;
+    const int count = 400000;
+    text.reserve(count * 40);
+    for (int i = 0; i < count; ++i) {
+        text += "/photos/2026/holiday ";
+        text += QByteArray::number(i);
+        text += i % 3 == 0 ? ".jpg|0\r\n" : i % 3 == 1 ? ".jpg|1\n" : ".jpg\r";
+    }
+    const QString path = Write(QStringLiteral("long.ssf"), text);
+    QElapsedTimer timer;
+    timer.start();
+    const QStringList lines = Read_text_file_lines(path);
+    EXPECT_LT(timer.elapsed(), 10000) << "ms to read " << text.size() << " bytes";
+    ASSERT_EQ(lines.size(), count);
+    EXPECT_EQ(lines[0], QStringLiteral("/photos/2026/holiday 0.jpg|0"));
+    EXPECT_EQ(lines[1], QStringLiteral("/photos/2026/holiday 1.jpg|1"));
+    EXPECT_EQ(lines[count - 1], QStringLiteral("/photos/2026/holiday 399999.jpg|0"));
+}
+
+// A file far larger than any list of pictures (a disk image renamed, a file
+// gone wrong) is refused at once with a message; it is neither read whole
+// into memory nor rewritten, and no show starts.
+TEST_F(SlideShowFileTest, AHugeFileIsRefusedWithAMessageAndLeftAsItIs) {
+    const QString a = Make_picture(QStringLiteral("a.jpg"), 100, 80);
+    const QString ssf = Write(QStringLiteral("huge.ssf"), (a + "|0\r\n").toUtf8());
+    const qint64 size = kMaxListFileBytes + 1;
+    ASSERT_TRUE(QFile(ssf).resize(size));
+    GLB_slide_show_file = ssf;
+    GLB_ssf_named_by_user = true;
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    Run_slide_show_file();
+    EXPECT_EQ(world.dialogs->messages(), QStringList{QStringLiteral("errore 7 - File too large: ") + ssf});
+    EXPECT_EQ(Shown(), nullptr);
+    EXPECT_EQ(GLB_slide_count, 0);
+    EXPECT_EQ(QFileInfo(ssf).size(), size);
+    EXPECT_THROW(Read_thumbnail_file(ssf), platform::Error) << "nor as a thumbnail file";
+}
+
 TEST_F(SlideShowFileTest, AFileRunsItsShowWithItsSettingsAndResumes) {
     const QString a = Make_picture(QStringLiteral("a.jpg"), 100, 80), b = Make_picture(QStringLiteral("b.jpg"), 100, 80);
     QDir().mkpath(folder() + QStringLiteral("/sub"));
@@ -141,6 +188,47 @@ TEST_F(SlideShowFileTest, MissingPicturesAreDroppedWithTheUsersLeave) {
     EXPECT_EQ(Read_text_file_lines(ssf), QStringList{a + "|0"});
     ASSERT_NE(Shown(), nullptr);
     EXPECT_EQ(Shown()->fs_path, a);
+    EXPECT_TRUE(world.dialogs->allAnswered());
+}
+
+// A user's file of more pictures than one list holds: the show takes the
+// first ones, and neither the reader's rewrite (after a missing picture is
+// dropped) nor the end of the show loses the pictures past the list.
+TEST_F(SlideShowFileTest, AFileOfMorePicturesThanAListKeepsThemAllWhenWritten) {
+    const QString first = Make_picture(QStringLiteral("first.jpg"), 100, 80);
+    const QString gone = folder() + QStringLiteral("/gone.jpg");
+    const int total = kMaxSlides + 3;
+    QStringList pictures{first};
+    for (int i = 2; i <= total; ++i) {
+        const QString path = folder() + QStringLiteral("/p%1.jpg").arg(i, 5, 10, QLatin1Char('0'));
+        ASSERT_EQ(::link(QFile::encodeName(first).constData(), QFile::encodeName(path).constData()), 0);
+        pictures << path;
+    }
+    QByteArray text = (gone + "|0\r\n").toUtf8();
+    for (int i = 0; i < pictures.size(); ++i) text += (pictures[i] + (i % 2 ? "|1\r\n" : "|0\r\n")).toUtf8();
+    text += "*interval=700\r\n";
+    const QString ssf = Write(QStringLiteral("big.ssf"), text);
+    GLB_slide_show_file = ssf;
+    GLB_ssf_named_by_user = true;
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    world.dialogs->answerMessage(platform::Answer::Yes);
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    Run_slide_show_file();
+    EXPECT_EQ(world.dialogs->messages().value(2), QStringLiteral("Too many files, only the first 10,000 will be shown."));
+    EXPECT_EQ(GLB_slide_count, kMaxSlides);
+    QStringList expected;
+    for (int i = 0; i < pictures.size(); ++i) expected << pictures[i] + (i % 2 ? "|1" : "|0");
+    const QStringList rewritten = Read_text_file_lines(ssf);
+    ASSERT_EQ(rewritten.size(), total) << "only the missing picture is dropped";
+    EXPECT_TRUE(rewritten == expected) << "every picture kept, in order, with its mark";
+
+    form_fs* w = Shown();
+    ASSERT_NE(w, nullptr);
+    QTest::keyClick(w, Qt::Key_Escape);
+    const QStringList lines = Read_text_file_lines(ssf);
+    ASSERT_EQ(lines.size(), total + 5);
+    EXPECT_EQ(lines.mid(kMaxSlides, 3), expected.mid(kMaxSlides)) << "the pictures past the list follow it";
+    EXPECT_EQ(lines.value(total), QStringLiteral("*index_of_last_slide_viewed=1"));
     EXPECT_TRUE(world.dialogs->allAnswered());
 }
 

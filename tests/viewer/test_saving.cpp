@@ -3,6 +3,7 @@
 // backup and its restore, the offer to delete a .gif/.bmp of the same name.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -196,4 +197,29 @@ TEST_F(SavingTest, ACameraPictureShowsUprightAndSavesUpright) {
     EXPECT_EQ(reader.transformation(), QImageIOHandler::TransformationNone);
     EXPECT_GT(saved.height(), saved.width());
     EXPECT_TRUE(Near(saved.pixelColor(saved.width() / 5, saved.height() / 5), Qt::blue));
+}
+
+// The new picture cannot be written where the user asked (a folder that is
+// gone, a disk that fills up): the message says so, and no window stays that
+// bears the target's name as if the picture were there.
+TEST_F(SavingTest, AFailedWriteLeavesNoWindowNamedAfterTheTarget) {
+    const QString path = Make_picture(QStringLiteral("keep.jpg"), 400, 300);
+    const QByteArray original = Bytes(path);
+    form_nf* w = Open(path);
+    ASSERT_NE(w, nullptr);
+    QTest::keyClick(w, 'w');
+    const QString target = folder() + QStringLiteral("/gone away/keep.jpg");
+    world.dialogs->answerSaveFile(target);
+    world.dialogs->answerMessage(platform::Answer::Yes);  // keep the new picture
+    world.dialogs->answerMessage(platform::Answer::Ok);   // the error
+    QTest::keyClick(w, 'r');
+    const QStringList messages = world.dialogs->messages();
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages[1].contains(target)) << messages[1].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_EQ(Bytes(path), original);
+    EXPECT_EQ(GLB_nf_windows, QStringLiteral("|0001")) << "only the picture's own window is left";
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible()) EXPECT_NE(top->windowTitle(), target);
+    EXPECT_TRUE(w->isVisible());
 }
