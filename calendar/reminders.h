@@ -48,6 +48,12 @@ bool Add_notice_title(QString& notice, const QString& title);
 // The text of the notice shown for the collected lines.
 QString Notice_text(const QString& notice);
 
+// The moment of a day at a time of day. A time the clocks skip that day
+// (the change to summer time) is taken as that long after the day's start:
+// 02:30 on a day whose clocks go from 02:00 to 03:00 is 03:30. A day and a
+// time always give a moment, so a date moved to such a day is never lost.
+QDateTime Local_date_time(const QDate& day, const QTime& time);
+
 // The expiry moved to today's date with its own time of day.
 QDateTime Expiry_moved_to_today(const QDateTime& expiry, const QDate& today);
 
