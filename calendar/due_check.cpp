@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <memory>
 
+#include "calendar/calendar_window.h"
 #include "calendar/due_check.h"
 #include "calendar/reminders.h"
 #include "platform/clock.h"
@@ -104,6 +105,10 @@ void Calendar_check_expired_items(bool& open_calendar) {
 
 void Install_due_check() {
     StartupHooks hooks;
-    hooks.check_expired_items = [](bool& open_calendar) { Calendar_check_expired_items(open_calendar); };
+    hooks.check_expired_items = [](bool& open_calendar) {
+        Calendar_check_expired_items(open_calendar);
+        // The minute refresh also carries an open calendar over midnight.
+        if (f_calendar* w = Calendar_window()) w->Follow_day_change();
+    };
     startup_hooks::install(hooks);
 }
