@@ -99,6 +99,15 @@ bool Add_notice_title(QString& notice, const QString& title) {
     return true;
 }
 
+bool Notice_lines::Add(const QString& title) {
+    const QString line = QStringLiteral("- ") + title;
+    const QString key = line.toCaseFolded();
+    if (lines_.contains(key)) return false;
+    lines_.insert(key);
+    text_ += QStringLiteral("\r\n") + line;
+    return true;
+}
+
 QString Notice_text(const QString& notice) {
     return QStringLiteral("Events expired or to be reminded: \r\n") + notice;
 }

@@ -11,6 +11,7 @@
 // occurrence that a later one replaced. Letters ignore case.
 
 #include <QDateTime>
+#include <QSet>
 #include <QString>
 #include <QtGlobal>
 #include <optional>
@@ -45,6 +46,18 @@ std::optional<Occurrence> Next_occurrence(const QString& code, const QDateTime& 
 // Adds "\r\n- " + title to the notice unless that whole line is there
 // already (lines compared whole, ignoring case). True when it was added.
 bool Add_notice_title(QString& notice, const QString& title);
+// The same notice built line by line: each title once, found at once among
+// the lines already there, so that a check that finds tens of thousands of
+// newly due items (a first opening, an import) tells them without waiting.
+class Notice_lines {
+public:
+    bool Add(const QString& title);
+    const QString& Text() const { return text_; }
+
+private:
+    QString text_;
+    QSet<QString> lines_;  // the lines added, case-folded
+};
 // The text of the notice shown for the collected lines.
 QString Notice_text(const QString& notice);
 
