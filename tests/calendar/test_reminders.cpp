@@ -153,6 +153,10 @@ TEST(PrintCalendar, WrapsAtBlanksAndPointsAndCutsLongWords) {
     EXPECT_EQ(Wrap_text_lines(QStringLiteral("short"), 70, 7), in7 + QStringLiteral("short"));
     // A line break within the width ends the line there.
     EXPECT_EQ(Wrap_text_lines(QStringLiteral("one\r\ntwo"), 70, 7), in7 + "one\r\n" + in7 + "two");
+    // So does a line feed alone, as notes from other programs of this system
+    // break their lines: every printed line is indented, none breaks unindented.
+    EXPECT_EQ(Wrap_text_lines(QStringLiteral("one\ntwo\r\nthree\n"), 70, 7),
+              in7 + "one\r\n" + in7 + "two\r\n" + in7 + "three");
     // A long text breaks after the last blank or point that fits.
     const QString words = QString(QStringLiteral("word ")).repeated(20).trimmed();  // 99 characters
     const QStringList lines = Wrap_text_lines(words, 70, 7).split(QStringLiteral("\r\n"));
