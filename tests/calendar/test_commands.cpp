@@ -142,6 +142,27 @@ TEST_F(CommandsTest, ADateMovedOntoTheDayTheClocksGoForwardIsKept) {
     EXPECT_EQ(w->list_expired->count(), 2);  // 03:30 has passed at 09:00
 }
 
+// A stored time the clocks skip in this zone (the file was written in
+// another one) is read as the moment it stands for; saving the item keeps
+// its date instead of writing none.
+TEST_F(CommandsTest, AStoredTimeTheClocksSkipIsReadAndKept) {
+    qputenv("TZ", "Europe/Rome");
+    ::tzset();
+    world.clock->current = QDateTime(QDate(2026, 3, 29), QTime(1, 0));
+    Open_store({{.collection = "Agenda", .cat = "Misc", .title = "backup",
+                 .dateExpiry = QStringLiteral("2026-03-29 02:30:00")}});
+    f_calendar* w = Open();
+    ASSERT_EQ(Lines(w->list_today), QStringList{QStringLiteral("03:30 backup")});
+    Click_line(w->list_today, 0);
+    ASSERT_EQ(Current_item(w), Item_nr_of(QStringLiteral("backup")));
+    w->b_edit->click();
+    w->t_item_title->setText(QStringLiteral("backup checked"));
+    w->b_save->click();
+    EXPECT_TRUE(world.dialogs->prompts.empty());
+    EXPECT_EQ(Field(QStringLiteral("backup checked"), QStringLiteral("date_expiry")).toString(),
+              QStringLiteral("2026-03-29 03:30:00"));
+}
+
 TEST_F(CommandsTest, ExpiryToTodayOfAListMovesAllOrNone) {
     Open_store({
         {.collection = "Agenda", .cat = "Misc", .title = "late", .dateExpiry = At(1, 14, 30), .dateNotified = At(1)},
