@@ -561,9 +561,17 @@ void f_calendar::Get_item_nr(qint64& item_nr) {
     item_nr = VL_current_item_nr;
 }
 
+void f_calendar::Follow_day_change() {
+    if (VL_loading || VL_closing || lists_day_ == platform::now().date()) return;
+    if (b_save->isEnabled() || !VL_edit_mode.isEmpty()) return;
+    Refresh_calendar_views();
+    Color_selected_day();
+}
+
 void f_calendar::Refresh_calendar_views() {
     const QDateTime now = platform::now();
     const QDateTime today(now.date(), QTime(0, 0));
+    lists_day_ = now.date();
     const QDateTime day(Selected_day(), QTime(0, 0));
     if (VL_current_list == QLatin1String("today")) {
         Build_calendar_list(now, QStringLiteral("expired"));

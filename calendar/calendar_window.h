@@ -140,6 +140,11 @@ public:
     void Show() override;
     QWidget* window() override { return this; }
     void Rinfresca() override;
+    // Once the clock has passed midnight since the lists were built: the
+    // strip, today's list, the expired list and the day colours follow the
+    // new day. An edit under way is left alone (its save refreshes them).
+    // The minute refresh calls it.
+    void Follow_day_change();
     void Get_item_nr(qint64& item_nr) override;
     void Salva_posizione_non_tagmap_window();
     // Opens the recordset into VL_rs; the number of rows (0 when none).
@@ -322,6 +327,7 @@ private:
     QString VL_current_list;
     QString VL_focused_list;
     QDate VL_shown_day;
+    QDate lists_day_;  // today when the lists and the strip were last built
     int VL_list_line_height = 242;
     bool VL_full_layout = true;
     QString VL_lookup_target;

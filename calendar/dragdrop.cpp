@@ -10,6 +10,7 @@
 
 #include "calendar/calendar_rules.h"
 #include "calendar/calendar_window.h"
+#include "calendar/reminders.h"
 #include "store/view_registry.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -231,7 +232,7 @@ void f_calendar::Drop_item_on_day(const QString& target, const QString& source_t
     } else {
         day = now.date().addDays(target.toInt() - 1);
     }
-    const QDateTime moved(day, e.time());
+    const QDateTime moved = Local_date_time(day, e.time());
     // A date moved after now is announced again when it comes.
     Calendar_set_dates(nr, moved, moved, moved > now);
     Refresh_calendar_views();

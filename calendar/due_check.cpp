@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <memory>
 
+#include "calendar/calendar_window.h"
 #include "calendar/due_check.h"
 #include "calendar/reminders.h"
 #include "platform/clock.h"
@@ -58,6 +59,7 @@ void Calendar_check_expired_items(bool& open_calendar) {
     // The check ends when the notice has been told, after the sound.
     auto leave = std::make_shared<Leave>();
 
+    Notice_lines notice_lines;
     QString notice;
     bool any_due = false;
     QString sound;
@@ -72,7 +74,7 @@ void Calendar_check_expired_items(bool& open_calendar) {
             if (r.item_id.startsWith(QLatin1Char('+')) && r.expiry.isValid() && r.expiry <= now)
                 recurring.push_back(r.item_nr);
             if (r.told) continue;
-            Add_notice_title(notice, r.title);
+            notice_lines.Add(r.title);
             untold.push_back(r.item_nr);
         }
         // Most minutes have nothing new: no write, so no write lock either
@@ -80,6 +82,7 @@ void Calendar_check_expired_items(bool& open_calendar) {
         if (!untold.empty() || !recurring.empty())
             Calendar_record_due_items(untold, recurring, now,
                                       [now](const CalendarOccurrenceRow& row) { return Next_occurrence_of(row, now); });
+        notice = notice_lines.Text();
         if (!notice.isEmpty()) {
             sound = Get_general_param(QStringLiteral("sound_path_expirations"));
             const QString fallback = platform::programFolder() + QStringLiteral("/expired.wav");
@@ -104,6 +107,10 @@ void Calendar_check_expired_items(bool& open_calendar) {
 
 void Install_due_check() {
     StartupHooks hooks;
-    hooks.check_expired_items = [](bool& open_calendar) { Calendar_check_expired_items(open_calendar); };
+    hooks.check_expired_items = [](bool& open_calendar) {
+        Calendar_check_expired_items(open_calendar);
+        // The minute refresh also carries an open calendar over midnight.
+        if (f_calendar* w = Calendar_window()) w->Follow_day_change();
+    };
     startup_hooks::install(hooks);
 }

@@ -94,7 +94,11 @@ void f_calendar::Set_selected_day(const QDate& day) {
 
 void f_calendar::Fill_day_strip() {
     const QDate today = platform::now().date();
-    for (int i = 1; i <= 40; ++i) Lab_day[static_cast<size_t>(i)]->setBackColor(Calendar_strip_color(i, today));
+    for (int i = 1; i <= 40; ++i) {
+        CalendarStripLabel* l = Lab_day[static_cast<size_t>(i)];
+        l->setBackColor(Calendar_strip_color(i, today));
+        l->setText(QString::number(today.addDays(i - 1).day()));
+    }
 }
 
 void f_calendar::Mark_busy_days() {

@@ -19,10 +19,16 @@ QString Wrap_text_lines(const QString& text, int width, int indentation) {
     const QString indent(indentation, QLatin1Char(' '));
     while (!rest.isEmpty()) {
         QString piece;
-        const int p = static_cast<int>(rest.indexOf(QStringLiteral("\r\n")));
+        // A line ends at CR LF, or at a line feed alone.
+        int p = static_cast<int>(rest.indexOf(QLatin1Char('\n')));
+        int skip = 1;
+        if (p > 0 && rest.at(p - 1) == QLatin1Char('\r')) {
+            --p;
+            skip = 2;
+        }
         if (p >= 0 && p < width) {
             piece = rest.left(p);
-            rest = rest.mid(p + 2);
+            rest = rest.mid(p + skip);
         } else {
             piece = rest.left(width);
             if (piece.size() == rest.size()) {

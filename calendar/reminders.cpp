@@ -17,6 +17,12 @@ Recurrence Parse_recurrence(const QString& code) {
     return {RecurrenceStep::Days, n};
 }
 
+QDateTime Local_date_time(const QDate& day, const QTime& time) {
+    QDateTime d(day, time);
+    if (d.isValid() || !day.isValid() || !time.isValid()) return d;
+    return day.startOfDay().addMSecs(time.msecsSinceStartOfDay());
+}
+
 namespace {
 
 QDateTime addDays(const QDateTime& d, double days) {
@@ -29,20 +35,20 @@ QDateTime addDays(const QDateTime& d, double days) {
 // The k-th later month that has the day of d.
 QDateTime addMonths(const QDateTime& d, qint64 k) {
     const QDate day = d.date();
-    if (day.day() <= 28) return QDateTime(day.addMonths(static_cast<int>(k)), d.time());
+    if (day.day() <= 28) return Local_date_time(day.addMonths(static_cast<int>(k)), d.time());
     int y = day.year(), m = day.month();
     for (qint64 found = 0; found < k;) {
         if (++m > 12) m = 1, ++y;
         if (QDate(y, m, 1).daysInMonth() >= day.day()) ++found;
     }
-    return QDateTime(QDate(y, m, day.day()), d.time());
+    return Local_date_time(QDate(y, m, day.day()), d.time());
 }
 
 QDateTime addYears(const QDateTime& d, qint64 k) {
     const QDate day = d.date();
     const int y = day.year() + static_cast<int>(k);
-    if (day.month() == 2 && day.day() == 29) return QDateTime(QDate(y, 2, 28), d.time());
-    return QDateTime(QDate(y, day.month(), day.day()), d.time());
+    if (day.month() == 2 && day.day() == 29) return Local_date_time(QDate(y, 2, 28), d.time());
+    return Local_date_time(QDate(y, day.month(), day.day()), d.time());
 }
 
 }  // namespace
@@ -93,12 +99,21 @@ bool Add_notice_title(QString& notice, const QString& title) {
     return true;
 }
 
+bool Notice_lines::Add(const QString& title) {
+    const QString line = QStringLiteral("- ") + title;
+    const QString key = line.toCaseFolded();
+    if (lines_.contains(key)) return false;
+    lines_.insert(key);
+    text_ += QStringLiteral("\r\n") + line;
+    return true;
+}
+
 QString Notice_text(const QString& notice) {
     return QStringLiteral("Events expired or to be reminded: \r\n") + notice;
 }
 
 QDateTime Expiry_moved_to_today(const QDateTime& expiry, const QDate& today) {
-    return QDateTime(today, expiry.time());
+    return Local_date_time(today, expiry.time());
 }
 
 std::optional<CalendarNextDates> Next_occurrence_of(const CalendarOccurrenceRow& row, const QDateTime& now) {

@@ -11,6 +11,7 @@
 // occurrence that a later one replaced. Letters ignore case.
 
 #include <QDateTime>
+#include <QSet>
 #include <QString>
 #include <QtGlobal>
 #include <optional>
@@ -45,8 +46,26 @@ std::optional<Occurrence> Next_occurrence(const QString& code, const QDateTime& 
 // Adds "\r\n- " + title to the notice unless that whole line is there
 // already (lines compared whole, ignoring case). True when it was added.
 bool Add_notice_title(QString& notice, const QString& title);
+// The same notice built line by line: each title once, found at once among
+// the lines already there, so that a check that finds tens of thousands of
+// newly due items (a first opening, an import) tells them without waiting.
+class Notice_lines {
+public:
+    bool Add(const QString& title);
+    const QString& Text() const { return text_; }
+
+private:
+    QString text_;
+    QSet<QString> lines_;  // the lines added, case-folded
+};
 // The text of the notice shown for the collected lines.
 QString Notice_text(const QString& notice);
+
+// The moment of a day at a time of day. A time the clocks skip that day
+// (the change to summer time) is taken as that long after the day's start:
+// 02:30 on a day whose clocks go from 02:00 to 03:00 is 03:30. A day and a
+// time always give a moment, so a date moved to such a day is never lost.
+QDateTime Local_date_time(const QDate& day, const QTime& time);
 
 // The expiry moved to today's date with its own time of day.
 QDateTime Expiry_moved_to_today(const QDateTime& expiry, const QDate& today);

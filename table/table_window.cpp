@@ -342,8 +342,10 @@ void f_gentabx::Connect_controls() {
     });
     for (QLineEdit* f : {t_filter_mark, t_filter_collection, t_filter_cat, t_filter_title, t_filter_content})
         connectGuarded(f, &QLineEdit::textChanged, this, [this] { Filter_field_changed(); });
+    // A date being typed queries once it is a date; an emptied field at once,
+    // so that the grid never stays filtered by a date no longer shown.
     connectGuarded(t_filter_date_ref, &QLineEdit::textChanged, this, [this](const QString& text) {
-        if (Is_date_text(text.trimmed())) Filter_field_changed();
+        if (Is_date_text(text.trimmed()) || text.trimmed().isEmpty()) Filter_field_changed();
     });
     for (QLineEdit* f : {t_mark, t_collection, t_cat, t_item_id, t_item_title})
         connectGuarded(f, &QLineEdit::textChanged, this, [this, f] { Edit_field_changed(f); });

@@ -110,6 +110,59 @@ TEST_F(CommandsTest, ExpiryToTodayForOneItemAListAndTheExpired) {
     EXPECT_EQ(world.dialogs->messages(), QStringList{QStringLiteral("No items in list.")});
 }
 
+// On the day Rome's clocks go from 02:00 to 03:00 an item of 02:30 moved to
+// today keeps a date: 03:30, the same time after the day's start. Nothing
+// leaves the calendar for a date that cannot be written.
+TEST_F(CommandsTest, ADateMovedOntoTheDayTheClocksGoForwardIsKept) {
+    qputenv("TZ", "Europe/Rome");
+    ::tzset();
+    const QDateTime today(QDate(2026, 3, 29), QTime(9, 0));
+    world.clock->current = today;
+    Open_store({
+        {.collection = "Agenda", .cat = "Misc", .title = "backup", .dateExpiry = today.addDays(-2).addSecs(-23400)},
+        {.collection = "Agenda", .cat = "Misc", .title = "night job", .dateExpiry = today.addDays(-1).addSecs(-23400)},
+    });
+    ASSERT_EQ(Field(QStringLiteral("backup"), QStringLiteral("date_expiry")).toString(),
+              QStringLiteral("2026-03-27 02:30:00"));
+    f_calendar* w = Open();
+    ASSERT_EQ(w->list_expired->count(), 2);
+    // One item to today.
+    w->list_expired->setCurrentRow(0);
+    const QString first = Calendar_line_item_nr(w->list_expired->List(0)) == Item_nr_of(QStringLiteral("backup"))
+                              ? QStringLiteral("backup") : QStringLiteral("night job");
+    const QString second = first == QLatin1String("backup") ? QStringLiteral("night job") : QStringLiteral("backup");
+    ASSERT_EQ(Current_item(w), Item_nr_of(first));
+    Action(w, "m_set_today_selected_item")->trigger();
+    EXPECT_EQ(Field(first, QStringLiteral("date_expiry")).toString(), QStringLiteral("2026-03-29 03:30:00"));
+    EXPECT_EQ(Field(first, QStringLiteral("date_remind")).toString(), QStringLiteral("2026-03-29 03:30:00"));
+    // The other dragged onto today's list.
+    Drag_line(w->list_expired, Item_nr_of(second), w->list_today->viewport());
+    EXPECT_EQ(Field(second, QStringLiteral("date_expiry")).toString(), QStringLiteral("2026-03-29 03:30:00"));
+    EXPECT_EQ(w->list_today->count(), 2);
+    EXPECT_EQ(w->list_expired->count(), 2);  // 03:30 has passed at 09:00
+}
+
+// A stored time the clocks skip in this zone (the file was written in
+// another one) is read as the moment it stands for; saving the item keeps
+// its date instead of writing none.
+TEST_F(CommandsTest, AStoredTimeTheClocksSkipIsReadAndKept) {
+    qputenv("TZ", "Europe/Rome");
+    ::tzset();
+    world.clock->current = QDateTime(QDate(2026, 3, 29), QTime(1, 0));
+    Open_store({{.collection = "Agenda", .cat = "Misc", .title = "backup",
+                 .dateExpiry = QStringLiteral("2026-03-29 02:30:00")}});
+    f_calendar* w = Open();
+    ASSERT_EQ(Lines(w->list_today), QStringList{QStringLiteral("03:30 backup")});
+    Click_line(w->list_today, 0);
+    ASSERT_EQ(Current_item(w), Item_nr_of(QStringLiteral("backup")));
+    w->b_edit->click();
+    w->t_item_title->setText(QStringLiteral("backup checked"));
+    w->b_save->click();
+    EXPECT_TRUE(world.dialogs->prompts.empty());
+    EXPECT_EQ(Field(QStringLiteral("backup checked"), QStringLiteral("date_expiry")).toString(),
+              QStringLiteral("2026-03-29 03:30:00"));
+}
+
 TEST_F(CommandsTest, ExpiryToTodayOfAListMovesAllOrNone) {
     Open_store({
         {.collection = "Agenda", .cat = "Misc", .title = "late", .dateExpiry = At(1, 14, 30), .dateNotified = At(1)},

@@ -248,6 +248,39 @@ TEST_F(DueCheckTest, ACheckThatCannotWriteLeavesEveryItemToBeToldAgain) {
     EXPECT_EQ(Scalar(QStringLiteral("select count(*) from repos where item_title='weekly'")).toInt(), 2);
 }
 
+// A file whose items were never told (a first opening of an imported or
+// synchronised file): tens of thousands of newly due items. Each title is
+// listed once and all are marked as told, while the user waits seconds, not
+// minutes, for the program to come up.
+TEST_F(DueCheckTest, TensOfThousandsOfNewlyDueItemsAreToldAtOnce) {
+    Open_store();
+    const int n = 40000;
+    {
+        platform::Transaction t(*GLB_db);
+        for (int i = 0; i < n; ++i)
+            GLB_db->execute(QStringLiteral("insert into repos (collection, cat, item_title, date_expiry) values "
+                                           "('Agenda', 'Work', ?, ?)"),
+                            {i % 10 == 9 ? QStringLiteral("MEETING %1 with O'Brien").arg(i - 1)
+                                         : QStringLiteral("Meeting %1 with O'Brien").arg(i),
+                             At(1).addSecs(-60 * i)});
+        t.commit();
+    }
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    QElapsedTimer timer;
+    timer.start();
+    Check(true);
+    const qint64 ms = timer.elapsed();
+    ASSERT_EQ(world.dialogs->messages().size(), 1);
+    const QStringList lines = world.dialogs->messages().first().split(QStringLiteral("\r\n"));
+    // The heading, the blank line and each title once: every tenth title
+    // repeats the one before in capitals.
+    EXPECT_EQ(lines.size(), 2 + n - n / 10);
+    EXPECT_EQ(lines.value(2), QStringLiteral("- Meeting 0 with O'Brien"));
+    EXPECT_EQ(lines.count(QStringLiteral("- Meeting 8 with O'Brien")), 1);
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from repos where date_notified is null")).toInt(), 0);
+    EXPECT_LT(ms, 10000) << "the check took " << ms << " ms";
+}
+
 // A file of years of use: the items told long ago far outnumber the few the
 // check has work for. The file as the opening leaves it (with the indexes it
 // adds) and as an older opening left it: the same items told, the same rows

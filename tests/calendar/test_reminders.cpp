@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QLocale>
+#include <ctime>
 
 #include "calendar/print_rules.h"
 #include "calendar/reminders.h"
@@ -109,12 +110,53 @@ TEST(ExpiryToToday, KeepsTheTimeOfDay) {
     EXPECT_EQ(Expiry_moved_to_today(D(2020, 1, 1), today), D(2026, 3, 4));
 }
 
+// Rome's clocks go from 02:00 to 03:00 on 29 March 2026: a date moved onto
+// that day at a time the clocks skip is the moment as long after the day's
+// start, never no date at all (which would store the item without one).
+TEST(DaylightSaving, ATimeTheClocksSkipMovesOnAndIsNeverLost) {
+    testsupport::World world;  // restores the zone
+    qputenv("TZ", "Europe/Rome");
+    ::tzset();
+    const QDateTime skipped(QDate(2026, 3, 29), QTime(3, 30));
+    ASSERT_FALSE(QDateTime(QDate(2026, 3, 29), QTime(2, 30)).isValid()) << "the zone has no change that day";
+    EXPECT_EQ(Local_date_time(QDate(2026, 3, 29), QTime(2, 30)), skipped);
+    EXPECT_EQ(Local_date_time(QDate(2026, 3, 29), QTime(1, 59)), D(2026, 3, 29, 1, 59));
+    EXPECT_EQ(Local_date_time(QDate(2026, 10, 25), QTime(2, 30)), D(2026, 10, 25, 2, 30));
+    EXPECT_EQ(Expiry_moved_to_today(D(2026, 3, 20, 2, 30), QDate(2026, 3, 29)), skipped);
+    struct Case {
+        const char* code;
+        QDateTime from;
+        QDateTime next;
+    };
+    const Case cases[] = {
+        {"+1", D(2026, 3, 28, 2, 30), skipped},
+        {"+7", D(2026, 3, 22, 2, 30), skipped},
+        {"+M", D(2026, 2, 28, 2, 30), QDateTime(QDate(2026, 3, 28), QTime(2, 30))},
+        {"+M", D(2026, 1, 29, 2, 30), skipped},  // February has no 29th
+        {"+Y", D(2025, 3, 29, 2, 30), skipped},
+        {"+M", D(2026, 3, 29, 3, 30), D(2026, 4, 29, 3, 30)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        SCOPED_TRACE(c.from.toString(Qt::ISODate).toStdString());
+        ASSERT_TRUE(c.from.isValid());
+        const auto next = Next_occurrence(QString::fromLatin1(c.code), c.from, c.from, c.from.addSecs(60));
+        ASSERT_TRUE(next.has_value());
+        EXPECT_EQ(next->expiry, c.next);
+        EXPECT_EQ(next->remind, c.next);
+    }
+}
+
 TEST(PrintCalendar, WrapsAtBlanksAndPointsAndCutsLongWords) {
     const QString in7(7, QLatin1Char(' '));
     EXPECT_EQ(Wrap_text_lines(QString(), 70, 7), QString());
     EXPECT_EQ(Wrap_text_lines(QStringLiteral("short"), 70, 7), in7 + QStringLiteral("short"));
     // A line break within the width ends the line there.
     EXPECT_EQ(Wrap_text_lines(QStringLiteral("one\r\ntwo"), 70, 7), in7 + "one\r\n" + in7 + "two");
+    // So does a line feed alone, as notes from other programs of this system
+    // break their lines: every printed line is indented, none breaks unindented.
+    EXPECT_EQ(Wrap_text_lines(QStringLiteral("one\ntwo\r\nthree\n"), 70, 7),
+              in7 + "one\r\n" + in7 + "two\r\n" + in7 + "three");
     // A long text breaks after the last blank or point that fits.
     const QString words = QString(QStringLiteral("word ")).repeated(20).trimmed();  // 99 characters
     const QStringList lines = Wrap_text_lines(words, 70, 7).split(QStringLiteral("\r\n"));

@@ -458,6 +458,47 @@ TEST_F(CalendarTest, AnotherMonthOrYearMarksItsBusyDays) {
     EXPECT_EQ(w->lab_day_more->ForeColor(), 0x0040C0);
 }
 
+// A calendar left open over midnight: the minute refresh that comes after
+// it shows the new day in today's list and the strip, as a new opening would.
+TEST_F(CalendarTest, AnOpenCalendarFollowsTheDayPastMidnight) {
+    world.clock->current = At(4, 23, 59);
+    Open_store({
+        {.collection = "Agenda", .cat = "Misc", .title = "call", .dateExpiry = At(4, 14, 30), .dateNotified = At(4, 14, 30)},
+        {.collection = "Agenda", .cat = "Misc", .title = "visit", .dateExpiry = At(5, 10, 0), .dateRemind = At(5, 9, 0),
+         .dateNotified = At(4)},
+        {.collection = "Agenda", .cat = "Misc", .title = "walk", .dateExpiry = At(6, 8, 0), .dateRemind = At(6, 8, 0)},
+    });
+    f_calendar* w = Open();
+    ASSERT_EQ(Lines(w->list_today), QStringList{QStringLiteral("14:30 call")});
+    ASSERT_EQ(w->Lab_day[1]->text(), QStringLiteral("4"));
+    ASSERT_EQ(w->Lab_histo[2]->text(), QStringLiteral("1"));
+    // Nothing changes within the day.
+    world.clock->current = At(4, 23, 59).addSecs(50);
+    bool open_calendar = false;
+    Check_expired_items(open_calendar);
+    EXPECT_EQ(Lines(w->list_today), QStringList{QStringLiteral("14:30 call")});
+    // The first minute of the 5th.
+    world.clock->current = At(5, 0, 0).addSecs(30);
+    Check_expired_items(open_calendar);
+    EXPECT_TRUE(world.dialogs->prompts.empty());
+    EXPECT_EQ(Lines(w->list_today), QStringList{QStringLiteral("10:00 visit")});
+    EXPECT_EQ(Lines(w->list_expired), QStringList{Date(At(4)) + QStringLiteral(" 14:30 call")});
+    EXPECT_EQ(w->Lab_day[1]->text(), QStringLiteral("5"));
+    EXPECT_EQ(w->Lab_day[2]->text(), QStringLiteral("6"));
+    // The histogram and the weekend colours count from the new today.
+    EXPECT_EQ(w->Lab_histo[1]->text(), QStringLiteral("1"));
+    EXPECT_EQ(w->Lab_histo[2]->text(), QStringLiteral("1"));
+    EXPECT_EQ(w->Lab_histo[3]->text(), QString());
+    EXPECT_EQ(w->Lab_day[3]->BackColor(), Calendar_strip_color(3, At(5).date()));
+    // An edit under way at midnight is left as it is.
+    w->b_add->click();
+    w->t_item_title->setText(QStringLiteral("typed before midnight"));
+    world.clock->current = At(6, 0, 0).addSecs(30);
+    Check_expired_items(open_calendar);
+    EXPECT_EQ(w->t_item_title->text(), QStringLiteral("typed before midnight"));
+    EXPECT_EQ(w->Lab_day[1]->text(), QStringLiteral("5"));
+}
+
 TEST_F(CalendarTest, StartDayAndItemsListed) {
     Open_store(Rows());
     f_calendar* w = Open();

@@ -178,6 +178,15 @@ TEST_F(TableWindow, ReferenceDateFilterQueriesOnlyForADate) {
     world.clock->advanceMs(5000);
     w->t_filter_date_ref->setText(QStringLiteral("01/03/2025"));
     EXPECT_EQ(Column(w, 7), QStringList{"new"});
+    // Emptied, the field filters nothing: every row comes back at once.
+    world.clock->advanceMs(5000);
+    w->t_filter_date_ref->clear();
+    EXPECT_EQ(Column(w, 7), (QStringList{"new", "old"}));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Journal (items found: 2)"));
+    // Typing a date again queries once the text is a date.
+    world.clock->advanceMs(5000);
+    Type(w->t_filter_date_ref, QStringLiteral("01/03/2025"));
+    QTRY_COMPARE_WITH_TIMEOUT(Column(w, 7), QStringList{"new"}, 4000);
 }
 
 TEST_F(TableWindow, JournalOldFormatIsConvertedOnRequest) {
