@@ -260,23 +260,24 @@ void sendKey(Display* d, Window w, FakeKey fake, KeySym sym, bool shift) {
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
 }
 
-// The key of a character of a path or password, and whether it needs Shift.
-KeySym keysymOf(char c, bool& shift) {
+// The key of a character of a path or password, and whether it needs Shift:
+// a printable character's keysym is its code, and the keyboard's map tells
+// whether its key is shifted (', [, ", *, ? and the like included).
+KeySym keysymOf(Display* d, char c, bool& shift) {
     shift = false;
-    if (c >= 'A' && c <= 'Z') {
-        shift = true;
-        return XStringToKeysym(std::string(1, static_cast<char>(c - 'A' + 'a')).c_str());
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u == ' ') return XK_space;
+    if (u < 0x21 || u > 0x7e) return XStringToKeysym(std::string(1, c).c_str());
+    const KeySym sym = u;
+    const KeyCode code = XKeysymToKeycode(d, sym);
+    if (code == 0) return NoSymbol;
+    int per_code = 0;
+    KeySym* map = XGetKeyboardMapping(d, code, 1, &per_code);
+    if (map) {
+        shift = per_code > 1 && map[0] != sym && map[1] == sym;
+        XFree(map);
     }
-    switch (c) {
-    case '/': return XK_slash;
-    case '.': return XK_period;
-    case '-': return XK_minus;
-    case ' ': return XK_space;
-    case ',': return XK_comma;
-    case '_': shift = true; return XK_minus;
-    case '~': shift = true; return XK_grave;
-    default: return XStringToKeysym(std::string(1, c).c_str());
-    }
+    return sym;
 }
 
 FakeKey loadFakeKey() {
@@ -446,7 +447,7 @@ int typeInto(const std::string& prefix, const std::string& text) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     for (char c : text) {
         bool shift = false;
-        const KeySym sym = keysymOf(c, shift);
+        const KeySym sym = keysymOf(d, c, shift);
         sendKey(d, w, fake, sym, shift);
     }
     sendKey(d, w, fake, XK_Return, false);
