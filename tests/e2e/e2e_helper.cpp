@@ -275,6 +275,8 @@ KeySym keysymOf(char c, bool& shift) {
     case ',': return XK_comma;
     case '_': shift = true; return XK_minus;
     case '~': shift = true; return XK_grave;
+    case '\'': return XK_apostrophe;
+    case '"': shift = true; return XK_apostrophe;
     default: return XStringToKeysym(std::string(1, c).c_str());
     }
 }

@@ -505,27 +505,21 @@ TEST_F(DatabaseCommands, ALockDuringThePasswordChangeAsksForThePasswordTheDataba
         open(path, QStringLiteral("pw"));
         PasswordScript passwords;
         const QString caption = QString::fromLatin1(at);
-        auto lockHere = [caption](const QString& typed) {
-            return [caption, typed](f_password& w) {
-                EXPECT_EQ(w.windowTitle(), caption);
-                // The window stands open when the lock comes; then the user answers it.
-                QTimer::singleShot(0, [&w, typed] {
-                    Lock_the_program();
-                    QTest::keyClicks(w.t_password, typed);
-                    QTest::keyClick(w.t_password, Qt::Key_Return);
-                });
-            };
+        // The window stands open when the lock comes; after the unlock the
+        // user answers it.
+        auto lockHere = [caption](f_password& w) {
+            EXPECT_EQ(w.windowTitle(), caption);
+            QTimer::singleShot(0, [] { Lock_the_program(); });
         };
         const QStringList answers = {QStringLiteral("pw"), QStringLiteral("new"), QStringLiteral("new")};
         const QStringList captions = {QStringLiteral("Enter current password"), QStringLiteral("Enter new password"),
                                       QStringLiteral("Repeat new password")};
         for (int i = 0; i < 3; ++i) {
             if (captions[i] == caption) {
-                passwords.then(lockHere(answers[i]));
+                passwords.then(lockHere);
                 passwords.enter(QStringLiteral("pw"));  // the lock's question
-            } else {
-                passwords.enter(answers[i]);
             }
+            passwords.enter(answers[i]);
         }
         world.dialogs->answerMessage(Answer::Ok);
         Change_database_password();
@@ -534,6 +528,11 @@ TEST_F(DatabaseCommands, ALockDuringThePasswordChangeAsksForThePasswordTheDataba
         ASSERT_EQ(messages().size(), 1);
         EXPECT_TRUE(messages().front().startsWith(QStringLiteral("The database password has been changed.")));
         EXPECT_EQ(GLB_password, QStringLiteral("new"));
+        // The question open at the lock came back and was answered.
+        ASSERT_EQ(passwords.seen.size(), 5u);
+        for (size_t i = 0; i < passwords.seen.size(); ++i)
+            if (passwords.seen[i].caption.startsWith(QStringLiteral("Bruvo - ")))
+                EXPECT_EQ(passwords.seen[i + 1].caption, caption);
         Close_session();
         EXPECT_EQ(itemsIn(path, QStringLiteral("new")), 300);
         Main_window()->Timer1->setEnabled(false);
