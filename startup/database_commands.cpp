@@ -223,13 +223,18 @@ void Save_database_as() {
 namespace {
 
 // Asks in the password window with this caption; nullopt when cancelled.
+// GLB_password keeps the password the database has: the lock, which may come
+// while a later question is open, asks for that one, not for one typed here.
 std::optional<QString> askPassword(const QString& caption) {
+    const QString database_password = GLB_password;
     const Password_answer a = Ask_database_password([&caption](f_password& w) {
         w.setWindowTitle(caption);
         w.b_change_db->setEnabled(false);
     });
+    const QString typed = GLB_password;
+    GLB_password = database_password;
     if (a != Password_answer::Entered) return std::nullopt;
-    return GLB_password;
+    return typed;
 }
 
 // The older backups, written again under the database's new password (and

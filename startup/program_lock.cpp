@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTime>
+#include <QWindow>
 #include <cmath>
 #include <vector>
 
@@ -39,6 +40,9 @@ void minuteRefresh() {
 }
 
 // Hides every window of the program; shows them again when it goes.
+// A dialog that waits for an answer (a question, an input box, a password
+// window) keeps waiting: it is taken off the screen through its native
+// window, as hiding the dialog itself would end it with no answer.
 class HiddenWindows {
 public:
     HiddenWindows() {
@@ -46,12 +50,16 @@ public:
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (!w->isVisible() || w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip) continue;
             hidden_.emplace_back(w);
-            w->hide();
+            if (QWindow* native = w->windowHandle()) native->hide();
+            else w->hide();
         }
     }
     void showAgain() {
-        for (const QPointer<QWidget>& w : hidden_)
-            if (w) w->show();
+        for (const QPointer<QWidget>& w : hidden_) {
+            if (!w) continue;
+            if (QWindow* native = w->windowHandle()) native->show();
+            else w->show();
+        }
         hidden_.clear();
     }
 

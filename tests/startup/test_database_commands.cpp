@@ -12,6 +12,7 @@
 #include "platform/error.h"
 #include "startup/database_commands.h"
 #include "startup/preference_commands.h"
+#include "startup/program_lock.h"
 #include "startup/shutdown.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/startup/main_window_world.h"
@@ -413,6 +414,134 @@ TEST_F(DatabaseCommands, NewPasswordIsNotSetWhenTheBackupCannotBeWritten) {
     EXPECT_EQ(filesIn(world.path(QStringLiteral("data"))), before);
     Close_session();
     EXPECT_EQ(itemsIn(path), 300);
+}
+
+// Passwords as people type them: quotes, blanks inside, letters beyond ASCII,
+// SQL that must stay text, a thousand characters. After each change the file
+// opens with exactly the password typed, and with nothing shorter or longer;
+// the lock and the next opening take it; taking it away and giving it back
+// (a new copy of the file each time) keeps it exact too.
+TEST_F(DatabaseCommands, OddPasswordsProtectTheFileExactlyAsTyped) {
+    const QString long_one = [] {
+        QString s;
+        for (int i = 0; i < 1000; ++i) s += QChar(u"aé€ 'x\"7"[i % 8]);
+        return QStringLiteral("L") + s + QStringLiteral("Z");
+    }();
+    const QStringList odd = {QStringLiteral("it's \"quoted\""), QStringLiteral("two words  inside"),
+                             QStringLiteral("pässwörd€日本"), QStringLiteral("x'); drop table repos; --"),
+                             QStringLiteral("%_*?[]"), long_one};
+    // Letters beyond ASCII cannot be sent as key presses here: they go in as
+    // an input method commits them, then Enter.
+    const auto typed = [](const QString& text) {
+        return [text](f_password& w) {
+            w.t_password->insert(text);
+            QTest::keyClick(w.t_password, Qt::Key_Return);
+        };
+    };
+    for (const QString& pw : odd) {
+        SCOPED_TRACE(pw.left(30).toStdString());
+        const QString path = bigStore(QStringLiteral("main.zuk"), QStringLiteral("pw"));
+        open(path, QStringLiteral("pw"));
+        // From one password to another, then away, then back.
+        for (const auto& [from, to] : {std::pair{QStringLiteral("pw"), pw}, std::pair{pw, QString()},
+                                       std::pair{QString(), pw}}) {
+            world.dialogs->prompts.clear();
+            PasswordScript passwords;
+            if (!from.isEmpty()) passwords.then(typed(from));
+            passwords.then(typed(to)).then(typed(to));
+            world.dialogs->answerMessage(Answer::Ok);
+            Change_database_password();
+            ASSERT_EQ(messages().size(), 1);
+            EXPECT_TRUE(messages().front().startsWith(to.isEmpty() ? QStringLiteral("The database password has been removed.")
+                                                                   : QStringLiteral("The database password has been changed.")))
+                << messages().front().toStdString();
+            EXPECT_EQ(GLB_password, to);
+            EXPECT_EQ(items(), 300);
+        }
+        // The lock asks for it.
+        world.dialogs->prompts.clear();
+        {
+            PasswordScript passwords;
+            passwords.then(typed(pw));
+            Lock_the_program();
+            EXPECT_EQ(passwords.seen.size(), 1u);
+        }
+        EXPECT_TRUE(messages().isEmpty()) << messages().join(QLatin1Char('|')).toStdString();
+        const QString shown_path = GLB_db_path;
+        Close_session();
+        EXPECT_EQ(itemsIn(path, pw), 300);
+        EXPECT_EQ(itemsIn(path + QStringLiteral(".old"), pw), 300);
+        for (const QString& near : {pw.left(pw.size() - 1), pw + QLatin1Char(' '), pw.toUpper(), QString()}) {
+            if (near == pw) continue;
+            EXPECT_THROW(itemsIn(path, near), platform::Error) << near.left(30).toStdString();
+        }
+        // The next start asks for it once.
+        Main_window()->Timer1->setEnabled(false);
+        {
+            PasswordScript passwords;
+            passwords.then(typed(pw));
+            GLB_password.clear();
+            Glb_comando = path;
+            ASSERT_EQ(Open_database_and_main_window(true), Opening_result::Opened);
+        }
+        EXPECT_EQ(GLB_password, pw);
+        EXPECT_EQ(items(), 300);
+        Main_window()->Timer1->setEnabled(false);
+        if (Menu_form()) Menu_form()->Timer1->setEnabled(false);
+        Close_session();
+        main_window_module::reset();
+        (void)shown_path;
+        for (const QString& f : filesIn(world.path(QStringLiteral("data"))))
+            QFile::remove(world.path(QStringLiteral("data/") + f));
+    }
+}
+
+// The auto-lock may come while the password change waits for an answer: it
+// asks for the password the database has, never for one only typed so far.
+TEST_F(DatabaseCommands, ALockDuringThePasswordChangeAsksForThePasswordTheDatabaseHas) {
+    for (const char* at : {"Enter current password", "Enter new password", "Repeat new password"}) {
+        SCOPED_TRACE(at);
+        const QString path = bigStore(QStringLiteral("main.zuk"), QStringLiteral("pw"));
+        open(path, QStringLiteral("pw"));
+        PasswordScript passwords;
+        const QString caption = QString::fromLatin1(at);
+        // The window stands open when the lock comes; after the unlock the
+        // user answers it.
+        auto lockHere = [caption](f_password& w) {
+            EXPECT_EQ(w.windowTitle(), caption);
+            QTimer::singleShot(0, [] { Lock_the_program(); });
+        };
+        const QStringList answers = {QStringLiteral("pw"), QStringLiteral("new"), QStringLiteral("new")};
+        const QStringList captions = {QStringLiteral("Enter current password"), QStringLiteral("Enter new password"),
+                                      QStringLiteral("Repeat new password")};
+        for (int i = 0; i < 3; ++i) {
+            if (captions[i] == caption) {
+                passwords.then(lockHere);
+                passwords.enter(QStringLiteral("pw"));  // the lock's question
+            }
+            passwords.enter(answers[i]);
+        }
+        world.dialogs->answerMessage(Answer::Ok);
+        Change_database_password();
+        EXPECT_FALSE(messages().contains(QStringLiteral("Invalid password.")));
+        EXPECT_EQ(startup_hooks::ended_count, 0);
+        ASSERT_EQ(messages().size(), 1);
+        EXPECT_TRUE(messages().front().startsWith(QStringLiteral("The database password has been changed.")));
+        EXPECT_EQ(GLB_password, QStringLiteral("new"));
+        // The question open at the lock came back and was answered.
+        ASSERT_EQ(passwords.seen.size(), 5u);
+        for (size_t i = 0; i < passwords.seen.size(); ++i)
+            if (passwords.seen[i].caption.startsWith(QStringLiteral("Bruvo - ")))
+                EXPECT_EQ(passwords.seen[i + 1].caption, caption);
+        Close_session();
+        EXPECT_EQ(itemsIn(path, QStringLiteral("new")), 300);
+        Main_window()->Timer1->setEnabled(false);
+        if (Menu_form()) Menu_form()->Timer1->setEnabled(false);
+        main_window_module::reset();
+        world.dialogs->prompts.clear();
+        for (const QString& f : filesIn(world.path(QStringLiteral("data"))))
+            QFile::remove(world.path(QStringLiteral("data/") + f));
+    }
 }
 
 }  // namespace

@@ -259,6 +259,40 @@ TEST_F(Shutdown, SwitchingToAnotherDatabase) {
     EXPECT_EQ(Parametro_da_registro(QStringLiteral("last_db_file")), second);
 }
 
+// The file dialog of a switch may give the open database itself, or a file
+// whose name holds blanks, quotes and pattern letters: each opens with its
+// items, and a protected one asks for its password once.
+TEST_F(Shutdown, SwitchingToTheSameFileOrToANameWithPatternLetters) {
+    const QString odd = store(QStringLiteral("it's \"my\" [notes] *? 100%_x.zuk"), {}, QStringLiteral("two2"));
+    {
+        auto db = platform::Database::open(odd, QStringLiteral("two2"));
+        db->execute(QStringLiteral("insert into repos (collection, cat, item_title) values ('Agenda', 'Work', 'odd item')"));
+    }
+    const QString first = store(QStringLiteral("first.zuk"), {}, QStringLiteral("one1"));
+    open(first, QStringLiteral("one1"));
+    const qint64 first_items = GLB_db->scalar(QStringLiteral("select count(*) from repos")).toLongLong();
+    for (const auto& [path, password] : {std::pair{first, QStringLiteral("one1")}, std::pair{odd, QStringLiteral("two2")},
+                                         std::pair{odd, QStringLiteral("two2")}}) {
+        SCOPED_TRACE(path.toStdString());
+        world.dialogs->prompts.clear();
+        world.dialogs->answerOpenFile(path);
+        PasswordScript script;
+        script.enter(password);
+        Change_database();
+        runSwitch();
+        EXPECT_EQ(script.seen.size(), 1u);
+        EXPECT_EQ(world.dialogs->messages(), QStringList());
+        EXPECT_EQ(GLB_db_path, path);
+        EXPECT_EQ(GLB_password, password);
+        ASSERT_NE(main(), nullptr);
+        EXPECT_TRUE(main()->isVisible());
+        EXPECT_EQ(Parametro_da_registro(QStringLiteral("last_db_file")), path);
+        EXPECT_EQ(GLB_db->scalar(QStringLiteral("select count(*) from repos")).toLongLong(),
+                  path == odd ? 2 : first_items);
+        EXPECT_EQ(GLB_db->integrityCheck(), QStringLiteral("ok"));
+    }
+}
+
 TEST_F(Shutdown, ASwitchToAProtectedDatabaseAsksForItsPassword) {
     const QString first = store(QStringLiteral("first.zuk"), {}, QStringLiteral("one1"));
     const QString second = store(QStringLiteral("second.zuk"), {}, QStringLiteral("two2"));
