@@ -337,7 +337,7 @@ StartTimes startProgram(const QString& path, bool encrypted, const QString& home
     }
     if (r.painted <= 0 && r.error.isEmpty()) r.error = QStringLiteral("no main window within 300 s");
     if (!r.error.isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(r.error));
-    ::kill(static_cast<pid_t>(program.processId()), SIGKILL);
+    if (const qint64 pid = program.processId(); pid > 0) ::kill(static_cast<pid_t>(pid), SIGKILL);
     program.waitForFinished(10000);
     typist.waitForFinished(10000);
     return r;
@@ -464,7 +464,7 @@ void BM_BareWindow(benchmark::State& state) {
             }
             QThread::usleep(1000);
         }
-        ::kill(static_cast<pid_t>(window.processId()), SIGKILL);
+        if (const qint64 pid = window.processId(); pid > 0) ::kill(static_cast<pid_t>(pid), SIGKILL);
         window.waitForFinished(10000);
         if (painted_ms < 0) {
             state.SkipWithError("the bare window was not painted within 30 s");

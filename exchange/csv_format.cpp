@@ -47,14 +47,26 @@ std::optional<QStringDecoder::Encoding> utf16Mark(QByteArrayView bytes) {
 
 bool Has_csv_utf16_mark(QByteArrayView bytes) { return utf16Mark(bytes).has_value(); }
 
+namespace {
+// The bytes less a last UTF-8 character that the end of the head cut short
+// (its lead byte and fewer continuation bytes than the lead asks for).
+QByteArrayView withoutCutCharacter(QByteArrayView head) {
+    qsizetype lead = head.size();
+    while (lead > 0 && head.size() - lead < 4 && (static_cast<unsigned char>(head[lead - 1]) & 0xC0) == 0x80) --lead;
+    if (lead == 0) return head;
+    const auto b = static_cast<unsigned char>(head[lead - 1]);
+    const qsizetype wanted = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+    return head.size() - (lead - 1) < wanted ? head.first(lead - 1) : head;
+}
+}  // namespace
+
 bool Is_csv_binary(QByteArrayView head) {
     if (utf16Mark(head)) return false;
     const auto zeros = std::count(head.begin(), head.end(), '\0');
     if (zeros == 0) return false;
     // Text with a stray zero byte (a value that held one) is still text; a
     // database, a picture or an archive has many, or bytes that are no UTF-8.
-    // The last bytes may be a character cut by the end of the head.
-    return zeros * 16 > head.size() || !head.chopped(std::min<qsizetype>(3, head.size())).isValidUtf8();
+    return zeros * 16 > head.size() || !withoutCutCharacter(head).isValidUtf8();
 }
 
 QString Decode_csv_bytes(const QByteArray& bytes) {

@@ -161,6 +161,7 @@ void f_tagmap::Rinfresca() {
         // its map cannot follow, and closes rather than show another map.
         const QString to_collection = Collection_of(GLB_renamed_to);
         if (!tag_rules::Category_has_map_name(to_collection, tag_rules::Category_of_new_map_name(GLB_renamed_to))) {
+            VL_colcat.clear();  // no place is kept for a map that no longer exists
             Unload();
             return;
         }

@@ -156,7 +156,12 @@ bool form_nf::Save_altered_picture(const QString& target, int quality, cDIBSecti
         }
         // The backup first; then the new picture replaces the target in one step.
         Ensure_temp_folder();
-        if (QFileInfo::exists(nf_path) && !Copy_file(nf_path, Backup_path_of(nf_path))) return false;
+        if (QFileInfo::exists(nf_path) && !Copy_file(nf_path, Backup_path_of(nf_path))) {
+            // Nothing was written: no window stays bearing the target's name.
+            if (shown) shown->Unload();
+            QFile::remove(temporary);
+            return false;
+        }
         Save_jpeg(picture, target, quality);
         QFile::remove(temporary);
         if (own_file) {

@@ -319,6 +319,18 @@ TEST_F(Csv, OnlyAFileWhoseStartIsNotTextIsTakenForBinary) {
     EXPECT_FALSE(Is_csv_binary(unicode));
     EXPECT_FALSE(Is_csv_binary(kHeader));
     EXPECT_FALSE(Is_csv_binary(QByteArray()));
+    // Text with a zero byte whose end, or the end of the head read, falls
+    // after or inside a character of two, three or four bytes.
+    const auto withZero = [](const char* tail, qsizetype size) {
+        return QByteArray(64, 'x') + QByteArray("\0,", 2) + QByteArray(tail, size);
+    };
+    EXPECT_FALSE(Is_csv_binary(withZero("caf\xC3\xA9\r\n", 7)));
+    for (int bytes = 1; bytes <= 4; ++bytes) {
+        SCOPED_TRACE(bytes);
+        EXPECT_FALSE(Is_csv_binary(withZero("\xF0\x9F\x98\x80", bytes)));
+        EXPECT_FALSE(Is_csv_binary(withZero("\xD0\x96\xE4\xB8\xAD", bytes + 1)));
+    }
+    EXPECT_TRUE(Is_csv_binary(withZero("\xE4\xB8,b", 4)));  // a cut character inside is no UTF-8
 
     EXPECT_TRUE(Is_csv_binary(QByteArray(65536, '\0')));
     EXPECT_TRUE(Is_csv_binary(readFile(world.makeItemStore(QStringLiteral("plain.zuk"))).left(65536)));
