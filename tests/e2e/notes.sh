@@ -41,10 +41,7 @@ sleep 1
 
 # 2. The general menu at the left edge of the background: with the mind
 #    management functions off, "Tree view" is its 25th entry.
-"$helper" click "$title" 15 300 3 || fail "no click"
-downs=""
-for i in $(seq 25); do downs="$downs Down"; done
-"$helper" keys - $downs Return || fail "no keys"
+e2e_general_menu 25
 sleep 1
 # Agenda, its categories, Work, its items, first item.
 "$helper" keys - Home Right Down Right Down || fail "no keys"
@@ -103,10 +100,7 @@ sleep 2
 "$helper" screenshot "$title" "${shot%.png}_search.png" || fail "no screenshot"
 
 # 8. The pad: the 27th entry of the general menu.
-"$helper" click "$title" 15 300 3 || fail "no click"
-downs=""
-for i in $(seq 27); do downs="$downs Down"; done
-"$helper" keys - $downs Return || fail "no keys"
+e2e_general_menu 27
 sleep 1
 "$helper" type "$title" "kept in the pad" || fail "no typing"
 "$helper" keys - F12 || fail "no keys"

@@ -29,10 +29,7 @@ title="Bruvo ("
 sleep 1
 
 # 1. The pad: the 27th entry of the general menu.
-"$helper" click "$title" 15 300 3 || fail "no click"
-downs=""
-for i in $(seq 27); do downs="$downs Down"; done
-"$helper" keys - $downs Return || fail "no keys"
+e2e_general_menu 27
 sleep 1
 "$helper" type "$title" "kept while locked" || fail "no typing"
 sleep 0.5
