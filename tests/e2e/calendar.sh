@@ -35,13 +35,6 @@ e2e_set_params "$db" - show_toolbar Y lock_interval 0 mind_mgt N show_tips_on_st
 
 e2e_inner_script <<'INNER'
 program="$1"; helper="$2"; db="$3"; shot="$4"; trace="$5"
-wait_trace() {  # waits up to 20 s for a trace line matching the pattern
-  for _ in $(seq 200); do
-    grep -q "$1" <(tr -d '\r' < "$trace" 2>/dev/null) && return 0
-    sleep 0.1
-  done
-  return 1
-}
 title="Bruvo (cal) "
 start_traced_program "$db" "$title"
 

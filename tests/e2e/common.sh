@@ -88,6 +88,17 @@ wait_trace() {
   return 1
 }
 
+# Answers the notice of the items due at the start, then closes the calendar
+# that it opens, with $title the main window's.
+e2e_past_due_notice() {
+  "$helper" wait-title "Veltrano Zedozada Information Manager" 30 || fail "no notice of the due items"
+  "$helper" keys "Veltrano Zedozada Information Manager" Return || fail "no keys"
+  wait_trace "Open_calendar after load" || fail "no calendar"
+  sleep 1
+  "$helper" keys "$title" Escape || fail "no keys"
+  sleep 1
+}
+
 # start_traced_program database title
 # Starts the program on the database as $pid (its output added to $OUT),
 # answers the message that its trace is on and waits for the main window,

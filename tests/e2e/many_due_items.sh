@@ -24,13 +24,6 @@ due="$("$helper" query "$db" "select count(*) from repos where date_expiry <= da
 
 e2e_inner_script <<'INNER'
 program="$1"; helper="$2"; db="$3"; trace="$4"
-wait_trace() {  # waits up to 20 s for a trace line matching the pattern
-  for _ in $(seq 200); do
-    grep -q "$1" <(tr -d '\r' < "$trace" 2>/dev/null) && return 0
-    sleep 0.1
-  done
-  return 1
-}
 title="Bruvo (many) "
 start_traced_program "$db" "$title"
 start=$(date +%s)

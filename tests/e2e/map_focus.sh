@@ -37,12 +37,7 @@ back_on_stars() {
 
 start_traced_program "$db" "$title"
 # 1. The items due: their notice, then the calendar.
-"$helper" wait-title "Veltrano Zedozada Information Manager" 30 || fail "no notice of the due items"
-"$helper" keys "Veltrano Zedozada Information Manager" Return || fail "no keys"
-wait_trace "Open_calendar after load" || fail "no calendar"
-sleep 1
-"$helper" keys "$title" Escape || fail "no keys"
-sleep 1
+e2e_past_due_notice
 
 # 2. Open tag map for collection... > Agenda, then three of its maps.
 "$helper" click "$title" 15 300 3 || fail "no click"
