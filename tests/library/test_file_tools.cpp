@@ -30,6 +30,17 @@ protected:
         return f;
     }
     QStringList Names() { return Folder_file_names(world.path(QStringLiteral("files"))); }
+    // Answers the folder window, when it comes, with OK on the folder it shows.
+    void okTheFolderWindow(QTimer& timer) {
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout, [&timer] {
+            if (auto* w = qobject_cast<f_sel_dir*>(QApplication::activeModalWidget())) {
+                timer.stop();
+                w->b_ok->click();
+            }
+        });
+        timer.start();
+    }
 };
 
 TEST_F(FileToolsTest, PlansFollowTheRulesOfEachRename) {
@@ -70,14 +81,7 @@ TEST_F(FileToolsTest, AddingAStringThroughTheFolderDialogCountsTheRenames) {
     Scrivi_parametro_in_registro(QStringLiteral("last_picture_file"), f + QStringLiteral("/two.jpg"));
     auto run = [&] {
         QTimer timer;
-        timer.setInterval(5);
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-            if (auto* w = qobject_cast<f_sel_dir*>(QApplication::activeModalWidget())) {
-                timer.stop();
-                w->b_ok->click();
-            }
-        });
-        timer.start();
+        okTheFolderWindow(timer);
         world.dialogs->answerInput(QStringLiteral("holiday-"));
         world.dialogs->answerMessage(platform::Answer::Ok);
         Add_string_to_file_names();
@@ -100,14 +104,7 @@ TEST_F(FileToolsTest, NamesTooLongForTheDiskAreRefusedInAMessageThatFitsTheScree
     const QString f = Folder(names);
     Scrivi_parametro_in_registro(QStringLiteral("last_picture_file"), f + QStringLiteral("/") + names[0]);
     QTimer timer;
-    timer.setInterval(5);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        if (auto* w = qobject_cast<f_sel_dir*>(QApplication::activeModalWidget())) {
-            timer.stop();
-            w->b_ok->click();
-        }
-    });
-    timer.start();
+    okTheFolderWindow(timer);
     world.dialogs->answerInput(QString(240, QLatin1Char('x')));
     world.dialogs->answerMessage(platform::Answer::Ok);
     world.dialogs->answerMessage(platform::Answer::Ok);
