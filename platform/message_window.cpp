@@ -235,8 +235,10 @@ void MessageWindow::showTextInView() {
     const QFontMetrics metrics(label->font());
     const int margins = 2 * static_cast<int>(view->document()->documentMargin()) + 2 * view->frameWidth();
     const int wanted = widestLine(label->text(), metrics) + margins + metrics.averageCharWidth();
-    const QSize rest = layout()->totalMinimumSize() - view->minimumSizeHint();
-    natural_ = QSize(rest.width() + std::max(wanted, view->minimumSizeHint().width()), QWIDGETSIZE_MAX / 2);
+    view->setMinimumWidth(wanted);
+    layout()->invalidate();
+    natural_ = QSize(layout()->totalMinimumSize().width(), QWIDGETSIZE_MAX / 2);
+    view->setMinimumWidth(0);
 }
 
 }  // namespace platform

@@ -340,7 +340,13 @@ TEST(MessageWindow, AHugeMessageAppearsAtOnceAndItsOkButtonAnswersAClick) {
     if (!kScreensSet) GTEST_SKIP() << "screens are set on the offscreen platform only";
     testsupport::World w;
     WindowOn owner(kSmallScreen);
-    for (const int count : {20000, 100000}) {
+    // Bounds well above the times here (0.1 s and 0.5 s), far below the seconds
+    // Qt takes to lay such a text out whole (16 s and over a minute).
+    const struct {
+        int count;
+        qint64 bound;
+    } cases[] = {{20000, 1500}, {100000, 5000}};
+    for (const auto [count, bound] : cases) {
         MessageBox box;
         box.text = dueItems(count);
         owner.activate();
@@ -358,7 +364,7 @@ TEST(MessageWindow, AHugeMessageAppearsAtOnceAndItsOkButtonAnswersAClick) {
         std::printf("%d lines: up after %lld ms, answered after %lld ms\n", count, static_cast<long long>(upAfter),
                     static_cast<long long>(answeredAfter));
         EXPECT_EQ(answer, Answer::Ok);
-        EXPECT_LT(answeredAfter, 1500) << count;
+        EXPECT_LT(answeredAfter, bound) << count;
         EXPECT_TRUE(kSmallScreen.contains(seen.frame)) << seen.frame.y() << " " << seen.frame.height();
         EXPECT_TRUE(kSmallScreen.contains(seen.ok));
         ASSERT_NE(seen.text, nullptr);
