@@ -1,10 +1,18 @@
 // A message box that fits its screen: Qt lays the box out for the whole text;
 // when that does not fit the usable screen, the text moves into a part that
-// scrolls and the box is sized to the screen.
+// scrolls and the box is sized to the screen. A text whose lines could not fit
+// on any screen goes into a text view before Qt lays anything out: laying out
+// tens of thousands of wrapped lines takes Qt many seconds, and laying them out
+// again for the copy as long.
 #include "platform/message_window.h"
 
+#include <QClipboard>
 #include <QGridLayout>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPalette>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -13,6 +21,8 @@
 #include <QWindow>
 #include <algorithm>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/guard.h"
 
@@ -49,9 +59,83 @@ QLabel* copyOf(const QLabel* label) {
     return shown;
 }
 
+// Whether the text, by its lines alone, is taller than the usable part of
+// every screen: a lower bound on its height, counted without laying it out.
+// A line wider than the widest screen takes at least two rows however it
+// wraps; at one pixel a character, so does one that long.
+bool tallerThanEveryScreen(const QString& text, const QFontMetrics& metrics) {
+    int height = 0, width = 0;
+    for (const QScreen* s : QGuiApplication::screens()) {
+        height = std::max(height, s->availableGeometry().height());
+        width = std::max(width, s->availableGeometry().width());
+    }
+    if (height <= 0 || width <= 0) return false;
+    const qsizetype rowsNeeded = height / std::max(1, metrics.lineSpacing()) + 1;
+    qsizetype rows = 0, start = 0;
+    while (rows < rowsNeeded) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        const qsizetype length = (end < 0 ? text.size() : end) - start;
+        rows += 1 + length / width;
+        if (end < 0) break;
+        start = end + 1;
+    }
+    return rows >= rowsNeeded;
+}
+
+// The widest of the longest lines, in pixels: the width the text asks for.
+int widestLine(const QString& text, const QFontMetrics& metrics) {
+    constexpr int kMeasured = 64;
+    std::vector<std::pair<qsizetype, qsizetype>> lines;  // length, start
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        lines.emplace_back((end < 0 ? text.size() : end) - start, start);
+        if (end < 0) break;
+        start = end + 1;
+    }
+    const auto measured = std::min<size_t>(lines.size(), kMeasured);
+    std::partial_sort(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(measured), lines.end(),
+                      [](const auto& a, const auto& b) { return a.first > b.first; });
+    int widest = 0;
+    for (size_t i = 0; i < measured; ++i)
+        widest = std::max(widest, metrics.horizontalAdvance(text.mid(lines[i].second, lines[i].first)));
+    return widest;
+}
+
+// The read-only view of a long text. Ctrl+C copies what is selected, and the
+// whole message when nothing is.
+class TextView : public QPlainTextEdit {
+public:
+    TextView(const QString& whole, QWidget* parent) : QPlainTextEdit(parent), whole_(whole) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        if (e->matches(QKeySequence::Copy) && !textCursor().hasSelection()) {
+            guarded([&] { QGuiApplication::clipboard()->setText(whole_); });
+            e->accept();
+            return;
+        }
+        QPlainTextEdit::keyPressEvent(e);
+    }
+
+private:
+    QString whole_;
+};
+
 }  // namespace
 
 MessageWindow::MessageWindow(QWidget* parent) : QMessageBox(parent) {}
+
+void MessageWindow::setVisible(bool visible) {
+    if (visible && !scroller_ && !isVisible())
+        guarded([&] {
+            QLabel* label = textLabel(this);
+            if (!label || label->textFormat() != Qt::PlainText) return;
+            label->ensurePolished();
+            if (tallerThanEveryScreen(label->text(), label->fontMetrics())) showTextInView();
+        });
+    QMessageBox::setVisible(visible);
+}
 
 bool MessageWindow::event(QEvent* e) {
     // Once the text scrolls, the size is this window's: Qt's message box would
@@ -67,9 +151,9 @@ bool MessageWindow::event(QEvent* e) {
 void MessageWindow::showEvent(QShowEvent* e) {
     QMessageBox::showEvent(e);  // Qt's size for the whole text, and its place
     guarded([&] {
-        const bool wasScrolling = scroller_ != nullptr;
         fitScreen();
-        if (!scroller_ || wasScrolling || e->spontaneous()) return;
+        if (!scroller_ || centred_ || e->spontaneous()) return;
+        centred_ = true;
         // Centred on the usable screen, frame included.
         const QRect usable = screen()->availableGeometry();
         const QSize outer = size().grownBy(frameOf(this));
@@ -101,26 +185,60 @@ void MessageWindow::fitScreen() {
     setFixedSize(std::min(w, room.width()), std::min(h, room.height()));
 }
 
-// The box's own label stays, hidden, for Ctrl+C; a copy of it scrolls in its
+// The box's own label stays, hidden, for Ctrl+C; what scrolls takes its
 // place.
-void MessageWindow::showTextScrolling() {
+void MessageWindow::placeInText(QAbstractScrollArea* scroller) {
     QLabel* label = textLabel(this);
     auto* grid = qobject_cast<QGridLayout*>(layout());
     const int at = grid ? grid->indexOf(label) : -1;
-    if (at < 0) return;
+    if (at < 0) {
+        delete scroller;
+        return;
+    }
     int row = 0, column = 0, rows = 1, columns = 1;
     grid->getItemPosition(at, &row, &column, &rows, &columns);
-    scroller_ = new QScrollArea(this);
+    scroller_ = scroller;
     scroller_->setObjectName(QStringLiteral("message_text"));
     scroller_->setFrameShape(QFrame::NoFrame);
-    scroller_->setWidgetResizable(true);
     scroller_->setFocusPolicy(Qt::TabFocus);
-    QLabel* shown = copyOf(label);
-    scroller_->setWidget(shown);
     scroller_->viewport()->setAutoFillBackground(false);
-    shown->setAutoFillBackground(false);
     label->hide();
     grid->addWidget(scroller_, row, column, rows, columns);
+}
+
+// A copy of the label scrolls in its place.
+void MessageWindow::showTextScrolling() {
+    auto* scroller = new QScrollArea(this);
+    scroller->setWidgetResizable(true);
+    QLabel* shown = copyOf(textLabel(this));
+    scroller->setWidget(shown);
+    shown->setAutoFillBackground(false);
+    placeInText(scroller);
+}
+
+// A text view, which lays out only the lines it shows, takes the label's
+// place; the box is as wide as the longest lines ask, as tall as the screen.
+void MessageWindow::showTextInView() {
+    QLabel* label = textLabel(this);
+    auto* view = new TextView(label->text(), this);
+    view->setFont(label->font());
+    view->setReadOnly(true);
+    view->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    view->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    view->setPlainText(label->text());
+    view->setFrameShape(QFrame::NoFrame);
+    QPalette seen = view->palette();
+    seen.setBrush(QPalette::Base, Qt::transparent);
+    view->setPalette(seen);
+    placeInText(view);
+    if (scroller_ != view) return;
+    const QFontMetrics metrics(label->font());
+    const int margins = 2 * static_cast<int>(view->document()->documentMargin()) + 2 * view->frameWidth();
+    const int wanted = widestLine(label->text(), metrics) + margins + metrics.averageCharWidth();
+    view->setMinimumWidth(wanted);
+    layout()->invalidate();
+    natural_ = QSize(layout()->totalMinimumSize().width(), QWIDGETSIZE_MAX / 2);
+    view->setMinimumWidth(0);
 }
 
 }  // namespace platform

@@ -2,6 +2,9 @@
 // The window of every message box: Qt's message box that never grows beyond
 // the usable part of its screen.
 // - A message that fits is laid out by Qt exactly as before.
+// - A message whose lines alone could not fit on any screen is never laid out
+//   whole: it goes at once into a read-only text view that lays out only what
+//   it shows, so that a notice of tens of thousands of lines is up at once.
 // - A message too tall or too wide for the screen, or with a word too long to
 //   be shown whole, is shown in a part that scrolls, by the mouse and by the
 //   keys (Tab reaches it, the arrows and page keys scroll it); the window then
@@ -12,13 +15,14 @@
 #include <QMessageBox>
 #include <QSize>
 
-class QScrollArea;
+class QAbstractScrollArea;
 
 namespace platform {
 
 class MessageWindow : public QMessageBox {
 public:
     explicit MessageWindow(QWidget* parent);
+    void setVisible(bool visible) override;
 
 protected:
     bool event(QEvent* e) override;
@@ -28,8 +32,11 @@ protected:
 private:
     void fitScreen();
     void showTextScrolling();
+    void showTextInView();
+    void placeInText(QAbstractScrollArea* scroller);
 
-    QScrollArea* scroller_ = nullptr;
+    QAbstractScrollArea* scroller_ = nullptr;
+    bool centred_ = false;
     QSize natural_;  // the size Qt gave the whole text
     bool tooWide_ = false;
 };

@@ -1,6 +1,7 @@
 // The real Qt dialogs, answered with keys and clicks as a user would, on two
 // screens of set sizes.
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -14,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QElapsedTimer>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
@@ -186,7 +189,7 @@ struct Seen {
     QRect screen;
     QRect ok;  // the OK button, in screen pixels
     QPushButton* okButton = nullptr;
-    QScrollArea* text = nullptr;  // the part that scrolls, when there is one
+    QAbstractScrollArea* text = nullptr;  // the part that scrolls, when there is one
 };
 
 // Shows the box; look runs while it is up, then act answers it.
@@ -202,7 +205,7 @@ Answer showing(const MessageBox& box, const std::function<void(QWidget*, const S
                 seen.okButton = b;
                 seen.ok = QRect(b->mapToGlobal(QPoint(0, 0)), b->size());
             }
-        for (auto* a : w->findChildren<QScrollArea*>())
+        for (auto* a : w->findChildren<QAbstractScrollArea*>())
             if (a->isVisible()) seen.text = a;
         act(w, seen);
         if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->reject();  // a failed look
@@ -322,10 +325,80 @@ TEST(MessageWindow, ALongLineWithoutBlanksStaysWithinTheScreenWidthAndScrollsSid
             ASSERT_NE(s.text, nullptr);
             // The whole line can be brought into view.
             const QScrollBar* across = s.text->horizontalScrollBar();
-            EXPECT_GE(across->maximum() + s.text->viewport()->width(),
-                      s.text->widget()->fontMetrics().horizontalAdvance(line));
+            const auto* label = d->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            ASSERT_NE(label, nullptr);
+            EXPECT_GE(across->maximum() + s.text->viewport()->width(), label->fontMetrics().horizontalAdvance(line));
             QTest::keyClick(d, Qt::Key_Return);
         });
         EXPECT_EQ(answer, Answer::Ok);
     }
+}
+
+// The due-item notice after a large import lists every newly due item: the box
+// is up and answered at once, on its screen, however long the list.
+TEST(MessageWindow, AHugeMessageAppearsAtOnceAndItsOkButtonAnswersAClick) {
+    if (!kScreensSet) GTEST_SKIP() << "screens are set on the offscreen platform only";
+    testsupport::World w;
+    WindowOn owner(kSmallScreen);
+    // Bounds well above the times here (0.1 s and 0.5 s), far below the seconds
+    // Qt takes to lay such a text out whole (16 s and over a minute).
+    const struct {
+        int count;
+        qint64 bound;
+    } cases[] = {{20000, 1500}, {100000, 5000}};
+    for (const auto [count, bound] : cases) {
+        MessageBox box;
+        box.text = dueItems(count);
+        owner.activate();
+        QElapsedTimer clock;
+        clock.start();
+        qint64 upAfter = -1;
+        Seen seen;
+        const Answer answer = showing(box, [&](QWidget*, const Seen& s) {
+            upAfter = clock.elapsed();
+            seen = s;
+            ASSERT_NE(s.okButton, nullptr);
+            QTest::mouseClick(s.okButton, Qt::LeftButton);
+        });
+        const qint64 answeredAfter = clock.elapsed();
+        std::printf("%d lines: up after %lld ms, answered after %lld ms\n", count, static_cast<long long>(upAfter),
+                    static_cast<long long>(answeredAfter));
+        EXPECT_EQ(answer, Answer::Ok);
+        EXPECT_LT(answeredAfter, bound) << count;
+        EXPECT_TRUE(kSmallScreen.contains(seen.frame)) << seen.frame.y() << " " << seen.frame.height();
+        EXPECT_TRUE(kSmallScreen.contains(seen.ok));
+        ASSERT_NE(seen.text, nullptr);
+    }
+}
+
+// In the huge box the keys still work: Tab reaches the text, End shows its last
+// line, Ctrl+C with nothing selected copies the whole message and Escape
+// answers.
+TEST(MessageWindow, AHugeMessageScrollsByTheKeysAndCopiesWhole) {
+    if (!kScreensSet) GTEST_SKIP() << "screens are set on the offscreen platform only";
+    testsupport::World w;
+    WindowOn owner(kLargeScreen);
+    owner.activate();
+    MessageBox box;
+    box.text = dueItems(20000);
+    box.buttons = Buttons::OkCancel;
+    QGuiApplication::clipboard()->clear();
+    bool lastLineShown = false;
+    const Answer answer = showing(box, [&](QWidget* d, const Seen& s) {
+        ASSERT_NE(s.text, nullptr);
+        EXPECT_TRUE(kLargeScreen.contains(s.frame));
+        // The lines are shown whole, not wrapped: the text is as wide as they ask.
+        const QString last = box.text.section('\n', -1);
+        EXPECT_GE(s.text->viewport()->width(), s.text->fontMetrics().horizontalAdvance(last));
+        for (int i = 0; i < 4 && d->focusWidget() != s.text; ++i) QTest::keyClick(d->focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(d->focusWidget(), s.text);
+        QTest::keyClick(d->focusWidget(), Qt::Key_End);
+        const QScrollBar* down = s.text->verticalScrollBar();
+        lastLineShown = down->maximum() > 0 && down->value() == down->maximum();
+        QTest::keyClick(d->focusWidget(), Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClick(d->focusWidget(), Qt::Key_Escape);
+    });
+    EXPECT_EQ(answer, Answer::Cancel);
+    EXPECT_TRUE(lastLineShown);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), box.text);
 }
