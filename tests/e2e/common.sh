@@ -99,6 +99,16 @@ e2e_past_due_notice() {
   sleep 1
 }
 
+# e2e_open_collection_map collection: the general menu's "Open tag map for
+# collection..." (its 12th entry), then the first collection of its list,
+# which must be the one named; waits for its map in the trace.
+e2e_open_collection_map() {
+  "$helper" click "$title" 15 300 3 || fail "no click"
+  "$helper" keys - $(printf 'Down %.0s' $(seq 12)) Right Return || fail "no keys"
+  wait_trace "vl_colcat=$1\$" || fail "no collection map"
+  sleep 1
+}
+
 # start_traced_program database title
 # Starts the program on the database as $pid (its output added to $OUT),
 # answers the message that its trace is on and waits for the main window,

@@ -40,10 +40,7 @@ start_traced_program "$db" "$title"
 e2e_past_due_notice
 
 # 2. Open tag map for collection... > Agenda, then three of its maps.
-"$helper" click "$title" 15 300 3 || fail "no click"
-"$helper" keys - $(printf 'Down %.0s' $(seq 12)) Right Return || fail "no keys"
-wait_trace "vl_colcat=Agenda$" || fail "no collection map"
-sleep 1
+e2e_open_collection_map Agenda
 "$helper" keys - Home Return || fail "no keys"
 wait_trace "vl_colcat=Agenda: \*\*\*$" || fail "no map of \"***\""
 sleep 1
