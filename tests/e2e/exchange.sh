@@ -42,12 +42,6 @@ title="Bruvo ($name) "
 sleep 1
 # The general menu: Help, Quit, Lock, Change database, Change password,
 # Rename, Save as, Export, Import, Synchronize, ...
-menu() {
-  "$helper" click "$title" 15 300 3 || fail "no click"
-  local downs=()
-  for ((i = 0; i < $1; i++)); do downs+=(Down); done
-  "$helper" keys - "${downs[@]}" Return || fail "no keys"
-}
 answer() {  # waits for a window of that title, checks it is there, presses the keys
   local t="$1"; shift
   "$helper" wait-title "$t" 30 || fail "no window \"$t\""
@@ -57,21 +51,21 @@ answer() {  # waits for a window of that title, checks it is there, presses the 
 }
 case "$road" in
 export)
-  menu 8
+  e2e_general_menu 8
   "$helper" wait-title "Save As" 30 || fail "no save dialog"
   "$helper" keys "Save As" Control+a || fail "no keys"
   "$helper" type "Save As" "$csv" || fail "no typing"
   answer "Veltrano Zedozada" Return
   ;;
 import)
-  menu 9
+  e2e_general_menu 9
   "$helper" wait-title "Open" 30 || fail "no open dialog"
   "$helper" keys "Open" Control+a || fail "no keys"
   "$helper" type "Open" "$csv" || fail "no typing"
   answer "Veltrano Zedozada" Return
   ;;
 sync)
-  menu 10
+  e2e_general_menu 10
   sleep 2
   "$helper" keys - space || fail "no keys"
   answer "Synchronizing local and foreign databases" Return

@@ -60,15 +60,9 @@ fi
 sleep 1
 # The general menu: Help, Quit, Lock, Change database, Change password,
 # Rename, Save as, Export, Import, ...
-menu() {
-  "$helper" click "$title" 15 300 3 || fail "no click"
-  local downs=()
-  for ((i = 0; i < $1; i++)); do downs+=(Down); done
-  "$helper" keys - "${downs[@]}" Return || fail "no keys"
-}
 case "$road" in
-export) menu 8; dialog="Save As" ;;
-import) menu 9; dialog="Open" ;;
+export) e2e_general_menu 8; dialog="Save As" ;;
+import) e2e_general_menu 9; dialog="Open" ;;
 esac
 "$helper" wait-title "$dialog" 30 || fail "no file dialog"
 "$helper" keys "$dialog" Control+a || fail "no keys"

@@ -54,11 +54,6 @@ quit_from() {
   [ $status -eq 0 ] || fail "the program ended with $status after CTRL+Q in $1"
   echo "CTRL+Q in $1 ended the program"
 }
-# The general menu's n-th entry (mind management off).
-general_menu() {
-  "$helper" click "$title" 15 300 3 || fail "no click"
-  "$helper" keys - $(printf 'Down %.0s' $(seq 1 "$1")) Return || fail "no keys"
-}
 
 # 1. The calendar as it is after opening it, and after CTRL+F3 brought it up.
 start
@@ -91,7 +86,7 @@ quit_from "the tag map"
 start
 "$helper" keys - Escape || fail "no keys"
 sleep 1
-general_menu 25
+e2e_general_menu 25
 sleep 2
 quit_from "the tree"
 
@@ -101,7 +96,7 @@ quit_from "the tree"
 start
 "$helper" keys - Escape || fail "no keys"
 sleep 1
-general_menu 18
+e2e_general_menu 18
 "$helper" type "Veltrano Zedozada" "1" || fail "no question how many"
 wait_trace "f_random_item display" || fail "no random item shown"
 sleep 1
