@@ -35,13 +35,7 @@ new='new one 2'
 start_traced_program "$db" "$title"
 # The collection has items past due: their notice, then the calendar, which
 # Esc closes.
-"$helper" wait-title "Veltrano Zedozada Information Manager" 30 || fail "no notice of the items past due"
-sleep 1
-"$helper" keys "Veltrano Zedozada Information Manager" Return || fail "no keys"
-"$helper" wait-gone "Veltrano Zedozada Information Manager" 10 || fail "the notice stayed"
-sleep 3
-"$helper" keys "$title" Escape || fail "no keys"
-sleep 2
+e2e_past_due_notice
 
 change_password() {
   "$helper" click "$title" 300 300 3 || fail "no click"

@@ -33,11 +33,8 @@ e2e_set_params "$db" - show_toolbar Y lock_interval 0 mind_mgt N show_tips_on_st
 
 e2e_inner_script <<'INNER'
 program="$1"; helper="$2"; db="$3"; shot="$4"
-"$program" "$db" > "$OUT" 2>&1 &
-pid=$!
 title="Bruvo (notes) "
-"$helper" wait-title "$title" 30 || fail "no main window"
-sleep 1
+e2e_start_program "$db"
 
 # 2. The general menu at the left edge of the background: with the mind
 #    management functions off, "Tree view" is its 25th entry.

@@ -22,11 +22,8 @@ e2e_set_params "$db" - show_toolbar Y lock_interval 0 mind_mgt N show_tips_on_st
 
 e2e_inner_script <<'INNER'
 program="$1"; helper="$2"; db="$3"; world="$4"
-"$program" "$db" > "$OUT" 2>&1 &
-pid=$!
 title="Bruvo ("
-"$helper" wait-title "$title" 30 || fail "no main window"
-sleep 1
+e2e_start_program "$db"
 
 # 1. The pad: the 27th entry of the general menu.
 e2e_general_menu 27
@@ -42,12 +39,8 @@ grep -q locked "$world/holder.txt" || fail "the other program did not get the lo
 
 # 3. Esc, Yes: the error, and the pad stays.
 "$helper" keys - Escape || fail "no keys"
-"$helper" wait-title "Bruvo - Pad" 10 || fail "no question about the changes"
-sleep 0.5
-"$helper" keys "Bruvo - Pad" Return || fail "no keys"
-"$helper" wait-title "Veltrano Zedozada" 20 || fail "no message about the locked database"
-sleep 0.5
-"$helper" keys "Veltrano Zedozada" Return || fail "no keys"
+e2e_answer "Bruvo - Pad" Return
+e2e_answer "Veltrano Zedozada" Return
 sleep 0.5
 kill $holder 2>/dev/null || true
 wait $holder 2>/dev/null || true
