@@ -8,6 +8,7 @@
 #include "notes/pad.h"
 #include "store/preference_values.h"
 #include "tests/notes/navigation_world.h"
+#include "tests/support/other_writer.h"
 
 using namespace notes_test;
 using platform::Answer;
@@ -132,10 +133,7 @@ TEST_F(Pad, AFailedSaveOnClosingKeepsThePadAndItsText) {
     ASSERT_NE(p, nullptr);
     Type(p->t_testo, QStringLiteral("not to be lost"));
     {
-        auto other = platform::Database::open(db_path);
-        other->beginTrans();
-        other->execute(QStringLiteral("insert into gen_params (param, value) values ('other', 'program')"));
-        GLB_db->setBusyWait(50);
+        testsupport::OtherProgramWriting other(db_path);
         world.dialogs->answerMessage(Answer::Yes);
         world.dialogs->answerMessage(Answer::Ok);
         QTest::mouseClick(p->b_cancel, Qt::LeftButton);
@@ -144,8 +142,6 @@ TEST_F(Pad, AFailedSaveOnClosingKeepsThePadAndItsText) {
         EXPECT_TRUE(GLB_pad_open);
         EXPECT_EQ(Single_view(ViewKind::Pad), p);
         EXPECT_EQ(p->t_testo->toPlainText(), QStringLiteral("not to be lost"));
-        other->rollbackTrans();
-        GLB_db->setBusyWait(-1);
     }
     world.dialogs->answerMessage(Answer::Yes);
     QTest::mouseClick(p->b_cancel, Qt::LeftButton);

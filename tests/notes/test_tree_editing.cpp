@@ -4,6 +4,7 @@
 
 #include "store/view_protocol.h"
 #include "tests/notes/notes_world.h"
+#include "tests/support/other_writer.h"
 
 using namespace notes_test;
 using platform::Answer;
@@ -86,10 +87,7 @@ TEST_F(TreeEditing, AFailedSaveOnClosingKeepsTheTreeAndTheText) {
     t->Edit_box->moveCursor(QTextCursor::End);
     QTest::keyClicks(t->Edit_box, QStringLiteral(" and new"));
     {
-        auto other = platform::Database::open(db_path);
-        other->beginTrans();
-        other->execute(QStringLiteral("insert into gen_params (param, value) values ('other', 'program')"));
-        GLB_db->setBusyWait(50);
+        testsupport::OtherProgramWriting other(db_path);
         world.dialogs->answerMessage(Answer::Yes);
         world.dialogs->answerMessage(Answer::Ok);
         t->Frame()->close();
@@ -98,8 +96,6 @@ TEST_F(TreeEditing, AFailedSaveOnClosingKeepsTheTreeAndTheText) {
         EXPECT_TRUE(GLB_tree_open);
         EXPECT_EQ(Single_view(ViewKind::Tree), t);
         EXPECT_EQ(t->Edit_box->toPlainText(), QStringLiteral("old and new"));
-        other->rollbackTrans();
-        GLB_db->setBusyWait(-1);
     }
     world.dialogs->answerMessage(Answer::Yes);
     t->Frame()->close();
