@@ -401,6 +401,10 @@ void Prepare_main_window(const QHash<QString, QString>& remembered) {
     w->winId();  // its window on the display, not shown; its frame when the display tells it
     platform::setWindowTwips(w, placeFrom(remembered));
     platform::prepareFirstPicture(w);
+    // The display makes its side of the picture now, while the copy is
+    // written: a block the window's size, which takes it tens of
+    // milliseconds that the showing would otherwise wait for.
+    QGuiApplication::sync();
 }
 
 void Drop_prepared_main_window() { delete preparedWindow().data(); }
