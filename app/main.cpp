@@ -1,26 +1,35 @@
-// The program: wires the real platform services, sets up the per-user
-// program folder, then runs the start-up and the event loop.
-#include <QApplication>
+// The program's launcher: it reads the command line and begins the
+// compaction of the database the opening is expected to open, then loads
+// the windowed program (program.h), whose libraries take tens of
+// milliseconds to load, while the copy is written.
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <QByteArrayList>
 #include <QDir>
-#include <QWidget>
+#include <QFile>
+#include <QFileInfo>
 #include <cstdio>
 
-#include "platform/application.h"
-#include "platform/forms.h"
-#include "platform/paths.h"
-#include "platform/services.h"
+#include "app/program.h"
+#include "platform/db.h"
 #include "platform/settings.h"
-#include "app/wiring.h"
+#include "startup/command_line.h"
 #include "startup/head_start.h"
-#include "startup/program_start.h"
-#include "store/utilities.h"
 
 namespace {
-bool anyWindowVisible() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible()) return true;
-    return false;
+
+// The module beside the launcher's own file.
+QByteArray programModule() {
+    char self[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    const QByteArray folder = n > 0 ? QFileInfo(QFile::decodeName(QByteArray(self, static_cast<int>(n))))
+                                          .absolutePath()
+                                          .toLocal8Bit()
+                                    : QByteArray(".");
+    return folder + "/" + ZEDOZADA_PROGRAM_MODULE;
 }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -38,7 +47,8 @@ int main(int argc, char** argv) {
     platform::Database::prepareEngineMemory();
     try {
         // The compaction of the database the opening is expected to open
-        // begins now, beside Qt's start and the first windows.
+        // begins now, beside the loading of the windowed program, Qt's start
+        // and the first windows.
         const platform::Settings settings(platform::Settings::defaultFile());
         Begin_head_start(Expected_database(command_line, QDir::currentPath(),
                                            settings.value(QStringLiteral("last_db_file")),
@@ -47,19 +57,13 @@ int main(int argc, char** argv) {
     } catch (const std::exception&) {
         // Settings that cannot be read: the opening says so, and does it all.
     }
-    platform::Application app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("zedozada"));
-    platform::useFontScale();
-    platform::install(platform::realServices());
-    try {
-        platform::setUpProgramFolder();
-    } catch (const std::exception& e) {
-        Show_error(e);
+    const QByteArray module = programModule();
+    void* handle = ::dlopen(module.constData(), RTLD_LAZY | RTLD_LOCAL);
+    auto* run = handle ? reinterpret_cast<Program_main*>(::dlsym(handle, "zedozada_program_main")) : nullptr;
+    if (!run) {
+        std::fprintf(stderr, "zedozada: the program cannot be loaded from %s: %s\n", module.constData(), ::dlerror());
+        End_head_start();
+        return 1;
     }
-    Wire_the_program();
-    Main(command_line, unreadable_name);
-    // Not taken by the opening (a picture was shown, or another file opened).
-    End_head_start();
-    if (!anyWindowVisible()) return 0;
-    return QApplication::exec();
+    return run(argc, argv, command_line, unreadable_name);
 }

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <thread>
 
-#include "startup/main_window.h"
+#include "startup/preferences.h"
 #include "store/session.h"
 
 namespace {
@@ -148,7 +148,7 @@ bool Head_start_begun_for(const QString& db_path, const QString& password) {
     return false;
 }
 
-Head_start Take_head_start() {
+Head_start Take_head_start(const Window_preparation& prepare_window) {
     State& s = state();
     if (!s.worker.joinable()) return {};
     {
@@ -156,12 +156,12 @@ Head_start Take_head_start() {
         std::unique_lock<std::mutex> lock(s.mutex);
         bool prepared = false;
         while (!s.finished) {
-            if (s.place_read && !prepared) {
+            if (s.place_read && !prepared && prepare_window) {
                 prepared = true;
                 const QHash<QString, QString> place = s.place;
                 lock.unlock();
                 try {
-                    Prepare_main_window(place);
+                    prepare_window(place);
                 } catch (const std::exception&) {
                     // Built when it is shown instead.
                 }

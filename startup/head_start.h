@@ -22,13 +22,15 @@
 //
 // One head start runs at a time.
 
+#include <QHash>
 #include <QString>
 #include <exception>
+#include <functional>
 #include <future>
 #include <memory>
 
 #include "platform/db.h"
-#include "startup/opening.h"
+#include "startup/database_file.h"
 
 // Begins the compaction of db_path opened with password (nothing when the
 // path is empty or a head start runs); hand_over_open_error as above.
@@ -51,10 +53,12 @@ struct Head_start {
 };
 
 // Waits for the head start begun for the opening's file and hands over its
-// lock and copy; empty when there is none. While it waits, it builds the main
-// window (not shown) at the place remembered in the file, which the head
-// start reads before its copy, so that the window is ready to be shown.
-Head_start Take_head_start();
+// lock and copy; empty when there is none. While it waits, it calls
+// prepare_window with the main window's place remembered in the file (by
+// key in lower case), which the head start reads before its copy, so that
+// the window is built, not shown, and ready to be shown.
+using Window_preparation = std::function<void(const QHash<QString, QString>& place)>;
+Head_start Take_head_start(const Window_preparation& prepare_window = {});
 
 // Ends a head start nobody took (the program showed a picture, or the
 // opening chose another file): the copy is removed, the lock let go.

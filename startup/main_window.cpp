@@ -51,12 +51,7 @@ QPointer<MDIForm1>& preparedWindow() {
     return w;
 }
 
-const QStringList& placeKeys() {
-    // Width, height, top, left.
-    static const QStringList keys{QStringLiteral("mdiform_width"), QStringLiteral("mdiform_height"),
-                                  QStringLiteral("mdiform_top"), QStringLiteral("mdiform_left")};
-    return keys;
-}
+const QStringList& placeKeys() { return Main_window_place_keys(); }
 
 // The main window's outer rectangle from its remembered place (by key in
 // lower case), kept within the usable screen.
@@ -391,8 +386,6 @@ MDIForm1* Show_main_window() {
     w->show();
     return w;
 }
-
-QStringList Main_window_place_keys() { return placeKeys(); }
 
 void Prepare_main_window(const QHash<QString, QString>& remembered) {
     if (Main_window()) return;

@@ -97,8 +97,6 @@ MDIForm1* Main_window();
 // Loads the main window when it is not loaded (its load sets the title,
 // restores its place and builds the toolbar) and shows it.
 MDIForm1* Show_main_window();
-// The general parameters that hold the main window's place.
-QStringList Main_window_place_keys();
 // Builds the main window, not shown and not loaded, at the place the
 // remembered values give (by key in lower case, as read from the database
 // about to be opened), so that its window and picture on the display are in

@@ -234,7 +234,7 @@ Session_result openSession(Call& c) {
         {
             // Waits for the copy; nothing when the head start stopped short
             // of a written copy, and the opening does it all.
-            Head_start head = Take_head_start();
+            Head_start head = Take_head_start(Prepare_main_window);
             if (head.open_error) std::rethrow_exception(head.open_error);
             holder = std::move(head.holder);
             written = std::move(head.copy);
@@ -529,36 +529,6 @@ bool Back_up_database_file(const QString& db_path, const QString& password) {
     return true;
 }
 
-Compacted_copy::Compacted_copy(Compacted_copy&& other) noexcept
-    : path(std::exchange(other.path, QString())), open_elsewhere(std::move(other.open_elsewhere)) {}
-
-Compacted_copy& Compacted_copy::operator=(Compacted_copy&& other) noexcept {
-    if (this != &other) {
-        Compacted_copy dropped(std::move(*this));
-        path = std::exchange(other.path, QString());
-        open_elsewhere = std::move(other.open_elsewhere);
-    }
-    return *this;
-}
-
-Compacted_copy::~Compacted_copy() {
-    if (path.isEmpty()) return;
-    ::unlink(QFile::encodeName(path).constData());
-    ::unlink(QFile::encodeName(path + QStringLiteral("-journal")).constData());
-}
-
-Compacted_copy Write_compacted_copy(platform::Database& holder, const QString& db_path) {
-    const QString path = Working_file_name(db_path);
-    // Opened meanwhile, before the lock kept it out: asked once the copy is
-    // written, answered while it is checked and flushed.
-    std::future<bool> open_elsewhere;
-    holder.writeCopy(path, [&] { open_elsewhere = Open_elsewhere_asked(db_path); });
-    Compacted_copy copy;
-    copy.path = path;
-    copy.open_elsewhere = std::move(open_elsewhere);
-    return copy;
-}
-
 void Compact_database_file(platform::Database& holder, const QString& db_path, bool keep_as_backup,
                            Compacted_copy written) {
     if (!written.written()) written = Write_compacted_copy(holder, db_path);
@@ -588,15 +558,6 @@ void Compact_database_file(platform::Database& holder, const QString& db_path, b
     }
     if (keep_as_backup) ::utimensat(AT_FDCWD, QFile::encodeName(old1).constData(), nullptr, 0);  // written now
     syncFolderOf(db_path);
-}
-
-QString Working_file_name(const QString& db_path) {
-    for (;;) {
-        const QString name = db_path + QLatin1Char('.') +
-                             QString::number(QRandomGenerator::global()->generate64() & 0xffffffffffffull, 36) +
-                             QStringLiteral(".tmp");
-        if (!Name_exists(name)) return name;
-    }
 }
 
 namespace {
@@ -683,69 +644,6 @@ QStringList Settle_backups(platform::Database& holder, const QString& db_path, c
     }
     if (!removed.isEmpty()) syncFolderOf(db_path);
     return removed;
-}
-
-platform::Error Not_our_database(const QString& db_path) {
-    return platform::Error(platform::kErrNotADatabase, QStringLiteral("The file '") + File_name_of_path(db_path) +
-                                                           QStringLiteral("' is not a database of this program or is damaged."));
-}
-
-void Check_database_shape(platform::Database& db) {
-    struct Table {
-        const char* name;
-        QStringList fields;
-    };
-    static const Table kTables[] = {
-        {"repos",
-         {QStringLiteral("item_nr"), QStringLiteral("collection"), QStringLiteral("cat"), QStringLiteral("mark"),
-          QStringLiteral("item_id"), QStringLiteral("seq"), QStringLiteral("item_title"), QStringLiteral("item_content"),
-          QStringLiteral("date_expiry"), QStringLiteral("date_remind"), QStringLiteral("date_notified")}},
-        {"cat_seq", {QStringLiteral("collection"), QStringLiteral("cat"), QStringLiteral("seq")}},
-        {"gen_params", {QStringLiteral("param"), QStringLiteral("value")}},
-        {"map_params", {QStringLiteral("colcat"), QStringLiteral("param"), QStringLiteral("value")}},
-    };
-    for (const Table& t : kTables) {
-        const QString table = QString::fromLatin1(t.name);
-        if (!db.tableExists(table)) throw Not_our_database(db.path());
-        const QStringList have = db.fieldNames(table);
-        for (const QString& field : t.fields)
-            if (!have.contains(field, Qt::CaseInsensitive)) throw Not_our_database(db.path());
-    }
-}
-
-bool Name_exists(const QString& path) {
-    if (path.trimmed().isEmpty()) return false;
-    struct stat st;
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
-}
-
-std::future<bool> Open_elsewhere_asked(const QString& db_path) {
-    try {
-        return std::async(std::launch::async, [db_path] { return platform::Database::openByAnotherProcess(db_path); });
-    } catch (const std::system_error&) {
-        std::promise<bool> answer;  // no thread to be had: the answer now
-        answer.set_value(platform::Database::openByAnotherProcess(db_path));
-        return answer.get_future();
-    }
-}
-
-QString Unwritable_reason(const QString& db_path) {
-    const QByteArray file = QFile::encodeName(db_path);
-    if (::access(file.constData(), W_OK) != 0)
-        return QStringLiteral("the file cannot be written (") + QString::fromLocal8Bit(std::strerror(errno)) +
-               QLatin1Char(')');
-    const QByteArray folder = QFile::encodeName(QFileInfo(db_path).absolutePath());
-    if (::access(folder.constData(), W_OK | X_OK) != 0)
-        return QStringLiteral("its folder cannot be written (") + QString::fromLocal8Bit(std::strerror(errno)) +
-               QLatin1Char(')');
-    return {};
-}
-
-QString Database_on_command_line(const QString& command, QString* map) {
-    const QString text = command.trimmed();
-    const int bar = static_cast<int>(text.indexOf(QLatin1Char('|')));
-    if (map) *map = bar >= 0 ? text.mid(bar + 1).trimmed() : QString();
-    return bar >= 0 ? text.left(bar).trimmed() : text;
 }
 
 Opening_result Open_database_and_main_window(bool use_command_line) {

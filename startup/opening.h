@@ -8,6 +8,7 @@
 #include <future>
 
 #include "platform/db.h"
+#include "startup/database_file.h"
 
 // first_time (use the command line): the program is starting, or the image
 // viewer opens the information manager; False for a database switch.
@@ -63,26 +64,6 @@ void Rewrite_backup(const QString& db_path, const QString& backup, const QString
 // whether a copy was made.
 bool Back_up_database_file(const QString& db_path, const QString& password);
 
-// A compacted copy of the database, written and checked beside it under a
-// working name, not yet in its place; dropped before it takes the place, it
-// is removed with its journal.
-class Compacted_copy {
-public:
-    Compacted_copy() = default;
-    Compacted_copy(Compacted_copy&& other) noexcept;
-    Compacted_copy& operator=(Compacted_copy&& other) noexcept;
-    ~Compacted_copy();
-    bool written() const { return !path.isEmpty(); }
-
-    QString path;
-    // The look for programs that opened the database while the copy was
-    // written, begun once it was written.
-    std::future<bool> open_elsewhere;
-};
-
-// Writes the compacted copy of the database held by the exclusive connection
-// holder, checked and flushed; the folder is flushed.
-Compacted_copy Write_compacted_copy(platform::Database& holder, const QString& db_path);
 // Compacts the database held by the exclusive connection holder: its
 // compacted copy (the one given, else one written now) takes the database's
 // place while the lock is still held, once no program has opened the file
@@ -91,19 +72,6 @@ Compacted_copy Write_compacted_copy(platform::Database& holder, const QString& d
 // failure the database file is as it was and the copy is gone.
 void Compact_database_file(platform::Database& holder, const QString& db_path, bool keep_as_backup,
                            Compacted_copy written = {});
-// Whether a program other than this one has the file open, asked on a thread
-// of its own: the answer walks through the open files of every process.
-std::future<bool> Open_elsewhere_asked(const QString& db_path);
-// Why the program cannot work on the file where it is: the file, or the
-// folder that takes its journal, its copies and its backups, cannot be
-// written. Empty when both can.
-QString Unwritable_reason(const QString& db_path);
-// The database path of the command line "<database path>|<map name>" or
-// "<database path>", and the map name (empty when none).
-QString Database_on_command_line(const QString& command, QString* map = nullptr);
-
-// A new name for a working file beside the database: "<db>.<random>.tmp".
-QString Working_file_name(const QString& db_path);
 // Removes what a broken compaction, backup or password change left beside
 // the database ("<db>.tmp", "<db>.<random>.tmp", "<db>.pwtmp", their
 // journals) except keep. Only the holder of the database's exclusive lock
@@ -116,14 +84,6 @@ void Remove_working_files(const QString& db_path, const QString& keep = {});
 // (a password change cut short) is removed. Returns the names of the
 // removed backups. Only the holder of the database's lock calls it.
 QStringList Settle_backups(platform::Database& holder, const QString& db_path, const QString& password);
-// Raises 3343 when the file lacks a table or a field of the item store, so
-// that a database of another program is refused before anything is written.
-void Check_database_shape(platform::Database& db);
-// The message of a file that is not a database of this program or is damaged.
-platform::Error Not_our_database(const QString& db_path);
-// Whether something of that name exists; the name is a name, not a pattern.
-bool Name_exists(const QString& path);
-
 // Where the time of the last opening went, in milliseconds (for measurements).
 struct Opening_timings {
     double backup = 0;       // the backup (rotation and the file kept; 0 when none was due)

@@ -130,3 +130,8 @@ QString Main_window_title(const QString& db_path, const QDateTime& now) {
     return GLB_product_short_name + QStringLiteral(" (") + Name_without_extension(db_path) + QStringLiteral(") ") + when;
 }
 
+const QStringList& Main_window_place_keys() {
+    static const QStringList keys{QStringLiteral("mdiform_width"), QStringLiteral("mdiform_height"),
+                                  QStringLiteral("mdiform_top"), QStringLiteral("mdiform_left")};
+    return keys;
+}

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include "store/preference_values.h"
 
@@ -22,3 +23,7 @@ void Load_general_preferences();
 QString Main_window_title(const QString& db_path, const QDateTime& now);
 // Sets the caption of the main window (when it is loaded) for GLB_db_path and now.
 void Set_main_window_title();
+
+// The general parameters that hold the main window's place: its width,
+// height, top and left.
+const QStringList& Main_window_place_keys();

@@ -48,27 +48,6 @@ QString existingPathSetting(const QString& key) {
     return Path_exist(value) ? value : QString();
 }
 
-// The command line's file, made absolute against the folder the program was
-// started from (the start changes the current folder before the database is
-// chosen). path: the file it names, the part before "|" when the whole text
-// names nothing.
-struct CommandLineFile {
-    QString text;
-    QString path;
-};
-
-CommandLineFile absoluteCommandLine(const QString& text, const QString& starting_folder) {
-    if (text.trimmed().isEmpty()) return {text, QString()};
-    const QDir start(starting_folder);
-    const auto absolute = [&start](const QString& p) { return QDir::cleanPath(start.absoluteFilePath(p)); };
-    const QString whole = absolute(text);
-    const int bar = static_cast<int>(text.indexOf(QLatin1Char('|')));
-    if (bar < 0 || Path_exist(whole)) return {whole, whole};
-    const QString path = text.left(bar).trimmed();
-    if (path.isEmpty()) return {text, QString()};
-    return {absolute(path) + text.mid(bar), absolute(path)};
-}
-
 // A file name whose extension is one of the pictures Qt can read (".png",
 // ".jpeg", ".webp", ...).
 bool hasPictureExtension(const QString& path) {
@@ -125,26 +104,6 @@ void Load_image_viewer_settings() {
 void Empty_start_step() {}
 void Start_noop() {}
 
-QString Command_line_of(const QByteArrayList& arguments, QString& unreadable_name) {
-    unreadable_name.clear();
-    const QByteArray joined = arguments.join(' ');
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(joined);
-    if (!utf8.hasError()) return text;
-    unreadable_name = text;
-    return {};
-}
-
-QString Expected_database(const QString& command_line, const QString& starting_folder,
-                          const QString& last_db_file, const QString& skip_login) {
-    if (skip_login.compare(QLatin1String("N"), Qt::CaseInsensitive) == 0) return {};
-    QString text = command_line;
-    Strip_quotes(text);
-    const QString named = Database_on_command_line(absoluteCommandLine(text, starting_folder).text);
-    if (Name_exists(named)) return named;
-    return Name_exists(last_db_file) ? last_db_file : QString();
-}
-
 // Each message box shown before the opening first ends the compaction begun
 // with the program: the file's lock is not held while the user reads.
 void Main(const QString& command_line, const QString& unreadable_name) {
@@ -198,7 +157,7 @@ void Main(const QString& command_line, const QString& unreadable_name) {
 
     Glb_comando = command_line;
     Strip_quotes(Glb_comando);
-    const CommandLineFile named = absoluteCommandLine(Glb_comando, starting_folder);
+    const CommandLineFile named = Absolute_command_line(Glb_comando, starting_folder);
     Glb_comando = named.text;
     if (!unreadable_name.isEmpty()) {
         End_head_start();

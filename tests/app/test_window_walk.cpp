@@ -1,4 +1,4 @@
-// A walk through every window of the program as app/main.cpp wires it, with
+// A walk through every window of the program as app/program.cpp wires it, with
 // the program's own font and scale, on a 1280 x 1024 screen and a database
 // shaped like a user's: each entry of the general menu, the table of every
 // collection (also opened beside a maximised window, and maximised), a new

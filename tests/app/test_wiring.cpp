@@ -1,4 +1,4 @@
-// The program as app/main.cpp wires it: every command of the general menu,
+// The program as app/program.cpp wires it: every command of the general menu,
 // the toolbar and the global hot keys is carried out by some part of the
 // program or says that it is not available yet, and no command ends the
 // program when the database is locked by another program.

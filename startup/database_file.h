@@ -1,0 +1,50 @@
+#pragma once
+// The database file as the opening finds it, and the compacted copy written
+// beside it: what the compaction needs before any window exists.
+
+#include <QString>
+#include <future>
+
+#include "platform/db.h"
+#include "platform/error.h"
+
+// A compacted copy of the database, written and checked beside it under a
+// working name, not yet in its place; dropped before it takes the place, it
+// is removed with its journal.
+class Compacted_copy {
+public:
+    Compacted_copy() = default;
+    Compacted_copy(Compacted_copy&& other) noexcept;
+    Compacted_copy& operator=(Compacted_copy&& other) noexcept;
+    ~Compacted_copy();
+    bool written() const { return !path.isEmpty(); }
+
+    QString path;
+    // The look for programs that opened the database while the copy was
+    // written, begun once it was written.
+    std::future<bool> open_elsewhere;
+};
+
+// Writes the compacted copy of the database held by the exclusive connection
+// holder, checked and flushed; the folder is flushed.
+Compacted_copy Write_compacted_copy(platform::Database& holder, const QString& db_path);
+// Whether a program other than this one has the file open, asked on a thread
+// of its own: the answer walks through the open files of every process.
+std::future<bool> Open_elsewhere_asked(const QString& db_path);
+// Why the program cannot work on the file where it is: the file, or the
+// folder that takes its journal, its copies and its backups, cannot be
+// written. Empty when both can.
+QString Unwritable_reason(const QString& db_path);
+// The database path of the command line "<database path>|<map name>" or
+// "<database path>", and the map name (empty when none).
+QString Database_on_command_line(const QString& command, QString* map = nullptr);
+
+// A new name for a working file beside the database: "<db>.<random>.tmp".
+QString Working_file_name(const QString& db_path);
+// Raises 3343 when the file lacks a table or a field of the item store, so
+// that a database of another program is refused before anything is written.
+void Check_database_shape(platform::Database& db);
+// The message of a file that is not a database of this program or is damaged.
+platform::Error Not_our_database(const QString& db_path);
+// Whether something of that name exists; the name is a name, not a pattern.
+bool Name_exists(const QString& path);
