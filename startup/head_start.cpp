@@ -43,11 +43,10 @@ bool setCopying(State& s, platform::Database* holder) {
     return true;
 }
 
-void work(const QString db, const QString password, const bool hand_over_open_error) {
+void work(const QString db, const QString password, const bool hand_over_open_error,
+          std::future<bool> open_elsewhere) {
     State& s = state();
     try {
-        if (!Unwritable_reason(db).isEmpty()) return;
-        std::future<bool> open_elsewhere = Open_elsewhere_asked(db);
         std::unique_ptr<platform::Database> holder;
         try {
             holder = platform::Database::open(db, password, platform::OpenMode{true, false});
@@ -91,8 +90,9 @@ void work(const QString db, const QString password, const bool hand_over_open_er
 }
 
 // The worker's body, which says when it has returned.
-void run(const QString db, const QString password, const bool hand_over_open_error) {
-    work(db, password, hand_over_open_error);
+void run(const QString db, const QString password, const bool hand_over_open_error,
+         std::future<bool> open_elsewhere) {
+    work(db, password, hand_over_open_error, std::move(open_elsewhere));
     State& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.finished = true;
@@ -125,7 +125,8 @@ void endWorker() {
 
 void Begin_head_start(const QString& db_path, const QString& password, bool hand_over_open_error) {
     State& s = state();
-    if (db_path.isEmpty() || s.worker.joinable()) return;
+    // A file that cannot be written is the opening's own to tell.
+    if (db_path.isEmpty() || s.worker.joinable() || !Unwritable_reason(db_path).isEmpty()) return;
     s.path = db_path;
     s.password = password;
     s.ended = false;
@@ -133,7 +134,10 @@ void Begin_head_start(const QString& db_path, const QString& password, bool hand
     s.place_read = false;
     s.place.clear();
     try {
-        s.worker = std::thread(run, db_path, password, hand_over_open_error);
+        // The look for other programs and the worker start on the caller's
+        // thread: a thread started while the caller loads a library waits
+        // for the loading to end.
+        s.worker = std::thread(run, db_path, password, hand_over_open_error, Open_elsewhere_asked(db_path));
     } catch (const std::system_error&) {
         s.path.clear();  // no thread to be had: the opening does it all
         s.password.clear();
