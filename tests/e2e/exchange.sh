@@ -42,11 +42,10 @@ title="Bruvo ($name) "
 sleep 1
 # The general menu: Help, Quit, Lock, Change database, Change password,
 # Rename, Save as, Export, Import, Synchronize, ...
-answer() {  # waits for a window of that title, checks it is there, presses the keys
-  local t="$1"; shift
-  "$helper" wait-title "$t" 30 || fail "no window \"$t\""
-  sleep 0.5
-  "$helper" keys "$t" "$@" || fail "no keys for \"$t\""
+# Each answer waits a second after its keys: the next window may bear the
+# same title as the one just answered.
+answer() {
+  e2e_answer "$@"
   sleep 1
 }
 case "$road" in
