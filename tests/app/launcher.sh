@@ -20,4 +20,13 @@ both=$(comm -12 <(data "$launcher") <(data "$module"))
 if [ -n "$both" ]; then
   echo "variables defined in both the launcher and the module:"; c++filt <<<"$both"; exit 1
 fi
+# Without its module beside it the launcher says so, and ends.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp "$launcher" "$work/zedozada"
+status=0
+HOME="$work" XDG_CONFIG_HOME="$work" "$work/zedozada" >"$work/out" 2>&1 || status=$?
+if [ "$status" -ne 1 ] || ! grep -q "the program cannot be loaded from $work/" "$work/out"; then
+  echo "a launcher without its module: exit $status"; cat "$work/out"; exit 1
+fi
 echo "launcher and module: separate as they must be"
