@@ -157,9 +157,16 @@ void f_gentabx::Check_save(bool& ask, bool& ok) {
     if (saved_nr == 0) {
         // Another window or program deleted the row meanwhile: nothing is
         // written, and what the user typed stays in the frame to be kept.
+        Write_trace(QStringLiteral("f_gentabx not saved: item_nr=") + QString::number(VL_item_nr) +
+                    QStringLiteral(" was deleted meanwhile"));
+        ok = false;
+        const QPointer<f_gentabx> self(this);
         refuse(QStringLiteral("This item was deleted meanwhile (by another window or program), so the changes "
                               "cannot be saved to it.\r\nWhat you typed is still in the edit frame."));
-        ok = false;
+        if (!self || VL_closing) return;
+        // The grid no longer lists the deleted row; the frame keeps the edit.
+        model->dropPages();
+        Table_requery_keep_position();
         return;
     }
 

@@ -401,6 +401,15 @@ TEST_F(RecordEdit, ARowDeletedMeanwhileIsReportedPlainlyAndTheTypedTextStays) {
         EXPECT_EQ(w->t_item_content->toPlainText(), QStringLiteral("monthly and more"));
         EXPECT_EQ(Mode_shown(w), QStringLiteral("edit"));
         EXPECT_TRUE(w->b_save->isEnabled());
+        // The grid no longer lists the deleted row; dropping the edit shows a
+        // row that exists.
+        EXPECT_EQ(Column(w, 7), QStringList{"food"});
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("Money (items found: 1)"));
+        world.dialogs->answerMessage(Answer::No);
+        Key(w, Qt::Key_Escape);
+        EXPECT_EQ(Title_shown(w), QStringLiteral("food"));
+        EXPECT_EQ(Mode_shown(w), QString());
+        EXPECT_EQ(Scalar("select count(*) from repos").toInt(), 1);
         TearDown();
     }
 }
