@@ -45,6 +45,7 @@
 #include "table/item_commands.h"
 #include "table/script_runner.h"
 #include "table/table_window.h"
+#include "table/value_tests.h"
 
 namespace {
 
@@ -401,6 +402,12 @@ void f_gentabx::Table_write_row_edit(qint64 nr, int column, const QString& value
         VL_row_changed = false;
         VL_row_edit_active = false;
         platform::msgBox(quoted(value) + QStringLiteral(" is not a collection. The change is not stored."));
+        return;
+    }
+    if (column == 7 && value.size() > kTitleFieldLength) {
+        VL_row_changed = false;
+        VL_row_edit_active = false;
+        Show_error(kErrFieldTooSmall, kFieldTooSmallText);
         return;
     }
     const bool written = Update_table_cell(nr, column, column == 1 ? value.trimmed() : value);

@@ -109,6 +109,13 @@ void f_gentabx::Check_save(bool& ask, bool& ok) {
         return;
     }
 
+    if (title.size() > kTitleFieldLength) {
+        // Nothing is written; the title stays to be shortened.
+        Show_error(kErrFieldTooSmall, kFieldTooSmallText);
+        ok = false;
+        return;
+    }
+
     const Busy_pointer hourglass;
     const int p_rec = std::max(Current_row(), 0);
     const int p_top = Top_row();

@@ -366,6 +366,45 @@ TEST_F(RecordEdit, NoBreakSpacesRightToLeftTextAndEmojiAreKept) {
     EXPECT_TRUE(world.dialogs->messages().isEmpty());
 }
 
+// The title field holds 255 characters, as the item editor and the other
+// views keep it: a longer title typed or pasted into the table is refused
+// with the engine's message, nothing is written and the text stays to be
+// shortened; 255 characters are saved.
+TEST_F(RecordEdit, ATitleLongerThanTheFieldIsRefusedAndStays) {
+    Open_store({{.collection = "Money", .cat = "Bank", .title = "rent"}});
+    f_gentabx* w = Open(5);
+    ASSERT_NE(w, nullptr);
+    const QString too_long = QString(255, QChar(0x00E9)) + QStringLiteral("x");
+    const QString message = QStringLiteral(
+        "Error 3163 - The field is too small to accept the amount of data you attempted to add. Try inserting or "
+        "pasting less data.");
+    // A change of the shown record.
+    w->t_item_title->setFocus();
+    w->t_item_title->selectAll();
+    QTest::keyClicks(w->t_item_title, QStringLiteral("a"));
+    w->t_item_title->setText(too_long);
+    world.dialogs->answerMessage(Answer::Ok);
+    Key(w, Qt::Key_F12);
+    EXPECT_EQ(world.dialogs->messages(), QStringList{message});
+    EXPECT_EQ(Field(1, "item_title"), QStringLiteral("rent"));
+    EXPECT_EQ(Title_shown(w), too_long);
+    EXPECT_EQ(Mode_shown(w), QStringLiteral("edit"));
+    // Shortened to 255 characters, it is saved.
+    QTest::keyClick(w->t_item_title, Qt::Key_Backspace);
+    Key(w, Qt::Key_F12);
+    EXPECT_EQ(Field(1, "item_title"), too_long.left(255));
+    EXPECT_EQ(Mode_shown(w), QString());
+
+    // A new record.
+    Key(w, Qt::Key_Insert);
+    w->t_item_title->setText(too_long);
+    world.dialogs->answerMessage(Answer::Ok);
+    Key(w, Qt::Key_F12);
+    EXPECT_EQ(world.dialogs->messages().last(), message);
+    EXPECT_EQ(Scalar("select count(*) from repos").toInt(), 1);
+    EXPECT_EQ(Mode_shown(w), QStringLiteral("ins"));
+}
+
 // The record being changed is deleted meanwhile, by another program on the
 // same file or by another window of this one (which refreshes every view):
 // the user is told so in plain words, nothing is written, and what was typed

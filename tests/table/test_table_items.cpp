@@ -253,6 +253,30 @@ TEST_F(TableItems, AnInGridEditOfARowDeletedMeanwhileIsTold) {
     EXPECT_EQ(Column(w, 7), QStringList{"second"});
 }
 
+// A title longer than the field's 255 characters typed into a grid cell is
+// refused with the engine's message and nothing is written.
+TEST_F(TableItems, AnInGridTitleLongerThanTheFieldIsRefused) {
+    Open_store({{.collection = "Money", .cat = "x", .title = "old title"}});
+    f_gentabx* w = Open(5);
+    ASSERT_NE(w, nullptr);
+    w->grid->setFocus();
+    w->grid->setCurrentIndex(w->model->index(0, 7));
+    w->grid->edit(w->model->index(0, 7));
+    QApplication::processEvents();
+    auto* editor = w->grid->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("a"));
+    editor->setText(QString(256, QLatin1Char('t')));
+    world.dialogs->answerMessage(Answer::Ok);
+    QTest::keyClick(editor, Qt::Key_Return, Qt::ShiftModifier);
+    QTRY_COMPARE(world.dialogs->messages(),
+                 QStringList{"Error 3163 - The field is too small to accept the amount of data you attempted to add. "
+                             "Try inserting or pasting less data."});
+    EXPECT_EQ(Field(1, "item_title"), QStringLiteral("old title"));
+    EXPECT_EQ(Column(w, 7), QStringList{"old title"});
+}
+
 TEST_F(TableItems, LookupListOpensClosesAndPicks) {
     Open_store({{.collection = "Money", .cat = "Bank", .title = "a"},
                 {.collection = "Money", .cat = " bank ", .title = "b"},
