@@ -18,6 +18,7 @@
 #include "platform/date_time_field.h"
 #include "platform/dialogs.h"
 #include "platform/forms.h"
+#include "platform/text_box.h"
 #include "store/collections.h"
 #include "store/map_names.h"
 #include "store/refresh.h"
@@ -91,11 +92,11 @@ void f_gentabx::Set_content_text(const QString& text) {
     QString shown = text;
     shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     t_item_content->setPlainText(shown);
-    shown_content_ = t_item_content->toPlainText();
+    shown_content_ = Box_text(t_item_content);
 }
 
 QString f_gentabx::Content_text() const {
-    const QString t = t_item_content->toPlainText();
+    const QString t = Box_text(t_item_content);
     if (t == shown_content_) return loaded_content_;
     QString out = t;
     out.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
@@ -347,7 +348,7 @@ void f_gentabx::insert_content(const QString& text) {
 bool f_gentabx::Edit_test_a() const {
     using store_detail::Trim_blanks;
     return !Trim_blanks(t_mark->text()).isEmpty() || !Trim_blanks(t_cat->text()).isEmpty() ||
-           !Trim_blanks(t_item_title->text()).isEmpty() || !Trim_blanks(t_item_content->toPlainText()).isEmpty() ||
+           !Trim_blanks(t_item_title->text()).isEmpty() || !Trim_blanks(Box_text(t_item_content)).isEmpty() ||
            t_date_rem->hasDate() || t_date_exp->hasDate() || t_date_ref->hasDate();
 }
 
@@ -355,7 +356,7 @@ bool f_gentabx::Edit_test_b() const {
     using store_detail::Trim_blanks;
     return !Trim_blanks(t_mark->text()).isEmpty() || !Trim_blanks(t_cat->text()).isEmpty() ||
            !Trim_blanks(t_item_title->text()).isEmpty() || !Trim_blanks(t_item_id->text()).isEmpty() ||
-           !Trim_blanks(t_item_content->toPlainText()).isEmpty();
+           !Trim_blanks(Box_text(t_item_content)).isEmpty();
 }
 
 void f_gentabx::Edit_field_changed(QWidget* f) {

@@ -45,6 +45,7 @@
 #include "table/item_commands.h"
 #include "table/script_runner.h"
 #include "table/table_window.h"
+#include "table/value_tests.h"
 
 namespace {
 
@@ -403,11 +404,22 @@ void f_gentabx::Table_write_row_edit(qint64 nr, int column, const QString& value
         platform::msgBox(quoted(value) + QStringLiteral(" is not a collection. The change is not stored."));
         return;
     }
-    Update_table_cell(nr, column, column == 1 ? value.trimmed() : value);
+    if (column == 7 && value.size() > kTitleFieldLength) {
+        VL_row_changed = false;
+        VL_row_edit_active = false;
+        Show_error(kErrFieldTooSmall, kFieldTooSmallText);
+        return;
+    }
+    const bool written = Update_table_cell(nr, column, column == 1 ? value.trimmed() : value);
     model->dropPages();
     Table_show_current_record();
     VL_row_changed = false;
     VL_row_edit_active = false;
+    if (!written) {
+        // Another window or program deleted the row while its cell was edited.
+        platform::msgBox(QStringLiteral("This item was deleted meanwhile (by another window or program), so the "
+                                        "change cannot be saved to it."));
+    }
     Refresh_all_views();
 }
 

@@ -13,6 +13,7 @@
 #include "platform/dialogs.h"
 #include "platform/error.h"
 #include "platform/forms.h"
+#include "platform/text_box.h"
 #include "store/hot_keys.h"
 #include "store/item_rows.h"
 #include "store/map_names.h"
@@ -58,7 +59,7 @@ void f_gentabx::Check_save(bool& ask, bool& ok) {
         const QString content = Content_text();
         if (Trim_blanks(content) != content) {
             loaded_content_ = Trim_blanks(content);
-            shown_content_ = t_item_content->toPlainText();
+            shown_content_ = Box_text(t_item_content);
         }
         VL_filling_fields = old;
     }
@@ -108,6 +109,13 @@ void f_gentabx::Check_save(bool& ask, bool& ok) {
         return;
     }
 
+    if (title.size() > kTitleFieldLength) {
+        // Nothing is written; the title stays to be shortened.
+        Show_error(kErrFieldTooSmall, kFieldTooSmallText);
+        ok = false;
+        return;
+    }
+
     const Busy_pointer hourglass;
     const int p_rec = std::max(Current_row(), 0);
     const int p_top = Top_row();
@@ -154,9 +162,18 @@ void f_gentabx::Check_save(bool& ask, bool& ok) {
         return;
     }
     if (saved_nr == 0) {
-        // The row was deleted meanwhile: nothing is written and the edit stays.
-        refuse(QStringLiteral("error 2000 09 09 14 00"));
+        // Another window or program deleted the row meanwhile: nothing is
+        // written, and what the user typed stays in the frame to be kept.
+        Write_trace(QStringLiteral("f_gentabx not saved: item_nr=") + QString::number(VL_item_nr) +
+                    QStringLiteral(" was deleted meanwhile"));
         ok = false;
+        const QPointer<f_gentabx> self(this);
+        refuse(QStringLiteral("This item was deleted meanwhile (by another window or program), so the changes "
+                              "cannot be saved to it.\r\nWhat you typed is still in the edit frame."));
+        if (!self || VL_closing) return;
+        // The grid no longer lists the deleted row; the frame keeps the edit.
+        model->dropPages();
+        Table_requery_keep_position();
         return;
     }
 

@@ -889,7 +889,7 @@ void f_gentabx::Open_zoom_editor() {
     }
     GLB_collection_idx = VL_coll_idx;
     GLB_edit_item_nr = VL_item_nr;
-    GLB_edit_preset_content = t_item_content->toPlainText();
+    GLB_edit_preset_content = Content_text();
     GLB_edit_preset_title = t_item_title->text();
     const int slot = Free_edit_form_slot();
     if (slot == 0) return;
@@ -905,6 +905,5 @@ void f_gentabx::m_insert_auto_dialing_number_Click() {
         QStringLiteral("Telephone number?\r\n\r\nYou may insert pauses represented by commas."),
         QStringLiteral("Inserting telephone number for auto dialing"));
     if (number.isEmpty()) return;
-    t_item_content->setPlainText(QStringLiteral("DIAL=") + number + QStringLiteral("\r\n") +
-                                 t_item_content->toPlainText());
+    Set_content_text(QStringLiteral("DIAL=") + number + QStringLiteral("\r\n") + Content_text());
 }

@@ -19,3 +19,10 @@ inline bool Is_date_text(const QString& text) {
     QDateTime d;
     return Text_to_date(text, d);
 }
+
+// The title field holds 255 characters, as in every view: a longer title is
+// refused with the engine's error, whose number and text these are.
+inline constexpr int kTitleFieldLength = 255;
+inline constexpr long kErrFieldTooSmall = 3163;
+inline const QString kFieldTooSmallText = QStringLiteral(
+    "The field is too small to accept the amount of data you attempted to add. Try inserting or pasting less data.");

@@ -6,6 +6,7 @@
 #include <cmath>
 #include "platform/db.h"
 #include "platform/dialogs.h"
+#include "platform/text_box.h"
 #include "store/item_rows.h"
 #include "store/session.h"
 #include "store/tagmap_rows.h"
@@ -39,7 +40,7 @@ void f_tagmap::Evidenzia(bool on) {
         VL_filling_preview = true;
         if (VL_is_top_map || VL_is_collection_map) Edit_box->setPlainText(Get_item_list(tags_[i].title));
         else Edit_box->setPlainText(tags_[i].content);
-        VL_preview_text = Edit_box->toPlainText();
+        VL_preview_text = Box_text(Edit_box);
         VL_filling_preview = false;
         Edit_box->moveCursor(QTextCursor::Start);
     }

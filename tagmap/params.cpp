@@ -45,6 +45,11 @@ int Random_interval(double rnd) {
     return static_cast<int>(std::nearbyint(rnd * 500 + 1000));
 }
 
+int Interval_value(const QString& text) {
+    const int ms = Integer_value(text);
+    return ms >= 1 && ms <= 32767 ? ms : 0;
+}
+
 QString Number_text(double value) {
     if (value == std::floor(value) && std::fabs(value) < 1e15) return QString::number(static_cast<qint64>(value));
     return QString::number(value, 'g', 10);

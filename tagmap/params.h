@@ -46,6 +46,10 @@ double Random_top(double main_height, double taskbar_height, double height, doub
 double Random_left(double main_width, double width, double rnd);
 // The automatic selection's interval without a stored one: 1000..1500 ms.
 int Random_interval(double rnd);
+// "#intervallo": the integer value when it is an interval the map can run
+// (1..32767 ms, what the frequency command accepts); 0 otherwise (negative,
+// too long, no number), which then takes the random default.
+int Interval_value(const QString& text);
 // A number as the parameter stores it (whole numbers without a fraction,
 // others with "." as the decimal point).
 QString Number_text(double value);

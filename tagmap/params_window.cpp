@@ -98,7 +98,7 @@ void f_tagmap::Load_parameters(const QString& name) {
     m_double_random_selection->setChecked(GLB_double_random != 0);
     m_auto_open_child_topics->setChecked(VL_open_child_maps != 0);
 
-    if (has(kInterval)) VL_interval = Integer_value(value(kInterval));
+    if (has(kInterval)) VL_interval = Interval_value(value(kInterval));
     if (VL_interval == 0) VL_interval = Random_interval(rnd());
 
     VL_autom = has(kAutom) ? Integer_value(value(kAutom)) : 0;

@@ -15,6 +15,7 @@
 #include "platform/dialogs.h"
 #include "platform/guard.h"
 #include "platform/services.h"
+#include "platform/text_box.h"
 #include "store/folder_chooser.h"
 #include "store/hot_keys.h"
 #include "store/item_rows.h"
@@ -39,7 +40,7 @@ void f_tagmap::M_popup_view_edit_item_content2_Click() {
 
 void f_tagmap::Edit_box_Change() {
     if (VL_busy || VL_loading || VL_filling_preview) return;
-    if (Edit_box->toPlainText().compare(VL_preview_text, Qt::CaseInsensitive) == 0) return;
+    if (Box_text(Edit_box).compare(VL_preview_text, Qt::CaseInsensitive) == 0) return;
     VL_filling_preview = true;
     Edit_box->setPlainText(VL_preview_text);
     VL_filling_preview = false;
@@ -109,7 +110,7 @@ void f_tagmap::Set_link(int i, const QString& path) {
     if (fra_edit->isVisibleTo(this)) {
         VL_filling_preview = true;
         Edit_box->setPlainText(tags_[i].content);
-        VL_preview_text = Edit_box->toPlainText();
+        VL_preview_text = Box_text(Edit_box);
         VL_filling_preview = false;
     }
     if (i < static_cast<int>(pan.size()) && pan[i] && !pan[i]->text().endsWith(QLatin1Char('^')))

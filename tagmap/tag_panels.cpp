@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/db.h"
 #include "platform/forms.h"
+#include "platform/text_box.h"
 #include "startup/main_window.h"
 #include "startup/preferences.h"
 #include "store/globals.h"
@@ -217,10 +218,10 @@ void f_tagmap::Build_panels(bool& force) {
             VL_filling_preview = true;
             if (VL_is_top_map || VL_is_collection_map) {
                 Edit_box->setPlainText(Get_item_list(title));
-                VL_preview_text = Edit_box->toPlainText();
+                VL_preview_text = Box_text(Edit_box);
             } else if (!Map_has_items(title, false)) {
                 Edit_box->setPlainText(cur >= 1 && cur <= VL_nr_items ? tags_[cur].content : QString());
-                VL_preview_text = Edit_box->toPlainText();
+                VL_preview_text = Box_text(Edit_box);
             }
             VL_filling_preview = false;
         }

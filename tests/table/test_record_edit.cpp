@@ -4,9 +4,13 @@
 // the save question when the user leaves a pending edit.
 #include <QCheckBox>
 #include <QDateTimeEdit>
+#include <QTextCursor>
+#include <memory>
 
 #include "platform/clock.h"
 #include "platform/date_time_field.h"
+#include "store/refresh.h"
+#include "store/view_registry.h"
 #include "tests/table/table_world.h"
 
 using namespace table_test;
@@ -299,17 +303,154 @@ TEST_F(RecordEdit, PendingEditAsksBeforeItIsLeft) {
     EXPECT_EQ(Field(1, "item_title"), QStringLiteral("rents"));
 }
 
-TEST_F(RecordEdit, ARowDeletedMeanwhileIsReportedAndNothingIsWritten) {
+// An editor standing in for the item editor: it notes the texts the table
+// hands over when the record is zoomed.
+class HandedTexts : public View {
+public:
+    static inline QString title, content;
+    ViewKind kind() const override { return ViewKind::Editor; }
+    void Load() override {
+        title = GLB_edit_preset_title;
+        content = GLB_edit_preset_content;
+        for (int k = 1; k <= kMaxEditForms; ++k)
+            if (GLB_edit_forms[k] == this) GLB_edit_forms[k] = nullptr;
+        delete this;
+    }
+    void Unload() override {}
+};
+
+// Texts pasted from web pages or typed in French hold no-break spaces; with
+// right-to-left text and emoji they come back exactly as stored: a change
+// elsewhere in the record, a change inside the content, a dialling number put
+// before it and the zoom into the editor keep every character not typed over.
+TEST_F(RecordEdit, NoBreakSpacesRightToLeftTextAndEmojiAreKept) {
+    const QString nbsp(QChar(0x00A0));
+    const QString content = QStringLiteral("Prix") + nbsp + QStringLiteral(": 10") + nbsp +
+                            QStringLiteral("\u20AC\r\n\u05E9\u05DC\u05D5\u05DD \U0001F600");
+    const QString title = QStringLiteral("R\u00E9union") + nbsp + QStringLiteral("\u0627\u062C\u062A\u0645\u0627\u0639");
+    Open_store({{.collection = "Money", .cat = "Bank", .title = title, .content = content}});
+    Register_view_factory(ViewKind::Editor, [] { return new HandedTexts; });
+    f_gentabx* w = Open(5);
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(Title_shown(w), title);
+
+    // Shown and refreshed untouched: nothing to save.
+    Refresh_all_views();
+    EXPECT_FALSE(w->b_save->isEnabled());
+    EXPECT_EQ(Mode_shown(w), QString());
+
+    // Zoomed untouched: the editor gets the stored texts.
+    w->m_expand_edit_area->trigger();
+    EXPECT_EQ(HandedTexts::title, title);
+    EXPECT_EQ(HandedTexts::content, content);
+
+    // A change to the mark only.
+    Type(w->t_mark, QStringLiteral("m"));
+    Key(w, Qt::Key_F12);
+    EXPECT_EQ(Field(1, "mark"), QStringLiteral("m"));
+    EXPECT_EQ(Field(1, "item_content"), content);
+    EXPECT_EQ(Field(1, "item_title"), title);
+
+    // A change at the end of the content.
+    w->t_item_content->setFocus();
+    w->t_item_content->moveCursor(QTextCursor::End);
+    QTest::keyClicks(w->t_item_content, QStringLiteral("!"));
+    Key(w, Qt::Key_F12);
+    EXPECT_EQ(Field(1, "item_content"), content + QStringLiteral("!"));
+
+    // A dialling number put before the content.
+    world.dialogs->answerInput(QStringLiteral("0123"));
+    w->m_insert_auto_dialing_number->trigger();
+    Key(w, Qt::Key_F12);
+    EXPECT_EQ(Field(1, "item_content"), QStringLiteral("DIAL=0123\r\n") + content + QStringLiteral("!"));
+    EXPECT_TRUE(world.dialogs->messages().isEmpty());
+}
+
+// The title field holds 255 characters, as the item editor and the other
+// views keep it: a longer title typed or pasted into the table is refused
+// with the engine's message, nothing is written and the text stays to be
+// shortened; 255 characters are saved.
+TEST_F(RecordEdit, ATitleLongerThanTheFieldIsRefusedAndStays) {
     Open_store({{.collection = "Money", .cat = "Bank", .title = "rent"}});
     f_gentabx* w = Open(5);
     ASSERT_NE(w, nullptr);
-    Type(w->t_item_title, QStringLiteral("al"));
-    GLB_db->execute(QStringLiteral("delete from repos"));
+    const QString too_long = QString(255, QChar(0x00E9)) + QStringLiteral("x");
+    const QString message = QStringLiteral(
+        "Error 3163 - The field is too small to accept the amount of data you attempted to add. Try inserting or "
+        "pasting less data.");
+    // A change of the shown record.
+    w->t_item_title->setFocus();
+    w->t_item_title->selectAll();
+    QTest::keyClicks(w->t_item_title, QStringLiteral("a"));
+    w->t_item_title->setText(too_long);
     world.dialogs->answerMessage(Answer::Ok);
     Key(w, Qt::Key_F12);
-    EXPECT_EQ(world.dialogs->messages().value(0), QStringLiteral("error 2000 09 09 14 00"));
-    EXPECT_EQ(Scalar("select count(*) from repos").toInt(), 0);
-    EXPECT_TRUE(w->b_save->isEnabled());
+    EXPECT_EQ(world.dialogs->messages(), QStringList{message});
+    EXPECT_EQ(Field(1, "item_title"), QStringLiteral("rent"));
+    EXPECT_EQ(Title_shown(w), too_long);
+    EXPECT_EQ(Mode_shown(w), QStringLiteral("edit"));
+    // Shortened to 255 characters, it is saved.
+    QTest::keyClick(w->t_item_title, Qt::Key_Backspace);
+    Key(w, Qt::Key_F12);
+    EXPECT_EQ(Field(1, "item_title"), too_long.left(255));
+    EXPECT_EQ(Mode_shown(w), QString());
+
+    // A new record.
+    Key(w, Qt::Key_Insert);
+    w->t_item_title->setText(too_long);
+    world.dialogs->answerMessage(Answer::Ok);
+    Key(w, Qt::Key_F12);
+    EXPECT_EQ(world.dialogs->messages().last(), message);
+    EXPECT_EQ(Scalar("select count(*) from repos").toInt(), 1);
+    EXPECT_EQ(Mode_shown(w), QStringLiteral("ins"));
+}
+
+// The record being changed is deleted meanwhile, by another program on the
+// same file or by another window of this one (which refreshes every view):
+// the user is told so in plain words, nothing is written, and what was typed
+// stays in the frame.
+TEST_F(RecordEdit, ARowDeletedMeanwhileIsReportedPlainlyAndTheTypedTextStays) {
+    for (const bool other_program : {true, false}) {
+        SCOPED_TRACE(other_program ? "another program" : "another window");
+        Open_store({{.collection = "Money", .cat = "Bank", .title = "rent", .content = "monthly"},
+                    {.collection = "Money", .cat = "Cash", .title = "food"}});
+        f_gentabx* w = Open(5);
+        ASSERT_NE(w, nullptr);
+        ASSERT_EQ(Title_shown(w), QStringLiteral("rent"));
+        Type(w->t_item_title, QStringLiteral("al"));
+        w->t_item_content->setFocus();
+        w->t_item_content->moveCursor(QTextCursor::End);
+        QTest::keyClicks(w->t_item_content, QStringLiteral(" and more"));
+        if (other_program) {
+            std::unique_ptr<platform::Database> other = platform::Database::open(db_path);
+            other->execute(QStringLiteral("delete from repos where item_title='rent'"));
+        } else {
+            GLB_db->execute(QStringLiteral("delete from repos where item_title='rent'"));
+            Refresh_all_views();
+        }
+        const qsizetype before = world.dialogs->messages().size();
+        world.dialogs->answerMessage(Answer::Ok);
+        Key(w, Qt::Key_F12);
+        ASSERT_EQ(world.dialogs->messages().size(), before + 1);
+        EXPECT_EQ(world.dialogs->messages().last(),
+                  QStringLiteral("This item was deleted meanwhile (by another window or program), so the changes "
+                                 "cannot be saved to it.\r\nWhat you typed is still in the edit frame."));
+        EXPECT_EQ(Scalar("select count(*) from repos").toInt(), 1);
+        EXPECT_EQ(Title_shown(w), QStringLiteral("rental"));
+        EXPECT_EQ(w->t_item_content->toPlainText(), QStringLiteral("monthly and more"));
+        EXPECT_EQ(Mode_shown(w), QStringLiteral("edit"));
+        EXPECT_TRUE(w->b_save->isEnabled());
+        // The grid no longer lists the deleted row; dropping the edit shows a
+        // row that exists.
+        EXPECT_EQ(Column(w, 7), QStringList{"food"});
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("Money (items found: 1)"));
+        world.dialogs->answerMessage(Answer::No);
+        Key(w, Qt::Key_Escape);
+        EXPECT_EQ(Title_shown(w), QStringLiteral("food"));
+        EXPECT_EQ(Mode_shown(w), QString());
+        EXPECT_EQ(Scalar("select count(*) from repos").toInt(), 1);
+        TearDown();
+    }
 }
 
 TEST_F(RecordEdit, ASaveThatFailsHalfwayWritesNothingAndKeepsTheRecord) {

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QListWidget>
 #include <QToolButton>
+#include <memory>
 
 #include "store/preference_values.h"
 #include "table/script_runner.h"
@@ -221,6 +222,59 @@ TEST_F(TableItems, InGridEditWritesOnEnterAndDateColumnsRefuse) {
     w->grid->edit(w->model->index(0, 6));
     EXPECT_EQ(world.dialogs->messages(),
               QStringList{"This column cannot be edited directly on the row. You should use the \"edit\" function."});
+}
+
+// A row another program deletes while its cell is edited in the grid: the
+// user is told that the change could not be stored, and nothing is written.
+TEST_F(TableItems, AnInGridEditOfARowDeletedMeanwhileIsTold) {
+    Open_store({{.collection = "Money", .cat = "x", .title = "old title"},
+                {.collection = "Money", .cat = "x", .title = "second"}});
+    f_gentabx* w = Open(5);
+    ASSERT_NE(w, nullptr);
+    w->grid->setFocus();
+    w->grid->setCurrentIndex(w->model->index(0, 7));
+    w->grid->edit(w->model->index(0, 7));
+    QApplication::processEvents();
+    auto* editor = w->grid->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("new title"));
+    {
+        std::unique_ptr<platform::Database> other = platform::Database::open(db_path);
+        other->execute(QStringLiteral("delete from repos where item_title='old title'"));
+    }
+    world.dialogs->answerMessage(Answer::Ok);
+    QTest::keyClick(editor, Qt::Key_Return, Qt::ShiftModifier);
+    QTRY_COMPARE(world.dialogs->messages(),
+                 QStringList{"This item was deleted meanwhile (by another window or program), so the change "
+                             "cannot be saved to it."});
+    EXPECT_EQ(Scalar("select count(*) from repos").toInt(), 1);
+    EXPECT_EQ(Nr("new title"), 0);
+    EXPECT_EQ(Column(w, 7), QStringList{"second"});
+}
+
+// A title longer than the field's 255 characters typed into a grid cell is
+// refused with the engine's message and nothing is written.
+TEST_F(TableItems, AnInGridTitleLongerThanTheFieldIsRefused) {
+    Open_store({{.collection = "Money", .cat = "x", .title = "old title"}});
+    f_gentabx* w = Open(5);
+    ASSERT_NE(w, nullptr);
+    w->grid->setFocus();
+    w->grid->setCurrentIndex(w->model->index(0, 7));
+    w->grid->edit(w->model->index(0, 7));
+    QApplication::processEvents();
+    auto* editor = w->grid->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("a"));
+    editor->setText(QString(256, QLatin1Char('t')));
+    world.dialogs->answerMessage(Answer::Ok);
+    QTest::keyClick(editor, Qt::Key_Return, Qt::ShiftModifier);
+    QTRY_COMPARE(world.dialogs->messages(),
+                 QStringList{"Error 3163 - The field is too small to accept the amount of data you attempted to add. "
+                             "Try inserting or pasting less data."});
+    EXPECT_EQ(Field(1, "item_title"), QStringLiteral("old title"));
+    EXPECT_EQ(Column(w, 7), QStringList{"old title"});
 }
 
 TEST_F(TableItems, LookupListOpensClosesAndPicks) {

@@ -225,3 +225,33 @@ TEST_F(TagMapParams, ClosingWritesPlaceAndSizeOnly) {
     EXPECT_EQ(Place(again).left, r.left);
     EXPECT_EQ(Place(again).top, r.top);
 }
+
+// A stored frequency no answer of the frequency command could give (negative,
+// longer than 32.7 s, no number) would stop the automatic selection or show
+// a frequency below zero: such a map runs at the default frequency, and
+// stores that at its next save.
+TEST_F(TagMapParams, AStoredFrequencyOutOfRangeTakesTheDefault) {
+    Open_store(Items(QStringLiteral("Agenda"), QStringLiteral("Work"), 2));
+    struct Case { QString value; double lowest, highest; };
+    const Case cases[] = {
+        {QStringLiteral("-100"), 1.0, 1.5}, {QStringLiteral("-1e300"), 1.0, 1.5}, {QStringLiteral("99999"), 1.0, 1.5},
+        {QStringLiteral("1e300"), 1.0, 1.5}, {QStringLiteral("NaN"), 1.0, 1.5},   {QStringLiteral("1"), 0.0, 0.0},
+        {QStringLiteral("32767"), 32.7, 32.8},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value.toStdString());
+        const QString map = QStringLiteral("Agenda: Map %1").arg(++n);
+        Store_param(map, QStringLiteral("#intervallo"), c.value);
+        Store_param(map, QStringLiteral("#autom"), QStringLiteral("-1"));
+        f_tagmap* w = Open(map);
+        ASSERT_NE(w, nullptr);
+        EXPECT_GE(Frequency_shown(w), c.lowest);
+        EXPECT_LE(Frequency_shown(w), c.highest);
+        EXPECT_TRUE(w->m_auto->isChecked());
+        w->Save_parameters();
+        const int stored = Param(map, QStringLiteral("#intervallo")).toInt();
+        EXPECT_GE(stored, 1);
+        EXPECT_LE(stored, 32767);
+    }
+}

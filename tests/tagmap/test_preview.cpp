@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QTimer>
 
 #include "store/folder_chooser.h"
@@ -97,4 +98,27 @@ TEST_F(TagMapPreview, LinkToAFolderChosenInTheFolderChooser) {
     EXPECT_EQ(Scalar(QStringLiteral("select item_content from repos where item_title='papers'")).toString(),
               QStringLiteral("LINK=") + folder);
     EXPECT_TRUE(w->pan[1]->text().endsWith(QLatin1Char('^')));
+}
+
+// Contents pasted from web pages or typed in French hold no-break spaces;
+// with right-to-left text and emoji they are shown, and come back after a
+// stray key, exactly as stored.
+TEST_F(TagMapPreview, ThePreviewShowsAndKeepsEveryCharacterOfTheContent) {
+    const QString nbsp(QChar(0x00A0));
+    const QString content = QStringLiteral("Prix") + nbsp + QStringLiteral(": 10") + nbsp +
+                            QStringLiteral("\u20AC\r\n\u05E9\u05DC\u05D5\u05DD \U0001F600");
+    const QString shown = QStringLiteral("Prix") + nbsp + QStringLiteral(": 10") + nbsp +
+                          QStringLiteral("\u20AC\n\u05E9\u05DC\u05D5\u05DD \U0001F600");
+    Open_store({{.collection = "Agenda", .cat = "Work", .title = "a", .content = content}});
+    f_tagmap* w = Open(QStringLiteral("Agenda: Work"));
+    ASSERT_NE(w, nullptr);
+    QTest::keyClick(w->pan_pan, Qt::Key_F9);
+    ASSERT_TRUE(w->fra_edit->isVisible());
+    EXPECT_EQ(w->Edit_box->document()->toRawText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')), shown);
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    w->Edit_box->insertPlainText(QStringLiteral("x"));
+    EXPECT_EQ(world.dialogs->messages(), QStringList{"Press F10 for editing."});
+    EXPECT_EQ(w->Edit_box->document()->toRawText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')), shown);
+    // Nothing was written.
+    EXPECT_EQ(Scalar(QStringLiteral("select item_content from repos")).toString(), content);
 }
