@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <turbojpeg.h>
+
+#include <vector>
 
 #include "platform/error.h"
 #include "tests/support/file_size_limit.h"
@@ -209,6 +212,51 @@ TEST_F(JpegWriterTest, DecodingScalesJpegsDownToTheShownSizeOnly) {
     b.close();
     EXPECT_THROW(Decode_picture(broken), platform::Error);
     EXPECT_THROW(Decode_picture(world.path(QStringLiteral("missing.jpg"))), platform::Error);
+}
+
+// A CMYK JPEG as Adobe's programs write it (inks inverted, YCCK inside).
+static QByteArray CmykJpeg(const QImage& rgb) {
+    const QImage image = rgb.convertToFormat(QImage::Format_RGB888);
+    std::vector<unsigned char> ink(static_cast<std::size_t>(image.width()) * image.height() * 4);
+    for (int y = 0; y < image.height(); ++y) {
+        const uchar* in = image.constScanLine(y);
+        unsigned char* out = ink.data() + static_cast<std::size_t>(y) * image.width() * 4;
+        for (int x = 0; x < image.width(); ++x, in += 3, out += 4) {
+            const int k = 255 - std::max({in[0], in[1], in[2]});
+            for (int c = 0; c < 3; ++c) out[c] = static_cast<unsigned char>(255 - std::max(0, 255 - in[c] - k));
+            out[3] = static_cast<unsigned char>(255 - k);
+        }
+    }
+    tjhandle h = tjInitCompress();
+    unsigned char* jpeg = nullptr;
+    unsigned long size = 0;
+    const int rc = tjCompress2(h, ink.data(), image.width(), 0, image.height(), TJPF_CMYK, &jpeg, &size, TJSAMP_444, 90, 0);
+    QByteArray bytes = rc == 0 ? QByteArray(reinterpret_cast<const char*>(jpeg), static_cast<qsizetype>(size)) : QByteArray();
+    tjFree(jpeg);
+    tjDestroy(h);
+    return bytes;
+}
+
+TEST_F(JpegWriterTest, CmykJpegsShowInTheirColours) {
+    const QString path = world.path(QStringLiteral("print.jpg"));
+    const QByteArray bytes = CmykJpeg(Quarters(800, 600));
+    ASSERT_FALSE(bytes.isEmpty());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    for (const QSize fit : {QSize(), QSize(100, 100)}) {
+        SCOPED_TRACE(fit.width());
+        QSize natural;
+        const QImage image = Decode_picture(path, fit, &natural);
+        EXPECT_EQ(natural, QSize(800, 600));
+        ASSERT_FALSE(image.isNull());
+        const int w = image.width(), h = image.height();
+        EXPECT_TRUE(Near(image.pixelColor(w / 4, h / 4), Qt::red));
+        EXPECT_TRUE(Near(image.pixelColor(3 * w / 4, h / 4), Qt::green));
+        EXPECT_TRUE(Near(image.pixelColor(w / 4, 3 * h / 4), Qt::blue));
+        EXPECT_TRUE(Near(image.pixelColor(3 * w / 4, 3 * h / 4), Qt::white));
+    }
 }
 
 TEST_F(JpegWriterTest, FolderListHoldsPicturesSortedWithoutRegardToCase) {
