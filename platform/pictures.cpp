@@ -39,13 +39,11 @@ struct Decompressor {
     throw platform::Error(kErrInvalidPicture, QStringLiteral("Invalid picture: ") + path);
 }
 
-QByteArray readFile(const QString& path) {
-    QFile f(path);
+void openPictureFile(QFile& f, const QString& path) {
     if (!f.open(QIODevice::ReadOnly)) {
         if (!QFileInfo::exists(path)) throw platform::Error(53, QStringLiteral("File not found: ") + path);
         throw platform::Error(75, QStringLiteral("Path/File access error: ") + path);
     }
-    return f.readAll();
 }
 
 // The memory of the decodes running now, in MiB.
@@ -249,7 +247,19 @@ QImage uprightPicture(const QImage& image, int orientation) {
 }
 
 QImage decodePicture(const QString& path, QSize fit, QSize* natural) {
-    const QByteArray bytes = readFile(path);
+    // Only a JPEG is read whole, for its decoder; what it is shows in its
+    // first bytes. A file larger than any picture within the budget (a film
+    // or a disk image under a picture's name) is never read.
+    QByteArray bytes;
+    {
+        QFile f(path);
+        openPictureFile(f, path);
+        bytes = f.read(4);
+        if (looksLikeJpeg(bytes)) {
+            if (f.size() > kPictureMemoryBudget) invalidPicture(path);
+            bytes += f.readAll();
+        }
+    }
     QImage image;
     QSize size;
     if (looksLikeJpeg(bytes)) {
