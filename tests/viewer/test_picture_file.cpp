@@ -12,6 +12,7 @@
 
 #include "platform/error.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/memory_meter.h"
 #include "tests/support/world.h"
 #include "tests/viewer/viewer_world.h"
 #include "viewer/dib_section.h"
@@ -75,6 +76,28 @@ TEST(DibSection, RowsLieBottomUpInBlueGreenRedOrder) {
     out.fill(Qt::black);
     dib.PaintPicture(out, 0, 0, -1, -1, 0, 0, kSrcCopy);
     EXPECT_EQ(out.convertToFormat(QImage::Format_RGB888), image);
+}
+
+// Saving a camera picture copies it whole into the picture class: the copy
+// goes row by row into the class's own memory, with no second picture of the
+// same size made on the way (each costs the user time as well as memory).
+TEST(DibSection, CopyingALargePictureMakesNoSecondPicture) {
+    for (const QImage::Format format : {QImage::Format_RGB888, QImage::Format_BGR888}) {
+        SCOPED_TRACE(int(format));
+        QImage picture = Quarters(3000, 2000).convertToFormat(format);
+        cDIBSection dib;
+        ASSERT_TRUE(dib.Create(picture.width(), picture.height()));
+        {
+            testsupport::MemoryMeter meter(std::size_t(1) << 30);
+            dib.LoadPictureBlt(picture, 0, 0, -1, -1, kSrcCopy);
+            EXPECT_LT(meter.peak(), std::size_t(1) << 20);
+        }
+        const QImage back = dib.ToImage();
+        EXPECT_TRUE(Near(back.pixelColor(10, 10), Qt::red));
+        EXPECT_TRUE(Near(back.pixelColor(2990, 10), Qt::green));
+        EXPECT_TRUE(Near(back.pixelColor(10, 1990), Qt::blue));
+        EXPECT_TRUE(Near(back.pixelColor(2990, 1990), Qt::white));
+    }
 }
 
 TEST(DibSection, CopyFromOutsideThePictureKeepsTheBlankPart) {
