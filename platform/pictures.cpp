@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
+#include <vector>
 
 #include "platform/error.h"
 
@@ -37,13 +39,11 @@ struct Decompressor {
     throw platform::Error(kErrInvalidPicture, QStringLiteral("Invalid picture: ") + path);
 }
 
-QByteArray readFile(const QString& path) {
-    QFile f(path);
+void openPictureFile(QFile& f, const QString& path) {
     if (!f.open(QIODevice::ReadOnly)) {
         if (!QFileInfo::exists(path)) throw platform::Error(53, QStringLiteral("File not found: ") + path);
         throw platform::Error(75, QStringLiteral("Path/File access error: ") + path);
     }
-    return f.readAll();
 }
 
 // The memory of the decodes running now, in MiB.
@@ -185,13 +185,42 @@ bool decodeJpeg(const QString& path, const QByteArray& bytes, QSize fit, QImage&
     qint64 bytesNeeded = picture * (header.orientation != 1 ? 2 : 1);
     if (header.wholeImageBuffers)
         bytesNeeded += (qint64(width) + 15) / 16 * 16 * ((qint64(height) + 15) / 16 * 16) * header.components * 2;
+    // A CMYK picture (as printers' and scanners' software writes it) is read
+    // as CMYK and turned into RGB here: the library converts only colour
+    // pictures into RGB.
+    const bool cmyk = colorspace == TJCS_CMYK || colorspace == TJCS_YCCK;
+    if (cmyk) bytesNeeded += qint64(scaledW) * 4 * scaledH;
     MemoryShare share(bytesNeeded, path);
     image = QImage(scaledW, scaledH, QImage::Format_RGB888);
     if (image.isNull()) return false;
-    if (tjDecompress2(d.handle, data, size, image.bits(), scaledW, static_cast<int>(image.bytesPerLine()), scaledH,
-                      TJPF_RGB, scaledW != width ? TJFLAG_FASTDCT : 0) != 0 &&
-        tjGetErrorCode(d.handle) == TJERR_FATAL)
+    const int flags = scaledW != width ? TJFLAG_FASTDCT : 0;
+    if (cmyk) {
+        std::vector<unsigned char> ink;
+        try {
+            ink.resize(static_cast<std::size_t>(scaledW) * 4 * static_cast<std::size_t>(scaledH));
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        if (tjDecompress2(d.handle, data, size, ink.data(), scaledW, scaledW * 4, scaledH, TJPF_CMYK, flags) != 0 &&
+            tjGetErrorCode(d.handle) == TJERR_FATAL)
+            return false;
+        // The inks come inverted (0 = full ink), as Adobe's programs store
+        // them and as other readers take them.
+        for (int y = 0; y < scaledH; ++y) {
+            const unsigned char* in = ink.data() + static_cast<std::size_t>(y) * scaledW * 4;
+            uchar* out = image.scanLine(y);
+            for (int x = 0; x < scaledW; ++x, in += 4, out += 3) {
+                const int k = in[3];
+                out[0] = static_cast<uchar>(in[0] * k / 255);
+                out[1] = static_cast<uchar>(in[1] * k / 255);
+                out[2] = static_cast<uchar>(in[2] * k / 255);
+            }
+        }
+    } else if (tjDecompress2(d.handle, data, size, image.bits(), scaledW, static_cast<int>(image.bytesPerLine()),
+                             scaledH, TJPF_RGB, flags) != 0 &&
+               tjGetErrorCode(d.handle) == TJERR_FATAL) {
         return false;
+    }
     image = uprightPicture(image, header.orientation);
     return true;
 }
@@ -218,7 +247,19 @@ QImage uprightPicture(const QImage& image, int orientation) {
 }
 
 QImage decodePicture(const QString& path, QSize fit, QSize* natural) {
-    const QByteArray bytes = readFile(path);
+    // Only a JPEG is read whole, for its decoder; what it is shows in its
+    // first bytes. A file larger than any picture within the budget (a film
+    // or a disk image under a picture's name) is never read.
+    QByteArray bytes;
+    {
+        QFile f(path);
+        openPictureFile(f, path);
+        bytes = f.read(4);
+        if (looksLikeJpeg(bytes)) {
+            if (f.size() > kPictureMemoryBudget) invalidPicture(path);
+            bytes += f.readAll();
+        }
+    }
     QImage image;
     QSize size;
     if (looksLikeJpeg(bytes)) {

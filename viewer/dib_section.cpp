@@ -28,7 +28,7 @@ bool cDIBSection::CreateDIB(const QImage*, long lWidth, long lHeight, std::uintp
     const std::uint64_t bytes = rowBytes(lWidth) * std::uint64_t(lHeight);
     if (bytes > kMaxBytes) return false;
     header_.biSizeImage = static_cast<std::uint32_t>(bytes);
-    bits_.reset(new (std::nothrow) unsigned char[bytes]());
+    bits_.reset(static_cast<unsigned char*>(std::calloc(static_cast<std::size_t>(bytes), 1)));
     if (!bits_) return false;
     hDib = reinterpret_cast<std::uintptr_t>(bits_.get());
     return true;
@@ -71,10 +71,27 @@ void cDIBSection::LoadPictureBlt(const QImage& lhDC, long lSrcLeft, long lSrcTop
     const long x1 = std::min(w, static_cast<long>(lhDC.width()) - lSrcLeft);
     const long y1 = std::min(h, static_cast<long>(lhDC.height()) - lSrcTop);
     if (x0 >= x1 || y0 >= y1) return;
-    const QImage src = lhDC.format() == QImage::Format_BGR888 ? lhDC : lhDC.convertToFormat(QImage::Format_BGR888);
+    // The rows go straight into the picture's memory: blue, green, red as
+    // they lie, or red and blue exchanged on the way. Other formats are
+    // turned into that order first.
+    const bool rgb = lhDC.format() == QImage::Format_RGB888;
+    const QImage converted = rgb || lhDC.format() == QImage::Format_BGR888
+                                 ? QImage()
+                                 : lhDC.convertToFormat(QImage::Format_BGR888);
+    const QImage& src = converted.isNull() ? lhDC : converted;
+    const std::size_t n = std::size_t(x1 - x0);
     for (long y = y0; y < y1; ++y) {
         const uchar* from = src.constScanLine(static_cast<int>(lSrcTop + y)) + (lSrcLeft + x0) * 3;
-        std::memcpy(rowPtr(y) + x0 * 3, from, std::size_t(x1 - x0) * 3);
+        uchar* to = rowPtr(y) + x0 * 3;
+        if (!rgb) {
+            std::memcpy(to, from, n * 3);
+            continue;
+        }
+        for (std::size_t x = 0; x < n; ++x, from += 3, to += 3) {
+            to[0] = from[2];
+            to[1] = from[1];
+            to[2] = from[0];
+        }
     }
 }
 
@@ -111,12 +128,12 @@ void cDIBSection::Fill(const QColor& color) {
     if (!bits_) return;
     const uchar b = static_cast<uchar>(color.blue()), g = static_cast<uchar>(color.green()),
                 r = static_cast<uchar>(color.red());
-    for (long y = 0; y < Height(); ++y) {
-        uchar* p = rowPtr(y);
-        for (long x = 0; x < Width(); ++x) {
-            p[x * 3] = b;
-            p[x * 3 + 1] = g;
-            p[x * 3 + 2] = r;
-        }
+    // One row is filled, the others are copies of it.
+    uchar* first = rowPtr(0);
+    for (long x = 0; x < Width(); ++x) {
+        first[x * 3] = b;
+        first[x * 3 + 1] = g;
+        first[x * 3 + 2] = r;
     }
+    for (long y = 1; y < Height(); ++y) std::memcpy(rowPtr(y), first, std::size_t(Width()) * 3);
 }

@@ -9,6 +9,7 @@
 
 #include <QImage>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 // The picture description kept with the pixels.
@@ -66,6 +67,11 @@ public:
 
 private:
     unsigned char* rowPtr(long y) const;  // row y of the picture, counted from the top
+    // The picture's memory comes zeroed from the system (calloc), not
+    // written over once more.
+    struct FreeBits {
+        void operator()(unsigned char* p) const { std::free(p); }
+    };
     BitmapInfoHeader header_;
-    std::unique_ptr<unsigned char[]> bits_;
+    std::unique_ptr<unsigned char[], FreeBits> bits_;
 };

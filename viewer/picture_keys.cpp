@@ -257,9 +257,9 @@ void form_nf::Delete_picture() {
 
 void form_nf::Rename_picture() {
     for (;;) {
-        const QString typed =
-            Input_box(QStringLiteral("New file name?"), QStringLiteral("Renaming last file"), File_name_of_path(nf_path));
-        const QString answer = typed.trimmed();
+        const QString answer =
+            Input_box(QStringLiteral("New file name?"), QStringLiteral("Renaming last file"), File_name_of_path(nf_path))
+                .trimmed();
         if (answer.isEmpty()) return;
         if (answer.right(4) != nf_path.trimmed().right(4) &&
             answer.right(4).compare(nf_path.trimmed().right(4), Qt::CaseInsensitive) != 0) {
@@ -271,7 +271,9 @@ void form_nf::Rename_picture() {
             platform::msgBox(QStringLiteral("Invalid file name"));
             continue;
         }
-        const QString target = Parent_dir_of_path(nf_path) + QLatin1Char('/') + typed;
+        // The name without the blanks typed around it, as the thumbnail
+        // sheet renames: a name ending in a blank is no picture's name.
+        const QString target = Parent_dir_of_path(nf_path) + QLatin1Char('/') + answer;
         if (QFileInfo::exists(target) && QFileInfo(target).canonicalFilePath() != QFileInfo(nf_path).canonicalFilePath()) {
             platform::msgBox(QStringLiteral("Error 58 - File already exists"));
             return;

@@ -67,6 +67,39 @@ TEST(Pictures, HugeHeadersAreRefusedBeforeDecoding) {
     }
 }
 
+// A file far larger than any picture the budget allows, under a picture's
+// name (a film, a disk image; here sparse, so it costs no disk), is refused
+// without being read: the window or the thumbnail that meets it neither
+// waits for it nor takes its size in memory.
+TEST(Pictures, FilesLargerThanAnyPictureAreNotReadIntoMemory) {
+    testsupport::World w;
+    const qint64 size = qint64(3) << 29;  // 1.5 GiB
+    const struct {
+        const char* name;
+        QByteArray start;
+    } cases[] = {
+        {"film.jpg", encode(Quarters(16, 16), "jpg")},  // a JPEG's header, then a film's worth of bytes
+        {"disk image.bmp", QByteArray()},
+        {"zeros.gif", QByteArray("GIF89a")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = write(w, QString::fromUtf8(c.name), c.start);
+        ASSERT_TRUE(QFile::resize(path, size));
+        testsupport::MemoryMeter meter(kGiB);
+        for (const QSize fit : {QSize(), QSize(170, 170)}) {
+            try {
+                platform::decodePicture(path, fit);
+                ADD_FAILURE() << "decoded";
+            } catch (const platform::Error& e) {
+                EXPECT_EQ(e.number(), platform::kErrInvalidPicture);
+            }
+        }
+        EXPECT_LE(meter.peak(), std::size_t(16) << 20);
+        QFile::remove(path);
+    }
+}
+
 TEST(Pictures, PicturesWithinTheBudgetStillDecode) {
     testsupport::World w;
     const QString progressive = write(w, "p.jpg", encode(Quarters(1600, 1200), "jpg", true));

@@ -6,9 +6,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <turbojpeg.h>
+
+#include <vector>
 
 #include "platform/error.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/memory_meter.h"
 #include "tests/support/world.h"
 #include "tests/viewer/viewer_world.h"
 #include "viewer/dib_section.h"
@@ -72,6 +76,28 @@ TEST(DibSection, RowsLieBottomUpInBlueGreenRedOrder) {
     out.fill(Qt::black);
     dib.PaintPicture(out, 0, 0, -1, -1, 0, 0, kSrcCopy);
     EXPECT_EQ(out.convertToFormat(QImage::Format_RGB888), image);
+}
+
+// Saving a camera picture copies it whole into the picture class: the copy
+// goes row by row into the class's own memory, with no second picture of the
+// same size made on the way (each costs the user time as well as memory).
+TEST(DibSection, CopyingALargePictureMakesNoSecondPicture) {
+    for (const QImage::Format format : {QImage::Format_RGB888, QImage::Format_BGR888}) {
+        SCOPED_TRACE(int(format));
+        QImage picture = Quarters(3000, 2000).convertToFormat(format);
+        cDIBSection dib;
+        ASSERT_TRUE(dib.Create(picture.width(), picture.height()));
+        {
+            testsupport::MemoryMeter meter(std::size_t(1) << 30);
+            dib.LoadPictureBlt(picture, 0, 0, -1, -1, kSrcCopy);
+            EXPECT_LT(meter.peak(), std::size_t(1) << 20);
+        }
+        const QImage back = dib.ToImage();
+        EXPECT_TRUE(Near(back.pixelColor(10, 10), Qt::red));
+        EXPECT_TRUE(Near(back.pixelColor(2990, 10), Qt::green));
+        EXPECT_TRUE(Near(back.pixelColor(10, 1990), Qt::blue));
+        EXPECT_TRUE(Near(back.pixelColor(2990, 1990), Qt::white));
+    }
 }
 
 TEST(DibSection, CopyFromOutsideThePictureKeepsTheBlankPart) {
@@ -209,6 +235,51 @@ TEST_F(JpegWriterTest, DecodingScalesJpegsDownToTheShownSizeOnly) {
     b.close();
     EXPECT_THROW(Decode_picture(broken), platform::Error);
     EXPECT_THROW(Decode_picture(world.path(QStringLiteral("missing.jpg"))), platform::Error);
+}
+
+// A CMYK JPEG as Adobe's programs write it (inks inverted, YCCK inside).
+static QByteArray CmykJpeg(const QImage& rgb) {
+    const QImage image = rgb.convertToFormat(QImage::Format_RGB888);
+    std::vector<unsigned char> ink(static_cast<std::size_t>(image.width()) * image.height() * 4);
+    for (int y = 0; y < image.height(); ++y) {
+        const uchar* in = image.constScanLine(y);
+        unsigned char* out = ink.data() + static_cast<std::size_t>(y) * image.width() * 4;
+        for (int x = 0; x < image.width(); ++x, in += 3, out += 4) {
+            const int k = 255 - std::max({in[0], in[1], in[2]});
+            for (int c = 0; c < 3; ++c) out[c] = static_cast<unsigned char>(255 - std::max(0, 255 - in[c] - k));
+            out[3] = static_cast<unsigned char>(255 - k);
+        }
+    }
+    tjhandle h = tjInitCompress();
+    unsigned char* jpeg = nullptr;
+    unsigned long size = 0;
+    const int rc = tjCompress2(h, ink.data(), image.width(), 0, image.height(), TJPF_CMYK, &jpeg, &size, TJSAMP_444, 90, 0);
+    QByteArray bytes = rc == 0 ? QByteArray(reinterpret_cast<const char*>(jpeg), static_cast<qsizetype>(size)) : QByteArray();
+    tjFree(jpeg);
+    tjDestroy(h);
+    return bytes;
+}
+
+TEST_F(JpegWriterTest, CmykJpegsShowInTheirColours) {
+    const QString path = world.path(QStringLiteral("print.jpg"));
+    const QByteArray bytes = CmykJpeg(Quarters(800, 600));
+    ASSERT_FALSE(bytes.isEmpty());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    for (const QSize fit : {QSize(), QSize(100, 100)}) {
+        SCOPED_TRACE(fit.width());
+        QSize natural;
+        const QImage image = Decode_picture(path, fit, &natural);
+        EXPECT_EQ(natural, QSize(800, 600));
+        ASSERT_FALSE(image.isNull());
+        const int w = image.width(), h = image.height();
+        EXPECT_TRUE(Near(image.pixelColor(w / 4, h / 4), Qt::red));
+        EXPECT_TRUE(Near(image.pixelColor(3 * w / 4, h / 4), Qt::green));
+        EXPECT_TRUE(Near(image.pixelColor(w / 4, 3 * h / 4), Qt::blue));
+        EXPECT_TRUE(Near(image.pixelColor(3 * w / 4, 3 * h / 4), Qt::white));
+    }
 }
 
 TEST_F(JpegWriterTest, FolderListHoldsPicturesSortedWithoutRegardToCase) {

@@ -4,6 +4,7 @@
 
 #include <QClipboard>
 #include <QCursor>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
@@ -12,6 +13,7 @@
 #include "store/session.h"
 #include "tests/library/trash.h"
 #include "tests/viewer/viewer_world.h"
+#include "viewer/picture_file.h"
 #include "viewer/slide_show_window.h"
 
 using namespace viewer_test;
@@ -271,6 +273,20 @@ TEST_F(PictureWindowTest, RenameKeepsTheExtensionAndNeverOverwrites) {
     EXPECT_TRUE(QFileInfo::exists(folder() + QStringLiteral("/New.JPG")));
     EXPECT_EQ(QImage(taken).size(), QSize(60, 60));
     EXPECT_EQ(w->nf_path, folder() + QStringLiteral("/New.JPG"));
+}
+
+// Blanks typed around the new name are not kept: a name ending "jpg " would
+// no longer be a picture to the viewer's lists, nor to the desktop.
+TEST_F(PictureWindowTest, BlanksAroundARenameAreNotKept) {
+    const QString path = Make_picture(QStringLiteral("old.jpg"), 60, 60);
+    form_nf* w = Open(path);
+    ASSERT_NE(w, nullptr);
+    world.dialogs->answerInput(QStringLiteral("  beach.jpg  "));
+    QTest::keyClick(w, 'n');
+    EXPECT_TRUE(world.dialogs->messages().isEmpty());
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files), QStringList{QStringLiteral("beach.jpg")});
+    EXPECT_EQ(Picture_folder_list(folder()), QStringList{folder() + QStringLiteral("/beach.jpg")});
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("beach.jpg"));
 }
 
 TEST_F(PictureWindowTest, EditStartsTheEditorWithThePictureAsItsArgument) {
