@@ -55,8 +55,8 @@ void f_calendar::Check_save(bool ask, bool& result) {
         }
     }
 
-    const QDateTime expiry = t_date_exp->value();
-    const QDateTime remind = t_date_rem->value();
+    const QDateTime expiry = VL_shown_exp.Kept(t_date_exp->value());
+    const QDateTime remind = VL_shown_rem.Kept(t_date_rem->value());
     const QString message = Calendar_validation_message(title, expiry, remind);
     if (!message.isEmpty()) {
         platform::msgBox(message);
