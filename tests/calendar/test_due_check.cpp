@@ -151,6 +151,9 @@ TEST_F(DueCheckTest, ToldItemsOpenTheCalendarOnlyAtStartAndNothingDueDoesNothing
 TEST_F(DueCheckTest, AMinuteWithNothingNewWaitsForNoOtherProgramWriting) {
     Open_store({{.collection = "Agenda", .cat = "Misc", .title = "told", .dateExpiry = At(3, 8, 0),
                  .dateNotified = At(3, 8, 0)},
+                // Told, and its code has no next date: nothing to write either.
+                {.collection = "Agenda", .cat = "Misc", .title = "shown weekly", .itemId = "+W",
+                 .dateExpiry = At(3, 8, 0), .dateNotified = At(3, 8, 0)},
                 {.collection = "Agenda", .cat = "Misc", .title = "next week", .dateExpiry = At(11, 8, 0)}});
     // Another program is in the middle of writing to the file.
     auto other = platform::Database::open(db_path);
