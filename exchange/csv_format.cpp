@@ -297,15 +297,7 @@ bool Is_csv_number(const QString& text) {
     return ok;
 }
 
-namespace {
-// The years the program's dates hold (the item store reads no other).
-QDateTime inDateRange(const QDateTime& d) {
-    if (!d.isValid() || d.date().year() < 100 || d.date().year() > 9999) return {};
-    return d;
-}
-
-// The date of a value, in whatever year it names.
-QDateTime csvDate(const QString& text) {
+QDateTime Csv_date(const QString& text) {
     const QString t = text.trimmed();
     if (t.size() < 6 || !t.at(0).isDigit()) return {};
     QDateTime d = platform::storedToDateTime(t);
@@ -327,6 +319,3 @@ QDateTime csvDate(const QString& text) {
     }
     return {};
 }
-}  // namespace
-
-QDateTime Csv_date(const QString& text) { return inDateRange(csvDate(text)); }

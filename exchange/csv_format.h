@@ -89,6 +89,6 @@ QString Replace_doubled_quotes(const QString& text);
 // (point or the locale's separator), an optional exponent.
 bool Is_csv_number(const QString& text);
 // A date the export writes ("yyyy-MM-dd HH:mm:ss", also without the time) or
-// a date in the regional short format, with or without a time, in the years
-// 100 to 9999 that the program's dates hold. Invalid otherwise.
+// a date in the regional short format, with or without a time. Invalid
+// otherwise.
 QDateTime Csv_date(const QString& text);

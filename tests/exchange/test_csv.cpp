@@ -139,41 +139,6 @@ TEST_F(Csv, OldFilesWithLoneQuotesAreGluedAndRegionalDatesRead) {
     EXPECT_EQ(field(2, "item_content").toString(), QStringLiteral("content"));
 }
 
-TEST_F(Csv, DatesOutsideTheYearsOfTheProgramAreNoDates) {
-    // The program's dates run from the year 100 to 9999: a value outside
-    // them is no date and the field stays empty, as a value that is no date
-    // at all does; the others are kept to the second.
-    struct Case {
-        const char* value;
-        const char* stored;  // nullptr: empty
-    };
-    const Case cases[] = {
-        {"0001-01-01 08:00:00", nullptr},
-        {"0099-12-31 23:59:59", nullptr},
-        {"0001-01-01", nullptr},
-        {"0100-01-01 00:00:00", "0100-01-01 00:00:00"},
-        {"1899-12-30 10:15:30", "1899-12-30 10:15:30"},
-        {"9999-12-31 23:59:59", "9999-12-31 23:59:59"},
-        {"10000-01-01 00:00:00", nullptr},
-    };
-    QByteArray bytes = kHeader;
-    qint64 nr = 0;
-    for (const Case& c : cases)
-        bytes += "\"" + QByteArray::number(++nr) + "\",\"Agenda\",\"Work\",\"\",\"\",\"\",\"t\",\"\",\"" + c.value +
-                 "\",\"\",\"\",\"" + c.value + "\",\r\n";
-    EXPECT_EQ(import(bytes).imported, nr);
-    nr = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.value);
-        ++nr;
-        for (const char* name : {"date_expiry", "date_ref"}) {
-            const QVariant v = field(nr, name);
-            if (!c.stored) EXPECT_TRUE(v.isNull()) << name << " " << v.toString().toStdString();
-            else EXPECT_EQ(v.toString(), QString::fromLatin1(c.stored)) << name;
-        }
-    }
-}
-
 TEST_F(Csv, AFileWithoutRecordsIsReadWhileTheProgramAnswers) {
     // A log of 200,000 lines holds no record: the import reports its
     // progress as it reads, so the program answers, and it imports nothing.
