@@ -325,13 +325,13 @@ private:
     QString VL_item_colcat;
     // A date of the shown item as stored and as its field shows it. The
     // field cannot show every date (none before its earliest year, no
-    // seconds): while the user leaves it as it was shown, a save keeps the
-    // stored date.
+    // seconds, no stored text the program reads as no date): while the user
+    // leaves it as it was shown, a save keeps the stored date.
     struct Shown_date {
+        bool loaded = false;
         QDateTime stored, shown;
-        QDateTime Kept(const QDateTime& value) const {
-            return stored.isValid() && value.isValid() && value == shown ? stored : value;
-        }
+        bool Untouched(const QDateTime& value) const { return loaded && value == shown; }
+        QDateTime Kept(const QDateTime& value) const { return Untouched(value) ? stored : value; }
     };
     Shown_date VL_shown_exp, VL_shown_rem;
     std::unique_ptr<platform::Recordset> VL_rs;

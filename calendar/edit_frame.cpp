@@ -103,6 +103,7 @@ void f_calendar::Show_calendar_item() {
     t_date_rem->setValue(VL_shown_rem.stored);
     VL_shown_exp.shown = t_date_exp->value();
     VL_shown_rem.shown = t_date_rem->value();
+    VL_shown_exp.loaded = VL_shown_rem.loaded = true;
     VL_current_item_nr = VL_rs->value(QStringLiteral("item_nr")).toLongLong();
     VL_item_seq = VL_rs->text(QStringLiteral("seq"));
     VL_item_collection = VL_rs->text(QStringLiteral("collection"));
