@@ -71,7 +71,9 @@ void Calendar_check_expired_items(bool& open_calendar) {
         const std::vector<CalendarDueRow> rows = Calendar_due_rows(now);
         std::vector<qint64> untold, recurring;
         for (const CalendarDueRow& r : rows) {
-            if (r.item_id.startsWith(QLatin1Char('+')) && r.expiry.isValid() && r.expiry <= now)
+            // Only a code with a next date moves the item ("+W", "+" alone never do).
+            if (r.item_id.startsWith(QLatin1Char('+')) && r.expiry.isValid() && r.expiry <= now &&
+                Parse_recurrence(r.item_id).step != RecurrenceStep::None)
                 recurring.push_back(r.item_nr);
             if (r.told) continue;
             notice_lines.Add(r.title);

@@ -31,6 +31,8 @@ void f_calendar::New_calendar_item() {
     VL_filling_edit_frame = true;
     const QDate day = Selected_day();
     VL_new_item_date = QDateTime(day, QTime(0, 0));
+    VL_shown_exp = {};
+    VL_shown_rem = {};
     t_date_exp->setValue(VL_new_item_date);
     t_date_rem->setValue(VL_new_item_date);
     VL_filling_edit_frame = false;
@@ -95,8 +97,13 @@ void f_calendar::Show_calendar_item() {
     t_item_content->setPlainText(VL_rs->text(QStringLiteral("item_content")));
     t_mark->setText(VL_rs->text(QStringLiteral("mark")));
     t_cat->setText(VL_rs->text(QStringLiteral("cat")));
-    t_date_exp->setValue(VL_rs->dateTime(QStringLiteral("date_expiry")));
-    t_date_rem->setValue(VL_rs->dateTime(QStringLiteral("date_remind")));
+    VL_shown_exp.stored = VL_rs->dateTime(QStringLiteral("date_expiry"));
+    VL_shown_rem.stored = VL_rs->dateTime(QStringLiteral("date_remind"));
+    t_date_exp->setValue(VL_shown_exp.stored);
+    t_date_rem->setValue(VL_shown_rem.stored);
+    VL_shown_exp.shown = t_date_exp->value();
+    VL_shown_rem.shown = t_date_rem->value();
+    VL_shown_exp.loaded = VL_shown_rem.loaded = true;
     VL_current_item_nr = VL_rs->value(QStringLiteral("item_nr")).toLongLong();
     VL_item_seq = VL_rs->text(QStringLiteral("seq"));
     VL_item_collection = VL_rs->text(QStringLiteral("collection"));
@@ -136,6 +143,8 @@ void f_calendar::Clear_calendar_edit_frame() {
     VL_current_item_nr = 0;
     t_date_exp->setValue(QDateTime());
     t_date_rem->setValue(QDateTime());
+    VL_shown_exp = {};
+    VL_shown_rem = {};
     VL_filling_edit_frame = false;
     m_set_recurrence->menuAction()->setVisible(false);
     m_bar_before_set_recurrence->setVisible(false);

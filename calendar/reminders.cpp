@@ -47,7 +47,8 @@ QDateTime addMonths(const QDateTime& d, qint64 k) {
 QDateTime addYears(const QDateTime& d, qint64 k) {
     const QDate day = d.date();
     const int y = day.year() + static_cast<int>(k);
-    if (day.month() == 2 && day.day() == 29) return Local_date_time(QDate(y, 2, 28), d.time());
+    // 29 February falls on the 28th in the years without it.
+    if (day.month() == 2 && day.day() == 29 && !QDate::isLeapYear(y)) return Local_date_time(QDate(y, 2, 28), d.time());
     return Local_date_time(QDate(y, day.month(), day.day()), d.time());
 }
 

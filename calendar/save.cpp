@@ -55,8 +55,8 @@ void f_calendar::Check_save(bool ask, bool& result) {
         }
     }
 
-    const QDateTime expiry = t_date_exp->value();
-    const QDateTime remind = t_date_rem->value();
+    const QDateTime expiry = VL_shown_exp.Kept(t_date_exp->value());
+    const QDateTime remind = VL_shown_rem.Kept(t_date_rem->value());
     const QString message = Calendar_validation_message(title, expiry, remind);
     if (!message.isEmpty()) {
         platform::msgBox(message);
@@ -127,6 +127,10 @@ void f_calendar::Check_save(bool ask, bool& result) {
         const std::optional<CalendarItemDates> stored =
             VL_current_item_nr == 0 ? std::nullopt : Calendar_item_dates(VL_current_item_nr);
         fields.notified = stored ? Calendar_notified_on_update(expiry, remind, stored->notified, now) : QDateTime();
+        // A stored text that the program reads as no date, left as shown,
+        // stays as it is in the file.
+        fields.keep_expiry = VL_shown_exp.Untouched(t_date_exp->value()) && !VL_shown_exp.stored.isValid();
+        fields.keep_remind = VL_shown_rem.Untouched(t_date_rem->value()) && !VL_shown_rem.stored.isValid();
         if (!stored || !Calendar_update_item(VL_current_item_nr, fields)) {
             // Gone meanwhile: nothing is written and the edit stays.
             platform::msgBox(QStringLiteral("Item not found"));

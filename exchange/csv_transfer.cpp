@@ -14,6 +14,10 @@
 namespace {
 
 constexpr qint64 kProgressEvery = 2000;
+// Values read without a record between two reports: a large file that holds
+// few records or none (a log, a table of another program) is read for
+// seconds, and the program answers meanwhile.
+constexpr qint64 kProgressEveryValues = 1 << 16;
 // The page cache of an import: measured on 100,000 items, 32 MB keeps the
 // indexes' pages in memory; a cache of the whole file was no faster (its
 // memory has to be faulted in).
@@ -168,7 +172,9 @@ Csv_import_result Import_csv_utf8(platform::Database& db, QByteArrayView utf8, c
 
     Stream s(utf8);
     QByteArray converted_dates[4];
+    qint64 steps = 0;
     while (!s.atEnd()) {
+        if (progress && ++steps % kProgressEveryValues == 0) progress(handled);
         // A well-formed line is taken field by field, its values as they are.
         if (s.index == 0 && wellFormed(s.line)) {
             const std::vector<Csv_utf8_value>& l = s.line;

@@ -2,6 +2,8 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 #include "platform/db.h"
 
 namespace {
@@ -34,6 +36,30 @@ QString Cut_sync_value(const QString& text) {
     return text.left(kSyncValueLimit) + QStringLiteral("...");
 }
 
+namespace {
+
+// Characters shown before the first difference of two long values.
+constexpr qsizetype kSyncContext = 120;
+
+// Where two texts first differ, ignoring the case of the letters.
+qsizetype firstDifference(const QString& a, const QString& b) {
+    const qsizetype n = std::min(a.size(), b.size());
+    qsizetype i = 0;
+    while (i < n && a.at(i).toCaseFolded() == b.at(i).toCaseFolded()) ++i;
+    return i;
+}
+
+// The stretch of a value shown from a place inside it, with "..." for the
+// parts left out.
+QString Sync_value_from(const QString& text, qsizetype start) {
+    if (start <= 0) return Cut_sync_value(text);
+    QString shown = QStringLiteral("...") + text.mid(start, kSyncValueLimit);
+    if (start + kSyncValueLimit < text.size()) shown += QStringLiteral("...");
+    return shown;
+}
+
+}  // namespace
+
 bool Same_sync_value(const QString& field, const QVariant& a, const QVariant& b) {
     if (a.isNull() && b.isNull()) return true;
     const QLocale locale;
@@ -62,9 +88,15 @@ void Compare_sync_field(const QString& field, const platform::Recordset& local, 
                      QStringLiteral("Cat: ") + local.text(QStringLiteral("cat")) + kCrLf +
                      QStringLiteral("Item title: ") + local.text(QStringLiteral("item_title")) + kCrLf;
     }
+    // Values that differ only past the shown length (a line added at the end
+    // of long notes) are both shown from a little before their first
+    // difference: the first characters alone would look the same.
+    const qsizetype differs_at = firstDifference(lt, ft);
+    const qsizetype start = differs_at < kSyncValueLimit ? 0 : differs_at - kSyncContext;
     difference += kCrLf + QStringLiteral("Field: ") + field + kCrLf + kCrLf +
-                  QStringLiteral("--------- Value in local database:    ") + kCrLf + Cut_sync_value(lt) + kCrLf + kCrLf +
-                  QStringLiteral("--------- Value in foreign database: ") + kCrLf + Cut_sync_value(ft) + kCrLf;
+                  QStringLiteral("--------- Value in local database:    ") + kCrLf + Sync_value_from(lt, start) + kCrLf +
+                  kCrLf + QStringLiteral("--------- Value in foreign database: ") + kCrLf + Sync_value_from(ft, start) +
+                  kCrLf;
 }
 
 bool Sync_rows_differ(const platform::Recordset& local, const platform::Recordset& foreign, QString& difference) {

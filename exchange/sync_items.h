@@ -43,6 +43,8 @@ bool Same_sync_rows(const Sync_row& a, const Sync_row& b);
 // Compares one field of the current local and foreign rows (trimmed,
 // ignoring case; Null equals empty). A difference adds its block to the
 // difference text, starting it with the item's header when it is empty.
+// Each value shows its first 511 characters; two values alike in those show
+// 511 characters from a little before their first difference instead.
 void Compare_sync_field(const QString& field, const platform::Recordset& local, const platform::Recordset& foreign,
                         QString& difference);
 // True when the two rows differ in a compared field; the difference text of

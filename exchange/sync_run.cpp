@@ -439,6 +439,17 @@ void f_sync::Esegui() {
                 return;
             }
         }
+        // The run reads the whole foreign file and writes the answers into
+        // it: a file of another program or a damaged one (a page overwritten,
+        // which a read may not meet until a write spreads the damage) is
+        // refused before any question.
+        Check_database_shape(*foreign);
+        bool whole = false;
+        try {
+            whole = foreign->scalar(QStringLiteral("PRAGMA quick_check")).toString() == QLatin1String("ok");
+        } catch (const platform::Error&) {
+        }
+        if (!whole) throw Not_our_database(VL_foreign_database);
     } catch (const std::exception& e) {
         Show_error(e);
         closing();

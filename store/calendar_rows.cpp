@@ -284,10 +284,11 @@ qint64 Calendar_insert_item(const CalendarItemFields& f) {
 
 bool Calendar_update_item(qint64 item_nr, const CalendarItemFields& f) {
     return store_detail::Session_db().execute(
-               QStringLiteral("update repos set cat=?, item_title=?, item_content=?, mark=?, date_remind=?, "
-                              "date_expiry=?, date_notified=? where item_nr=?"),
-               {f.cat, f.title, f.content, f.mark, dateOrNull(f.remind), dateOrNull(f.expiry), dateOrNull(f.notified),
-                item_nr}) > 0;
+               QStringLiteral("update repos set cat=?, item_title=?, item_content=?, mark=?, "
+                              "date_remind=case when ? then date_remind else ? end, "
+                              "date_expiry=case when ? then date_expiry else ? end, date_notified=? where item_nr=?"),
+               {f.cat, f.title, f.content, f.mark, f.keep_remind ? 1 : 0, dateOrNull(f.remind), f.keep_expiry ? 1 : 0,
+                dateOrNull(f.expiry), dateOrNull(f.notified), item_nr}) > 0;
 }
 
 bool Calendar_delete_item(qint64 item_nr) {

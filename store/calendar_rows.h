@@ -97,6 +97,9 @@ struct CalendarItemFields {
     QDateTime expiry;
     QDateTime remind;
     QDateTime notified;
+    // On update: the stored expiry or reminder stays as it is in the file.
+    bool keep_expiry = false;
+    bool keep_remind = false;
 };
 // A new row; returns its item number. seq, item_id and date_ref stay Null.
 qint64 Calendar_insert_item(const CalendarItemFields& fields);

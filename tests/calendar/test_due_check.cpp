@@ -151,6 +151,9 @@ TEST_F(DueCheckTest, ToldItemsOpenTheCalendarOnlyAtStartAndNothingDueDoesNothing
 TEST_F(DueCheckTest, AMinuteWithNothingNewWaitsForNoOtherProgramWriting) {
     Open_store({{.collection = "Agenda", .cat = "Misc", .title = "told", .dateExpiry = At(3, 8, 0),
                  .dateNotified = At(3, 8, 0)},
+                // Told, and its code has no next date: nothing to write either.
+                {.collection = "Agenda", .cat = "Misc", .title = "shown weekly", .itemId = "+W",
+                 .dateExpiry = At(3, 8, 0), .dateNotified = At(3, 8, 0)},
                 {.collection = "Agenda", .cat = "Misc", .title = "next week", .dateExpiry = At(11, 8, 0)}});
     // Another program is in the middle of writing to the file.
     auto other = platform::Database::open(db_path);
@@ -218,6 +221,78 @@ TEST_F(DueCheckTest, RecurringItemsAdvanceOnTheirExpiryAndRetireOrDelete) {
               QStringLiteral("Events expired or to be reminded: \r\n\r\n- weekly"));
     EXPECT_EQ(rows(QStringLiteral("weekly")),
               (QStringList{QStringLiteral("^+7 12 09:00 12 08:00 004"), QStringLiteral("+7 12 09:00 12 08:00 untold 004")}));
+}
+
+// The machine sleeps three days over the end of a leap February while the
+// program runs, then its clock is set back an hour. The minute check after the
+// wake tells each item that fell due once, and moves each recurring item to
+// its first occurrence not in the past; the hour back tells and moves nothing
+// again; the next occurrence that falls due is told in its turn.
+TEST_F(DueCheckTest, AClockThatJumpsDaysAheadThenAnHourBackTellsEachItemOnce) {
+    const auto T = [](int month, int day, int h, int m = 0) { return QDateTime(QDate(2028, month, day), QTime(h, m)); };
+    world.clock->current = T(2, 27, 9);
+    Open_store({
+        {.collection = "Agenda", .cat = "Work", .title = "daily", .itemId = "+1", .dateExpiry = T(2, 27, 10),
+         .dateRemind = T(2, 27, 9, 30)},
+        {.collection = "Agenda", .cat = "Work", .title = "weekly", .itemId = "+7", .dateExpiry = T(2, 28, 8)},
+        {.collection = "Agenda", .cat = "Work", .title = "monthly", .itemId = "+M", .dateExpiry = T(2, 29, 12)},
+        {.collection = "Agenda", .cat = "Home", .title = "yearly", .itemId = "+Y", .dateExpiry = T(2, 29, 12)},
+        {.collection = "Agenda", .cat = "Home", .title = "shown weekly", .itemId = "+W", .dateExpiry = T(2, 28, 18)},
+        {.collection = "Agenda", .cat = "Home", .title = "dentist", .dateExpiry = T(2, 28, 11)},
+        {.collection = "Agenda", .cat = "Home", .title = "next week", .dateExpiry = T(3, 6, 11)},
+    });
+    Check(false);  // nothing due yet
+    EXPECT_TRUE(world.dialogs->messages().isEmpty());
+    const auto current = [&](const QString& title) {
+        auto rs = GLB_db->openRecordset(QStringLiteral("select date_expiry, date_remind, date_notified from repos "
+                                                       "where item_title=? and ifnull(item_id, '') not like '^*' order by item_nr"),
+                                        {title});
+        QStringList out;
+        for (; !rs->eof(); rs->moveNext())
+            out << rs->dateTime(QStringLiteral("date_expiry")).toString(QStringLiteral("MM-dd HH:mm")) +
+                       (rs->isNull(QStringLiteral("date_remind"))
+                            ? QString()
+                            : QStringLiteral(" r ") + rs->dateTime(QStringLiteral("date_remind")).toString(QStringLiteral("MM-dd HH:mm"))) +
+                       (rs->isNull(QStringLiteral("date_notified")) ? QStringLiteral(" untold") : QString());
+        return out.join(QLatin1Char('|'));
+    };
+    const auto told = [&] {
+        QStringList lines = world.dialogs->messages().value(0).split(QStringLiteral("\r\n")).mid(2);
+        lines.sort();
+        world.dialogs->prompts.clear();
+        return lines;
+    };
+
+    world.clock->current = T(3, 1, 9);  // three days later
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    Check(false);
+    EXPECT_EQ(told(), (QStringList{"- daily", "- dentist", "- monthly", "- shown weekly", "- weekly", "- yearly"}));
+    EXPECT_EQ(current(QStringLiteral("daily")), QStringLiteral("03-01 10:00 r 03-01 09:30 untold"));
+    EXPECT_EQ(current(QStringLiteral("weekly")), QStringLiteral("03-06 08:00 untold"));
+    EXPECT_EQ(current(QStringLiteral("monthly")), QStringLiteral("03-29 12:00 untold"));
+    EXPECT_EQ(current(QStringLiteral("yearly")).left(11), QStringLiteral("02-28 12:00"));
+    EXPECT_EQ(Scalar(QStringLiteral("select date_expiry from repos where item_title='yearly' and item_id='+Y'")).toString(),
+              QStringLiteral("2029-02-28 12:00:00"));
+    EXPECT_EQ(current(QStringLiteral("shown weekly")), QStringLiteral("02-28 18:00"));
+    EXPECT_EQ(current(QStringLiteral("dentist")), QStringLiteral("02-28 11:00"));
+    const QString after_wake = Scalar(QStringLiteral("select group_concat(item_nr || item_id || date_expiry || "
+                                                     "ifnull(date_notified, '-'), ';') from repos")).toString();
+
+    world.clock->current = T(3, 1, 8);  // an hour back
+    Check(false);
+    world.clock->current = T(3, 1, 9, 20);
+    Check(false);
+    EXPECT_TRUE(world.dialogs->messages().isEmpty());
+    EXPECT_EQ(Scalar(QStringLiteral("select group_concat(item_nr || item_id || date_expiry || ifnull(date_notified, '-'), ';') "
+                                    "from repos")).toString(),
+              after_wake);
+
+    world.clock->current = T(3, 1, 9, 31);  // the new reminder of "daily"
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    Check(false);
+    EXPECT_EQ(told(), QStringList{"- daily"});
+    EXPECT_EQ(current(QStringLiteral("daily")), QStringLiteral("03-01 10:00 r 03-01 09:30"));
+    EXPECT_TRUE(world.dialogs->allAnswered());
 }
 
 TEST_F(DueCheckTest, ACheckThatCannotWriteLeavesEveryItemToBeToldAgain) {

@@ -84,6 +84,12 @@ TEST(Recurrence, MissedPeriodsAreSkippedAndTheReminderFollows) {
     next = Next_occurrence(QStringLiteral("+Y"), D(2019, 6, 1, 12), D(2019, 5, 31, 12), now);
     EXPECT_EQ(next->expiry, D(2026, 6, 1, 12));
     EXPECT_EQ(next->remind, D(2026, 5, 31, 12));
+    // Yearly on 29 February, years late: a leap year keeps the 29th.
+    next = Next_occurrence(QStringLiteral("+Y"), D(2024, 2, 29, 12), D(2024, 2, 28, 12), D(2028, 2, 29, 11));
+    EXPECT_EQ(next->expiry, D(2028, 2, 29, 12));
+    EXPECT_EQ(next->remind, D(2028, 2, 28, 12));
+    next = Next_occurrence(QStringLiteral("+Y"), D(2024, 2, 29, 12), {}, D(2027, 2, 1));
+    EXPECT_EQ(next->expiry, D(2027, 2, 28, 12));
     // A far-off small step is computed, not walked.
     next = Next_occurrence(QStringLiteral("+0.01"), D(1990, 1, 1), {}, now);
     ASSERT_TRUE(next);

@@ -617,5 +617,50 @@ TEST_F(CalendarTest, StoredPlaceIsKeptWithinTheMainWindow) {
     QTRY_VERIFY(platform::windowState(w->Frame()) == platform::WindowState::Normal);
 }
 
+// Items dated before the edit frame's earliest year (1900), or so long ago
+// that the program reads no date, keep their dates, to the second, when the
+// user edits something else: the frame cannot show them, and a save leaves
+// them as stored.
+TEST_F(CalendarTest, AnItemOfAFarYearIsSavedWithItsOwnDate) {
+    Open_store({
+        {.collection = "Agenda", .cat = "Work", .title = "year one hundred", .dateExpiry = "0100-03-01 08:00:30"},
+        // A date older than any the program reads (an export of another program).
+        {.collection = "Agenda", .cat = "Work", .title = "year one", .dateExpiry = "0001-01-01 00:00:00",
+         .dateRemind = "0001-01-01 00:00:00"},
+        {.collection = "Agenda", .cat = "Work", .title = "old era", .dateExpiry = "1899-12-30 10:15:00",
+         .dateRemind = "1899-12-29 09:00:00"},
+    });
+    GLB_db->execute(QStringLiteral("update repos set date_notified='2026-03-01 10:00:00'"));
+    f_calendar* w = Open();
+    ASSERT_NE(w, nullptr);
+    for (const char* title : {"year one hundred", "year one", "old era"}) {
+        SCOPED_TRACE(title);
+        const qint64 nr = Item_nr_of(QString::fromLatin1(title));
+        const QVariant expiry = Scalar(QStringLiteral("select date_expiry from repos where item_nr=?"), {nr});
+        const QVariant remind = Scalar(QStringLiteral("select date_remind from repos where item_nr=?"), {nr});
+        const int row = w->list_expired->Lines()->Row_of_item(nr);
+        ASSERT_GE(row, 0);
+        Click_line(w->list_expired, row);
+        ASSERT_EQ(w->t_item_title->text(), QString::fromLatin1(title));
+        w->t_item_title->setFocus();
+        QTest::keyClicks(w->t_item_title, QStringLiteral(" v2"));
+        QTest::keyClick(w->t_item_title, Qt::Key_F12);
+        EXPECT_EQ(Item_nr_of(QString::fromLatin1(title) + QStringLiteral(" v2")), nr);
+        EXPECT_EQ(Scalar(QStringLiteral("select date_expiry from repos where item_nr=?"), {nr}), expiry);
+        EXPECT_EQ(Scalar(QStringLiteral("select date_remind from repos where item_nr=?"), {nr}), remind);
+    }
+    // A date the user sets is saved as set.
+    const qint64 nr = Item_nr_of(QStringLiteral("old era v2"));
+    Click_line(w->list_expired, w->list_expired->Lines()->Row_of_item(nr));
+    ASSERT_EQ(w->t_item_title->text(), QStringLiteral("old era v2"));
+    w->t_date_exp->setValue(At(12, 11, 0));
+    QTest::keyClick(w->t_item_title, Qt::Key_F12);
+    EXPECT_EQ(Scalar(QStringLiteral("select date_expiry from repos where item_nr=?"), {nr}).toString(),
+              QStringLiteral("2026-03-12 11:00:00"));
+    EXPECT_EQ(Scalar(QStringLiteral("select date_remind from repos where item_nr=?"), {nr}).toString(),
+              QStringLiteral("2026-03-12 11:00:00"));
+    EXPECT_TRUE(world.dialogs->allAnswered());
+}
+
 }  // namespace
 }  // namespace calendar_test

@@ -139,6 +139,19 @@ TEST_F(Csv, OldFilesWithLoneQuotesAreGluedAndRegionalDatesRead) {
     EXPECT_EQ(field(2, "item_content").toString(), QStringLiteral("content"));
 }
 
+TEST_F(Csv, AFileWithoutRecordsIsReadWhileTheProgramAnswers) {
+    // A log of 200,000 lines holds no record: the import reports its
+    // progress as it reads, so the program answers, and it imports nothing.
+    QByteArray log;
+    for (int i = 0; i < 200000; ++i) log += "2026-01-01 10:00:00, ERROR, the disk, is full - again\n";
+    auto db = store(QStringLiteral("log.zuk"));
+    int reports = 0;
+    const Csv_import_result r = Import_csv_bytes(*db, log, [](const QString&) { return true; }, [&](qint64) { ++reports; });
+    EXPECT_EQ(r.imported, 0);
+    EXPECT_GE(reports, 5);
+    EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from repos")).toLongLong(), 0);
+}
+
 TEST_F(Csv, BrokenContentIsRejoinedUpToTheNextDate) {
     // The content a "b", c "d", e as old versions wrote it: three values.
     const QByteArray old = "\"3\",\"Agenda\",\"Work\",\"\",\"\",\"\",\"title\",\"a \"b\", c \"d\", e\","

@@ -120,6 +120,27 @@ TEST_F(SyncItems, TheDifferenceTextHasOneHeaderAndABlockPerFieldCutAt511) {
                         "--------- Value in foreign database: " + kCrLf + c511 + kCrLf + kCrLf + "Field: date_ref" +
                         kCrLf + kCrLf + "--------- Value in local database:    " + kCrLf + "02/01/2026" + kCrLf + kCrLf +
                         "--------- Value in foreign database: " + kCrLf + "02/01/2026 10:30:00" + kCrLf);
+    // Long contents that differ only after their first 511 characters (a line
+    // added at the end of long notes): each value is shown from a little before
+    // the first difference, so that the user sees what differs.
+    QString notes;
+    for (int i = 0; notes.size() < 3000; ++i) notes += QStringLiteral("Line %1 of the notes: call back\r\n").arg(i);
+    auto edited = store(QStringLiteral("edited.zuk"),
+                        {{.collection = "Agenda", .cat = "Work", .title = "Notes", .content = notes + "edited on A",
+                          .itemNr = 1},
+                         {.collection = "Agenda", .cat = "Work", .title = "Notes", .content = notes + "edited on B",
+                          .itemNr = 2}});
+    ASSERT_TRUE(Sync_rows_differ(*row(*edited, 1), *row(*edited, 2), diff));
+    const QStringList blocks = diff.split(QStringLiteral("--------- Value in "));
+    ASSERT_EQ(blocks.size(), 3);
+    for (int i : {1, 2}) {
+        SCOPED_TRACE(i);
+        const QString value = blocks[i].section(kCrLf, 1).trimmed();
+        EXPECT_TRUE(value.endsWith(i == 1 ? QStringLiteral("edited on A") : QStringLiteral("edited on B")))
+            << value.right(40).toStdString();
+        EXPECT_TRUE(value.startsWith(QStringLiteral("...")));
+        EXPECT_LE(value.size(), kSyncValueLimit + 3);
+    }
     // Null against a value: an empty value line.
     ASSERT_TRUE(Sync_rows_differ(*row(*db, 4), *row(*db, 3), diff));
     EXPECT_TRUE(diff.endsWith(QStringLiteral("Field: mark") + kCrLf + kCrLf + "--------- Value in local database:    " +

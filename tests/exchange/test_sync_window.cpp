@@ -16,6 +16,7 @@
 #include "tests/startup/main_window_world.h"
 #include "tests/support/file_size_limit.h"
 
+#include <sqlite3.h>
 #include <unistd.h>
 
 using platform::Answer;
@@ -286,6 +287,105 @@ TEST_F(SyncWindow, AForeignFileInUseIsReportedAndTheRunEnds) {
     EXPECT_EQ(m[1], kTerminated);
     EXPECT_EQ(localItems(), (QStringList{"Agenda/l="}));
     EXPECT_TRUE(w->isEnabled());
+}
+
+// Foreign files that are no whole item store (empty, cut short, text, the
+// tables of another program, a page of the items or of an index overwritten):
+// each is refused with the reason before any question, the run ends as every
+// run ends, and neither file is changed by a byte.
+TEST_F(SyncWindow, AForeignFileThatIsNoWholeItemStoreIsRefusedAndLeftAsItWas) {
+    const auto plainFile = [&](const QString& name, const char* sql) {
+        const QString path = world.path(name);
+        sqlite3* c = nullptr;
+        EXPECT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &c), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(c, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(c);
+        sqlite3_close(c);
+        return path;
+    };
+    // A store of some size whose given page is overwritten.
+    const auto damaged = [&](const QString& name, const std::function<qint64(const QString&)>& page_of) {
+        std::vector<ItemRow> rows;
+        for (int i = 0; i < 400; ++i)
+            rows.push_back({.collection = "Agenda", .cat = "Work", .title = QStringLiteral("foreign %1").arg(i),
+                            .content = QString(300, QLatin1Char('a' + i % 26))});
+        const QString path = world.makeItemStore(name, rows);
+        const qint64 page = page_of(path);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadWrite));
+        f.seek((page - 1) * 4096);
+        f.write(QByteArray(4096, '\xA5'));
+        return path;
+    };
+    const auto rootPage = [](const char* index) {
+        return [index](const QString& path) {
+            return platform::Database::open(path)
+                ->scalar(QStringLiteral("select rootpage from sqlite_master where name=?"), {QString::fromLatin1(index)})
+                .toLongLong();
+        };
+    };
+    const QString whole = world.makeItemStore(QStringLiteral("whole.zuk"),
+                                              {{.collection = "Agenda", .cat = "Work", .title = "foreign"}});
+    QFile whole_file(whole);
+    ASSERT_TRUE(whole_file.open(QIODevice::ReadOnly));
+    const QByteArray whole_bytes = whole_file.readAll();
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(world.path(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    };
+    struct Case {
+        const char* name;
+        QString path;
+    };
+    const std::vector<Case> cases = {
+        {"zero bytes", write(QStringLiteral("empty.zuk"), {})},
+        {"truncated", write(QStringLiteral("half.zuk"), whole_bytes.left(whole_bytes.size() / 2))},
+        {"text", write(QStringLiteral("notes.zuk"), "Agenda,Work,foreign\r\n")},
+        {"another program's tables", plainFile(QStringLiteral("other.zuk"), "create table notes (id integer, body text);"
+                                                                            "insert into notes values (1, 'x');")},
+        {"a table repos of another shape",
+         plainFile(QStringLiteral("shape.zuk"), "create table repos (id integer primary key, name text);"
+                                                "insert into repos values (1, 'Agenda');")},
+        {"a damaged table page", damaged(QStringLiteral("table.zuk"), [](const QString& path) {
+             return QFileInfo(path).size() / 4096 - 2;
+         })},
+        {"a damaged index", damaged(QStringLiteral("index.zuk"), rootPage("repos_item_title"))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* name : {"local.zuk", "local.zuk.old", "local.zuk.old.old", "local.zuk.old.old.old"})
+            QFile::remove(world.path(QString::fromLatin1(name)));
+        openLocal({{.collection = "Agenda", .cat = "Work", .title = "local"}}, c.path);
+        QFile foreign(c.path);
+        ASSERT_TRUE(foreign.open(QIODevice::ReadOnly));
+        const QByteArray before = foreign.readAll();
+        foreign.close();
+        const QStringList files_before = QDir(world.path(QString())).entryList(QDir::Files);
+        f_sync* w = openWindow();
+        ASSERT_NE(w, nullptr);
+        QStringList seen;
+        bool asked = false;
+        {
+            Watched watch(nullptr, [&](const platform::MessageBox& box) {
+                seen << box.text;
+                asked = asked || box.buttons != platform::Buttons::Ok;
+            });
+            synchronize(w);
+        }
+        ASSERT_FALSE(seen.isEmpty());
+        EXPECT_FALSE(asked) << seen.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(seen.first().startsWith(QStringLiteral("Error "))) << seen.first().toStdString();
+        EXPECT_EQ(seen.last(), kTerminated);
+        EXPECT_EQ(localItems(), QStringList{QStringLiteral("Agenda/local=")});
+        ASSERT_TRUE(foreign.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(foreign.readAll() == before);
+        foreign.close();
+        EXPECT_EQ(QDir(world.path(QString())).entryList(QDir::Files), files_before);
+        EXPECT_TRUE(w->isEnabled());
+        Unload_view(w);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(SyncWindow, TheForeignPasswordIsAskedOnlyWhenNeeded) {
