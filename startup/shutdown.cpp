@@ -155,6 +155,19 @@ void removeFilesIn(const QString& folder, bool remove_folder) {
     if (remove_folder) QDir().rmdir(folder);  // only when empty
 }
 
+// Closes every view through its normal close, twice as Close_all_windows
+// asks (random item windows go on the second pass). A view that stays open
+// (its user went on working, or its pending text could not be written) ends
+// the closing there: it was asked once, and is not asked again in the same
+// end. False then.
+bool closeEveryView() {
+    const int refused = Unloads_refused();
+    Close_all_windows();
+    if (Unloads_refused() != refused) return false;
+    Close_all_windows();
+    return Unloads_refused() == refused;
+}
+
 // A view window still shown in the main window or on its own.
 bool anyViewLeft() {
     if (MDIForm1* main = Main_window()) {
@@ -185,9 +198,8 @@ bool Close_views_for_end() {
     EndScope end;
     if (!rebuild) endWritesOff();
     // Each view closes as when closed by hand: it saves its place and
-    // settles its pending edits. Random item windows go on the second pass.
-    Close_all_windows();
-    Close_all_windows();
+    // settles its pending edits.
+    if (!closeEveryView()) return false;
     if (MDIForm1* main = Main_window()) main->client->closeAllSubWindows();
     return !anyViewLeft();
 }
@@ -255,10 +267,10 @@ bool Close_views_and_main_window() {
     EndScope end;
     endWritesOff();
     GLB_switching_database = true;
-    Close_all_windows();
-    Close_all_windows();
-    GLB_main_window_reload = true;
-    if (Unload_main_window()) return true;
+    if (closeEveryView()) {
+        GLB_main_window_reload = true;
+        if (Unload_main_window()) return true;
+    }
     // A view stayed open (its user went on working): the switch is off, and
     // the menu form comes back with its timer.
     GLB_main_window_reload = false;

@@ -1,0 +1,163 @@
+// The pad, the tree and the editors when the program ends or switches
+// database while another program holds the database's lock: each window with
+// unsaved text asks once, a text that cannot be written stays on screen, and
+// the user reads plain words, never a bare engine error.
+#include <QFileInfo>
+#include <QPointer>
+#include <QTreeWidget>
+
+#include "notes/pad.h"
+#include "startup/hooks.h"
+#include "startup/main_menu.h"
+#include "startup/shutdown.h"
+#include "tests/notes/notes_world.h"
+
+using namespace notes_test;
+using platform::Answer;
+
+namespace {
+
+QString lockMessage(const QString& file) {
+    return QStringLiteral("Database '%1' is in use by another program: the window positions and preferences of "
+                          "this session could not be saved.")
+        .arg(file);
+}
+
+// Another program's transaction on the file: IMMEDIATE keeps other writers
+// out, EXCLUSIVE keeps readers out too. The session waits only a moment for it.
+class OtherProgram {
+public:
+    OtherProgram(const QString& path, bool exclusive) : db_(platform::Database::open(path)) {
+        db_->execute(exclusive ? QStringLiteral("BEGIN EXCLUSIVE") : QStringLiteral("BEGIN IMMEDIATE"));
+        GLB_db->setBusyWait(50);
+    }
+    void release() {
+        if (!db_) return;
+        db_->execute(QStringLiteral("ROLLBACK"));
+        db_.reset();
+        if (GLB_db && GLB_db->isOpen()) GLB_db->setBusyWait(-1);
+    }
+    ~OtherProgram() { release(); }
+
+private:
+    std::unique_ptr<platform::Database> db_;
+};
+
+enum class Road { CtrlQ, CloseBox, Switch };
+
+class NotesAtTheEnd : public NotesTest {
+protected:
+    void SetUp() override {
+        Open_store({{.collection = "Agenda", .cat = "Work", .title = "call", .content = "old"},
+                    {.collection = "Agenda", .cat = "Work", .title = "mail", .content = "mail text"},
+                    {.collection = "Books", .cat = "Novels", .title = "dune", .content = QString(3000, u'd')}});
+        second_ = world.makeItemStore(QStringLiteral("second.zuk"), {});
+    }
+    void TearDown() override {
+        Main_hidden_form().Timer1->setEnabled(false);
+        GLB_save_without_asking = true;
+        Unload_single_view(ViewKind::Pad);
+        GLB_save_without_asking = false;
+        NotesTest::TearDown();
+    }
+    f_pad* Open_pad_with(const QString& text) {
+        auto* p = dynamic_cast<f_pad*>(Show_single_view(ViewKind::Pad));
+        if (p) Type(p->t_testo, text);
+        return p;
+    }
+    f_tree* Open_tree_with(const QString& added) {
+        GLB_select_item_nr = Item_nr_of(QStringLiteral("call"));
+        Show_single_view(ViewKind::Tree);
+        auto* t = static_cast<f_tree*>(Single_view(ViewKind::Tree));
+        if (!t) return nullptr;
+        t->Edit_box->setFocus();
+        t->Edit_box->moveCursor(QTextCursor::End);
+        QTest::keyClicks(t->Edit_box, added);
+        return t;
+    }
+    void End(Road road) {
+        switch (road) {
+        case Road::CtrlQ: QTest::keyClick(Menu_form(), Qt::Key_Q, Qt::ControlModifier); break;
+        case Road::CloseBox:
+            Main_window()->close();
+            QCoreApplication::processEvents();  // what the close could not save is told then
+            break;
+        case Road::Switch:
+            Change_database();
+            QTest::qWaitFor([] { return !Main_hidden_form().Timer1->isActive(); }, 20000);
+            break;
+        }
+    }
+    QString Stored(const QString& sql) {
+        auto db = platform::Database::open(db_path);
+        return db->scalar(sql).toString();
+    }
+    QString File_name() const { return QFileInfo(db_path).fileName(); }
+    QString second_;
+};
+
+struct EndCase {
+    const char* name;
+    bool pad;
+    Road road;
+};
+
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+
+class UnsavedTextAtTheEnd : public NotesAtTheEnd, public ::testing::WithParamInterface<EndCase> {};
+
+}  // namespace
+
+// The pad or the tree holds a text that cannot be written: the end asks once,
+// says once why the text was not written, and stops with the window open and
+// the text in it. Once the other program has let go, the same end saves the
+// text and goes on.
+TEST_P(UnsavedTextAtTheEnd, IsAskedForOnceAndKeptWhenItCannotBeWritten) {
+    const EndCase c = GetParam();
+    const QString typed = QStringLiteral(" typed while locked");
+    QPointer<QWidget> window;
+    if (c.pad) window = Open_pad_with(typed);
+    else window = Open_tree_with(typed);
+    ASSERT_TRUE(window);
+    const QString question = c.pad ? QStringLiteral("Do you want to save the changes?")
+                                   : QStringLiteral("Do you want to save contents of item \"call\"?");
+    {
+        OtherProgram other(db_path, false);
+        world.dialogs->answerMessage(Answer::Yes);  // the question
+        world.dialogs->answerMessage(Answer::Ok);   // the text was not written
+        world.dialogs->answerMessage(Answer::Ok);   // what the end could not save
+        End(c.road);
+        const QStringList seen = world.dialogs->messages();
+        EXPECT_EQ(seen.count(question), 1) << seen.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(seen.size(), 3) << seen.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(seen.last(), lockMessage(File_name()));
+        EXPECT_TRUE(world.dialogs->allAnswered());
+        EXPECT_EQ(startup_hooks::ended_count, 0);
+        EXPECT_EQ(GLB_db_path, db_path);
+        ASSERT_TRUE(window);
+        EXPECT_TRUE(window->isVisible());
+        if (c.pad) EXPECT_EQ(static_cast<f_pad*>(window.data())->t_testo->toPlainText(), typed);
+        else EXPECT_EQ(static_cast<f_tree*>(window.data())->Edit_box->toPlainText(), QStringLiteral("old") + typed);
+    }
+    // The other program has let go: the same end saves the text and goes on.
+    world.dialogs->answerMessage(Answer::Yes);
+    if (c.road == Road::Switch) world.dialogs->answerOpenFile(second_);
+    End(c.road);
+    EXPECT_TRUE(world.dialogs->allAnswered());
+    if (c.road == Road::Switch) EXPECT_EQ(GLB_db_path, second_);
+    else EXPECT_EQ(startup_hooks::ended_count, 1);
+    if (c.pad)
+        EXPECT_EQ(Stored(QStringLiteral("select item_content from repos where collection='pad'")), typed);
+    else
+        EXPECT_EQ(Stored(QStringLiteral("select item_content from repos where item_title='call'")),
+                  QStringLiteral("old") + typed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, UnsavedTextAtTheEnd,
+                         ::testing::Values(EndCase{"PadCtrlQ", true, Road::CtrlQ},
+                                           EndCase{"PadCloseBox", true, Road::CloseBox},
+                                           EndCase{"PadSwitch", true, Road::Switch},
+                                           EndCase{"TreeCtrlQ", false, Road::CtrlQ},
+                                           EndCase{"TreeCloseBox", false, Road::CloseBox},
+                                           EndCase{"TreeSwitch", false, Road::Switch}),
+                         [](const auto& info) { return std::string(info.param.name); });
