@@ -17,6 +17,7 @@
 #include "startup/main_window.h"
 #include "startup/opening.h"
 #include "store/hot_keys.h"
+#include "store/refresh.h"
 #include "store/screen_geometry.h"
 #include "store/session.h"
 #include "store/trace.h"
@@ -49,6 +50,7 @@ bool sessionWritable() { return GLB_db_open == -1 && GLB_db && GLB_db->isOpen();
 void skipEndWrites() {
     if (gEnd.locked) return;
     gEnd.locked = true;
+    Refresh_quiet_when_locked(true);
     gEnd.db_open = GLB_db_open;
     GLB_db_open = 0;
     if (GLB_db && GLB_db->isOpen()) GLB_db->setBusyWait(0);
@@ -111,6 +113,7 @@ void finishEndWrites() {
     const bool locked = gEnd.locked;
     const bool quiet = gEnd.quiet;
     if (locked) {
+        Refresh_quiet_when_locked(false);
         GLB_db_open = gEnd.db_open;
         if (GLB_db && GLB_db->isOpen()) GLB_db->setBusyWait(-1);
     }
@@ -141,6 +144,7 @@ void reset() {
     GLB_switching_database = false;
     Main_hidden_form().Timer1->setEnabled(false);
     gEnd = {};
+    Refresh_quiet_when_locked(false);
 }
 }  // namespace shutdown_module
 static const platform::ModuleReset shutdownReset{&shutdown_module::reset};

@@ -161,3 +161,97 @@ INSTANTIATE_TEST_SUITE_P(Roads, UnsavedTextAtTheEnd,
                                            EndCase{"TreeCloseBox", false, Road::CloseBox},
                                            EndCase{"TreeSwitch", false, Road::Switch}),
                          [](const auto& info) { return std::string(info.param.name); });
+// Another program keeps even readers out (an exclusive transaction) while the
+// program ends with the tree, an editor, a sticky note and the pad open, one
+// editor holding an edit the user does not keep or nothing to save: the user
+// reads the one message about what could not be saved, no engine error, and
+// the program ends.
+class ExclusiveLockAtTheEnd : public NotesAtTheEnd, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ExclusiveLockAtTheEnd, ShowsNoEngineErrorWhileTheViewsClose) {
+    const bool discard_edit = GetParam();
+    ASSERT_NE(Open_tree_with(QString()), nullptr);
+    f_edit* editor = Open_editor(Item_nr_of(QStringLiteral("mail")));
+    ASSERT_NE(editor, nullptr);
+    ASSERT_NE(Open_editor(Item_nr_of(QStringLiteral("dune")), true), nullptr);
+    ASSERT_NE(Open_pad_with(QString()), nullptr);
+    if (discard_edit) {
+        Type(editor->t_testo, QStringLiteral(" not kept"));
+        world.dialogs->answerMessage(Answer::No);
+    }
+    OtherProgram other(db_path, true);
+    world.dialogs->answerMessage(Answer::Ok);
+    QTest::keyClick(Menu_form(), Qt::Key_Q, Qt::ControlModifier);
+    const QStringList seen = world.dialogs->messages();
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_EQ(seen.last(), lockMessage(File_name())) << seen.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(seen.size(), discard_edit ? 2 : 1) << seen.join(QLatin1Char('\n')).toStdString();
+    for (const QString& m : seen) EXPECT_FALSE(m.startsWith(QStringLiteral("Error "))) << m.toStdString();
+    EXPECT_EQ(startup_hooks::ended_count, 1);
+    EXPECT_TRUE(world.dialogs->allAnswered());
+    other.release();
+    EXPECT_EQ(Stored(QStringLiteral("select item_content from repos where item_title='mail'")),
+              QStringLiteral("mail text"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, ExclusiveLockAtTheEnd, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "EditAnsweredNo" : "NothingToSave"); });
+
+// Another program keeps even readers out while the user closes the tree, an
+// editor or the pad holding an unsaved text: the text cannot be written, the
+// user is told (after the question, where the window can ask it: the tree
+// cannot read the title it asks about), and the window stays with the text,
+// which the next closing saves once the other program has let go.
+TEST_F(NotesAtTheEnd, AWindowClosedWhileReadersAreKeptOutKeepsItsText) {
+    const QString typed = QStringLiteral(" typed while kept out");
+    struct Case {
+        const char* name;
+        std::function<QWidget*()> open;
+        std::function<QString(QWidget*)> shown;
+        QString stored_sql;
+        QString expected;
+        bool asks;
+    };
+    const Case cases[] = {
+        {"tree", [&]() -> QWidget* { return Open_tree_with(typed); },
+         [](QWidget* w) { return static_cast<f_tree*>(w)->Edit_box->toPlainText(); },
+         QStringLiteral("select item_content from repos where item_title='call'"), QStringLiteral("old") + typed, false},
+        {"editor",
+         [&]() -> QWidget* {
+             f_edit* e = Open_editor(Item_nr_of(QStringLiteral("mail")));
+             if (e) Type(e->t_testo, typed);
+             return e;
+         },
+         [](QWidget* w) { return static_cast<f_edit*>(w)->t_testo->toPlainText(); },
+         QStringLiteral("select item_content from repos where item_title='mail'"), QStringLiteral("mail text") + typed, true},
+        {"pad", [&]() -> QWidget* { return Open_pad_with(typed); },
+         [](QWidget* w) { return static_cast<f_pad*>(w)->t_testo->toPlainText(); },
+         QStringLiteral("select item_content from repos where collection='pad'"), typed, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        world.dialogs->prompts.clear();
+        QPointer<QWidget> w = c.open();
+        ASSERT_TRUE(w);
+        QWidget* frame = w->parentWidget() ? w->parentWidget() : w.data();
+        {
+            OtherProgram other(db_path, true);
+            if (c.asks) world.dialogs->answerMessage(Answer::Yes);
+            world.dialogs->answerMessage(Answer::Ok);
+            frame->close();
+            QCoreApplication::processEvents();
+            const QStringList seen = world.dialogs->messages();
+            ASSERT_EQ(seen.size(), c.asks ? 2 : 1) << seen.join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(seen.last().startsWith(QStringLiteral("Error 3008 - "))) << seen.last().toStdString();
+            ASSERT_TRUE(w);
+            EXPECT_TRUE(w->isVisible());
+            EXPECT_EQ(c.shown(w), c.expected);
+        }
+        world.dialogs->answerMessage(Answer::Yes);
+        frame->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(w && w->isVisible());
+        EXPECT_EQ(Stored(c.stored_sql), c.expected);
+        EXPECT_TRUE(world.dialogs->allAnswered());
+    }
+}
