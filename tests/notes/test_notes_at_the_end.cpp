@@ -3,7 +3,9 @@
 // unsaved text asks once, a text that cannot be written stays on screen, and
 // the user reads plain words, never a bare engine error.
 #include <QFileInfo>
+#include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QTreeWidget>
 
 #include "notes/pad.h"
@@ -11,6 +13,7 @@
 #include "startup/main_menu.h"
 #include "startup/shutdown.h"
 #include "tests/notes/notes_world.h"
+#include "tests/support/file_size_limit.h"
 
 using namespace notes_test;
 using platform::Answer;
@@ -252,6 +255,112 @@ TEST_F(NotesAtTheEnd, AWindowClosedWhileReadersAreKeptOutKeepsItsText) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_FALSE(w && w->isVisible());
         EXPECT_EQ(Stored(c.stored_sql), c.expected);
+        EXPECT_TRUE(world.dialogs->allAnswered());
+    }
+}
+
+// Another program holds the write lock while the user saves in an editor or a
+// sticky note (F12, "Save and exit", the note's "Save (F12)" marker): the
+// error is told once, the window stays with its texts and its unsaved-change
+// marker, and the same command saves once the other program has let go.
+TEST_F(NotesAtTheEnd, ASaveWhileAnotherProgramWritesKeepsTheWindowAndItsTexts) {
+    struct Case {
+        const char* name;
+        bool sticky;
+        std::function<void(f_edit*)> save;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"editor F12", false, [](f_edit* e) { QTest::keyClick(e->t_testo, Qt::Key_F12); }, false},
+        {"editor save and exit", false, [](f_edit* e) { QTest::mouseClick(e->b_save_and_exit, Qt::LeftButton); }, true},
+        {"note marker", true, [](f_edit* e) { QTest::mouseClick(e->lab_save, Qt::LeftButton); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        world.dialogs->prompts.clear();
+        const qint64 mail = Item_nr_of(QStringLiteral("mail"));
+        const QString before = Stored(QStringLiteral("select item_content from repos where item_title='mail'"));
+        QPointer<f_edit> e = Open_editor(mail, c.sticky);
+        ASSERT_TRUE(e);
+        Type(e->t_testo, QStringLiteral(" +"));
+        const QString shown = e->t_testo->toPlainText();
+        {
+            OtherProgram other(db_path, false);
+            world.dialogs->answerMessage(Answer::Ok);
+            c.save(e);
+            QCoreApplication::processEvents();
+            ASSERT_EQ(world.dialogs->messages().size(), 1);
+            EXPECT_TRUE(world.dialogs->messages().first().startsWith(QStringLiteral("Error 3008 - ")));
+            ASSERT_TRUE(e);
+            EXPECT_TRUE(e->Frame()->isVisible());
+            EXPECT_EQ(e->t_testo->toPlainText(), shown);
+            if (c.sticky) EXPECT_TRUE(e->lab_save->isVisible());
+            EXPECT_EQ(Stored(QStringLiteral("select item_content from repos where item_title='mail'")), before);
+        }
+        c.save(e);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(Stored(QStringLiteral("select item_content from repos where item_title='mail'")),
+                  QString(shown).replace(QStringLiteral("\n"), QStringLiteral("\r\n")));
+        EXPECT_EQ(!e || !e->Frame()->isVisible(), c.closes);
+        if (e && c.sticky) EXPECT_FALSE(e->lab_save->isVisible());
+        EXPECT_TRUE(world.dialogs->allAnswered());
+        if (e) {
+            GLB_save_without_asking = true;
+            Unload_view(e.data());
+            GLB_save_without_asking = false;
+        }
+    }
+}
+
+// The disk fills while the user saves a long text in the pad, the tree or an
+// editor: the error is told, the window keeps the text, the file stays whole
+// with what it held, and a save once there is room again writes the text.
+TEST_F(NotesAtTheEnd, ASaveOnAFullDiskKeepsTheTextAndTheFileWhole) {
+    const QString long_text = [] {
+        QString s;
+        for (int i = 0; i < 2000; ++i) s += QStringLiteral("line %1 of a long note, \"quoted\" [x] *? 100%\n").arg(i);
+        return s;
+    }();
+    struct Case {
+        const char* name;
+        std::function<QWidget*()> open;
+        std::function<QPlainTextEdit*(QWidget*)> box;
+        QString stored_sql;
+    };
+    const Case cases[] = {
+        {"pad", [&]() -> QWidget* { return Open_pad_with(QString()); },
+         [](QWidget* w) { return static_cast<f_pad*>(w)->t_testo; },
+         QStringLiteral("select item_content from repos where collection='pad'")},
+        {"tree", [&]() -> QWidget* { return Open_tree_with(QString()); },
+         [](QWidget* w) { return static_cast<f_tree*>(w)->Edit_box; },
+         QStringLiteral("select item_content from repos where item_title='call'")},
+        {"editor", [&]() -> QWidget* { return Open_editor(Item_nr_of(QStringLiteral("mail"))); },
+         [](QWidget* w) { return static_cast<f_edit*>(w)->t_testo; },
+         QStringLiteral("select item_content from repos where item_title='mail'")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        world.dialogs->prompts.clear();
+        QPointer<QWidget> w = c.open();
+        ASSERT_TRUE(w);
+        QPlainTextEdit* box = c.box(w);
+        box->setPlainText(long_text);
+        const QString before = Stored(c.stored_sql);
+        {
+            testsupport::FileSizeLimit full(QFileInfo(db_path).size());
+            world.dialogs->answerMessage(Answer::Ok);
+            QTest::keyClick(box, Qt::Key_F12);
+        }
+        ASSERT_EQ(world.dialogs->messages().size(), 1);
+        EXPECT_TRUE(world.dialogs->messages().first().startsWith(QStringLiteral("Error 3035 - Could not write the database file")))
+            << world.dialogs->messages().first().toStdString();
+        ASSERT_TRUE(w);
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(box->toPlainText(), long_text);
+        EXPECT_EQ(Stored(c.stored_sql), before);
+        EXPECT_EQ(platform::Database::open(db_path)->integrityCheck(), QStringLiteral("ok"));
+        QTest::keyClick(box, Qt::Key_F12);
+        EXPECT_EQ(Stored(c.stored_sql), QString(long_text).replace(QStringLiteral("\n"), QStringLiteral("\r\n")));
         EXPECT_TRUE(world.dialogs->allAnswered());
     }
 }
