@@ -164,7 +164,13 @@ void f_edit::Form_Load() {
         Close_frame();
         return;
     }
-    Edit_slot = Free_edit_form_slot();
+    // The slot the opener put the window in. An opener that flagged it in
+    // use already gets it too: the window takes no second slot, which would
+    // stay listed as open after the window has gone.
+    Edit_slot = 0;
+    for (int i = 1; i <= kMaxEditForms && Edit_slot == 0; ++i)
+        if (GLB_edit_forms[i] == this && GLB_edit_in_use[i]) Edit_slot = i;
+    if (Edit_slot == 0) Edit_slot = Free_edit_form_slot();
     if (Edit_slot == 0) {
         closed_ = true;
         Close_frame();

@@ -364,3 +364,26 @@ TEST_F(NotesAtTheEnd, ASaveOnAFullDiskKeepsTheTextAndTheFileWhole) {
         EXPECT_TRUE(world.dialogs->allAnswered());
     }
 }
+
+// An editor whose opener flagged its slot in use before the window loaded
+// (as the calendar's "Zoom (F10)" does) takes that slot, not a second one:
+// closing it frees the slot, and Ctrl+Q in it ends the program.
+TEST_F(NotesAtTheEnd, AnEditorWhoseOpenerFlaggedItsSlotEndsWithTheProgram) {
+    GLB_edit_item_nr = Item_nr_of(QStringLiteral("mail"));
+    const int slot = Free_edit_form_slot();
+    View* view = Create_view(ViewKind::Editor);
+    ASSERT_NE(view, nullptr);
+    GLB_edit_forms[slot] = view;
+    GLB_edit_in_use[slot] = true;
+    view->Load();
+    ASSERT_TRUE(GLB_edit_forms[slot] == view && GLB_edit_in_use[slot]);
+    view->Show();
+    auto* editor = static_cast<f_edit*>(view);
+    EXPECT_EQ(Editors().size(), 1u);
+    EXPECT_EQ(Free_edit_form_slot(), slot + 1);
+    QTest::keyClick(editor->t_testo, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(startup_hooks::ended_count, 1);
+    EXPECT_TRUE(Editors().empty());
+    EXPECT_EQ(Free_edit_form_slot(), slot);
+    EXPECT_TRUE(world.dialogs->prompts.empty());
+}
