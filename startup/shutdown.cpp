@@ -159,19 +159,6 @@ void removeFilesIn(const QString& folder, bool remove_folder) {
     if (remove_folder) QDir().rmdir(folder);  // only when empty
 }
 
-// Closes every view through its normal close, twice as Close_all_windows
-// asks (random item windows go on the second pass). A view that stays open
-// (its user went on working, or its pending text could not be written) ends
-// the closing there: it was asked once, and is not asked again in the same
-// end. False then.
-bool closeEveryView() {
-    const int refused = Unloads_refused();
-    Close_all_windows();
-    if (Unloads_refused() != refused) return false;
-    Close_all_windows();
-    return Unloads_refused() == refused;
-}
-
 // A view window still shown in the main window or on its own.
 bool anyViewLeft() {
     if (MDIForm1* main = Main_window()) {
@@ -179,6 +166,36 @@ bool anyViewLeft() {
             if (sub->isVisible()) return true;
     }
     return false;
+}
+
+// A view window still shown other than a random item window (those close on
+// the second pass of Close_all_windows).
+bool viewBesidesRandomItemsLeft() {
+    MDIForm1* main = Main_window();
+    if (!main) return false;
+    for (QMdiSubWindow* sub : main->client->subWindowList()) {
+        if (!sub->isVisible()) continue;
+        bool random_item = false;
+        for (int i = 1; i <= kMaxRandomItems && !random_item; ++i) {
+            QWidget* w = GLB_random_item_in_use[i] && GLB_random_item_forms[i] ? GLB_random_item_forms[i]->window() : nullptr;
+            random_item = w && (w == sub || sub->isAncestorOf(w));
+        }
+        if (!random_item) return true;
+    }
+    return false;
+}
+
+// Closes every view through its normal close, twice as Close_all_windows
+// asks (random item windows go on the second pass). A view that stays on
+// screen (its user went on working, or its pending text could not be
+// written) ends the closing there: it was asked once, and is not asked again
+// in the same end. False then.
+bool closeEveryView() {
+    const int refused = Unloads_refused();
+    Close_all_windows();
+    if (Unloads_refused() != refused && viewBesidesRandomItemsLeft()) return false;
+    Close_all_windows();
+    return Unloads_refused() == refused || !anyViewLeft();
 }
 
 void endProgram(bool forced) {
