@@ -164,7 +164,13 @@ void f_edit::Form_Load() {
         Close_frame();
         return;
     }
-    Edit_slot = Free_edit_form_slot();
+    // The slot the opener put the window in. An opener that flagged it in
+    // use already gets it too: the window takes no second slot, which would
+    // stay listed as open after the window has gone.
+    Edit_slot = 0;
+    for (int i = 1; i <= kMaxEditForms && Edit_slot == 0; ++i)
+        if (GLB_edit_forms[i] == this && GLB_edit_in_use[i]) Edit_slot = i;
+    if (Edit_slot == 0) Edit_slot = Free_edit_form_slot();
     if (Edit_slot == 0) {
         closed_ = true;
         Close_frame();
@@ -337,7 +343,16 @@ bool f_edit::Edit_save_if_changed(bool& ask) {
     last_save_ = Save_result::Unchanged;
     if (Box_title() != Edit_orig_title || Box_content() != Edit_orig_content) {
         Set_hourglass(true);
-        if (!Edit_load_record()) {
+        bool found = true;
+        try {
+            found = Edit_load_record();
+        } catch (const std::exception&) {
+            // The row cannot be read now (another program keeps even readers
+            // out): the question is asked all the same, and the save below
+            // says what keeps it from being written.
+            Set_hourglass(false);
+        }
+        if (!found) {
             // Deleted elsewhere: the window keeps its texts; nothing typed is lost.
             last_save_ = Save_result::Gone;
             return false;
@@ -444,8 +459,16 @@ bool f_edit::Closing_sequence() {
         }
     }
     if (!cancelled) Frame()->hide();
+    if (cancelled) {
+        // The window stays with its texts, whether or not its place can be
+        // stored now: the reason its texts were not written was told already.
+        try {
+            Salva_posizione_non_tagmap_window();
+        } catch (const std::exception&) {
+        }
+        return false;
+    }
     Salva_posizione_non_tagmap_window();
-    if (cancelled) return false;
     if (Edit_slot >= 1 && Edit_slot <= kMaxEditForms && GLB_edit_forms[Edit_slot] == this)
         GLB_edit_in_use[Edit_slot] = false;
     return true;

@@ -27,22 +27,22 @@ platform::Answer askYesNo(const QString& text) {
 
 bool f_tree::Save_tree_item_content(bool ask) {
     if (!Tree_content_changed) return true;
-    if (ask) {
-        const auto answer = askYesNo(QStringLiteral("Do you want to save contents of item \"") +
-                                     Get_item_title(Tree_item_nr) + QStringLiteral("\"?"));
-        if (answer != platform::Answer::Yes) return true;
-    }
     Note_item row;
-    if (!Read_note_item(Tree_item_nr, row)) {
-        platform::msgBox(QStringLiteral("Error 20011226"));
-        return true;
-    }
     const QString content = Text_for_store(Box_text(Edit_box));
     try {
+        if (ask) {
+            const auto answer = askYesNo(QStringLiteral("Do you want to save contents of item \"") +
+                                         Get_item_title(Tree_item_nr) + QStringLiteral("\"?"));
+            if (answer != platform::Answer::Yes) return true;
+        }
+        if (!Read_note_item(Tree_item_nr, row)) {
+            platform::msgBox(QStringLiteral("Error 20011226"));
+            return true;
+        }
         Save_note_item_content(Tree_item_nr, content);
     } catch (const std::exception& e) {
-        // Not written (the database in use by another program, a full disk):
-        // the text stays in the content box for another try.
+        // Not read or not written (the database in use by another program, a
+        // full disk): the text stays in the content box for another try.
         Show_error(e);
         return false;
     }

@@ -19,6 +19,7 @@
 #include "platform/error.h"
 #include "platform/forms.h"
 #include "platform/guard.h"
+#include "platform/module_state.h"
 #include "platform/paths.h"
 #include "platform/services.h"
 #include "startup/main_menu.h"
@@ -32,8 +33,12 @@
 #include "store/view_protocol.h"
 #include "store/view_registry.h"
 
-namespace {
+namespace database_commands_module {
+void reset() { change_password = nullptr; }
+}  // namespace database_commands_module
+static const platform::ModuleReset databaseCommandsReset{&database_commands_module::reset};
 
+namespace {
 
 bool exists(const QString& path) {
     const QFileInfo f(path);
@@ -293,24 +298,18 @@ void setNewPassword(const QString& old_password, const QString& new_password) {
     Unload_all_tables();
     Close_session();
     std::optional<QString> failure;
-    QStringList removed;
     try {
-        platform::Database::changePassword(path, old_password, new_password, salt);
+        if (database_commands_module::change_password)
+            database_commands_module::change_password(path, old_password, new_password, salt);
+        else
+            platform::Database::changePassword(path, old_password, new_password, salt);
     } catch (const std::exception& e) {
         failure = errorText(e);
-        // The new backup follows the key the file kept.
-        if (new_password != old_password) {
-            try {
-                Rewrite_backup(path, path + QStringLiteral(".old"), new_password, old_password,
-                               platform::Database::keySalt(path));
-            } catch (const std::exception&) {
-                // The next opening removes a backup that the database's password does not open.
-            }
-        }
     }
-    if (!failure) removed = rewriteOlderBackups(path, old_password, new_password, salt);
     // Reopen with the key that works: the new one after a change, else the
-    // old one (a failed change leaves the file as it was).
+    // old one (a failed change leaves the file as it was). A change whose
+    // check afterwards failed may still have given the file the new key: what
+    // the file opens with tells whether the password was changed.
     const QString first = failure ? old_password : new_password, second = failure ? new_password : old_password;
     QString opened_with;
     std::optional<QString> reopen_failure;
@@ -322,6 +321,21 @@ void setNewPassword(const QString& old_password, const QString& new_password) {
             break;
         } catch (const std::exception& e) {
             reopen_failure = errorText(e);
+        }
+    }
+    if (!reopen_failure && opened_with == new_password && new_password != old_password) failure.reset();
+    QStringList removed;
+    if (!reopen_failure) {
+        if (!failure) {
+            removed = rewriteOlderBackups(path, old_password, new_password, salt);
+        } else if (new_password != old_password) {
+            // The new backup follows the key the file kept.
+            try {
+                Rewrite_backup(path, path + QStringLiteral(".old"), new_password, old_password,
+                               platform::Database::keySalt(path));
+            } catch (const std::exception&) {
+                // The next opening removes a backup that the database's password does not open.
+            }
         }
     }
     Set_hourglass(false);

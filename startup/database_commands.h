@@ -16,12 +16,16 @@
 //  - The new password is set only after a backup ("<db>.old", the older
 //    backups rotating), with the program's other connections closed (the
 //    table windows); on failure the database is reopened with the key that
-//    works and the user is told. A password added or changed protects every
+//    works and the user is told. What the message says follows the key the
+//    file opens with: a change whose check afterwards failed, but which left
+//    the file under the new password, is told as the change it is. A password added or changed protects every
 //    backup too: the new backup is written under it, the older ones are
 //    written again under it or, when the old password does not open them,
 //    removed; the message says which. No copy without it is written.
 
+#include <QByteArray>
 #include <QString>
+#include <functional>
 
 // "Rename database".
 void Rename_database();
@@ -36,3 +40,12 @@ QString Rename_refusal(const QString& db_path, const QString& new_name);
 
 // Installs the three commands into the general menu.
 void Install_database_commands();
+
+namespace database_commands_module {
+// The engine's change of the closed file's password (from, to, the new key's
+// salt); empty: platform::Database::changePassword. Tests put a stand-in here.
+inline std::function<void(const QString& path, const QString& old_password, const QString& new_password,
+                          const QByteArray& salt)>
+    change_password;
+void reset();
+}  // namespace database_commands_module

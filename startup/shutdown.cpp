@@ -17,6 +17,7 @@
 #include "startup/main_window.h"
 #include "startup/opening.h"
 #include "store/hot_keys.h"
+#include "store/refresh.h"
 #include "store/screen_geometry.h"
 #include "store/session.h"
 #include "store/trace.h"
@@ -49,6 +50,7 @@ bool sessionWritable() { return GLB_db_open == -1 && GLB_db && GLB_db->isOpen();
 void skipEndWrites() {
     if (gEnd.locked) return;
     gEnd.locked = true;
+    Refresh_quiet_when_locked(true);
     gEnd.db_open = GLB_db_open;
     GLB_db_open = 0;
     if (GLB_db && GLB_db->isOpen()) GLB_db->setBusyWait(0);
@@ -111,6 +113,7 @@ void finishEndWrites() {
     const bool locked = gEnd.locked;
     const bool quiet = gEnd.quiet;
     if (locked) {
+        Refresh_quiet_when_locked(false);
         GLB_db_open = gEnd.db_open;
         if (GLB_db && GLB_db->isOpen()) GLB_db->setBusyWait(-1);
     }
@@ -141,6 +144,7 @@ void reset() {
     GLB_switching_database = false;
     Main_hidden_form().Timer1->setEnabled(false);
     gEnd = {};
+    Refresh_quiet_when_locked(false);
 }
 }  // namespace shutdown_module
 static const platform::ModuleReset shutdownReset{&shutdown_module::reset};
@@ -164,6 +168,36 @@ bool anyViewLeft() {
     return false;
 }
 
+// A view window still shown other than a random item window (those close on
+// the second pass of Close_all_windows).
+bool viewBesidesRandomItemsLeft() {
+    MDIForm1* main = Main_window();
+    if (!main) return false;
+    for (QMdiSubWindow* sub : main->client->subWindowList()) {
+        if (!sub->isVisible()) continue;
+        bool random_item = false;
+        for (int i = 1; i <= kMaxRandomItems && !random_item; ++i) {
+            QWidget* w = GLB_random_item_in_use[i] && GLB_random_item_forms[i] ? GLB_random_item_forms[i]->window() : nullptr;
+            random_item = w && (w == sub || sub->isAncestorOf(w));
+        }
+        if (!random_item) return true;
+    }
+    return false;
+}
+
+// Closes every view through its normal close, twice as Close_all_windows
+// asks (random item windows go on the second pass). A view that stays on
+// screen (its user went on working, or its pending text could not be
+// written) ends the closing there: it was asked once, and is not asked again
+// in the same end. False then.
+bool closeEveryView() {
+    const int refused = Unloads_refused();
+    Close_all_windows();
+    if (Unloads_refused() != refused && viewBesidesRandomItemsLeft()) return false;
+    Close_all_windows();
+    return Unloads_refused() == refused || !anyViewLeft();
+}
+
 void endProgram(bool forced) {
     EndScope end;
     if (!Close_views_for_end() && !forced) {
@@ -185,9 +219,8 @@ bool Close_views_for_end() {
     EndScope end;
     if (!rebuild) endWritesOff();
     // Each view closes as when closed by hand: it saves its place and
-    // settles its pending edits. Random item windows go on the second pass.
-    Close_all_windows();
-    Close_all_windows();
+    // settles its pending edits.
+    if (!closeEveryView()) return false;
     if (MDIForm1* main = Main_window()) main->client->closeAllSubWindows();
     return !anyViewLeft();
 }
@@ -255,10 +288,10 @@ bool Close_views_and_main_window() {
     EndScope end;
     endWritesOff();
     GLB_switching_database = true;
-    Close_all_windows();
-    Close_all_windows();
-    GLB_main_window_reload = true;
-    if (Unload_main_window()) return true;
+    if (closeEveryView()) {
+        GLB_main_window_reload = true;
+        if (Unload_main_window()) return true;
+    }
     // A view stayed open (its user went on working): the switch is off, and
     // the menu form comes back with its timer.
     GLB_main_window_reload = false;

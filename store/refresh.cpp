@@ -19,6 +19,7 @@ struct Failure {
 // failure of the whole walk once.
 int g_depth = 0;
 std::optional<Failure> g_first_failure;
+bool g_quiet_when_locked = false;
 
 class RefreshWalk {
 public:
@@ -69,10 +70,12 @@ public:
 private:
     static void note(const std::exception& e) {
         if (g_first_failure) return;
-        if (auto* pe = dynamic_cast<const platform::Error*>(&e))
+        if (auto* pe = dynamic_cast<const platform::Error*>(&e)) {
+            if (g_quiet_when_locked && pe->number() == platform::kErrDatabaseLocked) return;
             g_first_failure = Failure{pe->number(), pe->description()};
-        else
+        } else {
             g_first_failure = Failure{platform::kErrGeneral, QString::fromLocal8Bit(e.what())};
+        }
     }
     platform::Database* db_ = nullptr;
 };
@@ -121,6 +124,8 @@ void Refresh_maps_and_edit_forms() {
     RefreshWalk walk;
     refreshMapsAndEditors(walk, nullptr);
 }
+
+void Refresh_quiet_when_locked(bool quiet) { g_quiet_when_locked = quiet; }
 
 void Refresh_all_tables() {
     RefreshWalk walk;

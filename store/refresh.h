@@ -18,6 +18,11 @@ void Refresh_views_except_map(const QString& map_name);
 void Refresh_maps_and_edit_forms();
 // The loaded tables, collection slots 1 to 45.
 void Refresh_all_tables();
+// While set, a refresh that fails because another program holds the
+// database's lock shows nothing: the views are closing for the end of the
+// program or a database switch, which tells the user once that the database
+// is in use. Other failures are shown as always.
+void Refresh_quiet_when_locked(bool quiet);
 
 // Asks the active view (GLB_active_form, GLB_active_slot) what it shows.
 // False, with item 0, empty SQL, slot 45 and empty map text, when no open

@@ -174,6 +174,8 @@ bool stillOpen(View* view) {
             if (bool* flag = singleFlag(static_cast<ViewKind>(k)); flag && *flag) return true;
     return false;
 }
+
+int g_unloads_refused = 0;
 }  // namespace
 
 void Unload_view(View* view) {
@@ -184,9 +186,14 @@ void Unload_view(View* view) {
         Forget_view(view);
         throw;
     }
-    if (stillOpen(view)) return;
+    if (stillOpen(view)) {
+        ++g_unloads_refused;
+        return;
+    }
     Forget_view(view);
 }
+
+int Unloads_refused() { return g_unloads_refused; }
 
 void Forget_view(View* view) {
     if (!view) return;

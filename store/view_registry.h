@@ -80,6 +80,9 @@ void Unload_single_view(ViewKind kind);
 
 // Runs the window's unload and forgets it. Null does nothing.
 void Unload_view(View* view);
+// How many unloads the windows refused so far (a window whose user chose to
+// go on working, or whose pending text could not be saved, stays open).
+int Unloads_refused();
 // Drops every registry entry of the window (slot pointer and in-use flag,
 // single-window entry). Called by View's destructor.
 void Forget_view(View* view);

@@ -396,6 +396,45 @@ TEST_F(DatabaseCommands, NewPasswordOnAFileHeldElsewhereReopensWithTheOldKeyAndS
     EXPECT_EQ(itemsIn(path + QStringLiteral(".old"), QStringLiteral("pw")), 300);
 }
 
+// The engine changed the password, then its check of the file could not be
+// finished (another program opened the file in between): the file opens
+// with the new password only, so the message says it was changed, the lock
+// asks for the new one and every backup is under it too.
+TEST_F(DatabaseCommands, AChangeWhoseCheckFailsAfterwardsIsToldAsTheChangeItIs) {
+    const QString path = bigStore(QStringLiteral("main.zuk"), QStringLiteral("pw"));
+    platform::Database::copyWithPassword(path, path + QStringLiteral(".old"), QStringLiteral("pw"), QStringLiteral("pw"),
+                                         platform::Database::keySalt(path));
+    open(path, QStringLiteral("pw"));
+    std::unique_ptr<platform::Database> other;
+    database_commands_module::change_password = [&](const QString& file, const QString& from, const QString& to,
+                                                    const QByteArray& salt) {
+        platform::Database::changePassword(file, from, to, salt);
+        other = platform::Database::open(file, to);
+        throw platform::Error(platform::kErrFileInUse, QStringLiteral("File already in use"));
+    };
+    PasswordScript passwords;
+    passwords.enter(QStringLiteral("pw")).enter(QStringLiteral("new")).enter(QStringLiteral("new"));
+    world.dialogs->answerMessage(Answer::Ok);
+    Change_database_password();
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages().front().startsWith(QStringLiteral("The database password has been changed.")))
+        << messages().front().toStdString();
+    EXPECT_FALSE(messages().front().contains(QStringLiteral("has not been changed")));
+    EXPECT_EQ(GLB_password, QStringLiteral("new"));
+    EXPECT_TRUE(GLB_db_open);
+    EXPECT_EQ(items(), 300);
+    other.reset();
+    Close_session();
+    EXPECT_EQ(itemsIn(path, QStringLiteral("new")), 300);
+    EXPECT_THROW(itemsIn(path, QStringLiteral("pw")), platform::Error);
+    ASSERT_TRUE(QFileInfo::exists(path + QStringLiteral(".old")));
+    for (const QString& backup : {path + QStringLiteral(".old"), path + QStringLiteral(".old.old"),
+                                  path + QStringLiteral(".old.old.old")}) {
+        SCOPED_TRACE(backup.toStdString());
+        if (QFileInfo::exists(backup)) EXPECT_EQ(itemsIn(backup, QStringLiteral("new")), 300);
+    }
+}
+
 TEST_F(DatabaseCommands, NewPasswordIsNotSetWhenTheBackupCannotBeWritten) {
     const QString path = bigStore(QStringLiteral("main.zuk"));
     open(path);

@@ -1,0 +1,71 @@
+#!/bin/bash
+# Quitting the real program under Xvfb while another program holds the write
+# lock of its database and the pad holds unsaved text:
+#  1. the general menu's "Pad" opens the pad and a line is typed;
+#  2. another program takes the file's write lock;
+#  3. Ctrl+Q: the pad asks once; Yes: the text cannot be written and that is
+#     said, then what the end could not save; no second question comes, the
+#     program stays with the pad and its text;
+#  4. the other program lets go; Ctrl+Q asks again; Yes saves and the
+#     program ends with 0; the pad row holds the typed line and the file
+#     passes the integrity check.
+# Arguments: program, helper.
+set -euo pipefail
+program="$1"
+helper="$2"
+source "$(dirname "$0")/common.sh"
+e2e_world
+mkdir -p "$HOME/data"
+
+db="$HOME/data/quit's [pad] *?.zuk"
+"$helper" make-store "$db"
+"$helper" user-collection "$db" Agenda 200
+e2e_set_params "$db" - show_toolbar Y lock_interval 0 mind_mgt N show_tips_on_startup N
+
+e2e_inner_script <<'INNER'
+program="$1"; helper="$2"; db="$3"; world="$4"
+title="Bruvo ("
+e2e_start_program "$db"
+# The notice of the items due and the calendar it opens.
+e2e_answer "Veltrano Zedozada Information Manager" Return
+sleep 2
+"$helper" keys "$title" Escape || fail "no keys"
+sleep 1
+
+# 1. The pad: the 27th entry of the general menu.
+e2e_general_menu 27
+sleep 1
+"$helper" type "$title" "typed before quitting" || fail "no typing"
+sleep 0.5
+
+# 2. Another program holds the write lock.
+"$helper" hold-lock "$db" 60 > "$world/holder.txt" 2>&1 &
+holder=$!
+for _ in $(seq 100); do grep -q locked "$world/holder.txt" && break; sleep 0.1; done
+grep -q locked "$world/holder.txt" || fail "the other program did not get the lock"
+
+# 3. Ctrl+Q: one question, the error, what the end could not save; no more.
+"$helper" keys "$title" Control+q || fail "no keys"
+e2e_answer "Bruvo - Pad" Return
+e2e_answer "Veltrano Zedozada" Return
+e2e_answer "Veltrano Zedozada" Return
+sleep 2
+if "$helper" wait-title "Bruvo - Pad" 3 > /dev/null; then fail "the pad asked again"; fi
+kill -0 $pid 2>/dev/null || fail "the program ended with the text unsaved"
+kill $holder 2>/dev/null || true
+wait $holder 2>/dev/null || true
+
+# 4. Ctrl+Q again: the question, Yes, the end.
+"$helper" keys "$title" Control+q || fail "no keys"
+e2e_answer "Bruvo - Pad" Return
+ended || fail "the program did not end"
+exit_with_program
+INNER
+
+status=0
+e2e_xvfb 150 "$program" "$helper" "$db" "$world" || status=$?
+[ $status -eq 0 ] || { echo "FAILED: the quit with the pad (status $status)"; exit 1; }
+pad="$("$helper" query "$db" "select replace(replace(item_content, char(13), '<CR>'), char(10), '<LF>') from repos where collection='pad' and cat='pad' and item_title='pad'")"
+[ "$pad" = "typed before quitting<CR><LF>" ] || { echo "FAILED: the pad holds '$pad'"; exit 1; }
+[ "$("$helper" integrity "$db")" = "ok" ] || { echo "FAILED: the file is damaged"; exit 1; }
+echo "ok"
