@@ -325,17 +325,17 @@ void setNewPassword(const QString& old_password, const QString& new_password) {
     }
     if (!reopen_failure && opened_with == new_password && new_password != old_password) failure.reset();
     QStringList removed;
-    if (!reopen_failure) {
-        if (!failure) {
-            removed = rewriteOlderBackups(path, old_password, new_password, salt);
-        } else if (new_password != old_password) {
-            // The new backup follows the key the file kept.
-            try {
-                Rewrite_backup(path, path + QStringLiteral(".old"), new_password, old_password,
-                               platform::Database::keySalt(path));
-            } catch (const std::exception&) {
-                // The next opening removes a backup that the database's password does not open.
-            }
+    if (!failure) {
+        if (!reopen_failure) removed = rewriteOlderBackups(path, old_password, new_password, salt);
+    } else if (new_password != old_password) {
+        // The new backup follows the key the file kept: the old one, as a
+        // failed change leaves the file as it was (also when the file cannot
+        // be opened again now, another program keeping it).
+        try {
+            Rewrite_backup(path, path + QStringLiteral(".old"), new_password, old_password,
+                           platform::Database::keySalt(path));
+        } catch (const std::exception&) {
+            // The next opening removes a backup that the database's password does not open.
         }
     }
     Set_hourglass(false);

@@ -435,6 +435,34 @@ TEST_F(DatabaseCommands, AChangeWhoseCheckFailsAfterwardsIsToldAsTheChangeItIs) 
     }
 }
 
+// A change that fails while another program keeps even readers out: the
+// file keeps the old password, and so does the backup written for the change
+// (under the new one), which the next opening would otherwise remove.
+TEST_F(DatabaseCommands, AFailedChangeThatCannotReopenLeavesTheBackupUnderTheOldPassword) {
+    const QString path = bigStore(QStringLiteral("main.zuk"), QStringLiteral("pw"));
+    open(path, QStringLiteral("pw"));
+    std::unique_ptr<platform::Database> other;
+    database_commands_module::change_password = [&](const QString& file, const QString&, const QString&,
+                                                    const QByteArray&) {
+        other = platform::Database::open(file, QStringLiteral("pw"));
+        other->execute(QStringLiteral("BEGIN EXCLUSIVE"));
+        throw platform::Error(platform::kErrFileInUse, QStringLiteral("File already in use"));
+    };
+    PasswordScript passwords;
+    passwords.enter(QStringLiteral("pw")).enter(QStringLiteral("new")).enter(QStringLiteral("new"));
+    world.dialogs->answerMessage(Answer::Ok);
+    Change_database_password();
+    ASSERT_FALSE(messages().isEmpty());
+    EXPECT_TRUE(messages().front().startsWith(QStringLiteral("The database could not be opened again.")))
+        << messages().front().toStdString();
+    other->execute(QStringLiteral("ROLLBACK"));
+    other.reset();
+    Close_session();
+    EXPECT_EQ(itemsIn(path, QStringLiteral("pw")), 300);
+    ASSERT_TRUE(QFileInfo::exists(path + QStringLiteral(".old")));
+    EXPECT_EQ(itemsIn(path + QStringLiteral(".old"), QStringLiteral("pw")), 300);
+}
+
 TEST_F(DatabaseCommands, NewPasswordIsNotSetWhenTheBackupCannotBeWritten) {
     const QString path = bigStore(QStringLiteral("main.zuk"));
     open(path);
