@@ -34,6 +34,7 @@
 #include "store/exchange_rows.h"
 #include "store/progress_window.h"
 #include "store/session.h"
+#include "store/trace.h"
 #include "store/utilities.h"
 #include "store/view_protocol.h"
 
@@ -484,6 +485,7 @@ void f_sync::Esegui() {
         run.Collections();
     } catch (const Session_closed&) {
         // Each answer was stored whole when it was given: nothing is half-written.
+        Write_trace(QStringLiteral("f_sync stopped: the local database was closed during the synchronization"));
         Set_hourglass(false);
         platform::msgBox(QStringLiteral("The local database was closed during the synchronization (by a change of its "
                                         "password or of the database), so the synchronization has stopped.") +
