@@ -26,6 +26,7 @@
 #include "calendar/list_model.h"
 #include "platform/db.h"
 #include "platform/forms.h"
+#include "store/shown_date.h"
 #include "store/view_protocol.h"
 
 class QAction;
@@ -323,16 +324,7 @@ private:
     QDateTime VL_new_item_date;
     QString VL_item_seq, VL_item_collection, VL_item_cat, VL_item_recurrence;
     QString VL_item_colcat;
-    // A date of the shown item as stored and as its field shows it. The
-    // field cannot show every date (none before its earliest year, no
-    // seconds, no stored text the program reads as no date): while the user
-    // leaves it as it was shown, a save keeps the stored date.
-    struct Shown_date {
-        bool loaded = false;
-        QDateTime stored, shown;
-        bool Untouched(const QDateTime& value) const { return loaded && value == shown; }
-        QDateTime Kept(const QDateTime& value) const { return Untouched(value) ? stored : value; }
-    };
+    // The dates of the shown item as stored and as their fields show them.
     Shown_date VL_shown_exp, VL_shown_rem;
     std::unique_ptr<platform::Recordset> VL_rs;
     QString VL_current_list;

@@ -129,8 +129,8 @@ void f_calendar::Check_save(bool ask, bool& result) {
         fields.notified = stored ? Calendar_notified_on_update(expiry, remind, stored->notified, now) : QDateTime();
         // A stored text that the program reads as no date, left as shown,
         // stays as it is in the file.
-        fields.keep_expiry = VL_shown_exp.Untouched(t_date_exp->value()) && !VL_shown_exp.stored.isValid();
-        fields.keep_remind = VL_shown_rem.Untouched(t_date_rem->value()) && !VL_shown_rem.stored.isValid();
+        fields.keep_expiry = VL_shown_exp.Left_as_stored(t_date_exp->value());
+        fields.keep_remind = VL_shown_rem.Left_as_stored(t_date_rem->value());
         if (!stored || !Calendar_update_item(VL_current_item_nr, fields)) {
             // Gone meanwhile: nothing is written and the edit stays.
             platform::msgBox(QStringLiteral("Item not found"));

@@ -34,6 +34,7 @@
 #include "store/exchange_rows.h"
 #include "store/progress_window.h"
 #include "store/session.h"
+#include "store/trace.h"
 #include "store/utilities.h"
 #include "store/view_protocol.h"
 
@@ -71,12 +72,16 @@ bool Password_refused(const platform::Error& e) {
 
 enum class Outcome { Done, Cancelled };
 
-// What a run that failed had stored before, database by database.
-QString Sync_stored_text(qint64 local, qint64 foreign) {
+// What a run that failed (or stopped) had stored before, database by database.
+QString Sync_stored_text(qint64 local, qint64 foreign, const QString& before = QStringLiteral("the error")) {
     if (local == 0 && foreign == 0) return QStringLiteral("No change was stored in either database.");
-    return QStringLiteral("Stored before the error: %1 in the local database, %2 in the foreign database.")
-        .arg(Items_text(local), Items_text(foreign));
+    return QStringLiteral("Stored before %1: %2 in the local database, %3 in the foreign database.")
+        .arg(before, Items_text(local), Items_text(foreign));
 }
+
+// The session connection the run writes into was closed while the program
+// answered between its steps (a password change, another database opened).
+struct Session_closed {};
 
 struct Counts {
     qint32 imported = 0;
@@ -166,7 +171,7 @@ constexpr Pass_texts kPassB{false, "The following item does not exist in the for
 class Sync_run {
 public:
     Sync_run(f_sync& window, platform::Database& local, platform::Database& foreign)
-        : w_(window), local_(local), foreign_(foreign) {
+        : w_(window), local_(local), foreign_(foreign), closings_(GLB_session_closings) {
         breathe_.start();
     }
 
@@ -186,6 +191,7 @@ public:
                 p->set_layout();
             }
             platform::doEvents();
+            Check_session();
             Set_hourglass(true);
             w_.setEnabled(false);
             if (!read_) {
@@ -221,6 +227,7 @@ private:
     platform::Answer Ask(const QString& text, const QString& title) {
         Set_hourglass(false);
         const platform::Answer a = platform::msgBox(text, platform::Buttons::YesNoCancel, platform::Icon::None, title, 1);
+        Check_session();
         Set_hourglass(true);
         return a;
     }
@@ -229,7 +236,14 @@ private:
     void Breathe() {
         if (breathe_.elapsed() < kBreatheMs) return;
         platform::doEvents();
+        Check_session();
         breathe_.restart();
+    }
+
+    // After the program answered: the local connection must be the one the
+    // run began with. A closed one is not touched again (its object is gone).
+    void Check_session() const {
+        if (GLB_session_closings != closings_ || !GLB_db) throw Session_closed{};
     }
 
     bool Import() const { return w_.c_import->isChecked(); }
@@ -373,6 +387,7 @@ private:
     QString name_;
     Counts counts_;
     QElapsedTimer breathe_;
+    const quint64 closings_;
     bool read_ = false;
     Rows_by_collection local_rows_, foreign_rows_;
 };
@@ -468,6 +483,14 @@ void f_sync::Esegui() {
     Sync_run run(*this, *GLB_db, *foreign);
     try {
         run.Collections();
+    } catch (const Session_closed&) {
+        // Each answer was stored whole when it was given: nothing is half-written.
+        Write_trace(QStringLiteral("f_sync stopped: the local database was closed during the synchronization"));
+        Set_hourglass(false);
+        platform::msgBox(QStringLiteral("The local database was closed during the synchronization (by a change of its "
+                                        "password or of the database), so the synchronization has stopped.") +
+                         kCrLf + kCrLf +
+                         Sync_stored_text(run.stored_local, run.stored_foreign, QStringLiteral("the stop")));
     } catch (const std::exception& e) {
         Set_hourglass(false);
         Show_error(e);

@@ -140,6 +140,7 @@ void Close_session() {
     if (GLB_db) GLB_db->close();
     GLB_db.reset();
     GLB_db_open = 0;
+    ++GLB_session_closings;
 }
 
 QHash<QString, QString> Get_general_params(const QStringList& keys) {

@@ -21,6 +21,9 @@ inline int GLB_db_open = 0;
 inline std::unique_ptr<platform::Recordset> GLB_rs;
 // The database password of the session; kept in memory only.
 inline QString GLB_password;
+// How many times the session connection was closed: a long run that lets the
+// program answer between its steps tells by it that its connection is gone.
+inline quint64 GLB_session_closings = 0;
 
 namespace session_module {
 void reset();  // closes the session and clears the variables

@@ -132,15 +132,21 @@ bool Update_table_item(qint64 item_nr, const TableRecord& r, bool replace, const
     bool announce_again = replace;
     if (r.write_expiry_and_reminder) {
         const QVariant exp = dateValue(r.date_expiry), rem = dateValue(r.date_remind);
-        sql += QStringLiteral(", date_expiry=?, date_remind=?");
-        p << exp << rem;
         auto movedPastNow = [&](const QVariant& stored, const QString& field) {
             if (stored.isNull()) return false;
             const QDateTime d = platform::storedToDateTime(stored.toString());
             return d.isValid() && d > now && d != old->dateTime(field);
         };
-        if (movedPastNow(exp, QStringLiteral("date_expiry")) || movedPastNow(rem, QStringLiteral("date_remind")))
-            announce_again = true;
+        if (!r.keep_expiry) {
+            sql += QStringLiteral(", date_expiry=?");
+            p << exp;
+            if (movedPastNow(exp, QStringLiteral("date_expiry"))) announce_again = true;
+        }
+        if (!r.keep_remind) {
+            sql += QStringLiteral(", date_remind=?");
+            p << rem;
+            if (movedPastNow(rem, QStringLiteral("date_remind"))) announce_again = true;
+        }
     }
     if (announce_again) sql += QStringLiteral(", date_notified=NULL");
     sql += QStringLiteral(" where item_nr=?");

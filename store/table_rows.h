@@ -27,6 +27,9 @@ struct TableRecord {
     QVariant date_ref, date_expiry, date_remind;
     bool write_date_ref = true;
     bool write_expiry_and_reminder = true;
+    // On update: the stored expiry or reminder stays as it is in the file.
+    bool keep_expiry = false;
+    bool keep_remind = false;
 };
 
 // The item numbers a bound query (its first column) yields, in its order.

@@ -133,6 +133,7 @@ void f_gentabx::b_add_Click() {
     Set_button_highlight(b_add, true);
     fra_edit->setEnabled(true);
     grid->setEnabled(false);
+    shown_exp_ = shown_rem_ = shown_ref_ = {};  // a new record has no stored dates
     {
         FillingScope filling(VL_filling_fields);
         t_mark->clear();
@@ -290,6 +291,11 @@ void f_gentabx::Table_show_current_record() {
         t_date_ref->setValue(platform::now());
         if (t_date_ref->checkBoxShown()) t_date_ref->setValue(QDateTime());
     }
+    shown_exp_ = {true, r.date_expiry, t_date_exp->value()};
+    shown_rem_ = {true, r.date_remind, t_date_rem->value()};
+    // A reference date that cannot be emptied (the Journal's) shows the
+    // current date for none stored, and a save writes what it shows.
+    shown_ref_ = {r.date_ref.isValid() || t_date_ref->checkBoxShown(), r.date_ref, t_date_ref->value()};
     t_item_id->setText(r.item_id);
     t_item_title->setText(r.title);
     Set_content_text(r.content);
@@ -326,6 +332,7 @@ void f_gentabx::Table_clear_edit_fields() {
     for (QLineEdit* f : {t_cat, t_collection, t_mark, t_item_id, t_item_title}) f->clear();
     Set_content_text(QString());
     VL_current_seq.clear();
+    shown_exp_ = shown_rem_ = shown_ref_ = {};
     b_save->setEnabled(false);
     GLB_active_colcat.clear();
     VL_cur_colcat.clear();

@@ -90,8 +90,9 @@ void f_gentabx::Check_save(bool& ask, bool& ok) {
         refuse(text);
         ok = false;
     };
-    if (VL_with_dates && t_date_exp->hasDate() && t_date_rem->hasDate() &&
-        t_date_rem->value() > t_date_exp->value())
+    // A date the field cannot show stays as stored while the user leaves it.
+    const QDateTime expiry = shown_exp_.Kept(t_date_exp->value()), remind = shown_rem_.Kept(t_date_rem->value());
+    if (VL_with_dates && expiry.isValid() && remind.isValid() && remind > expiry)
         return fail(QStringLiteral("Reminder date is later than date expiry."));
     if ((k == 7 || k == 8) && t_item_id->text().isEmpty())
         return fail(quoted(QStringLiteral("Id")) + QStringLiteral(" should not be empty."));
@@ -128,11 +129,16 @@ void f_gentabx::Check_save(bool& ask, bool& ok) {
     rec.item_id = t_item_id->text();
     rec.title = title;
     rec.content = Content_text();
-    rec.date_ref = dateOrNull(t_date_ref->value());
-    rec.date_expiry = dateOrNull(t_date_exp->value());
-    rec.date_remind = dateOrNull(t_date_rem->value());
+    rec.date_ref = dateOrNull(shown_ref_.Kept(t_date_ref->value()));
+    rec.date_expiry = dateOrNull(expiry);
+    rec.date_remind = dateOrNull(remind);
     // A collection without dates keeps its hidden dates as they are.
     rec.write_expiry_and_reminder = VL_with_dates;
+    // A stored text the program reads as no date, left as shown, stays as
+    // it is in the file.
+    rec.keep_expiry = shown_exp_.Left_as_stored(t_date_exp->value());
+    rec.keep_remind = shown_rem_.Left_as_stored(t_date_rem->value());
+    if (shown_ref_.Left_as_stored(t_date_ref->value())) rec.write_date_ref = false;
 
     qint64 saved_nr = 0;
     const qint64 shown_before = VL_item_nr;

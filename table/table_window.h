@@ -15,6 +15,7 @@
 #include <QWidget>
 #include <array>
 
+#include "store/shown_date.h"
 #include "store/view_protocol.h"
 
 struct TableLayoutInput;
@@ -315,6 +316,8 @@ private:
     int last_row_ = -1;               // the row shown before the last row change
     QString loaded_content_;          // the content as read, and as the field shows it
     QString shown_content_;
+    // The shown record's dates as stored and as their fields show them.
+    Shown_date shown_exp_, shown_rem_, shown_ref_;
 };
 
 // The table window of a collection slot, when one is loaded.

@@ -500,6 +500,51 @@ TEST_F(SyncWindow, CancelAndAFailureKeepWhatWasAnsweredBefore) {
     for (int q = 1; q <= 4; ++q) EXPECT_EQ(param(QStringLiteral("probe%1").arg(q)), QStringLiteral("1")) << q;
 }
 
+// The program answers while a question waits: a command of the general menu
+// (the password change) may close the session and open it again. The run
+// then stops with a clear message: it writes nothing more, and what was
+// answered before stays in both files.
+TEST_F(SyncWindow, ASessionClosedUnderTheRunStopsItCleanly) {
+    const QString foreign = makeForeign({{.collection = "Agenda", .cat = "Work", .title = "f1"},
+                                         {.collection = "Agenda", .cat = "Work", .title = "f2"},
+                                         {.collection = "Agenda", .cat = "Work", .title = "Changed", .content = "foreign"}});
+    openLocal({{.collection = "Agenda", .cat = "Work", .title = "Changed", .content = "local"},
+               {.collection = "Agenda", .cat = "Work", .title = "l1"}},
+              foreign);
+    f_sync* w = openWindow();
+    ASSERT_NE(w, nullptr);
+    int questions = 0;
+    Watched watched(world.dialogs, [&](const platform::MessageBox& box) {
+        if (box.buttons != platform::Buttons::YesNoCancel || ++questions != 2) return;
+        // What the password change does to the session while the question waits.
+        Close_session();
+        GLB_db = platform::Database::open(local_path);
+        GLB_db_open = -1;
+    });
+    answer({Answer::Yes,                         // import f1
+            Answer::Yes,                         // import f2: the session is closed meanwhile
+            Answer::Ok, Answer::Ok});            // the stop, terminated
+    synchronize(w);
+    const QStringList m = world.dialogs->messages();
+    ASSERT_EQ(m.size(), 4) << m.join(QStringLiteral("\n----\n")).toStdString();
+    EXPECT_EQ(m[2], QStringLiteral("The local database was closed during the synchronization (by a change of its "
+                                   "password or of the database), so the synchronization has stopped.") +
+                        kCrLf + kCrLf +
+                        QStringLiteral("Stored before the stop: 1 item in the local database, 0 items in the foreign "
+                                       "database."));
+    EXPECT_EQ(m[3], kTerminated);
+    EXPECT_EQ(questions, 2);
+    EXPECT_TRUE(w->isEnabled());
+    EXPECT_EQ(localItems(), (QStringList{"Agenda/Changed=local", "Agenda/f1=", "Agenda/l1="}));
+    EXPECT_EQ(foreignItems(), (QStringList{"Agenda/Changed=foreign", "Agenda/f1=", "Agenda/f2="}));
+    EXPECT_EQ(GLB_db->scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    // The foreign file is free again: a new run opens it and goes on.
+    answer({Answer::Yes, Answer::No, Answer::No, Answer::No, Answer::No, Answer::No, Answer::Ok, Answer::Ok});
+    synchronize(w);
+    EXPECT_EQ(localItems(), (QStringList{"Agenda/Changed=local", "Agenda/f1=", "Agenda/f2=", "Agenda/l1="}));
+    EXPECT_EQ(world.dialogs->messages().last(), kTerminated);
+}
+
 TEST_F(SyncWindow, ALocalFileThatCannotBeWrittenStopsTheRunAndTheMessageCountsTheForeignExports) {
     // Three local items to export in Agenda, one foreign item to import in Contacts.
     const QString foreign = makeForeign({{.collection = "Contacts", .cat = "Friends", .title = "Bob"}});

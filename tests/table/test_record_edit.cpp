@@ -276,6 +276,80 @@ TEST_F(RecordEdit, EditingKeepsOrClearsTheNoticeByTheDates) {
     EXPECT_EQ(Field(2, "date_expiry"), QStringLiteral("2026-02-20 09:00:00"));
 }
 
+// Dates the edit frame cannot show (before its earliest year, or a stored
+// text the program reads as no date, from an import or another program)
+// stay on disk as they are, to the second, when the user edits only the
+// title; a date the user sets is written as set.
+TEST_F(RecordEdit, DatesTheFrameCannotShowAreKeptWhenOnlyTheTitleChanges) {
+    struct Case {
+        const char* title;
+        const char* expiry;
+        const char* remind;
+        const char* ref;
+    };
+    const Case cases[] = {
+        {"year one", "0001-01-01 00:00:00", "0001-01-01 00:00:00", "0001-06-30 23:59:59"},
+        {"year one hundred", "0100-03-01 08:00:30", "0099-12-31 07:00:00", nullptr},
+        {"year 1600", "1600-07-04 12:00:15", "1600-07-01 12:00:00", "1600-01-01 00:00:00"},
+        {"old era", "1752-09-13 10:15:00", "1751-01-01 09:00:00", "1752-09-13 00:00:00"},
+        {"unreadable", "31st of never", "yesterday-ish", "not a date"},
+        {"far future", "9999-12-31 23:59:59", "2030-01-01 08:00:00", nullptr},
+    };
+    std::vector<ItemRow> rows;
+    for (const Case& c : cases) {
+        ItemRow r{.collection = "Agenda", .cat = "Work", .title = QString::fromLatin1(c.title)};
+        r.dateExpiry = QString::fromLatin1(c.expiry);
+        r.dateRemind = QString::fromLatin1(c.remind);
+        if (c.ref) r.dateRef = QString::fromLatin1(c.ref);
+        r.dateNotified = QStringLiteral("2026-01-01 00:00:00");
+        rows.push_back(r);
+    }
+    rows.push_back({.collection = "Journal", .cat = "1500", .title = "voyage", .dateRef = QStringLiteral("1500-05-05 10:00:00")});
+    Open_store(rows);
+    f_gentabx* w = Open(1);
+    ASSERT_NE(w, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        const QString title = QString::fromLatin1(c.title);
+        const qint64 nr = Nr(title);
+        const int row = Column(w, 7).indexOf(title);
+        ASSERT_GE(row, 0);
+        Click_row(w, row);
+        ASSERT_EQ(Title_shown(w), title);
+        w->t_item_title->end(false);
+        Type(w->t_item_title, QStringLiteral(" (seen)"));
+        Key(w, Qt::Key_F12);
+        EXPECT_TRUE(world.dialogs->prompts.empty()) << world.dialogs->messages().join(QLatin1Char('|')).toStdString();
+        world.dialogs->prompts.clear();
+        EXPECT_EQ(Field(nr, "item_title"), title + QStringLiteral(" (seen)"));
+        EXPECT_EQ(Field(nr, "date_expiry"), QString::fromLatin1(c.expiry));
+        EXPECT_EQ(Field(nr, "date_remind"), QString::fromLatin1(c.remind));
+        EXPECT_EQ(Field(nr, "date_ref"), c.ref ? QString::fromLatin1(c.ref) : QStringLiteral("<null>"));
+        EXPECT_EQ(Field(nr, "date_notified"), QStringLiteral("2026-01-01 00:00:00"));
+    }
+
+    // A date the user sets on such an item is written as set.
+    const qint64 nr = Nr(QStringLiteral("year one (seen)"));
+    Click_row(w, Column(w, 7).indexOf(QStringLiteral("year one (seen)")));
+    ASSERT_EQ(Title_shown(w), QStringLiteral("year one (seen)"));
+    w->t_date_exp->setValue(QDateTime(QDate(2027, 5, 1), QTime(9, 0, 5)));
+    Key(w, Qt::Key_F12);
+    EXPECT_EQ(Field(nr, "date_expiry"), QStringLiteral("2027-05-01 09:00:05"));
+    EXPECT_EQ(Field(nr, "date_remind"), QStringLiteral("2027-05-01 09:00:05"));
+    EXPECT_EQ(Field(nr, "date_ref"), QStringLiteral("0001-06-30 23:59:59"));
+    EXPECT_EQ(Field(nr, "date_notified"), QStringLiteral("<null>"));
+
+    // The Journal's reference date, which cannot be emptied, likewise.
+    f_gentabx* journal = Open(6);
+    ASSERT_NE(journal, nullptr);
+    Click_row(journal, 0);
+    ASSERT_EQ(Title_shown(journal), QStringLiteral("voyage"));
+    journal->t_item_title->end(false);
+    Type(journal->t_item_title, QStringLiteral(" west"));
+    Key(journal, Qt::Key_F12);
+    EXPECT_EQ(Field(Nr(QStringLiteral("voyage west")), "date_ref"), QStringLiteral("1500-05-05 10:00:00"));
+}
+
 TEST_F(RecordEdit, PendingEditAsksBeforeItIsLeft) {
     Open_store({{.collection = "Money", .cat = "Bank", .title = "rent"}});
     f_gentabx* w = Open(5);
