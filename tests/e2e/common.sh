@@ -162,6 +162,19 @@ e2e_general_menu() {
 
 # e2e_answer window keys...: waits for the window (a message or a question),
 # then presses the keys in it.
+# Another program holding the database's write lock (for up to a minute):
+# returns once it holds it, its process id in holder; e2e_let_go ends it.
+e2e_other_program_locks() {
+  "$helper" hold-lock "$1" 60 > "$world/holder.txt" 2>&1 &
+  holder=$!
+  for _ in $(seq 100); do grep -q locked "$world/holder.txt" && break; sleep 0.1; done
+  grep -q locked "$world/holder.txt" || fail "the other program did not get the lock"
+}
+e2e_let_go() {
+  kill $holder 2>/dev/null || true
+  wait $holder 2>/dev/null || true
+}
+
 e2e_answer() {
   local window="$1"
   shift

@@ -33,10 +33,7 @@ wait_trace "start_or_restart finished" || fail "the start did not finish"
 sleep 1
 
 # 1. Another program holds the write lock.
-"$helper" hold-lock "$db" 60 > "$world/holder.txt" 2>&1 &
-holder=$!
-for _ in $(seq 100); do grep -q locked "$world/holder.txt" && break; sleep 0.1; done
-grep -q locked "$world/holder.txt" || fail "the other program did not get the lock"
+e2e_other_program_locks "$db"
 
 # 2. Ctrl+Q: one plain message, then the end.
 "$helper" keys "$title" Control+q || fail "no keys"
@@ -45,23 +42,19 @@ sleep 0.5
 "$helper" keys "Veltrano Zedozada" Return || fail "no keys"
 ended || fail "the program did not end after the message"
 status=0; wait $pid || status=$?
-kill $holder 2>/dev/null || true
-wait $holder 2>/dev/null || true
+e2e_let_go
 [ $status -eq 0 ] || fail "the program ended with $status"
 echo "program ended"
 
 # 3. The system asks for the end while the lock is held.
 start_traced_program "$db" "$title"
 sleep 1
-"$helper" hold-lock "$db" 60 > "$world/holder.txt" 2>&1 &
-holder=$!
-for _ in $(seq 100); do grep -q locked "$world/holder.txt" && break; sleep 0.1; done
+e2e_other_program_locks "$db"
 kill -TERM $pid
 for _ in $(seq 150); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
 kill -0 $pid 2>/dev/null && fail "the program did not end on SIGTERM"
 status=0; wait $pid || status=$?
-kill $holder 2>/dev/null || true
-wait $holder 2>/dev/null || true
+e2e_let_go
 [ $status -eq 0 ] || fail "the program ended with $status on SIGTERM"
 echo "program ended on SIGTERM"
 INNER

@@ -32,18 +32,14 @@ sleep 1
 sleep 0.5
 
 # 2. Another program holds the write lock.
-"$helper" hold-lock "$db" 60 > "$world/holder.txt" 2>&1 &
-holder=$!
-for _ in $(seq 100); do grep -q locked "$world/holder.txt" && break; sleep 0.1; done
-grep -q locked "$world/holder.txt" || fail "the other program did not get the lock"
+e2e_other_program_locks "$db"
 
 # 3. Esc, Yes: the error, and the pad stays.
 "$helper" keys - Escape || fail "no keys"
 e2e_answer "Bruvo - Pad" Return
 e2e_answer "Veltrano Zedozada" Return
 sleep 0.5
-kill $holder 2>/dev/null || true
-wait $holder 2>/dev/null || true
+e2e_let_go
 
 # 4. Esc again: the question comes again, since the text was not saved.
 "$helper" keys - Escape || fail "no keys"

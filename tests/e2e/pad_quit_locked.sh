@@ -39,10 +39,7 @@ sleep 1
 sleep 0.5
 
 # 2. Another program holds the write lock.
-"$helper" hold-lock "$db" 60 > "$world/holder.txt" 2>&1 &
-holder=$!
-for _ in $(seq 100); do grep -q locked "$world/holder.txt" && break; sleep 0.1; done
-grep -q locked "$world/holder.txt" || fail "the other program did not get the lock"
+e2e_other_program_locks "$db"
 
 # 3. Ctrl+Q: one question, the error, what the end could not save; no more.
 "$helper" keys "$title" Control+q || fail "no keys"
@@ -52,8 +49,7 @@ e2e_answer "Veltrano Zedozada" Return
 sleep 2
 if "$helper" wait-title "Bruvo - Pad" 3 > /dev/null; then fail "the pad asked again"; fi
 kill -0 $pid 2>/dev/null || fail "the program ended with the text unsaved"
-kill $holder 2>/dev/null || true
-wait $holder 2>/dev/null || true
+e2e_let_go
 
 # 4. Ctrl+Q again: the question, Yes, the end.
 "$helper" keys "$title" Control+q || fail "no keys"

@@ -14,37 +14,19 @@
 #include "startup/shutdown.h"
 #include "tests/notes/notes_world.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/other_writer.h"
 
 using namespace notes_test;
 using platform::Answer;
 
 namespace {
 
-QString lockMessage(const QString& file) {
-    return QStringLiteral("Database '%1' is in use by another program: the window positions and preferences of "
-                          "this session could not be saved.")
-        .arg(file);
-}
-
-// Another program's transaction on the file: IMMEDIATE keeps other writers
-// out, EXCLUSIVE keeps readers out too. The session waits only a moment for it.
-class OtherProgram {
+// Another program's transaction; the session waits only a moment for it.
+class OtherProgram : public testsupport::OtherProgramTransaction {
 public:
-    OtherProgram(const QString& path, bool exclusive) : db_(platform::Database::open(path)) {
-        db_->execute(exclusive ? QStringLiteral("BEGIN EXCLUSIVE") : QStringLiteral("BEGIN IMMEDIATE"));
-        GLB_db->setBusyWait(50);
-    }
-    void release() {
-        if (!db_) return;
-        db_->execute(QStringLiteral("ROLLBACK"));
-        db_.reset();
-        if (GLB_db && GLB_db->isOpen()) GLB_db->setBusyWait(-1);
-    }
-    ~OtherProgram() { release(); }
-
-private:
-    std::unique_ptr<platform::Database> db_;
+    OtherProgram(const QString& path, bool exclusive) : OtherProgramTransaction(path, exclusive, true) {}
 };
+using testsupport::End_lock_message;
 
 enum class Road { CtrlQ, CloseBox, Switch };
 
@@ -133,7 +115,7 @@ TEST_P(UnsavedTextAtTheEnd, IsAskedForOnceAndKeptWhenItCannotBeWritten) {
         const QStringList seen = world.dialogs->messages();
         EXPECT_EQ(seen.count(question), 1) << seen.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(seen.size(), 3) << seen.join(QLatin1Char('\n')).toStdString();
-        EXPECT_EQ(seen.last(), lockMessage(File_name()));
+        EXPECT_EQ(seen.last(), End_lock_message(File_name()));
         EXPECT_TRUE(world.dialogs->allAnswered());
         EXPECT_EQ(startup_hooks::ended_count, 0);
         EXPECT_EQ(GLB_db_path, db_path);
@@ -187,7 +169,7 @@ TEST_P(ExclusiveLockAtTheEnd, ShowsNoEngineErrorWhileTheViewsClose) {
     QTest::keyClick(Menu_form(), Qt::Key_Q, Qt::ControlModifier);
     const QStringList seen = world.dialogs->messages();
     ASSERT_FALSE(seen.isEmpty());
-    EXPECT_EQ(seen.last(), lockMessage(File_name())) << seen.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(seen.last(), End_lock_message(File_name())) << seen.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(seen.size(), discard_edit ? 2 : 1) << seen.join(QLatin1Char('\n')).toStdString();
     for (const QString& m : seen) EXPECT_FALSE(m.startsWith(QStringLiteral("Error "))) << m.toStdString();
     EXPECT_EQ(startup_hooks::ended_count, 1);

@@ -8,6 +8,7 @@
 #include "store/commands.h"
 #include "store/session.h"
 #include "tests/startup/main_window_world.h"
+#include "tests/support/other_writer.h"
 
 using testsupport::MainWindowWorld;
 
@@ -15,28 +16,8 @@ namespace {
 
 const QString kOddName = QStringLiteral("it's \"our\" [list] *? notes.zuk");
 
-QString lockMessage(const QString& file) {
-    return QStringLiteral("Database '%1' is in use by another program: the window positions and preferences of "
-                          "this session could not be saved.")
-        .arg(file);
-}
-
-// Another program's connection holding the file's write lock: a transaction
-// under way (IMMEDIATE: others may still read) or one that keeps everyone out.
-class OtherProgram {
-public:
-    OtherProgram(const QString& path, bool exclusive) : db_(platform::Database::open(path)) {
-        db_->execute(exclusive ? QStringLiteral("BEGIN EXCLUSIVE") : QStringLiteral("BEGIN IMMEDIATE"));
-    }
-    void release() {
-        if (db_) db_->execute(QStringLiteral("ROLLBACK"));
-        db_.reset();
-    }
-    ~OtherProgram() { release(); }
-
-private:
-    std::unique_ptr<platform::Database> db_;
-};
+using OtherProgram = testsupport::OtherProgramTransaction;
+using testsupport::End_lock_message;
 
 enum class Road { CtrlQ, MenuQuit, CloseBox };
 
@@ -87,7 +68,7 @@ TEST_P(ShutdownLocked, TheProgramSaysWhatCouldNotBeSavedOnceAndEnds) {
     world.dialogs->answerMessage(platform::Answer::Ok);
     end(GetParam().road);
     EXPECT_EQ(startup_hooks::ended_count, 1);
-    EXPECT_EQ(world.dialogs->messages(), QStringList{lockMessage(kOddName)});
+    EXPECT_EQ(world.dialogs->messages(), QStringList{End_lock_message(kOddName)});
     other.release();
     expectUntouched();
 }
@@ -124,7 +105,7 @@ TEST_F(ShutdownFaults, AnEndThatAViewStopsLeavesTheWritesWorking) {
         world.dialogs->answerMessage(platform::Answer::Ok);
         End_program();
         EXPECT_EQ(startup_hooks::ended_count, 0) << "the user went on working";
-        EXPECT_EQ(world.dialogs->messages(), QStringList{lockMessage(kOddName)});
+        EXPECT_EQ(world.dialogs->messages(), QStringList{End_lock_message(kOddName)});
     }
     // The lock is free again: the session writes as before.
     Set_general_param(QStringLiteral("mdiform_left"), QStringLiteral("2400"));
@@ -141,7 +122,7 @@ TEST_F(ShutdownFaults, TheSwitchSaysWhatCouldNotBeSavedAndGoesOn) {
     Change_database();
     ASSERT_TRUE(QTest::qWaitFor([] { return !Main_hidden_form().Timer1->isActive(); }, 20000));
     ASSERT_FALSE(world.dialogs->messages().isEmpty());
-    EXPECT_EQ(world.dialogs->messages().first(), lockMessage(kOddName));
+    EXPECT_EQ(world.dialogs->messages().first(), End_lock_message(kOddName));
     EXPECT_EQ(world.dialogs->messages().size(), 1);
     EXPECT_EQ(GLB_db_path, second);
     ASSERT_NE(main(), nullptr);

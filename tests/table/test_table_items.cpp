@@ -178,16 +178,22 @@ TEST_F(TableItems, DeleteAllFilteredRecordsDeletesWhatItCounted) {
     EXPECT_EQ(world.dialogs->prompts.size(), 2u);
 }
 
+// Opens the first row's title cell for editing in the grid, as a click on
+// it does; its editor, or null.
+QLineEdit* Edit_first_title(f_gentabx* w) {
+    w->grid->setFocus();
+    w->grid->setCurrentIndex(w->model->index(0, 7));
+    w->grid->edit(w->model->index(0, 7));
+    QApplication::processEvents();
+    return w->grid->viewport()->findChild<QLineEdit*>();
+}
+
 TEST_F(TableItems, InGridEditWritesOnEnterAndDateColumnsRefuse) {
     Open_store({{.collection = "Money", .cat = "x", .title = "old title", .content = "plain"},
                 {.collection = "Money", .cat = "x", .title = "second"}});
     f_gentabx* w = Open(5);
     ASSERT_NE(w, nullptr);
-    w->grid->setFocus();
-    w->grid->setCurrentIndex(w->model->index(0, 7));
-    w->grid->edit(w->model->index(0, 7));
-    QApplication::processEvents();
-    auto* editor = w->grid->viewport()->findChild<QLineEdit*>();
+    QLineEdit* editor = Edit_first_title(w);
     ASSERT_NE(editor, nullptr);
     editor->selectAll();
     QTest::keyClicks(editor, QStringLiteral("new title"));
@@ -231,11 +237,7 @@ TEST_F(TableItems, AnInGridEditOfARowDeletedMeanwhileIsTold) {
                 {.collection = "Money", .cat = "x", .title = "second"}});
     f_gentabx* w = Open(5);
     ASSERT_NE(w, nullptr);
-    w->grid->setFocus();
-    w->grid->setCurrentIndex(w->model->index(0, 7));
-    w->grid->edit(w->model->index(0, 7));
-    QApplication::processEvents();
-    auto* editor = w->grid->viewport()->findChild<QLineEdit*>();
+    QLineEdit* editor = Edit_first_title(w);
     ASSERT_NE(editor, nullptr);
     editor->selectAll();
     QTest::keyClicks(editor, QStringLiteral("new title"));
@@ -259,11 +261,7 @@ TEST_F(TableItems, AnInGridTitleLongerThanTheFieldIsRefused) {
     Open_store({{.collection = "Money", .cat = "x", .title = "old title"}});
     f_gentabx* w = Open(5);
     ASSERT_NE(w, nullptr);
-    w->grid->setFocus();
-    w->grid->setCurrentIndex(w->model->index(0, 7));
-    w->grid->edit(w->model->index(0, 7));
-    QApplication::processEvents();
-    auto* editor = w->grid->viewport()->findChild<QLineEdit*>();
+    QLineEdit* editor = Edit_first_title(w);
     ASSERT_NE(editor, nullptr);
     editor->selectAll();
     QTest::keyClicks(editor, QStringLiteral("a"));
