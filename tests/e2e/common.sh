@@ -162,6 +162,15 @@ e2e_general_menu() {
 
 # e2e_answer window keys...: waits for the window (a message or a question),
 # then presses the keys in it.
+# After a run: the pad's row holds exactly the text (with its line end) and
+# the file passes the integrity check.
+e2e_check_pad() {
+  local pad
+  pad="$("$helper" query "$1" "select replace(replace(item_content, char(13), '<CR>'), char(10), '<LF>') from repos where collection='pad' and cat='pad' and item_title='pad'")"
+  [ "$pad" = "$2<CR><LF>" ] || { echo "FAILED: the pad holds '$pad'"; exit 1; }
+  [ "$("$helper" integrity "$1")" = "ok" ] || { echo "FAILED: the file is damaged"; exit 1; }
+}
+
 # Another program holding the database's write lock (for up to a minute):
 # returns once it holds it, its process id in holder; e2e_let_go ends it.
 e2e_other_program_locks() {

@@ -121,8 +121,7 @@ nr="$("$helper" query "$db" "select item_nr from repos where item_title='renamed
 [ "$("$helper" get-param "$db" - last_topic_filter)" = "work" ] || { echo "FAILED: F6 did not ask for the map filter"; exit 1; }
 "$helper" get-param "$db" - f_global_find_top | grep -q . ||
   { echo "FAILED: the global search did not run and close"; exit 1; }
-pad="$("$helper" query "$db" "select replace(replace(item_content, char(13), '<CR>'), char(10), '<LF>') from repos where collection='pad' and cat='pad' and item_title='pad'")"
-[ "$pad" = "kept in the pad<CR><LF>" ] || { echo "FAILED: the pad holds '$pad'"; exit 1; }
+e2e_check_pad "$db" "kept in the pad"
 "$helper" query "$db" "select value from map_params where colcat='$nr' and param='#sticky_note_width'" | grep -q . ||
   { echo "FAILED: the note did not keep its place"; exit 1; }
 "$helper" integrity "$db" | grep -qx ok || { echo "FAILED: the database fails the integrity check"; exit 1; }

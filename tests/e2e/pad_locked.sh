@@ -55,7 +55,5 @@ INNER
 status=0
 e2e_xvfb 120 "$program" "$helper" "$db" "$world" || status=$?
 [ $status -eq 0 ] || { echo "FAILED: the pad road (status $status)"; exit 1; }
-pad="$("$helper" query "$db" "select replace(replace(item_content, char(13), '<CR>'), char(10), '<LF>') from repos where collection='pad' and cat='pad' and item_title='pad'")"
-[ "$pad" = "kept while locked<CR><LF>" ] || { echo "FAILED: the pad holds '$pad'"; exit 1; }
-[ "$("$helper" integrity "$db")" = "ok" ] || { echo "FAILED: the file is damaged"; exit 1; }
+e2e_check_pad "$db" "kept while locked"
 echo "ok"

@@ -61,7 +61,5 @@ INNER
 status=0
 e2e_xvfb 150 "$program" "$helper" "$db" "$world" || status=$?
 [ $status -eq 0 ] || { echo "FAILED: the quit with the pad (status $status)"; exit 1; }
-pad="$("$helper" query "$db" "select replace(replace(item_content, char(13), '<CR>'), char(10), '<LF>') from repos where collection='pad' and cat='pad' and item_title='pad'")"
-[ "$pad" = "typed before quitting<CR><LF>" ] || { echo "FAILED: the pad holds '$pad'"; exit 1; }
-[ "$("$helper" integrity "$db")" = "ok" ] || { echo "FAILED: the file is damaged"; exit 1; }
+e2e_check_pad "$db" "typed before quitting"
 echo "ok"
