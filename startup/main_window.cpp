@@ -51,8 +51,6 @@ QPointer<MDIForm1>& preparedWindow() {
     return w;
 }
 
-const QStringList& placeKeys() { return Main_window_place_keys(); }
-
 // The main window's outer rectangle from its remembered place (by key in
 // lower case), kept within the usable screen.
 platform::TwipsRect placeFrom(const QHash<QString, QString>& remembered) {
@@ -60,7 +58,7 @@ platform::TwipsRect placeFrom(const QHash<QString, QString>& remembered) {
     const double ush = Usable_screen_height();
     // A remembered value that would put the window outside the screen counts
     // as empty, so the window always opens visible.
-    const QStringList& key = placeKeys();
+    const QStringList& key = Main_window_place_keys();
     double width = Remembered_twips(remembered.value(key[0]), usw);
     double height = Remembered_twips(remembered.value(key[1]), ush);
     double top = Remembered_twips(remembered.value(key[2]), (ush - height) / 2, ush);
@@ -225,7 +223,7 @@ void MDIForm1::showEvent(QShowEvent* event) {
     });
 }
 
-void MDIForm1::Restore_main_window_position() { platform::setWindowTwips(this, placeFrom(Get_general_params(placeKeys()))); }
+void MDIForm1::Restore_main_window_position() { platform::setWindowTwips(this, placeFrom(Get_general_params(Main_window_place_keys()))); }
 
 void MDIForm1::Set_back_color(double color) {
     const QColor c = color < 0 ? QApplication::palette().color(QPalette::Dark)
