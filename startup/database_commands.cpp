@@ -326,7 +326,7 @@ void setNewPassword(const QString& old_password, const QString& new_password) {
     if (!reopen_failure && opened_with == new_password && new_password != old_password) failure.reset();
     QStringList removed;
     if (!failure) {
-        if (!reopen_failure) removed = rewriteOlderBackups(path, old_password, new_password, salt);
+        removed = rewriteOlderBackups(path, old_password, new_password, salt);
     } else if (new_password != old_password) {
         // The new backup follows the key the file kept: the old one, as a
         // failed change leaves the file as it was (also when the file cannot
