@@ -14,6 +14,7 @@
 #include "platform/date_time_field.h"
 #include "platform/dialogs.h"
 #include "platform/guard.h"
+#include "platform/text_box.h"
 #include "store/calendar_rows.h"
 #include "store/map_names.h"
 #include "store/refresh.h"
@@ -121,7 +122,7 @@ void f_calendar::Show_calendar_item() {
     const QString name = VL_item_recurrence.startsWith(QLatin1Char('+')) ? Recurrence_name(VL_item_recurrence) : QString();
     m_set_recurrence->setTitle(QStringLiteral("Set selected item recurrence (now = ") +
                                (name.isEmpty() ? QStringLiteral(" none") : name) + QStringLiteral(")"));
-    m_run->setEnabled(Has_link_marker(t_item_title->text(), t_item_content->toPlainText()));
+    m_run->setEnabled(Has_link_marker(t_item_title->text(), Box_text(t_item_content)));
 }
 
 void f_calendar::Clear_calendar_edit_frame() {

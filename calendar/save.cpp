@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/date_time_field.h"
 #include "platform/dialogs.h"
+#include "platform/text_box.h"
 #include "store/calendar_rows.h"
 #include "store/collections.h"
 #include "store/hot_keys.h"
@@ -33,8 +34,9 @@ void f_calendar::Check_save(bool ask, bool& result) {
     t_item_title->setText(t_item_title->text().trimmed());
     t_mark->setText(t_mark->text().trimmed());
     t_cat->setText(t_cat->text().trimmed());
-    const QString content = t_item_content->toPlainText().trimmed();
-    if (content != t_item_content->toPlainText()) t_item_content->setPlainText(content);
+    const QString typed = Box_text(t_item_content);
+    const QString content = typed.trimmed();
+    if (content != typed) t_item_content->setPlainText(content);
     VL_filling_edit_frame = false;
     const QString title = t_item_title->text();
 
@@ -74,7 +76,7 @@ void f_calendar::Check_save(bool ask, bool& result) {
     CalendarItemFields fields;
     fields.cat = t_cat->text();
     fields.title = title;
-    fields.content = t_item_content->toPlainText();
+    fields.content = Box_text(t_item_content);
     fields.mark = t_mark->text();
     fields.expiry = expiry;
     fields.remind = remind;

@@ -662,5 +662,26 @@ TEST_F(CalendarTest, AnItemOfAFarYearIsSavedWithItsOwnDate) {
     EXPECT_TRUE(world.dialogs->allAnswered());
 }
 
+// No-break spaces (text pasted from a web page, French) stay in the content
+// a save writes, as the other windows that edit an item keep them.
+TEST_F(CalendarTest, ASaveKeepsNoBreakSpacesInTheContent) {
+    const QString nbsp(QChar(0x00A0));
+    const QString content = QStringLiteral("Prix") + nbsp + QStringLiteral(": 10") + nbsp + QStringLiteral("\u20AC");
+    Open_store({{.collection = "Agenda", .cat = "Work", .title = "fee", .content = content,
+                 .dateExpiry = "2026-02-01 08:00:00"}});
+    GLB_db->execute(QStringLiteral("update repos set date_notified='2026-03-01 10:00:00'"));
+    f_calendar* w = Open();
+    ASSERT_NE(w, nullptr);
+    const qint64 nr = Item_nr_of(QStringLiteral("fee"));
+    Click_line(w->list_expired, w->list_expired->Lines()->Row_of_item(nr));
+    ASSERT_EQ(w->t_item_title->text(), QStringLiteral("fee"));
+    w->t_item_title->setFocus();
+    QTest::keyClicks(w->t_item_title, QStringLiteral(" v2"));
+    QTest::keyClick(w->t_item_title, Qt::Key_F12);
+    EXPECT_EQ(Scalar(QStringLiteral("select item_title from repos where item_nr=?"), {nr}).toString(),
+              QStringLiteral("fee v2"));
+    EXPECT_EQ(Scalar(QStringLiteral("select item_content from repos where item_nr=?"), {nr}).toString(), content);
+}
+
 }  // namespace
 }  // namespace calendar_test
