@@ -43,11 +43,6 @@ std::optional<QStringDecoder::Encoding> utf16Mark(QByteArrayView bytes) {
     if (bytes.startsWith("\xFE\xFF")) return QStringDecoder::Utf16BE;
     return std::nullopt;
 }
-}  // namespace
-
-bool Has_csv_utf16_mark(QByteArrayView bytes) { return utf16Mark(bytes).has_value(); }
-
-namespace {
 // The bytes less a last UTF-8 character that the end of the head cut short
 // (its lead byte and fewer continuation bytes than the lead asks for).
 QByteArrayView withoutCutCharacter(QByteArrayView head) {

@@ -36,8 +36,6 @@ inline void Append_csv_value(QByteArray& out, const QByteArray& utf8) { Append_c
 // mark; UTF-8 (a byte-order mark is dropped) when the bytes are valid UTF-8;
 // else the Windows code page 1252.
 QString Decode_csv_bytes(const QByteArray& bytes);
-// Whether the bytes start with a UTF-16 byte-order mark (little or big end).
-bool Has_csv_utf16_mark(QByteArrayView bytes);
 // Whether the first bytes of a file show that it is not text (a database, a
 // picture, an archive): zero bytes, many of them or among bytes that are not
 // UTF-8, outside UTF-16 text.

@@ -18,7 +18,8 @@
 #include <QTextCursor>
 
 #include "notes/note_rules.h"
-#include "notes/text_box.h"
+#include "platform/text_box.h"
+#include "store/item_rows.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/forms.h"
@@ -46,8 +47,6 @@ const QString kEarlierMarkParam = QStringLiteral("#sticky_note_earlier_mark");
 constexpr long kMarkerColor = 0xFFFFC0;   // light cyan: unsaved change
 constexpr long kStickyColor = 0x80FFFF;   // light yellow: sticky note boxes
 constexpr int kVkF12 = 123;
-constexpr int kTitleLength = 255;
-constexpr long kErrFieldTooSmall = 3163;
 constexpr int kVkT = 84;
 
 
@@ -375,11 +374,10 @@ bool f_edit::Edit_save_if_changed(bool& ask) {
         Set_hourglass(true);
         const QString title = Box_title();
         const QString content = Box_content();
-        if (title.size() > kTitleLength) {
+        if (title.size() > kTitleFieldLength) {
             // The title field holds 255 characters: nothing is written, the texts stay.
             Set_hourglass(false);
-            Show_error(kErrFieldTooSmall, QStringLiteral("The field is too small to accept the amount of data you "
-                                                         "attempted to add. Try inserting or pasting less data."));
+            Show_error(kErrFieldTooSmall, kFieldTooSmallText);
             last_save_ = Save_result::Failed;
             return false;
         }
@@ -458,7 +456,6 @@ bool f_edit::Closing_sequence() {
             Refresh_all_views();
         }
     }
-    if (!cancelled) Frame()->hide();
     if (cancelled) {
         // The window stays with its texts, whether or not its place can be
         // stored now: the reason its texts were not written was told already.
@@ -468,6 +465,7 @@ bool f_edit::Closing_sequence() {
         }
         return false;
     }
+    Frame()->hide();
     Salva_posizione_non_tagmap_window();
     if (Edit_slot >= 1 && Edit_slot <= kMaxEditForms && GLB_edit_forms[Edit_slot] == this)
         GLB_edit_in_use[Edit_slot] = false;

@@ -11,7 +11,7 @@
 
 #include "notes/navigation_rules.h"
 #include "notes/note_rules.h"
-#include "notes/text_box.h"
+#include "platform/text_box.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/services.h"

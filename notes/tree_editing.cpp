@@ -5,7 +5,7 @@
 #include <QTreeWidget>
 
 #include "notes/note_rules.h"
-#include "notes/text_box.h"
+#include "platform/text_box.h"
 #include "notes/tree_window.h"
 #include "platform/dialogs.h"
 #include "store/item_export.h"

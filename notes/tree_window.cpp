@@ -16,7 +16,7 @@
 #include <QTreeWidget>
 
 #include "notes/note_rules.h"
-#include "notes/text_box.h"
+#include "platform/text_box.h"
 #include "platform/dialogs.h"
 #include "platform/forms.h"
 #include "platform/guard.h"

@@ -17,6 +17,13 @@
 
 inline const QString kPlaceholderTitle = QStringLiteral("-");
 
+// The title field holds 255 characters, as in every view: a longer title is
+// refused with the engine's error, whose number and text these are.
+inline constexpr int kTitleFieldLength = 255;
+inline constexpr long kErrFieldTooSmall = 3163;
+inline const QString kFieldTooSmallText = QStringLiteral(
+    "The field is too small to accept the amount of data you attempted to add. Try inserting or pasting less data.");
+
 // The map exists. A text without ":" exists when it names a collection map.
 // exact: the row's category equals the map's; otherwise one of the row's
 // comma-separated categories does.

@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include "store/item_rows.h"
+
 // A number as a user types one: optional blanks and sign, digits with one
 // decimal point or comma, an optional exponent ("12", "-3.5", "1e3").
 bool Is_numeric_text(const QString& text);
@@ -19,10 +21,3 @@ inline bool Is_date_text(const QString& text) {
     QDateTime d;
     return Text_to_date(text, d);
 }
-
-// The title field holds 255 characters, as in every view: a longer title is
-// refused with the engine's error, whose number and text these are.
-inline constexpr int kTitleFieldLength = 255;
-inline constexpr long kErrFieldTooSmall = 3163;
-inline const QString kFieldTooSmallText = QStringLiteral(
-    "The field is too small to accept the amount of data you attempted to add. Try inserting or pasting less data.");
