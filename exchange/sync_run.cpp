@@ -461,7 +461,7 @@ void f_sync::Esegui() {
         Check_database_shape(*foreign);
         bool whole = false;
         try {
-            whole = foreign->scalar(QStringLiteral("PRAGMA quick_check")).toString() == QLatin1String("ok");
+            whole = foreign->quickCheck() == QLatin1String("ok");
         } catch (const platform::Error&) {
         }
         if (!whole) throw Not_our_database(VL_foreign_database);

@@ -72,13 +72,17 @@ void Read_slide_show_file_and_run() {
     if (s.comments_visible) GLB_comments_visible = *s.comments_visible;
     GLB_seen_count = contents.seen_marks;
 
+    // A picture's line as the file holds it: its path and whether it was seen.
+    const auto lineOf = [](const SlideShowPicture& picture) {
+        return picture.path + (picture.seen ? QStringLiteral("|1") : QStringLiteral("|0"));
+    };
     QStringList kept;
     bool too_many = false;
     for (const SlideShowPicture& picture : contents.pictures) {
         if (too_many) {
             // Past a full list: kept as read, for every later writing of the file.
             if (!picture.path.trimmed().isEmpty())
-                GLB_slide_lines_beyond << picture.path + (picture.seen ? QStringLiteral("|1") : QStringLiteral("|0"));
+                GLB_slide_lines_beyond << lineOf(picture);
             continue;
         }
         const QFileInfo info(picture.path);
@@ -103,14 +107,14 @@ void Read_slide_show_file_and_run() {
         }
         if (GLB_slide_count >= kMaxSlides) {
             too_many = true;
-            GLB_slide_lines_beyond << picture.path + (picture.seen ? QStringLiteral("|1") : QStringLiteral("|0"));
+            GLB_slide_lines_beyond << lineOf(picture);
             continue;
         }
         const int i = ++GLB_slide_count;
         GLB_slide_paths[i] = picture.path;
         GLB_slide_seen[i] = picture.seen ? 1 : 0;
         GLB_slide_dates[i] = info.lastModified();
-        kept << picture.path + (picture.seen ? QStringLiteral("|1") : QStringLiteral("|0"));
+        kept << lineOf(picture);
         if (first_unseen == 0 && !picture.seen) first_unseen = i;
     }
     if (too_many) platform::msgBox(kTooMany);

@@ -455,12 +455,9 @@ void Database::addField(const QString& table, const QString& field, const QStrin
     exec(d->c(), QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(quoteIdent(table), quoteIdent(field), type.trimmed()));
 }
 
-QString Database::integrityCheck() {
-    Stmt s(d->c(), QStringLiteral("PRAGMA integrity_check"));
-    QStringList lines;
-    while (s.step()) lines << columnValue(s.get(), 0).toString();
-    return lines.join(QLatin1Char('\n'));
-}
+QString Database::integrityCheck() { return checkFindings(d->c(), true); }
+
+QString Database::quickCheck() { return checkFindings(d->c(), false); }
 
 QString dateTimeToStored(const QDateTime& dt) {
     if (!dt.isValid()) return QString();

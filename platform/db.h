@@ -207,6 +207,9 @@ public:
 
     // "ok" when PRAGMA integrity_check finds nothing wrong, else its findings.
     QString integrityCheck();
+    // The same for PRAGMA quick_check: every page read, no index matched
+    // against its table (a fraction of the time on a large file).
+    QString quickCheck();
 
     sqlite3* handle() const;
 

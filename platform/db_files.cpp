@@ -33,14 +33,14 @@ void removeFileAndJournal(const QString& path) {
     QFile::remove(path + QStringLiteral("-journal"));
 }
 
-namespace {
-
-QString quickCheck(const Conn& c) {
-    Stmt s(c, QStringLiteral("PRAGMA quick_check"));
+QString checkFindings(const Conn& c, bool whole) {
+    Stmt s(c, whole ? QStringLiteral("PRAGMA integrity_check") : QStringLiteral("PRAGMA quick_check"));
     QStringList lines;
     while (s.step()) lines << columnValue(s.get(), 0).toString();
     return lines.join(QLatin1Char('\n'));
 }
+
+namespace {
 
 // Copies the whole database of c into the new empty file dst, encrypted with
 // key (plain when key is empty).
@@ -76,7 +76,7 @@ void exportInto(const Conn& c, const QString& dst, const SecretKey& key) {
 // Checks the copy at path (opened with key) and flushes it to the disk.
 void checkAndFlush(const QString& path, const SecretKey& key) {
     auto copy = openConn(path, QString(), OpenMode{true, false}, &key);
-    QString result = quickCheck(*copy);
+    QString result = checkFindings(*copy, false);
     if (result != QLatin1String("ok"))
         throw Error(kErrNotADatabase, QStringLiteral("The copy '%1' did not pass the check: %2").arg(path, result));
     if (::fsync(copy->lock->fd) != 0)
@@ -256,7 +256,7 @@ void Database::changePassword(const QString& path, const QString& oldPassword, c
         c.reset();
         // The file must open with the new password.
         auto check = openConn(path, QString(), OpenMode{true, false}, &key);
-        if (quickCheck(*check) != QLatin1String("ok"))
+        if (checkFindings(*check, false) != QLatin1String("ok"))
             throw Error(kErrNotADatabase, QStringLiteral("The database '%1' did not pass the check.").arg(path));
         return;
     }

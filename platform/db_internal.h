@@ -132,6 +132,9 @@ Error sqlError(sqlite3* db, int rc, bool hasKey, const QString& path);
 Error sqlError(const Conn& c, int rc);
 void bindValue(const Conn& c, sqlite3_stmt* s, int i, const QVariant& v);
 QVariant columnValue(sqlite3_stmt* s, int i);
+// The findings of PRAGMA integrity_check (whole) or quick_check on c: "ok"
+// when it finds nothing wrong.
+QString checkFindings(const Conn& c, bool whole);
 
 // One prepared statement. Statements made from a text are taken from and
 // given back to the connection's cache; the others are finalized when they go.
