@@ -202,16 +202,17 @@ QByteArray toStored(const Parts& p) {
     return QByteArray(buf);
 }
 
-QDateTime toDateTime(const Parts& p) {
-    const QDate day(p.year, p.month, p.day);
-    const QTime time(p.hour, p.minute, p.second);
+QDateTime localDateTime(const QDate& day, const QTime& time) {
     const QDateTime d(day, time);
-    // A stored time that the local clocks skip (written in another zone, or
-    // by another program) is the moment as long after the day's start: a
-    // date, never no date, so that writing the row back keeps one.
     if (!d.isValid() && day.isValid() && time.isValid())
         return day.startOfDay().addMSecs(time.msecsSinceStartOfDay());
     return d;
+}
+
+// A stored time that the local clocks skip was written in another zone, or
+// by another program.
+QDateTime toDateTime(const Parts& p) {
+    return localDateTime(QDate(p.year, p.month, p.day), QTime(p.hour, p.minute, p.second));
 }
 
 }  // namespace dates

@@ -31,4 +31,9 @@ QByteArray toStored(const Parts& p);
 
 QDateTime toDateTime(const Parts& p);
 
+// The local moment of time on day. A time that the local clocks skip (the
+// hour a daylight-saving change leaves out) is the moment as long after the
+// day's start: a date, never no date, so that writing it back keeps one.
+QDateTime localDateTime(const QDate& day, const QTime& time);
+
 }  // namespace platform::dates
