@@ -1,6 +1,7 @@
 // The month view, the day strip and the busy days: colours of the strip and
 // of the chosen day, the bold days and the counts per day, clicks on the
 // strip, the day searches, and the month view's events.
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -212,7 +213,11 @@ void f_calendar::Strip_click(int index) {
     Color_selected_day();
     Build_calendar_list(QDateTime(day, QTime(0, 0)), QStringLiteral("calendar"));
     VL_shown_day = day;
+    // The day list gains the focus anew, as after the month view had it: its
+    // first line is shown also when the list kept the focus from the day before.
+    const bool kept_focus = QApplication::focusWidget() == List_calendar;
     Focus_list(List_calendar);
+    if (kept_focus) List_GotFocus(QStringLiteral("calendar"));
     Mark_busy_days();
     Highlight_day_strip();
 }

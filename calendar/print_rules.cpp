@@ -87,12 +87,16 @@ QString Print_calendar_text(const QDate& first, const QDate& last, const QDateTi
                    Journal_date_text(QDateTime(first, QTime(0, 0))) + QStringLiteral(" to ") +
                    Journal_date_text(QDateTime(last, QTime(0, 0))) + QStringLiteral("\r\n\r\n");
     std::vector<ReportLine> lines;
+    // A date field holding a text that is no date (stored by another program)
+    // falls on no day of the range: it gives no line.
     for (const CalendarPrintRow& r : expiries) {
+        if (!r.expiry.isValid()) continue;
         ReportLine l = line(r.expiry, QStringLiteral(" (E) ") + categoryPrefix(r.cat) + r.title);
         l.content = r.content;
         lines.push_back(l);
     }
     for (const CalendarPrintRow& r : reminders) {
+        if (!r.remind.isValid()) continue;
         QString label = QStringLiteral(" (R) ") + categoryPrefix(r.cat) + r.title;
         if (r.expiry.isValid()) label += QStringLiteral(" (expires ") + General_date_text(r.expiry) + QLatin1Char(')');
         ReportLine l = line(r.remind, label);

@@ -117,11 +117,44 @@ QDateTime Expiry_moved_to_today(const QDateTime& expiry, const QDate& today) {
     return Local_date_time(today, expiry.time());
 }
 
+namespace {
+
+// The time of day the item was set for: its stored time, also one that the
+// local clocks skip on the stored day (read as that long after the day's
+// start).
+QTime setTimeOfDay(const QString& stored, const QDateTime& read) {
+    const QTime t = QTime::fromString(stored.mid(11, 8), QStringLiteral("HH:mm:ss"));
+    if (stored.size() == 19 && t.isValid() && QDate::fromString(stored.left(10), QStringLiteral("yyyy-MM-dd")) == read.date())
+        return t;
+    return read.time();
+}
+
+// A series by days, months or years keeps the time of day the item was set
+// for: an occurrence on the day the clocks skip that time comes as long
+// after the day's start and is stored at the set time, so that the days
+// after it come at the set time again.
+void keepSetTime(QDateTime& next, QString& text, const QString& stored, const QDateTime& read) {
+    if (!next.isValid() || !read.isValid()) return;
+    const QTime set = setTimeOfDay(stored, read);
+    if (next.time() == set) return;
+    next = Local_date_time(next.date(), set);
+    if (next.time() != set)
+        text = next.date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') + set.toString(QStringLiteral("HH:mm:ss"));
+}
+
+}  // namespace
+
 std::optional<CalendarNextDates> Next_occurrence_of(const CalendarOccurrenceRow& row, const QDateTime& now) {
     if (!row.item_id.startsWith(QLatin1Char('+'))) return std::nullopt;
     const std::optional<Occurrence> next = Next_occurrence(row.item_id, row.expiry, row.remind, now);
     if (!next) return std::nullopt;
-    return CalendarNextDates{next->expiry, next->remind};
+    CalendarNextDates dates{next->expiry, next->remind, {}, {}};
+    const Recurrence r = Parse_recurrence(row.item_id);
+    if (r.step != RecurrenceStep::Days || r.days == std::floor(r.days)) {
+        keepSetTime(dates.expiry, dates.expiry_text, row.expiry_text, row.expiry);
+        keepSetTime(dates.remind, dates.remind_text, row.remind_text, row.remind);
+    }
+    return dates;
 }
 
 void Store_recurrence_code(qint64 item_nr, const QString& code) {

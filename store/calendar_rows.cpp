@@ -437,17 +437,22 @@ std::optional<CalendarOccurrenceRow> Calendar_occurrence_row(qint64 item_nr) {
     r.date_ref = rs->dateTime(QStringLiteral("date_ref"));
     r.expiry = rs->dateTime(QStringLiteral("date_expiry"));
     r.remind = rs->dateTime(QStringLiteral("date_remind"));
+    r.expiry_text = rs->text(QStringLiteral("date_expiry"));
+    r.remind_text = rs->text(QStringLiteral("date_remind"));
     return r;
 }
 
 qint64 Calendar_insert_occurrence(const CalendarOccurrenceRow& r, const QString& code, const QDateTime& expiry,
-                                  const QDateTime& remind) {
+                                  const QDateTime& remind, const QString& expiry_text, const QString& remind_text) {
+    const auto date = [](const QDateTime& d, const QString& text) {
+        return text.isEmpty() ? dateOrNull(d) : QVariant(text);
+    };
     auto& db = store_detail::Session_db();
     db.execute(QStringLiteral("insert into repos (collection, cat, item_title, item_content, mark, item_id, seq, "
                               "date_ref, date_expiry, date_remind, date_notified) "
                               "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, null)"),
                {r.collection, r.cat, r.title, r.content, r.mark, code, r.seq, dateOrNull(r.date_ref),
-                dateOrNull(expiry), dateOrNull(remind)});
+                date(expiry, expiry_text), date(remind, remind_text)});
     return db.lastInsertId();
 }
 

@@ -153,11 +153,15 @@ struct CalendarOccurrenceRow {
     qint64 item_nr = 0;
     QString collection, cat, title, content, mark, item_id, seq;
     QDateTime date_ref, expiry, remind;
+    QString expiry_text, remind_text;  // the two dates as stored
 };
 std::optional<CalendarOccurrenceRow> Calendar_occurrence_row(qint64 item_nr);
 // Inserts the occurrence with its own code, the new dates and no notification.
+// A text given for a date is stored in its place (a time of day that the
+// local clocks skip on that day).
 qint64 Calendar_insert_occurrence(const CalendarOccurrenceRow& row, const QString& code, const QDateTime& expiry,
-                                  const QDateTime& remind);
+                                  const QDateTime& remind, const QString& expiry_text = {},
+                                  const QString& remind_text = {});
 // A retired occurrence ("^" + code) of the same title, collection and category exists.
 bool Calendar_retired_occurrence_exists(const CalendarOccurrenceRow& row, const QString& code);
 // Writes item_id of the row.

@@ -33,9 +33,11 @@ int Calendar_move_items(const std::vector<qint64>& item_nrs,
 
 // ---- Due items and recurrence -------------------------------------------------------
 
-// The dates of a recurring row's next occurrence.
+// The dates of a recurring row's next occurrence; a text, when given, is
+// stored in place of its date (a time of day the clocks skip on that day).
 struct CalendarNextDates {
     QDateTime expiry, remind;
+    QString expiry_text, remind_text;
 };
 using CalendarNextOccurrence = std::function<std::optional<CalendarNextDates>(const CalendarOccurrenceRow&)>;
 

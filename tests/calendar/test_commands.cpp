@@ -504,5 +504,34 @@ TEST_F(CommandsTest, PrintReportGoesToTheTextEditor) {
     QTRY_COMPARE(Single_view(ViewKind::PrintCalendar), nullptr);
 }
 
+// Another program may have stored a text that is no date in a date field; as
+// text it can sort inside the printed range. The report never prints a line
+// without its date: such an item has no day in the range.
+TEST_F(CommandsTest, APrintedRangeLeavesOutDatesThatAreNoDates) {
+    Open_store({
+        {.collection = "Agenda", .cat = "Work", .title = "report", .dateExpiry = At(5, 18, 0)},
+        {.collection = "Agenda", .cat = "Work", .title = "bad month", .dateExpiry = "2026-03-45 10:00:00"},
+        {.collection = "Agenda", .cat = "Work", .title = "bad time", .dateExpiry = "2026-03-05 99:99:99"},
+        {.collection = "Agenda", .cat = "Work", .title = "words after", .dateExpiry = "2026-03-05 at noon"},
+        {.collection = "Agenda", .cat = "Work", .title = "bad reminder", .dateExpiry = At(20, 9, 0),
+         .dateRemind = "2026-03-05 25:00:00"},
+    });
+    f_calendar* w = Open();
+    Action(w, "m_print_calendar")->trigger();
+    auto* p = dynamic_cast<f_print_calendar*>(Single_view(ViewKind::PrintCalendar));
+    ASSERT_NE(p, nullptr);
+    p->date_to->setDate(At(31).date());
+    p->b_print->click();
+    ASSERT_FALSE(world.shell->calls.empty());
+    QFile f(world.shell->calls.back().target);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QStringList lines = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"));
+    lines.removeAll(QString());
+    ASSERT_EQ(lines.size(), 3);  // the header, then one line per date of the range
+    const QLocale l;
+    EXPECT_EQ(lines[1], l.toString(At(5), QStringLiteral("MMM-dd")) + QStringLiteral(" 18:00 (E) Work: report"));
+    EXPECT_EQ(lines[2], l.toString(At(20), QStringLiteral("MMM-dd")) + QStringLiteral(" 09:00 (E) Work: bad reminder"));
+}
+
 }  // namespace
 }  // namespace calendar_test

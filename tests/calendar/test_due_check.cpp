@@ -2,6 +2,7 @@
 // of newly due items with its sound, told items left quiet, and recurring
 // items advancing to their next occurrence.
 #include <QElapsedTimer>
+#include <ctime>
 #include <QFile>
 #include <sqlite3.h>
 
@@ -294,6 +295,47 @@ TEST_F(DueCheckTest, AClockThatJumpsDaysAheadThenAnHourBackTellsEachItemOnce) {
     EXPECT_EQ(current(QStringLiteral("daily")), QStringLiteral("03-01 10:00 r 03-01 09:30"));
     EXPECT_TRUE(world.dialogs->allAnswered());
 }
+
+// A daily reminder at 02:30 in Paris, where the clocks go from 02:00 to 03:00
+// on 28 March 2027, and in New York, where they do so on 14 March 2027: on
+// the day of the change the occurrence comes at the moment as long after the
+// day's start (03:30), and from the next day on at 02:30 again, as the user
+// set it.
+struct ClockChange {
+    const char* zone;
+    int day;  // of the change, in March 2027
+};
+class DueCheckOverAClockChange : public DueCheckTest, public ::testing::WithParamInterface<ClockChange> {};
+
+TEST_P(DueCheckOverAClockChange, ARecurringTimeTheClocksSkipOnceStaysTheItemsTime) {
+    const ClockChange c = GetParam();
+    qputenv("TZ", c.zone);
+    ::tzset();
+    const auto T = [](int day, int h, int m = 0) { return QDateTime(QDate(2027, 3, day), QTime(h, m)); };
+    ASSERT_FALSE(T(c.day, 2, 30).isValid()) << "the zone has no change that day";
+    world.clock->current = T(c.day - 1, 2, 31);
+    Open_store({{.collection = "Agenda", .cat = "Work", .title = "pills", .itemId = "+1",
+                 .dateExpiry = T(c.day - 1, 2, 30), .dateRemind = T(c.day - 1, 2, 15)}});
+    const auto current = [&] {
+        auto rs = GLB_db->openRecordset(QStringLiteral("select date_expiry, date_remind from repos where item_id='+1'"));
+        return std::pair{rs->dateTime(QStringLiteral("date_expiry")), rs->dateTime(QStringLiteral("date_remind"))};
+    };
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    Check(false);
+    EXPECT_EQ(current(), std::pair(T(c.day, 3, 30), T(c.day, 3, 15)));  // the day of the change
+    world.clock->current = T(c.day, 3, 31);
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    Check(false);
+    EXPECT_EQ(current(), std::pair(T(c.day + 1, 2, 30), T(c.day + 1, 2, 15)));
+    world.clock->current = T(c.day + 1, 2, 31);
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    Check(false);
+    EXPECT_EQ(current(), std::pair(T(c.day + 2, 2, 30), T(c.day + 2, 2, 15)));
+    EXPECT_TRUE(world.dialogs->allAnswered());
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, DueCheckOverAClockChange,
+                         ::testing::Values(ClockChange{"Europe/Paris", 28}, ClockChange{"America/New_York", 14}));
 
 TEST_F(DueCheckTest, ACheckThatCannotWriteLeavesEveryItemToBeToldAgain) {
     Open_store({
