@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/clock.h"
+#include "platform/db_dates.h"
 #include "platform/dialogs.h"
 #include "store/calendar_rows.h"
 
@@ -17,11 +18,7 @@ Recurrence Parse_recurrence(const QString& code) {
     return {RecurrenceStep::Days, n};
 }
 
-QDateTime Local_date_time(const QDate& day, const QTime& time) {
-    QDateTime d(day, time);
-    if (d.isValid() || !day.isValid() || !time.isValid()) return d;
-    return day.startOfDay().addMSecs(time.msecsSinceStartOfDay());
-}
+QDateTime Local_date_time(const QDate& day, const QTime& time) { return platform::dates::localDateTime(day, time); }
 
 namespace {
 
