@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTextCursor>
 
+#include "notes/long_lines.h"
 #include "notes/note_rules.h"
 #include "platform/text_box.h"
 #include "store/item_rows.h"
@@ -146,7 +147,7 @@ QString f_edit::Box_content() const { return Box_text(t_testo); }
 
 void f_edit::Set_boxes(const QString& title, const QString& content) {
     t_title->setPlainText(title);
-    t_testo->setPlainText(content);
+    Set_box_plain_text(t_testo, content);
 }
 
 // ---- Opening ------------------------------------------------------------------------
@@ -701,7 +702,7 @@ void f_edit::t_testo_DragDrop() {
                                              QStringLiteral("\"?"),
                                          platform::Buttons::YesNo);
     if (answer != platform::Answer::Yes) return;
-    t_testo->setPlainText(Box_content() + QStringLiteral("\n\n") + Text_for_box(piece));
+    Set_box_plain_text(t_testo, Box_content() + QStringLiteral("\n\n") + Text_for_box(piece));
     t_testo->moveCursor(QTextCursor::End);
     t_testo->setFocus(Qt::OtherFocusReason);
 }
