@@ -20,7 +20,8 @@ protected:
         Sql(QStringLiteral("update repos set item_content=? where item_nr=?"), {kLine, dump});
     }
     const QString kLine = QStringLiteral("start ") + QString(1000000, QLatin1Char('a'));
-    static constexpr qint64 kPatienceMs = 5000;  // minutes before the mend, about a second after
+    // Half a minute to minutes before the mend; one to two seconds after, a few on a busy machine.
+    static constexpr qint64 kPatienceMs = 20000;
     qint64 dump = 0;
 };
 

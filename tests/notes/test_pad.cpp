@@ -214,6 +214,6 @@ TEST_F(Pad, ALineOfAMegabyteWithoutABlankOpensAndTakesAKey) {
     QTest::keyClicks(p->t_testo, QStringLiteral("!"));
     QApplication::processEvents();
     QTest::keyClick(p->t_testo, Qt::Key_F12);
-    EXPECT_LT(t.elapsed(), 5000);
+    EXPECT_LT(t.elapsed(), 20000);  // half a minute before the mend, a second or two after
     EXPECT_EQ(Pad_text(), line + QStringLiteral("!"));
 }
