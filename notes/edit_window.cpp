@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTextCursor>
 
+#include "notes/long_lines.h"
 #include "notes/note_rules.h"
 #include "platform/text_box.h"
 #include "store/item_rows.h"
@@ -146,7 +147,7 @@ QString f_edit::Box_content() const { return Box_text(t_testo); }
 
 void f_edit::Set_boxes(const QString& title, const QString& content) {
     t_title->setPlainText(title);
-    t_testo->setPlainText(content);
+    Set_box_plain_text(t_testo, content);
 }
 
 // ---- Opening ------------------------------------------------------------------------
@@ -233,10 +234,12 @@ void f_edit::Form_Load() {
     lab_do->setVisible(Edit_sticky);
     for (QPushButton* b : {b_save_and_exit, b_save, b_find, b_print, b_cancel}) b->setVisible(!Edit_sticky);
 
-    if (preset_title.isEmpty() && preset_content.isEmpty())
+    if (preset_title.isEmpty() && preset_content.isEmpty()) {
         Set_boxes(Edit_rs.title, Text_for_box(Edit_rs.content));
-    else
+        Set_stored_baseline(Edit_rs.title, Edit_rs.content);
+    } else {
         Set_boxes(preset_title, Text_for_box(preset_content));
+    }
     Edit_orig_content = Box_content();
     Edit_orig_title = Box_title();
 
@@ -301,7 +304,9 @@ void f_edit::Rinfresca() {
     Edit_rs = row;
     const QString stored_title = row.title;
     const QString stored_content = Text_for_box(row.content);
-    if (stored_title == Edit_orig_title && stored_content == Edit_orig_content) return;
+    if (stored_known_ ? row.title == stored_title_ && row.content == stored_content_
+                      : stored_title == Edit_orig_title && stored_content == Edit_orig_content)
+        return;
     const bool local_edits = Box_title() != Edit_orig_title || Box_content() != Edit_orig_content;
     if (local_edits) {
         const auto answer = platform::msgBox(
@@ -312,8 +317,15 @@ void f_edit::Rinfresca() {
         if (answer != platform::Answer::Yes) return;
     }
     Set_boxes(stored_title, stored_content);
-    Edit_orig_title = stored_title;
-    Edit_orig_content = stored_content;
+    Edit_orig_title = Box_title();
+    Edit_orig_content = Box_content();
+    Set_stored_baseline(row.title, row.content);
+}
+
+void f_edit::Set_stored_baseline(const QString& title, const QString& content) {
+    stored_known_ = true;
+    stored_title_ = title;
+    stored_content_ = content;
 }
 
 // ---- Saving ------------------------------------------------------------------------------
@@ -398,6 +410,7 @@ bool f_edit::Edit_save_if_changed(bool& ask) {
         Edit_rs.content = Text_for_store(content);
         Edit_orig_content = content;
         Edit_orig_title = title;
+        Set_stored_baseline(title, Edit_rs.content);
         last_save_ = Save_result::Saved;
     }
     Clear_marker();
@@ -689,7 +702,7 @@ void f_edit::t_testo_DragDrop() {
                                              QStringLiteral("\"?"),
                                          platform::Buttons::YesNo);
     if (answer != platform::Answer::Yes) return;
-    t_testo->setPlainText(Box_content() + QStringLiteral("\n\n") + Text_for_box(piece));
+    Set_box_plain_text(t_testo, Box_content() + QStringLiteral("\n\n") + Text_for_box(piece));
     t_testo->moveCursor(QTextCursor::End);
     t_testo->setFocus(Qt::OtherFocusReason);
 }

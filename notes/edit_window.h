@@ -128,4 +128,11 @@ private:
     QPointer<QMdiSubWindow> frame_;
     bool closed_ = false;          // the closing sequence ended: the window goes
     bool cancelled_close_ = false; // a cancelled closing: the next close request in the same turn is ignored
+    // The stored texts the baselines were made from, as stored: the boxes show
+    // some characters (line and paragraph separators) otherwise, so a refresh
+    // compares the row with these. Unknown while the baselines are presets.
+    bool stored_known_ = false;
+    QString stored_title_;
+    QString stored_content_;
+    void Set_stored_baseline(const QString& title, const QString& content);
 };

@@ -3,12 +3,12 @@
 
 #include <QDir>
 #include <QFile>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QSet>
 #include <algorithm>
 #include <deque>
 #include <unordered_set>
+#include <dirent.h>
 #include <sys/stat.h>
 
 QStringList Map_list_entries(const QList<Map_pair>& pairs, bool filter_on, const QString& filter) {
@@ -106,42 +106,60 @@ bool Walk_file_search(const QString& start, const QString& search, bool include_
         size_t operator()(const Node_id& n) const { return std::hash<quint64>()(quint64(n.dev) * 1000003u ^ quint64(n.ino)); }
     };
     std::unordered_set<Node_id, Node_hash> seen;
-    auto firstVisit = [&](const QString& dir) {
+    auto firstVisit = [&](const QByteArray& dir) {
         struct stat st {};
-        if (::stat(QFile::encodeName(dir).constData(), &st) != 0) return false;
+        if (::stat(dir.constData(), &st) != 0) return false;
         return seen.insert(Node_id{st.st_dev, st.st_ino}).second;
     };
-    std::deque<QString> queue;
-    QString root = start;
-    if (root.size() > 1 && root.endsWith(QLatin1Char('/'))) root.chop(1);
+    // Folders are walked by their names' bytes: a name that is not UTF-8 (from
+    // another system, an old archive) is still listed and gone into; only
+    // what is shown is decoded.
+    std::deque<QByteArray> queue;
+    QByteArray root = QFile::encodeName(start);
+    if (root.size() > 1 && root.endsWith('/')) root.chop(1);
     queue.push_back(root);
     while (!queue.empty()) {
-        const QString d = queue.front();
+        const QByteArray d = queue.front();
         queue.pop_front();
         if (!firstVisit(d)) continue;
-        const QString shown = d == QLatin1String("/") ? d : d + QLatin1Char('/');
-        if (d.contains(search, Qt::CaseInsensitive)) add(shown);
+        const QByteArray prefix = d == "/" ? d : d + '/';
+        const QString shown = QFile::decodeName(prefix);
+        if (QFile::decodeName(d).contains(search, Qt::CaseInsensitive)) add(shown);
         ++counts.directories;
-        if (!QFileInfo(d).isReadable()) {
+        DIR* listing = ::opendir(d.constData());
+        if (!listing) {
             ++counts.unreadable;
             if (!step(counts)) return false;
             continue;
         }
-        QDirIterator it(d, QDir::AllEntries | QDir::NoDotAndDotDot);
-        while (it.hasNext()) {
-            it.next();
-            const QFileInfo info = it.fileInfo();
-            ++counts.files;
-            const QString full = shown + it.fileName();
-            if (info.isDir()) {
-                queue.push_back(full);
-            } else if (include_dir_names ? full.contains(search, Qt::CaseInsensitive)
-                                         : it.fileName().contains(search, Qt::CaseInsensitive)) {
-                add(full);
+        bool go_on = true;
+        while (const dirent* entry = ::readdir(listing)) {
+            const QByteArray name(entry->d_name);
+            if (name.startsWith('.')) continue;  // ".", ".." and hidden entries
+            const QByteArray full_bytes = prefix + name;
+            bool is_dir = entry->d_type == DT_DIR;
+            if (entry->d_type != DT_DIR && entry->d_type != DT_REG) {
+                // A link, or a file system that does not tell the type.
+                struct stat st {};
+                if (::stat(full_bytes.constData(), &st) != 0) continue;  // a link to nothing
+                is_dir = S_ISDIR(st.st_mode);
+                if (!is_dir && !S_ISREG(st.st_mode)) continue;           // devices, pipes, sockets
             }
-            if (!step(counts)) return false;
+            ++counts.files;
+            const QString file_name = QFile::decodeName(name);
+            if (is_dir) {
+                queue.push_back(full_bytes);
+            } else if (include_dir_names ? (shown + file_name).contains(search, Qt::CaseInsensitive)
+                                         : file_name.contains(search, Qt::CaseInsensitive)) {
+                add(shown + file_name);
+            }
+            if (!step(counts)) {
+                go_on = false;
+                break;
+            }
         }
-        if (!step(counts)) return false;
+        ::closedir(listing);
+        if (!go_on || !step(counts)) return false;
     }
     return true;
 }

@@ -9,6 +9,7 @@
 #include <QTemporaryFile>
 #include <QVBoxLayout>
 
+#include "notes/long_lines.h"
 #include "notes/navigation_rules.h"
 #include "notes/note_rules.h"
 #include "platform/text_box.h"
@@ -93,7 +94,7 @@ void f_pad::Load() {
     QString content;
     Pad_load_row(content);
     Set_hourglass(false);
-    t_testo->setPlainText(Text_for_box(content));
+    Set_box_plain_text(t_testo, Text_for_box(content));
     Pad_saved_text = Box_text(t_testo);
     Pad_restore_position();
     Fit_form_in_main_window(Frame());

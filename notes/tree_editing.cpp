@@ -54,6 +54,15 @@ bool f_tree::Save_tree_item_content(bool ask) {
     return true;
 }
 
+// An item node whose row another window deleted: the window's current item
+// is then 0, which must not read as a category node.
+bool f_tree::Item_node_gone(const QTreeWidgetItem* node) {
+    if (Tree_node_kind_of(Key_of(node)) != Tree_node_kind::Item || Tree_item_nr != 0) return false;
+    platform::msgBox(QStringLiteral("Item not found."));
+    TreeView1->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
 QTreeWidgetItem* f_tree::Node_to_edit(const QString& collection_refusal, qint64& item_nr, QString& current) {
     QTreeWidgetItem* node = TreeView1->currentItem();
     if (!node) return nullptr;
@@ -62,6 +71,7 @@ QTreeWidgetItem* f_tree::Node_to_edit(const QString& collection_refusal, qint64&
         TreeView1->setFocus(Qt::OtherFocusReason);
         return nullptr;
     }
+    if (Item_node_gone(node)) return nullptr;
     QString sql, name;
     int slot = 0;
     form_attributes(item_nr, sql, slot, name);
@@ -114,6 +124,7 @@ void f_tree::Delete_tree_branch() {
         platform::msgBox(QStringLiteral("Collection cannot be deleted."));
         return;
     }
+    if (Item_node_gone(node)) return;
     qint64 item_nr = 0;
     QString sql, name;
     int slot = 0;

@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QTreeWidget>
 
+#include "notes/long_lines.h"
 #include "notes/note_rules.h"
 #include "platform/text_box.h"
 #include "platform/dialogs.h"
@@ -341,7 +342,7 @@ void f_tree::Select_node(QTreeWidgetItem* node) {
 
 void f_tree::Set_box_text(const QString& text) {
     setting_box_ = true;
-    Edit_box->setPlainText(text);
+    Set_box_plain_text(Edit_box, text);
     setting_box_ = false;
 }
 

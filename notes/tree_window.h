@@ -81,6 +81,7 @@ public:
     // The current node to rename or to add a sibling to, its item (0 for a
     // category) and the name it shows (a category without its "~"); null
     // when there is none or it is a collection (after the refusal).
+    bool Item_node_gone(const QTreeWidgetItem* node);
     QTreeWidgetItem* Node_to_edit(const QString& collection_refusal, qint64& item_nr, QString& current);
 
     // ---- Controls ---------------------------------------------------------------------------

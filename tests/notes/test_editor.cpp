@@ -305,3 +305,33 @@ TEST_F(Editor, SpecialCharactersAreKeptAndAnUntouchedItemStaysUnchanged) {
     EXPECT_TRUE(Editors().empty());
     EXPECT_TRUE(world.dialogs->prompts.empty());
 }
+
+// Text pasted from a document may hold line and paragraph separators, which
+// the content box shows as line breaks. A save elsewhere must not make an
+// editor with a local edit ask whether another program changed its item.
+TEST_F(Editor, SeparatorsInTheContentDoNotLookLikeAChangeElsewhere) {
+    const QString cases[] = {QStringLiteral("one\u2028two"), QStringLiteral("one\u2029two"),
+                             QStringLiteral("one\u2028\u2029two\r\nthree")};
+    for (const QString& content : cases) {
+        SCOPED_TRACE(content.toStdString());
+        world.dialogs->prompts.clear();
+        Sql(QStringLiteral("update repos set item_content=? where item_nr=?"), {content, call});
+        f_edit* e = Open_editor(call);
+        ASSERT_NE(e, nullptr);
+        Type(e->t_testo, QStringLiteral("!"));
+        Sql(QStringLiteral("update repos set item_content=item_content || 'x' where item_title='dune'"));
+        Refresh_all_views();
+        EXPECT_TRUE(world.dialogs->prompts.empty());
+        EXPECT_TRUE(e->t_testo->toPlainText().endsWith(QStringLiteral("two!")) ||
+                    e->t_testo->toPlainText().endsWith(QStringLiteral("three!")));
+        // A real change elsewhere is still noticed.
+        Sql(QStringLiteral("update repos set item_content='changed' where item_nr=?"), {call});
+        world.dialogs->answerMessage(Answer::No);
+        Refresh_all_views();
+        EXPECT_EQ(world.dialogs->messages().size(), 1);
+        GLB_save_without_asking = true;
+        Unload_view(e);
+        GLB_save_without_asking = false;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}

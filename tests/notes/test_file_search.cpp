@@ -3,6 +3,8 @@
 // tables, browsing to a new file, and the start folder.
 #include <QDir>
 #include <QFile>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "notes/file_search.h"
@@ -176,6 +178,38 @@ TEST(FileSearchWalk, StopsWhenAskedAndSkipsUnreadableFolders) {
     if (::geteuid() != 0) EXPECT_EQ(counts.unreadable, 1);
     QFile::setPermissions(top + QStringLiteral("/locked"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                               QFileDevice::ExeOwner);
+}
+
+// Names written by other systems need not be UTF-8: such a file is listed
+// (its undecodable bytes shown as replacement characters) and such a folder is
+// searched like any other, instead of both being passed over unseen.
+TEST(FileSearchWalk, NamesThatAreNotUtf8AreSearchedAndListed) {
+    testsupport::World world;
+    const QString top = world.path(QStringLiteral("bytes"));
+    QDir().mkpath(top);
+    const QByteArray base = QFile::encodeName(top);
+    const QByteArray file = base + "/report \xff\xfe old.txt";
+    const QByteArray folder = base + "/archive \xe9t\xe9";
+    const QByteArray inner = folder + "/inner notes.txt";
+    ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+    for (const QByteArray& f : {file, inner}) ::close(::open(f.constData(), O_CREAT | O_WRONLY, 0644));
+    const struct {
+        const char* search;
+        int found;
+    } cases[] = {{"report", 1}, {"inner", 1}, {"archive", 1}, {"", 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.search);
+        QStringList found;
+        File_search_counts counts;
+        EXPECT_TRUE(Walk_file_search(top, QString::fromLatin1(c.search), false, [&](const QString& f) { found << f; },
+                                     [](const File_search_counts&) { return true; }, counts));
+        EXPECT_EQ(found.size(), c.found) << found.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(counts.directories, 2);
+        EXPECT_EQ(counts.files, 3);
+    }
+    ::unlink(inner.constData());
+    ::rmdir(folder.constData());
+    ::unlink(file.constData());
 }
 
 TEST_F(FileSearch, TheRealTableTakesTheLinkAsANewRecord) {

@@ -1,6 +1,7 @@
 // The pad: its row made on first use, saving with and without the question,
 // exact comparison of the text, clearing, save as, the dated export, and
 // reopening through the menu command.
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -194,4 +195,25 @@ TEST(PadRules, ExportTextLayout) {
               QString(25, QLatin1Char(' ')) + QStringLiteral("04/03/26 05:06\r\nx\r\n"));
     EXPECT_EQ(Pad_export_text(QDateTime(QDate(2026, 3, 4), QTime(5, 6)), QStringLiteral("a\nb\r\nc")),
               QString(25, QLatin1Char(' ')) + QStringLiteral("04/03/26 05:06\r\na\r\nb\r\nc\r\n"));
+}
+
+// A pad holding one line of a megabyte without a blank opens and takes a key
+// at once (the box used to look for a word boundary across the whole line
+// for every wrapped line: minutes).
+TEST_F(Pad, ALineOfAMegabyteWithoutABlankOpensAndTakesAKey) {
+    Open_pad();
+    const QString line(1000000, QLatin1Char('z'));
+    Sql(QStringLiteral("update repos set item_content=? where collection='pad'"), {line});
+    QElapsedTimer t;
+    t.start();
+    f_pad* p = Open_pad();
+    ASSERT_NE(p, nullptr);
+    QApplication::processEvents();
+    p->t_testo->setFocus();
+    p->t_testo->moveCursor(QTextCursor::End);
+    QTest::keyClicks(p->t_testo, QStringLiteral("!"));
+    QApplication::processEvents();
+    QTest::keyClick(p->t_testo, Qt::Key_F12);
+    EXPECT_LT(t.elapsed(), 20000);  // half a minute before the mend, a second or two after
+    EXPECT_EQ(Pad_text(), line + QStringLiteral("!"));
 }

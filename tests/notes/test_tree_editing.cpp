@@ -2,6 +2,7 @@
 // creating items and categories, with their questions and messages.
 #include <QTreeWidget>
 
+#include "store/refresh.h"
 #include "store/view_protocol.h"
 #include "tests/notes/notes_world.h"
 #include "tests/support/other_writer.h"
@@ -226,4 +227,33 @@ TEST_F(TreeEditing, CreateSiblings) {
     ASSERT_NE(garden, nullptr);
     EXPECT_EQ(garden->childCount(), 1);
     EXPECT_FALSE(garden->isExpanded());
+}
+
+// Another window deletes the item the tree shows. The node stays until the
+// tree is opened again; renaming, deleting or adding beside it must not take
+// it for a category and act on the rows whose category is empty.
+TEST_F(TreeEditing, AnItemDeletedElsewhereIsNotTakenForACategory) {
+    Sql(QStringLiteral("insert into repos (collection, cat, item_title) values ('Agenda', '', 'no category')"));
+    const struct {
+        const char* title;
+        Qt::Key key;
+    } cases[] = {{"call", Qt::Key_F2}, {"mail", Qt::Key_Delete}, {"paint", Qt::Key_Insert}};
+    f_tree* t = Open_tree_at(Item_nr_of(QStringLiteral("dune")));
+    ASSERT_NE(t, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        world.dialogs->prompts.clear();
+        const qint64 item = Item_nr_of(QString::fromLatin1(c.title));
+        t->Go_to_tree_item(item);
+        ASSERT_EQ(t->TreeView1->currentItem(), t->Node(Item_node_key(item)));
+        Sql(QStringLiteral("delete from repos where item_nr=?"), {item});
+        Refresh_all_views();
+        const int rows = Count(QStringLiteral("1"));
+        world.dialogs->answerMessage(Answer::Ok);
+        QTest::keyClick(t->TreeView1, c.key);
+        EXPECT_EQ(world.dialogs->messages(), QStringList{QStringLiteral("Item not found.")});
+        EXPECT_EQ(world.dialogs->prompts.size(), 1u);
+        EXPECT_EQ(Count(QStringLiteral("1")), rows);
+        EXPECT_EQ(Count(QStringLiteral("item_title='no category' and cat=''")), 1);
+    }
 }
