@@ -95,7 +95,7 @@ void f_calendar::Show_calendar_item() {
     }
     VL_filling_edit_frame = true;
     t_item_title->setText(VL_rs->text(QStringLiteral("item_title")));
-    t_item_content->setPlainText(VL_rs->text(QStringLiteral("item_content")));
+    Set_box_plain_text(t_item_content, VL_rs->text(QStringLiteral("item_content")));
     t_mark->setText(VL_rs->text(QStringLiteral("mark")));
     t_cat->setText(VL_rs->text(QStringLiteral("cat")));
     VL_shown_exp.stored = VL_rs->dateTime(QStringLiteral("date_expiry"));

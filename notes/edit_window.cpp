@@ -17,7 +17,6 @@
 #include <QPushButton>
 #include <QTextCursor>
 
-#include "notes/long_lines.h"
 #include "notes/note_rules.h"
 #include "platform/text_box.h"
 #include "store/item_rows.h"

@@ -9,7 +9,6 @@
 #include <QTemporaryFile>
 #include <QVBoxLayout>
 
-#include "notes/long_lines.h"
 #include "notes/navigation_rules.h"
 #include "notes/note_rules.h"
 #include "platform/text_box.h"

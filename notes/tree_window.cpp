@@ -15,7 +15,6 @@
 #include <QPlainTextEdit>
 #include <QTreeWidget>
 
-#include "notes/long_lines.h"
 #include "notes/note_rules.h"
 #include "platform/text_box.h"
 #include "platform/dialogs.h"

@@ -4,6 +4,7 @@
 #include <QPlainTextEdit>
 #include <QString>
 #include <QTextDocument>
+#include <QTextOption>
 
 // QPlainTextEdit::toPlainText() turns no-break spaces into blanks, so a
 // content pasted from a web page or typed in French would lose them on the
@@ -14,4 +15,31 @@ inline QString Box_text(const QPlainTextEdit* box) {
     for (QChar& c : text)
         if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator) c = QLatin1Char('\n');
     return text;
+}
+
+// A box wraps at word boundaries. A run of thousands of characters without a
+// blank or a line end would make it look for a word boundary across the whole
+// run for every wrapped line (a megabyte took minutes to show and every key
+// seconds); a text holding such a run wraps anywhere instead.
+inline constexpr int kLongestWrappedRun = 2000;
+
+inline bool Has_long_unbroken_run(const QString& text) {
+    int run = 0;
+    for (const QChar c : text) {
+        if (c.isSpace()) run = 0;
+        else if (++run > kLongestWrappedRun) return true;
+    }
+    return false;
+}
+
+// Shows text in the box, wrapped as above.
+inline void Set_box_plain_text(QPlainTextEdit* box, const QString& text) {
+    const QTextOption::WrapMode mode =
+        Has_long_unbroken_run(text) ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
+    if (box->wordWrapMode() != mode) {
+        // The old text goes first so that it is not laid out again in the new mode.
+        box->clear();
+        box->setWordWrapMode(mode);
+    }
+    box->setPlainText(text);
 }

@@ -91,7 +91,7 @@ void f_gentabx::Set_content_text(const QString& text) {
     loaded_content_ = text;
     QString shown = text;
     shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    t_item_content->setPlainText(shown);
+    Set_box_plain_text(t_item_content, shown);
     shown_content_ = Box_text(t_item_content);
 }
 

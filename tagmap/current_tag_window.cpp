@@ -38,8 +38,8 @@ void f_tagmap::Evidenzia(bool on) {
     VL_current_item_nr = tags_[i].item_nr;
     if (!VL_relayout_pending && VL_preview_on) {
         VL_filling_preview = true;
-        if (VL_is_top_map || VL_is_collection_map) Edit_box->setPlainText(Get_item_list(tags_[i].title));
-        else Edit_box->setPlainText(tags_[i].content);
+        if (VL_is_top_map || VL_is_collection_map) Set_box_plain_text(Edit_box, Get_item_list(tags_[i].title));
+        else Set_box_plain_text(Edit_box, tags_[i].content);
         VL_preview_text = Box_text(Edit_box);
         VL_filling_preview = false;
         Edit_box->moveCursor(QTextCursor::Start);

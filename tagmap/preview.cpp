@@ -42,7 +42,7 @@ void f_tagmap::Edit_box_Change() {
     if (VL_busy || VL_loading || VL_filling_preview) return;
     if (Box_text(Edit_box).compare(VL_preview_text, Qt::CaseInsensitive) == 0) return;
     VL_filling_preview = true;
-    Edit_box->setPlainText(VL_preview_text);
+    Set_box_plain_text(Edit_box, VL_preview_text);
     VL_filling_preview = false;
     platform::msgBox(!VL_is_top_map && !VL_is_collection_map ? QStringLiteral("Press F10 for editing.")
                                                              : QStringLiteral("this item cannot be edited"));
@@ -109,7 +109,7 @@ void f_tagmap::Set_link(int i, const QString& path) {
     tags_[i].content = QStringLiteral("LINK=") + path;
     if (fra_edit->isVisibleTo(this)) {
         VL_filling_preview = true;
-        Edit_box->setPlainText(tags_[i].content);
+        Set_box_plain_text(Edit_box, tags_[i].content);
         VL_preview_text = Box_text(Edit_box);
         VL_filling_preview = false;
     }

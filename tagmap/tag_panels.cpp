@@ -217,10 +217,10 @@ void f_tagmap::Build_panels(bool& force) {
             const QString title = cur >= 1 && cur <= VL_nr_items ? tags_[cur].title : QString();
             VL_filling_preview = true;
             if (VL_is_top_map || VL_is_collection_map) {
-                Edit_box->setPlainText(Get_item_list(title));
+                Set_box_plain_text(Edit_box, Get_item_list(title));
                 VL_preview_text = Box_text(Edit_box);
             } else if (!Map_has_items(title, false)) {
-                Edit_box->setPlainText(cur >= 1 && cur <= VL_nr_items ? tags_[cur].content : QString());
+                Set_box_plain_text(Edit_box, cur >= 1 && cur <= VL_nr_items ? tags_[cur].content : QString());
                 VL_preview_text = Box_text(Edit_box);
             }
             VL_filling_preview = false;

@@ -4,6 +4,7 @@
 // the save question when the user leaves a pending edit.
 #include <QCheckBox>
 #include <QDateTimeEdit>
+#include <QElapsedTimer>
 #include <QTextCursor>
 #include <memory>
 
@@ -613,3 +614,24 @@ TEST_F(FilteredSave, SavingTheOnlyFilteredRowOutOfTheFilterEmptiesTheFrame) {
 }
 
 }  // namespace
+
+// A content of one line of a megabyte without a blank (a pasted key, a data
+// dump) is shown, takes a key and is saved without freezing the window (the
+// box looked for a word boundary across the whole line for every wrapped
+// line: minutes).
+TEST_F(RecordEdit, ALineOfAMegabyteWithoutABlankIsShownAndSaved) {
+    const QString line = QStringLiteral("start ") + QString(1000000, QLatin1Char('a'));
+    Open_store({{.collection = "Money", .cat = "Bank", .title = "dump", .content = line}});
+    QElapsedTimer t;
+    t.start();
+    f_gentabx* w = Open(5);
+    ASSERT_NE(w, nullptr);
+    QApplication::processEvents();
+    w->t_item_content->setFocus();
+    w->t_item_content->moveCursor(QTextCursor::End);
+    QTest::keyClicks(w->t_item_content, QStringLiteral("!"));
+    QApplication::processEvents();
+    Key(w, Qt::Key_F12);
+    EXPECT_LT(t.elapsed(), 20000);
+    EXPECT_EQ(Field(1, "item_content"), line + QStringLiteral("!"));
+}

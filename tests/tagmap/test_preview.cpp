@@ -1,6 +1,7 @@
 // The preview box (read-only: typing brings the text back with a message),
 // the editor and sticky note of the current item, and the links to a file.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFrame>
 #include <QPlainTextEdit>
@@ -121,4 +122,25 @@ TEST_F(TagMapPreview, ThePreviewShowsAndKeepsEveryCharacterOfTheContent) {
     EXPECT_EQ(w->Edit_box->document()->toRawText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')), shown);
     // Nothing was written.
     EXPECT_EQ(Scalar(QStringLiteral("select item_content from repos")).toString(), content);
+}
+
+// A content of one line of a megabyte without a blank is previewed at once,
+// and the next tag's words wrap at their blanks again.
+TEST_F(TagMapPreview, ALineOfAMegabyteWithoutABlankIsPreviewedWithoutAWait) {
+    const QString line = QStringLiteral("start ") + QString(1000000, QLatin1Char('a'));
+    Open_store({{.collection = "Agenda", .cat = "Work", .title = "a", .content = line},
+                {.collection = "Agenda", .cat = "Work", .title = "b", .content = "some words"}});
+    f_tagmap* w = Open(QStringLiteral("Agenda: Work"));
+    ASSERT_NE(w, nullptr);
+    QElapsedTimer t;
+    t.start();
+    w->Select_tag(Tag_showing(w, QStringLiteral("a")));
+    QTest::keyClick(w->pan_pan, Qt::Key_F9);
+    ASSERT_TRUE(w->fra_edit->isVisible());
+    QApplication::processEvents();
+    EXPECT_LT(t.elapsed(), 20000);
+    EXPECT_EQ(w->Edit_box->toPlainText().size(), line.size());
+    w->Select_tag(Tag_showing(w, QStringLiteral("b")));
+    EXPECT_EQ(w->Edit_box->toPlainText(), QStringLiteral("some words"));
+    EXPECT_EQ(w->Edit_box->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
 }
