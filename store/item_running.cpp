@@ -68,7 +68,9 @@ bool Open_url(const QString& text) {
     if (startsWithNoCase(address, "www.")) address = QStringLiteral("https://") + address;
     const QUrl url(address, QUrl::TolerantMode);
     // The shell's answer is not examined: a failing browser reports itself.
+    // An address that names no host goes nowhere, and the user is told.
     if (url.isValid() && !url.host().isEmpty()) platform::shell().openUrl(url);
+    else platform::msgBox(QStringLiteral("Not a valid web address: ") + store_detail::Trim_blanks(line));
     return true;
 }
 

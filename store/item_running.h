@@ -41,7 +41,8 @@ bool Run_item_content(qint64 item_nr);
 // for the text (its first line). A missing path of this machine (one that
 // begins with "/") says "File not found" and goes nowhere.
 void Open_path_or_search(const QString& text);
-// Opens the first line when it is a web address; true when it is one.
+// Opens the first line when it is a web address; true when it is one. One
+// that names no valid host says "Not a valid web address: " and opens nothing.
 bool Open_url(const QString& text);
 // The text begins "https://", "ftp://", "http://" or "www." (any case).
 bool Is_url(const QString& text);

@@ -127,6 +127,9 @@ TEST_F(ItemRunning, WebAddressesAndTextsThatNameNothing) {
         {"ordinary words", false, false, "", ""},
         {"", true, false, "", "Path not found: "},
         {"mailto:someone@example.org", false, false, "", ""},  // no scheme but the web's
+        // A web address that names no host is said so, even without show_errors.
+        {"www.exa mple.org/$(id)", false, true, "", "Not a valid web address: www.exa mple.org/$(id)"},
+        {"http://", true, true, "", "Not a valid web address: http://"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
