@@ -1,5 +1,6 @@
 #include "table/script_runner.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -194,8 +195,26 @@ void set_desktop(std::shared_ptr<ScriptDesktop> d) { g_desktop = std::move(d); }
 
 static const platform::ModuleReset scriptRunnerReset{&script_runner_module::reset};
 
+namespace {
+
+// "~/" at the start of a program's path is the user's home folder.
+QString homeExpanded(const QString& path) {
+    if (path.startsWith(QLatin1String("~/"))) return QDir::homePath() + path.mid(1);
+    return path;
+}
+
+}  // namespace
+
 void Run_script_target(const QString& text) {
-    const QStringList parts = QProcess::splitCommand(text.trimmed());
+    // The whole text may name a program whose path holds blanks or quotes.
+    const QFileInfo whole(homeExpanded(text.trimmed()));
+    if (!text.trimmed().isEmpty() && whole.isFile() && whole.isExecutable()) {
+        if (!platform::shell().startProgram(whole.absoluteFilePath(), {}))
+            platform::msgBox(QStringLiteral("Path not found: ") + text);
+        return;
+    }
+    QStringList parts = QProcess::splitCommand(text.trimmed());
+    if (!parts.isEmpty()) parts.first() = homeExpanded(parts.first());
     if (!parts.isEmpty() && !Is_url(parts.first())) {
         const QFileInfo file(parts.first());
         QString program;

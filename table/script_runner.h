@@ -43,6 +43,8 @@ void set_desktop(std::shared_ptr<ScriptDesktop> desktop);
 void Run_item_script(const QString& content);
 // The target of a RUN= line: a program (an executable file or a name found on
 // the PATH) followed by its arguments, separated by blanks, with double
-// quotes around an argument that holds blanks, is started directly; any other
-// text is opened as a path or address, or searched on the web.
+// quotes around an argument that holds blanks, is started directly; so is an
+// executable file that the whole text names (its path may hold blanks); "~/"
+// is the home folder. Any other text is opened as a path or address, or
+// searched on the web.
 void Run_script_target(const QString& text);

@@ -3,7 +3,9 @@
 // keep their order and their pauses.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 
 #include "table/script_runner.h"
 #include "tests/support/waits.h"
@@ -60,6 +62,49 @@ TEST_F(ItemScriptRun, WaitsComeFromTimersAndKeepTheOrderOfTheSteps) {
     desktop->window_open = true;
     QTRY_COMPARE(desktop->typed, (QStringList{QStringLiteral("ab"), QStringLiteral("cd")}));
     EXPECT_EQ(desktop->focused, QList<quint64>{7});
+    EXPECT_TRUE(world.dialogs->prompts.empty());
+}
+
+TEST_F(ItemScriptRun, AProgramWhosePathHoldsBlanksAndQuotesIsStartedAsItIs) {
+    const QString dir = world.path(QStringLiteral("my tools"));
+    QDir().mkpath(dir);
+    auto make = [&](const QString& name, bool executable) {
+        QFile f(dir + QLatin1Char('/') + name);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n");
+        f.close();
+        if (executable) f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+        return dir + QLatin1Char('/') + name;
+    };
+    const QString script = make(QStringLiteral("back up; it's \"$(now)\" & done.sh"), true);
+    const QString tool = make(QStringLiteral("it's a tool"), true);
+    const QString notes = make(QStringLiteral("notes for today.txt"), false);
+    QDir().mkpath(QDir::homePath() + QStringLiteral("/bin"));
+    QFile::copy(tool, QDir::homePath() + QStringLiteral("/bin/tidy"));
+    struct Case {
+        QString line;
+        QString kind, target;
+        QStringList arguments;
+    };
+    const Case cases[] = {
+        // The whole text names the program: it runs, with no arguments.
+        {script, "program", script, {}},
+        // In double quotes it takes the arguments that follow, each as it is.
+        {"\"" + tool + "\" \"a b\" ;| $(x)", "program", tool, {"a b", ";|", "$(x)"}},
+        // "~/" is the home folder.
+        {"~/bin/tidy \"x y\"", "program", QDir::homePath() + "/bin/tidy", {"x y"}},
+        // A file that is no program opens with the desktop.
+        {notes, "path", notes, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        world.shell->calls.clear();
+        Run_script_target(c.line);
+        ASSERT_EQ(world.shell->calls.size(), 1u);
+        EXPECT_EQ(world.shell->calls[0].kind, c.kind);
+        EXPECT_EQ(world.shell->calls[0].target, c.target);
+        EXPECT_EQ(world.shell->calls[0].arguments, c.arguments);
+    }
     EXPECT_TRUE(world.dialogs->prompts.empty());
 }
 
