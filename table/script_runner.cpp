@@ -4,9 +4,14 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QProcess>
+#include <QScreen>
 #include <QStandardPaths>
+#include <QVBoxLayout>
+#include <functional>
 #include <memory>
 
 #include "platform/dialogs.h"
@@ -232,32 +237,91 @@ void Run_script_target(const QString& text) {
 
 namespace {
 
+// The window shown while a script waits: a click on it stops the script. It
+// never takes the focus, which belongs to the windows the script types into.
+class ScriptWaitWindow : public QWidget {
+public:
+    explicit ScriptWaitWindow(std::function<void()> stop)
+        : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
+          stop_(std::move(stop)) {
+        setObjectName(QStringLiteral("script_wait_window"));
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setAttribute(Qt::WA_StyledBackground);
+        setStyleSheet(QStringLiteral("#script_wait_window { border: 1px solid palette(dark); background: palette(window); }"));
+        auto* label = new QLabel(QStringLiteral("The item's script is waiting...\n(click on this window to stop the script)"), this);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(24, 16, 24, 16);
+        layout->addWidget(label);
+        adjustSize();
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            move(screen->availableGeometry().center() - rect().center());
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override {
+        e->accept();
+        platform::guarded([&] {
+            if (stop_) stop_();
+        });
+    }
+
+private:
+    std::function<void()> stop_;
+};
+
 // One run of a script. The main window stays hidden and the pointer busy
-// while it lasts; the last step that holds it shows them again.
+// while it lasts; its end (the last step, or a click on the wait window)
+// shows them again.
 struct ScriptRun {
     QVector<ScriptLine> lines;
     QPointer<QWidget> main;
     bool was_visible = false;
-    ~ScriptRun() {
+    bool ended = false;
+    QPointer<ScriptWaitWindow> waiting;
+
+    void hideWaiting() {
+        if (!waiting) return;
+        waiting->hide();
+        waiting->deleteLater();
+        waiting = nullptr;
+    }
+    void end() {
+        if (ended) return;
+        ended = true;
+        hideWaiting();
         Set_hourglass(false);
         if (main && was_visible) main->show();
     }
+    ~ScriptRun() { end(); }
 };
+
+void showWaiting(const std::shared_ptr<ScriptRun>& run) {
+    if (run->waiting) return;
+    const std::weak_ptr<ScriptRun> weak = run;
+    run->waiting = new ScriptWaitWindow([weak] {
+        if (const auto r = weak.lock()) r->end();
+    });
+    run->waiting->show();
+}
 
 void runScriptFrom(const std::shared_ptr<ScriptRun>& run, int at);
 
 // Looks for the window every tenth of a second until the line's seconds are over.
 void waitForScriptWindow(const std::shared_ptr<ScriptRun>& run, int at, QElapsedTimer timer) {
+    if (run->ended) return;
     const ScriptLine& line = run->lines.at(at);
     if (line.seconds * 1000.0 > double(timer.elapsed())) {
         if (const quint64 found = desktop().findWindow(line.title)) {
+            run->hideWaiting();
             desktop().focusWindow(found);
             runScriptFrom(run, at + 1);
             return;
         }
+        showWaiting(run);
         platform::runAfter(0.1, [run, at, timer] { waitForScriptWindow(run, at, timer); });
         return;
     }
+    run->hideWaiting();
     Set_hourglass(false);
     platform::msgBox(QStringLiteral("Time out"));
 }
@@ -286,7 +350,12 @@ void runScriptFrom(const std::shared_ptr<ScriptRun>& run, int at) {
         case ScriptLine::Wait: {
             if (line.title.isEmpty()) {
                 if (line.seconds > 0) {
-                    platform::runAfter(line.seconds, [run, i] { runScriptFrom(run, i + 1); });
+                    showWaiting(run);
+                    platform::runAfter(line.seconds, [run, i] {
+                        if (run->ended) return;
+                        run->hideWaiting();
+                        runScriptFrom(run, i + 1);
+                    });
                     return;
                 }
                 break;

@@ -3,9 +3,11 @@
 // keep their order and their pauses.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 
 #include "table/script_runner.h"
 #include "tests/support/waits.h"
@@ -119,6 +121,33 @@ TEST_F(ItemScriptRun, AWindowThatNeverComesEndsTheScriptWithTimeOut) {
     EXPECT_GE(elapsed.elapsed(), 390);
     QTest::qWait(200);
     EXPECT_TRUE(desktop->typed.isEmpty());
+}
+
+// The window that tells the user a script is waiting, when one is shown.
+QWidget* waitingScriptWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            for (QLabel* l : w->findChildren<QLabel*>())
+                if (l->text().contains(QStringLiteral("to stop the script"))) return w;
+    return nullptr;
+}
+
+TEST_F(ItemScriptRun, AWaitingScriptCanBeStoppedByAClick) {
+    // The main window is hidden while a script runs: a script that waits for
+    // a day, or for a window that never comes, must not take the program away.
+    for (const char* wait : {"WAIT=86400", "WAIT=1e300/Never there"}) {
+        SCOPED_TRACE(wait);
+        Run_item_script(QStringLiteral("#SCRIPTSTART#\r\n") + QLatin1String(wait) + QStringLiteral("\r\nKEYS=ab\r\n"));
+        QTRY_VERIFY(waitingScriptWindow() != nullptr);
+        QWidget* w = waitingScriptWindow();
+        EXPECT_FALSE(w->isActiveWindow()) << "the keys of the script go to the window that has the focus";
+        QTest::mouseClick(w, Qt::LeftButton);
+        QTRY_VERIFY(waitingScriptWindow() == nullptr);
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        QTest::qWait(300);
+        EXPECT_TRUE(desktop->typed.isEmpty());
+        EXPECT_TRUE(world.dialogs->prompts.empty());
+    }
 }
 
 }  // namespace
