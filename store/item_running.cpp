@@ -54,10 +54,17 @@ QString absolutePath(const QString& path) {
     return QDir::currentPath() + QLatin1Char('/') + path;
 }
 
+// Tells the user that the desktop's opener could not be started.
+void openerMissing(const QString& target) {
+    platform::msgBox(QStringLiteral("The desktop's opener (xdg-open) cannot be started, so \"") + target +
+                     QStringLiteral("\" cannot be opened."));
+}
+
 // Opens an existing file or folder with the desktop (a folder in the file
 // manager, a file in the program of its type).
 void openExisting(const QString& path) {
-    platform::shell().openPath(absolutePath(path));
+    const QString absolute = absolutePath(path);
+    if (!platform::shell().openPath(absolute)) openerMissing(absolute);
 }
 
 }  // namespace
@@ -73,10 +80,12 @@ bool Open_url(const QString& text) {
     QString address = store_detail::Trim_blanks(line);
     if (startsWithNoCase(address, "www.")) address = QStringLiteral("https://") + address;
     const QUrl url(address, QUrl::TolerantMode);
-    // The shell's answer is not examined: a failing browser reports itself.
-    // An address that names no host goes nowhere, and the user is told.
-    if (url.isValid() && !url.host().isEmpty()) platform::shell().openUrl(url);
-    else platform::msgBox(QStringLiteral("Not a valid web address: ") + store_detail::Trim_blanks(line));
+    // An opener that cannot start is said here; one that fails afterwards is
+    // reported by the shell. An address that names no host goes nowhere, and
+    // the user is told.
+    if (url.isValid() && !url.host().isEmpty()) {
+        if (!platform::shell().openUrl(url)) openerMissing(url.toString());
+    } else platform::msgBox(QStringLiteral("Not a valid web address: ") + store_detail::Trim_blanks(line));
     return true;
 }
 

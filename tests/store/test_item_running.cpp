@@ -115,6 +115,21 @@ TEST_F(ItemRunning, APathFromTheHomeFolder) {
     EXPECT_EQ(world.dialogs->messages(), QStringList{QStringLiteral("Path not found: ~My notes")});
 }
 
+TEST_F(ItemRunning, AnOpenerThatCannotStartIsReported) {
+    world.shell->succeed = false;
+    const QString report = files + QStringLiteral("/report.pdf");
+    for (const QString& text : {QStringLiteral("LINK=") + report, QStringLiteral("www.example.com")}) {
+        SCOPED_TRACE(text.toStdString());
+        world.dialogs->prompts.clear();
+        world.dialogs->answerMessage(platform::Answer::Ok);
+        EXPECT_TRUE(Run_item(text, false));
+        EXPECT_EQ(world.dialogs->messages(),
+                  QStringList{QStringLiteral("The desktop's opener (xdg-open) cannot be started, so \"") +
+                              (text.startsWith(QLatin1String("LINK=")) ? report : QStringLiteral("https://www.example.com")) +
+                              QStringLiteral("\" cannot be opened.")});
+    }
+}
+
 TEST_F(ItemRunning, AWaveFileLoopsUntilStopped) {
     EXPECT_TRUE(Run_item(QStringLiteral("LINK=") + files + QStringLiteral("/bell.WAV"), false));
     EXPECT_TRUE(GLB_sound_playing);
