@@ -58,8 +58,8 @@ bool startOpener(const QString& argument, const QString& shown) {
 
 bool DesktopShell::openPath(const QString& path) {
     if (path.isEmpty()) return false;
-    // Absolute, so that no name is ever read as an option of the opener.
-    return startOpener(QFileInfo(path).absoluteFilePath(), path);
+    // A file address, so that no name is ever read as an option of the opener.
+    return startOpener(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded), path);
 }
 
 bool DesktopShell::openUrl(const QUrl& url) {

@@ -22,7 +22,7 @@ public:
 };
 
 // Opens through the desktop's opener, xdg-open, with one argument: the
-// absolute path or the encoded address. When the opener reports a failure
+// encoded address (a file as a "file://" address of its absolute path). When the opener reports a failure
 // (the file cannot be read, no program opens it, the program failed) soon
 // after, the user is told.
 class DesktopShell : public Shell {

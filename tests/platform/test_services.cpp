@@ -102,7 +102,9 @@ TEST(Shell, TheDesktopsOpenerGetsThePathAsOneArgument) {
     EXPECT_TRUE(DesktopShell().openPath(odd));
     EXPECT_TRUE(DesktopShell().openUrl(QUrl("https://example.org/a?b=1&c=$(id)")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return opener.given().size() == 2; }, 5000));
-    EXPECT_EQ(opener.given(), (QStringList{odd, "https://example.org/a?b=1&c=$(id)"}));
+    ASSERT_EQ(opener.given().size(), 2);
+    EXPECT_EQ(QUrl(opener.given()[0], QUrl::StrictMode).toLocalFile(), odd);
+    EXPECT_EQ(opener.given()[1], "https://example.org/a?b=1&c=$(id)");
     QTest::qWait(100);
     EXPECT_TRUE(w.dialogs->prompts.empty());
 }
