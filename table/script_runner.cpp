@@ -245,6 +245,7 @@ public:
         : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
           stop_(std::move(stop)) {
         setObjectName(QStringLiteral("script_wait_window"));
+        setWindowTitle(QStringLiteral("Item script waiting"));
         setAttribute(Qt::WA_ShowWithoutActivating);
         setAttribute(Qt::WA_StyledBackground);
         setStyleSheet(QStringLiteral("#script_wait_window { border: 1px solid palette(dark); background: palette(window); }"));
