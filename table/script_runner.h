@@ -3,7 +3,8 @@
 // address, WAIT= waits (for some seconds, or for a window whose title begins
 // with a text), KEYS= types keys into the window that has the focus. While the
 // script runs the main window is hidden; it is shown again however the script
-// ends.
+// ends. While it waits, a small window (which never takes the focus) says so;
+// a click on it stops the script.
 //
 // Windows of other programs and typed keys are services of the desktop
 // session: under X11 they use the window list of the window manager and the
