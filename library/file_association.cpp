@@ -68,19 +68,36 @@ QString execArgument(const QString& arg) {
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-// The first argument of an Exec line, unquoted.
+// The first argument of an Exec line as the desktop reads it: the escapes of
+// a string value first ("\\" for "\", "\s", "\n", "\t", "\r"), then the
+// argument's double quotes with their "\" escapes, then "%%" for "%".
 QString execProgram(const QString& exec) {
+    QString value;
+    for (int i = 0; i < exec.size(); ++i) {
+        const QChar c = exec.at(i);
+        if (c != QLatin1Char('\\') || i + 1 == exec.size()) {
+            value += c;
+            continue;
+        }
+        const QChar n = exec.at(++i);
+        if (n == QLatin1Char('s')) value += QLatin1Char(' ');
+        else if (n == QLatin1Char('n')) value += QLatin1Char('\n');
+        else if (n == QLatin1Char('t')) value += QLatin1Char('\t');
+        else if (n == QLatin1Char('r')) value += QLatin1Char('\r');
+        else if (n == QLatin1Char('\\')) value += n;
+        else value += QString(c) + n;  // no escape of a string: the quotes' own, kept for them
+    }
+    const QString e = value.trimmed();
     QString out;
-    int i = 0;
-    const QString e = exec.trimmed();
     if (e.startsWith(QLatin1Char('"'))) {
-        for (i = 1; i < e.size() && e.at(i) != QLatin1Char('"'); ++i) {
+        for (int i = 1; i < e.size() && e.at(i) != QLatin1Char('"'); ++i) {
             if (e.at(i) == QLatin1Char('\\') && i + 1 < e.size()) ++i;
             out += e.at(i);
         }
-        return out;
+    } else {
+        out = e.section(QLatin1Char(' '), 0, 0);
     }
-    return e.section(QLatin1Char(' '), 0, 0);
+    return out.replace(QLatin1String("%%"), QLatin1String("%"));
 }
 
 const QStringList kOwnTypes = {QStringLiteral("application/x-zedozada-slide-show"),

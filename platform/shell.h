@@ -21,6 +21,10 @@ public:
     virtual bool hasHandlerFor(const QString& scheme) = 0;
 };
 
+// Opens through the desktop's opener, xdg-open, with one argument: the
+// encoded address (a file as a "file://" address of its absolute path). When the opener reports a failure
+// (the file cannot be read, no program opens it, the program failed) soon
+// after, the user is told.
 class DesktopShell : public Shell {
 public:
     bool openPath(const QString& path) override;

@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 #include <QUrl>
+#include <algorithm>
 #include <memory>
 
 #include "platform/clock.h"
@@ -158,6 +159,37 @@ void Dial_with_tapi(const QString& number) {
 
 namespace {
 
+// The characters a number to dial may hold: digits, the keys * and #, "+",
+// "," (a pause) and the blanks and marks that only group the digits. Any
+// other character could be a command to the modem ("L" redials, "S=" dials
+// a stored number, ";" ends the dial command).
+bool isDialCharacter(QChar c) {
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || QStringLiteral(" +*#,-.()/").contains(c);
+}
+
+// A modem takes a command line of 40 characters at least; no telephone
+// number needs more.
+constexpr int kLongestDialText = 40;
+
+// Says why the text cannot be dialled; true when it can.
+bool Is_dialable(const QString& number, const QString& dialled) {
+    if (number.trimmed().isEmpty()) {
+        platform::msgBox(QStringLiteral("There is no telephone number to dial."));
+        return false;
+    }
+    if (!std::all_of(dialled.begin(), dialled.end(), isDialCharacter)) {
+        platform::msgBox(QStringLiteral("Not a telephone number: ") + dialled +
+                         QStringLiteral("\r\n\r\nA number to dial holds only digits, blanks and + * # , - . ( ) /"));
+        return false;
+    }
+    if (dialled.size() > kLongestDialText) {
+        platform::msgBox(QStringLiteral("Number too long to dial (more than %1 characters): ").arg(kLongestDialText) +
+                         dialled);
+        return false;
+    }
+    return true;
+}
+
 // One call through a modem, from the search for the modem to the hang-up.
 // Each wait of the dialogue goes on from the pump.
 struct ModemCall {
@@ -242,6 +274,7 @@ void dialWith(const std::shared_ptr<ModemCall>& call) {
 
 void Dial_number(const QString& number) {
     const QString dialled = GLB_auto_dial_prefix + number;
+    if (!Is_dialable(number, dialled)) return;
     if (platform::shell().hasHandlerFor(QStringLiteral("tel"))) {
         Dial_with_tapi(dialled);
         return;

@@ -41,6 +41,12 @@ QString firstLine(const QString& text) {
     return First_line(text);
 }
 
+// "~/" at the start of a path is the user's home folder.
+QString homeExpanded(const QString& path) {
+    if (path == QLatin1String("~") || path.startsWith(QLatin1String("~/"))) return QDir::homePath() + path.mid(1);
+    return path;
+}
+
 // A path as the desktop's opener needs it: relative names are taken from the
 // current folder.
 QString absolutePath(const QString& path) {
@@ -48,10 +54,17 @@ QString absolutePath(const QString& path) {
     return QDir::currentPath() + QLatin1Char('/') + path;
 }
 
+// Tells the user that the desktop's opener could not be started.
+void openerMissing(const QString& target) {
+    platform::msgBox(QStringLiteral("The desktop's opener (xdg-open) cannot be started, so \"") + target +
+                     QStringLiteral("\" cannot be opened."));
+}
+
 // Opens an existing file or folder with the desktop (a folder in the file
 // manager, a file in the program of its type).
 void openExisting(const QString& path) {
-    platform::shell().openPath(absolutePath(path));
+    const QString absolute = absolutePath(path);
+    if (!platform::shell().openPath(absolute)) openerMissing(absolute);
 }
 
 }  // namespace
@@ -67,8 +80,12 @@ bool Open_url(const QString& text) {
     QString address = store_detail::Trim_blanks(line);
     if (startsWithNoCase(address, "www.")) address = QStringLiteral("https://") + address;
     const QUrl url(address, QUrl::TolerantMode);
-    // The shell's answer is not examined: a failing browser reports itself.
-    if (url.isValid() && !url.host().isEmpty()) platform::shell().openUrl(url);
+    // An opener that cannot start is said here; one that fails afterwards is
+    // reported by the shell. An address that names no host goes nowhere, and
+    // the user is told.
+    if (url.isValid() && !url.host().isEmpty()) {
+        if (!platform::shell().openUrl(url)) openerMissing(url.toString());
+    } else platform::msgBox(QStringLiteral("Not a valid web address: ") + store_detail::Trim_blanks(line));
     return true;
 }
 
@@ -86,12 +103,12 @@ QString Web_search_url(const QString& text) {
 }
 
 void Open_path_or_search(const QString& text) {
-    const QString line = firstLine(text);
+    const QString line = homeExpanded(firstLine(text));
     if (!Path_exist(line)) {
         // A path of this machine that is not there stays here: it is never
         // a search on the web.
         if (line.startsWith(QLatin1Char('/'))) {
-            platform::msgBox(QStringLiteral("File not found"));
+            platform::msgBox(QStringLiteral("File not found: ") + line);
             return;
         }
         if (!Open_url(line)) platform::shell().openUrl(QUrl::fromEncoded(Web_search_url(line).toLatin1(), QUrl::StrictMode));
@@ -108,13 +125,14 @@ bool Run_item(const QString& text_in, bool show_errors) {
     }
     if (startsWithNoCase(text, "link=")) text = store_detail::Trim_blanks(text.mid(5));
 
-    if (!Path_exist(text)) {
+    if (!Path_exist(homeExpanded(text))) {
         if (Open_url(text)) return true;
         if (show_errors) {
             platform::msgBox(QStringLiteral("Path not found: ") + text);
         }
         return false;
     }
+    text = homeExpanded(text);
 
     const QString ext = text.right(4).toLower();
     if (ext == QLatin1String(".jpg") || ext == QLatin1String(".gif") || ext == QLatin1String(".bmp")) {

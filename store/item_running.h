@@ -4,6 +4,8 @@
 // references and e-mail addresses; the web search for any other text; the
 // sounds of the program; the date-and-time key of the text boxes.
 //
+// A path may begin "~/" for the user's home folder.
+//
 // Nothing runs through a shell string: files and folders go to the desktop's
 // opener, addresses are built with QUrl (a "www." address gets "https://"),
 // the web search sends its text percent-encoded over https, and a mail
@@ -39,9 +41,11 @@ bool Run_item(const QString& text, bool show_errors);
 bool Run_item_content(qint64 item_nr);
 // Opens an existing file or folder, a web address, or else searches the web
 // for the text (its first line). A missing path of this machine (one that
-// begins with "/") says "File not found" and goes nowhere.
+// begins with "/" or "~/") says "File not found: " and the path, and goes
+// nowhere.
 void Open_path_or_search(const QString& text);
-// Opens the first line when it is a web address; true when it is one.
+// Opens the first line when it is a web address; true when it is one. One
+// that names no valid host says "Not a valid web address: " and opens nothing.
 bool Open_url(const QString& text);
 // The text begins "https://", "ftp://", "http://" or "www." (any case).
 bool Is_url(const QString& text);

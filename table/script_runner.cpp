@@ -1,11 +1,17 @@
 #include "table/script_runner.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QProcess>
+#include <QScreen>
 #include <QStandardPaths>
+#include <QVBoxLayout>
+#include <functional>
 #include <memory>
 
 #include "platform/dialogs.h"
@@ -194,8 +200,26 @@ void set_desktop(std::shared_ptr<ScriptDesktop> d) { g_desktop = std::move(d); }
 
 static const platform::ModuleReset scriptRunnerReset{&script_runner_module::reset};
 
+namespace {
+
+// "~/" at the start of a program's path is the user's home folder.
+QString homeExpanded(const QString& path) {
+    if (path.startsWith(QLatin1String("~/"))) return QDir::homePath() + path.mid(1);
+    return path;
+}
+
+}  // namespace
+
 void Run_script_target(const QString& text) {
-    const QStringList parts = QProcess::splitCommand(text.trimmed());
+    // The whole text may name a program whose path holds blanks or quotes.
+    const QFileInfo whole(homeExpanded(text.trimmed()));
+    if (!text.trimmed().isEmpty() && whole.isFile() && whole.isExecutable()) {
+        if (!platform::shell().startProgram(whole.absoluteFilePath(), {}))
+            platform::msgBox(QStringLiteral("Path not found: ") + text);
+        return;
+    }
+    QStringList parts = QProcess::splitCommand(text.trimmed());
+    if (!parts.isEmpty()) parts.first() = homeExpanded(parts.first());
     if (!parts.isEmpty() && !Is_url(parts.first())) {
         const QFileInfo file(parts.first());
         QString program;
@@ -213,32 +237,92 @@ void Run_script_target(const QString& text) {
 
 namespace {
 
+// The window shown while a script waits: a click on it stops the script. It
+// never takes the focus, which belongs to the windows the script types into.
+class ScriptWaitWindow : public QWidget {
+public:
+    explicit ScriptWaitWindow(std::function<void()> stop)
+        : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
+          stop_(std::move(stop)) {
+        setObjectName(QStringLiteral("script_wait_window"));
+        setWindowTitle(QStringLiteral("Item script waiting"));
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setAttribute(Qt::WA_StyledBackground);
+        setStyleSheet(QStringLiteral("#script_wait_window { border: 1px solid palette(dark); background: palette(window); }"));
+        auto* label = new QLabel(QStringLiteral("The item's script is waiting...\n(click on this window to stop the script)"), this);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(24, 16, 24, 16);
+        layout->addWidget(label);
+        adjustSize();
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            move(screen->availableGeometry().center() - rect().center());
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override {
+        e->accept();
+        platform::guarded([&] {
+            if (stop_) stop_();
+        });
+    }
+
+private:
+    std::function<void()> stop_;
+};
+
 // One run of a script. The main window stays hidden and the pointer busy
-// while it lasts; the last step that holds it shows them again.
+// while it lasts; its end (the last step, or a click on the wait window)
+// shows them again.
 struct ScriptRun {
     QVector<ScriptLine> lines;
     QPointer<QWidget> main;
     bool was_visible = false;
-    ~ScriptRun() {
+    bool ended = false;
+    QPointer<ScriptWaitWindow> waiting;
+
+    void hideWaiting() {
+        if (!waiting) return;
+        waiting->hide();
+        waiting->deleteLater();
+        waiting = nullptr;
+    }
+    void end() {
+        if (ended) return;
+        ended = true;
+        hideWaiting();
         Set_hourglass(false);
         if (main && was_visible) main->show();
     }
+    ~ScriptRun() { end(); }
 };
+
+void showWaiting(const std::shared_ptr<ScriptRun>& run) {
+    if (run->waiting) return;
+    const std::weak_ptr<ScriptRun> weak = run;
+    run->waiting = new ScriptWaitWindow([weak] {
+        if (const auto r = weak.lock()) r->end();
+    });
+    run->waiting->show();
+}
 
 void runScriptFrom(const std::shared_ptr<ScriptRun>& run, int at);
 
 // Looks for the window every tenth of a second until the line's seconds are over.
 void waitForScriptWindow(const std::shared_ptr<ScriptRun>& run, int at, QElapsedTimer timer) {
+    if (run->ended) return;
     const ScriptLine& line = run->lines.at(at);
     if (line.seconds * 1000.0 > double(timer.elapsed())) {
         if (const quint64 found = desktop().findWindow(line.title)) {
+            run->hideWaiting();
             desktop().focusWindow(found);
             runScriptFrom(run, at + 1);
             return;
         }
+        showWaiting(run);
         platform::runAfter(0.1, [run, at, timer] { waitForScriptWindow(run, at, timer); });
         return;
     }
+    run->hideWaiting();
     Set_hourglass(false);
     platform::msgBox(QStringLiteral("Time out"));
 }
@@ -267,7 +351,12 @@ void runScriptFrom(const std::shared_ptr<ScriptRun>& run, int at) {
         case ScriptLine::Wait: {
             if (line.title.isEmpty()) {
                 if (line.seconds > 0) {
-                    platform::runAfter(line.seconds, [run, i] { runScriptFrom(run, i + 1); });
+                    showWaiting(run);
+                    platform::runAfter(line.seconds, [run, i] {
+                        if (run->ended) return;
+                        run->hideWaiting();
+                        runScriptFrom(run, i + 1);
+                    });
                     return;
                 }
                 break;

@@ -3,7 +3,8 @@
 // address, WAIT= waits (for some seconds, or for a window whose title begins
 // with a text), KEYS= types keys into the window that has the focus. While the
 // script runs the main window is hidden; it is shown again however the script
-// ends.
+// ends. While it waits, a small window (which never takes the focus) says so;
+// a click on it stops the script.
 //
 // Windows of other programs and typed keys are services of the desktop
 // session: under X11 they use the window list of the window manager and the
@@ -43,6 +44,8 @@ void set_desktop(std::shared_ptr<ScriptDesktop> desktop);
 void Run_item_script(const QString& content);
 // The target of a RUN= line: a program (an executable file or a name found on
 // the PATH) followed by its arguments, separated by blanks, with double
-// quotes around an argument that holds blanks, is started directly; any other
-// text is opened as a path or address, or searched on the web.
+// quotes around an argument that holds blanks, is started directly; so is an
+// executable file that the whole text names (its path may hold blanks); "~/"
+// is the home folder. Any other text is opened as a path or address, or
+// searched on the web.
 void Run_script_target(const QString& text);

@@ -145,6 +145,18 @@ TEST_F(FileToolsTest, ADesktopFileKeepsAProgramPathWithBlanksInOnePiece) {
     EXPECT_TRUE(text.contains(QStringLiteral("image/jpeg;image/gif;image/bmp;application/x-zedozada-slide-show;")));
 }
 
+TEST_F(FileToolsTest, TheRegisteredProgramIsFoundAgainWhateverItsPathHolds) {
+    if (QStandardPaths::findExecutable(QStringLiteral("xdg-mime")).isEmpty()) GTEST_SKIP() << "no xdg-mime";
+    qputenv("XDG_DATA_DIRS", QFile::encodeName(world.path(QStringLiteral("nodata"))));
+    // Read back as written, or the offer would be made again at every use.
+    for (const char* path : {"/opt/my apps/zedozada", "/home/ann/100% \"sure\" $HOME `x` back\\slash/zedozada"}) {
+        SCOPED_TRACE(path);
+        Register_association(QStringLiteral(".jpg"), QStringLiteral("jpg file"), QString::fromUtf8(path));
+        EXPECT_EQ(Find_associated_program(QStringLiteral("jpg")), QString::fromUtf8(path));
+    }
+    qunsetenv("XDG_DATA_DIRS");
+}
+
 TEST_F(FileToolsTest, OfferAssociatesOnceInTheUsersXdgFolders) {
     if (QStandardPaths::findExecutable(QStringLiteral("xdg-mime")).isEmpty()) GTEST_SKIP() << "no xdg-mime";
     // The world's XDG folders stand in for the user's.

@@ -219,6 +219,50 @@ TEST_F(Dialling, NoAnswerToTheDialCommandHangsUpAfterTenSeconds) {
     EXPECT_EQ(serial->devices[QStringLiteral("/dev/ttyS0")].closes, 1);
 }
 
+TEST_F(Dialling, OnlyATelephoneNumberIsDialled) {
+    // Letters and ";" are commands to a modem ("L" redials, "S=" dials a
+    // stored number, ";" ends the dial command): what is not a number is
+    // refused before any modem or handler is asked.
+    const QString hint = QStringLiteral("\r\n\r\nA number to dial holds only digits, blanks and + * # , - . ( ) /");
+    struct Case {
+        QString number;
+        QString message;  // "" when it is dialled
+    };
+    const Case cases[] = {
+        {QStringLiteral("555-CALL-NOW"), QStringLiteral("Not a telephone number: 0555-CALL-NOW") + hint},
+        {QStringLiteral("123;ATZ"), QStringLiteral("Not a telephone number: 0123;ATZ") + hint},
+        {QStringLiteral("12\u00e934"), QStringLiteral("Not a telephone number: 012\u00e934") + hint},
+        {QString(), QStringLiteral("There is no telephone number to dial.")},
+        {QStringLiteral("   "), QStringLiteral("There is no telephone number to dial.")},
+        {QString(1000, QLatin1Char('1')),
+         QStringLiteral("Number too long to dial (more than 40 characters): 0") + QString(1000, QLatin1Char('1'))},
+        {QStringLiteral("+44 (20) 7946-0000"), QString()},
+        {QStringLiteral("*31#0800.123/45,6"), QString()},
+    };
+    GLB_auto_dial_prefix = QStringLiteral("0");
+    for (const bool handler : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE((handler ? "tel handler: " : "modem: ") + c.number.left(20).toStdString());
+            serial = std::make_shared<FakeSerial>();
+            serial->add(QStringLiteral("/dev/ttyS0"), modem());
+            platform::installSerial(serial);
+            world.shell->handledSchemes.clear();
+            if (handler) world.shell->handledSchemes << QStringLiteral("tel");
+            world.shell->calls.clear();
+            world.dialogs->prompts.clear();
+            world.dialogs->answerMessage(platform::Answer::Ok);
+            Dial_number(c.number);
+            if (c.message.isEmpty()) {
+                EXPECT_EQ(handler ? world.shell->calls.size() : size_t(serial->opened.size()), 1u);
+                continue;
+            }
+            EXPECT_EQ(world.dialogs->messages(), QStringList{c.message});
+            EXPECT_TRUE(serial->opened.isEmpty());
+            EXPECT_TRUE(world.shell->calls.empty());
+        }
+    }
+}
+
 TEST_F(Dialling, ThePortSettingNamesTheOnlyPortTried) {
     serial->add(QStringLiteral("/dev/ttyS0"), modem());
     serial->add(QStringLiteral("/dev/ttyS2"), modem());

@@ -97,6 +97,39 @@ TEST_F(ItemRunning, LinksOpenFilesFoldersPicturesAndSounds) {
     EXPECT_EQ(callsOf(*world.shell), QStringList{QStringLiteral("path ") + files + QStringLiteral("/a*b?[c].pdf")});
 }
 
+TEST_F(ItemRunning, APathFromTheHomeFolder) {
+    // "~/" is the user's home folder, as everywhere on this system.
+    const QString home = QDir::homePath();
+    ASSERT_TRUE(home.startsWith(world.root()));
+    QDir().mkpath(home + QStringLiteral("/My notes"));
+    QFile(home + QStringLiteral("/My notes/plan.txt")).open(QIODevice::WriteOnly);
+    EXPECT_TRUE(Run_item(QStringLiteral("LINK=~/My notes/plan.txt"), true));
+    EXPECT_TRUE(Run_item(QStringLiteral("~/My notes"), true));
+    Open_path_or_search(QStringLiteral("~/My notes/plan.txt"));
+    EXPECT_EQ(callsOf(*world.shell), (QStringList{QStringLiteral("path ") + home + QStringLiteral("/My notes/plan.txt"),
+                                                  QStringLiteral("path ") + home + QStringLiteral("/My notes"),
+                                                  QStringLiteral("path ") + home + QStringLiteral("/My notes/plan.txt")}));
+    // A name that only begins with "~" is a name of the current folder.
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    EXPECT_FALSE(Run_item(QStringLiteral("LINK=~My notes"), true));
+    EXPECT_EQ(world.dialogs->messages(), QStringList{QStringLiteral("Path not found: ~My notes")});
+}
+
+TEST_F(ItemRunning, AnOpenerThatCannotStartIsReported) {
+    world.shell->succeed = false;
+    const QString report = files + QStringLiteral("/report.pdf");
+    for (const QString& text : {QStringLiteral("LINK=") + report, QStringLiteral("www.example.com")}) {
+        SCOPED_TRACE(text.toStdString());
+        world.dialogs->prompts.clear();
+        world.dialogs->answerMessage(platform::Answer::Ok);
+        EXPECT_TRUE(Run_item(text, false));
+        EXPECT_EQ(world.dialogs->messages(),
+                  QStringList{QStringLiteral("The desktop's opener (xdg-open) cannot be started, so \"") +
+                              (text.startsWith(QLatin1String("LINK=")) ? report : QStringLiteral("https://www.example.com")) +
+                              QStringLiteral("\" cannot be opened.")});
+    }
+}
+
 TEST_F(ItemRunning, AWaveFileLoopsUntilStopped) {
     EXPECT_TRUE(Run_item(QStringLiteral("LINK=") + files + QStringLiteral("/bell.WAV"), false));
     EXPECT_TRUE(GLB_sound_playing);
@@ -127,6 +160,9 @@ TEST_F(ItemRunning, WebAddressesAndTextsThatNameNothing) {
         {"ordinary words", false, false, "", ""},
         {"", true, false, "", "Path not found: "},
         {"mailto:someone@example.org", false, false, "", ""},  // no scheme but the web's
+        // A web address that names no host is said so, even without show_errors.
+        {"www.exa mple.org/$(id)", false, true, "", "Not a valid web address: www.exa mple.org/$(id)"},
+        {"http://", true, true, "", "Not a valid web address: http://"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
@@ -178,7 +214,9 @@ TEST_F(ItemRunning, WebSearchSendsTheTextEncodedOverHttps) {
     }
     EXPECT_EQ(callsOf(*world.shell), (QStringList{QStringLiteral("path ") + files + QStringLiteral("/report.pdf"),
                                                   QStringLiteral("url https://www.example.com")}));
-    EXPECT_EQ(world.dialogs->messages(), (QStringList{"File not found", "File not found"}));
+    // The message names the path, as a script may run several.
+    EXPECT_EQ(world.dialogs->messages(), (QStringList{"File not found: " + files + "/*.pdf",
+                                                      "File not found: " + files + "/gone/trel_readme.txt"}));
 }
 
 TEST_F(ItemRunning, ContentOfAStoredItem) {

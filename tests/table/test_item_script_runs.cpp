@@ -3,7 +3,11 @@
 // keep their order and their pauses.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
 
 #include "table/script_runner.h"
 #include "tests/support/waits.h"
@@ -63,6 +67,49 @@ TEST_F(ItemScriptRun, WaitsComeFromTimersAndKeepTheOrderOfTheSteps) {
     EXPECT_TRUE(world.dialogs->prompts.empty());
 }
 
+TEST_F(ItemScriptRun, AProgramWhosePathHoldsBlanksAndQuotesIsStartedAsItIs) {
+    const QString dir = world.path(QStringLiteral("my tools"));
+    QDir().mkpath(dir);
+    auto make = [&](const QString& name, bool executable) {
+        QFile f(dir + QLatin1Char('/') + name);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n");
+        f.close();
+        if (executable) f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+        return dir + QLatin1Char('/') + name;
+    };
+    const QString script = make(QStringLiteral("back up; it's \"$(now)\" & done.sh"), true);
+    const QString tool = make(QStringLiteral("it's a tool"), true);
+    const QString notes = make(QStringLiteral("notes for today.txt"), false);
+    QDir().mkpath(QDir::homePath() + QStringLiteral("/bin"));
+    QFile::copy(tool, QDir::homePath() + QStringLiteral("/bin/tidy"));
+    struct Case {
+        QString line;
+        QString kind, target;
+        QStringList arguments;
+    };
+    const Case cases[] = {
+        // The whole text names the program: it runs, with no arguments.
+        {script, "program", script, {}},
+        // In double quotes it takes the arguments that follow, each as it is.
+        {"\"" + tool + "\" \"a b\" ;| $(x)", "program", tool, {"a b", ";|", "$(x)"}},
+        // "~/" is the home folder.
+        {"~/bin/tidy \"x y\"", "program", QDir::homePath() + "/bin/tidy", {"x y"}},
+        // A file that is no program opens with the desktop.
+        {notes, "path", notes, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        world.shell->calls.clear();
+        Run_script_target(c.line);
+        ASSERT_EQ(world.shell->calls.size(), 1u);
+        EXPECT_EQ(world.shell->calls[0].kind, c.kind);
+        EXPECT_EQ(world.shell->calls[0].target, c.target);
+        EXPECT_EQ(world.shell->calls[0].arguments, c.arguments);
+    }
+    EXPECT_TRUE(world.dialogs->prompts.empty());
+}
+
 TEST_F(ItemScriptRun, AWindowThatNeverComesEndsTheScriptWithTimeOut) {
     world.dialogs->answerMessage(platform::Answer::Ok);
     QElapsedTimer elapsed;
@@ -74,6 +121,33 @@ TEST_F(ItemScriptRun, AWindowThatNeverComesEndsTheScriptWithTimeOut) {
     EXPECT_GE(elapsed.elapsed(), 390);
     QTest::qWait(200);
     EXPECT_TRUE(desktop->typed.isEmpty());
+}
+
+// The window that tells the user a script is waiting, when one is shown.
+QWidget* waitingScriptWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            for (QLabel* l : w->findChildren<QLabel*>())
+                if (l->text().contains(QStringLiteral("to stop the script"))) return w;
+    return nullptr;
+}
+
+TEST_F(ItemScriptRun, AWaitingScriptCanBeStoppedByAClick) {
+    // The main window is hidden while a script runs: a script that waits for
+    // a day, or for a window that never comes, must not take the program away.
+    for (const char* wait : {"WAIT=86400", "WAIT=1e300/Never there"}) {
+        SCOPED_TRACE(wait);
+        Run_item_script(QStringLiteral("#SCRIPTSTART#\r\n") + QLatin1String(wait) + QStringLiteral("\r\nKEYS=ab\r\n"));
+        QTRY_VERIFY(waitingScriptWindow() != nullptr);
+        QWidget* w = waitingScriptWindow();
+        EXPECT_FALSE(w->isActiveWindow()) << "the keys of the script go to the window that has the focus";
+        QTest::mouseClick(w, Qt::LeftButton);
+        QTRY_VERIFY(waitingScriptWindow() == nullptr);
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        QTest::qWait(300);
+        EXPECT_TRUE(desktop->typed.isEmpty());
+        EXPECT_TRUE(world.dialogs->prompts.empty());
+    }
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 // contact mail, script), the sum of bracketed numbers, and the links of the
 // content with the file they create.
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QListWidget>
 #include <QToolButton>
+#include <cstdio>
 #include <memory>
 
 #include "store/preference_values.h"
@@ -463,6 +465,34 @@ TEST_F(TableItems, FileLinkCreatesOnlyANewFile) {
     world.dialogs->answerOpenFile(QString());
     w->b_browse->click();
     EXPECT_EQ(w->Content_text(), QStringLiteral("LINK=") + existing.fileName());
+}
+
+TEST_F(TableItems, AFileWhoseNameIsNoTextIsNotReplacedByANewOne) {
+    // A name that is not UTF-8 reaches the program with a replacement
+    // character: no such file exists under that name, and making one would
+    // link a new empty file instead of the one chosen.
+    Open_store({{.collection = "Money", .cat = "x", .title = "a", .content = "old text"}});
+    f_gentabx* w = Open(5);
+    ASSERT_NE(w, nullptr);
+    Click_row(w, 0);
+    w->b_edit->click();
+    const QString dir = world.path(QStringLiteral("odd"));
+    QDir().mkpath(dir);
+    const QByteArray raw = QFile::encodeName(dir) + "/caf\xe9 menu.txt";
+    QFile chosen;
+    ASSERT_TRUE(chosen.open(std::fopen(raw.constData(), "w"), QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
+    chosen.close();
+    const QString seen = QFile::decodeName(raw);
+    ASSERT_FALSE(QFileInfo::exists(seen));
+    world.dialogs->answerOpenFile(seen);
+    world.dialogs->answerMessage(Answer::Ok);
+    w->b_browse->click();
+    ASSERT_EQ(world.dialogs->messages().size(), 1);
+    EXPECT_EQ(world.dialogs->messages()[0],
+              QStringLiteral("The name of this file is not valid text (UTF-8), so it cannot be linked; rename it "
+                             "first: ") + seen);
+    EXPECT_EQ(w->Content_text(), QStringLiteral("old text"));
+    EXPECT_FALSE(QFileInfo::exists(seen)) << "no new file";
 }
 
 }  // namespace
