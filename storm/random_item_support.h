@@ -15,6 +15,7 @@
 #include "platform/guard.h"
 #include "platform/pictures.h"
 #include "startup/main_window.h"
+#include "storm/plain_text.h"
 #include "startup/preference_commands.h"
 #include "store/collections.h"
 #include "store/commands.h"
@@ -71,7 +72,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override {
-        if (Qt::mightBeRichText(text())) {
+        if (textFormat() == Qt::RichText || (textFormat() == Qt::AutoText && Qt::mightBeRichText(text()))) {
             QLabel::paintEvent(event);
             return;
         }

@@ -42,6 +42,10 @@ int Clamp_picture_size(double value);
 QString Position_key_base(const QString& collection, const QString& title);
 // The numeric value at the start of a text (0 when it does not start with a number).
 double Leading_number(const QString& text);
+// A stored width or height of the window: the usual size when none is stored,
+// or when the stored one is not a number or smaller than the window can be
+// shown at (a window of no width shows nothing to take hold of).
+double Stored_size(const QString& stored, double usual, double smallest);
 
 // The window's caption for an item, category or collection source.
 QString Tags_caption(const QString& title, int collection_idx, const QString& sql, const QString& collection);
