@@ -91,8 +91,9 @@ protected:
             QPainter p(&cache_);
             p.setFont(font());
             const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
-            style()->drawItemText(&p, area, QStyle::visualAlignment(layoutDirection(), alignment()) | Qt::TextHideMnemonic,
-                                  palette(), isEnabled(), text(), foregroundRole());
+            // No mnemonics: an "&" in a title is shown, as a label without a buddy shows it.
+            style()->drawItemText(&p, area, QStyle::visualAlignment(layoutDirection(), alignment()), palette(),
+                                  isEnabled(), text(), foregroundRole());
         }
         QPainter painter(this);
         painter.drawPixmap(0, 0, cache_);
