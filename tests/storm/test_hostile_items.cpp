@@ -169,3 +169,44 @@ TEST_F(HostileItemsTest, StoredPlacesThatCannotBeShownGiveAWindowInView) {
 }
 
 }  // namespace
+
+namespace {
+
+// Settings rows as another program or an old version may leave them: the
+// windows open, run and stay within the screen whatever they hold.
+TEST_F(HostileItemsTest, SettingsOfGarbageGiveWindowsThatRun) {
+    const struct {
+        const char* what;
+        float font_size;
+        const char* picture_size;
+    } cases[] = {{"huge font", 1e30f, "150"}, {"tiny font", 1e-6f, "150"}, {"font beyond the choices", 400, "1e400"},
+                 {"picture size of no number", 10, "abc"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Open_store(storm_test::Items("Agenda", "Work", 20));
+        GLB_font_size = c.font_size;
+        Set_general_param("random_map_picture_size", c.picture_size);
+        QElapsedTimer t;
+        t.start();
+        f_storm* w = Open(kWorkSql, "Work", 1);
+        ASSERT_TRUE(w);
+        for (int i = 0; i < 50; ++i) {
+            w->Timer1_Timer();
+            if (i % 10 == 0) w->Timer_focus_Timer();
+        }
+        QCoreApplication::processEvents();
+        EXPECT_LT(t.elapsed(), 5000);
+        const QSize area = Main_window()->client->viewport()->size();
+        for (int k = 1; k <= w->Tag_count(); ++k) {
+            EXPECT_LT(w->lab(k)->height(), area.height()) << k;
+            EXPECT_GT(w->lab(k)->height(), 4) << k;
+        }
+        Unload_all_random_maps();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        main_window_module::reset();
+        Close_session();
+        GLB_font_size = 10;
+    }
+}
+
+}  // namespace
