@@ -3,12 +3,16 @@
 // megabytes, and stored window places that no window can take. Each shows
 // the text as typed, stays quick and small, and opens where it can be seen.
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMdiArea>
 #include <QTextDocument>
 
 #include "storm/random_item_window.h"
+#include "platform/services.h"
+#include "store/preference_values.h"
+#include "store/refresh.h"
 #include "store/screen_size.h"
 #include "tests/storm/storm_world.h"
 
@@ -206,6 +210,77 @@ TEST_F(HostileItemsTest, SettingsOfGarbageGiveWindowsThatRun) {
         main_window_module::reset();
         Close_session();
         GLB_font_size = 10;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A user who reads a message for a while: the box stays open (its own event
+// loop runs, as a real one's does) for the given time.
+class SlowDialogs : public testsupport::FakeDialogs {
+public:
+    explicit SlowDialogs(int ms) : ms_(ms) {}
+    platform::Answer message(const platform::MessageBox& box) override {
+        ++open_;
+        most_open = std::max(most_open, open_);
+        QEventLoop loop;
+        QTimer::singleShot(ms_, &loop, &QEventLoop::quit);
+        loop.exec();
+        --open_;
+        answerMessage(platform::Answer::Ok);
+        return FakeDialogs::message(box);
+    }
+    int most_open = 0;
+
+private:
+    int ms_;
+    int open_ = 0;
+};
+
+// "No items found" while the user takes some seconds to read it: one message,
+// then no window, however many changes would have come meanwhile; at the
+// opening and when another window emptied the selection.
+TEST_F(HostileItemsTest, NoItemsFoundIsSaidOnceHoweverLongTheMessageStays) {
+    for (const bool emptied_later : {false, true}) {
+        SCOPED_TRACE(emptied_later ? "emptied later" : "empty at the opening");
+        Open_store(storm_test::Items("Agenda", emptied_later ? "Work" : "Other", 3));
+        GLB_change_interval = 0.1f;
+        f_random_item* w = nullptr;
+        auto slow = std::make_shared<SlowDialogs>(1500);
+        auto services = platform::services();
+        if (emptied_later) {
+            w = Open_items(kWorkSql);
+            ASSERT_TRUE(w);
+            GLB_db->execute(QStringLiteral("delete from repos"));
+            Refresh_all_views();
+        }
+        services.dialogs = slow;
+        platform::install(services);
+        if (!emptied_later) {
+            slow->answerInput(QStringLiteral("1"));
+            GLB_sql = kWorkSql;
+            Open_random_items();
+        }
+        QElapsedTimer t;
+        t.start();
+        auto any_open = [] {
+            for (int s = 1; s <= kMaxRandomItems; ++s)
+                if (GLB_random_item_in_use[s]) return true;
+            return false;
+        };
+        while (t.elapsed() < 4000 && (slow->messages().isEmpty() || any_open())) QTest::qWait(50);
+        EXPECT_EQ(slow->messages(), QStringList{QStringLiteral("No items found")});
+        EXPECT_EQ(slow->most_open, 1);
+        for (int s = 1; s <= kMaxRandomItems; ++s) EXPECT_FALSE(GLB_random_item_in_use[s]) << s;
+        services.dialogs = world.dialogs;
+        platform::install(services);
+        GLB_change_interval = 3;
+        Unload_all_random_items();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        main_window_module::reset();
+        Close_session();
     }
 }
 
