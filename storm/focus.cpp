@@ -76,9 +76,9 @@ void f_storm::Storm_focus_tag(int index) {
         Storm_focus_old_top = l->Top();
         l->setTop(H - 620 - l->Height());
     }
-    if (l->toolTip().contains(QLatin1String(".wav"), Qt::CaseInsensitive)) {
+    if (l->Tip().contains(QLatin1String(".wav"), Qt::CaseInsensitive)) {
         // Only a first line "LINK=" naming an existing wave file plays; nothing else is run.
-        const QString line = First_line(l->toolTip());
+        const QString line = First_line(l->Tip());
         if (line.startsWith(QLatin1String("LINK="), Qt::CaseInsensitive)) {
             const QString path = line.mid(5).trimmed();
             if (path.endsWith(QLatin1String(".wav"), Qt::CaseInsensitive) && Path_exist(path)) Run_item(line, false);

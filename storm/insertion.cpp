@@ -54,7 +54,7 @@ void f_storm::ins_item() {
     Storm_tag_active[k] = true;
     StormTag* l = Create_tag(k);
     l->setCaption(QStringLiteral(" ") + t + QStringLiteral(" "));
-    l->setToolTip(QString());
+    l->setTip(QString());
     l->Tag = QString::number(nr);
     Set_tag_colors(l);
     l->adjustSize();

@@ -24,10 +24,13 @@ void f_storm::Storm_restore_position() {
     r.left = v.isEmpty() ? 0 : storm::Leading_number(v);
     v = Get_general_param(base + QStringLiteral("_top"));
     r.top = v.isEmpty() ? 0 : storm::Leading_number(v);
-    v = Get_general_param(base + QStringLiteral("_width"));
-    r.width = v.isEmpty() ? Usable_screen_width() : storm::Leading_number(v);
-    v = Get_general_param(base + QStringLiteral("_height"));
-    r.height = v.isEmpty() ? Usable_screen_height() : storm::Leading_number(v);
+    // A size smaller than the frame can take would leave nothing to see or
+    // take hold of: such a size, or one that is no number, gives the usual one.
+    const QSize smallest = Frame()->minimumSizeHint().expandedTo(QSize(1, 1));
+    r.width = storm::Stored_size(Get_general_param(base + QStringLiteral("_width")), Usable_screen_width(),
+                                 platform::pixelsToTwips(smallest.width()));
+    r.height = storm::Stored_size(Get_general_param(base + QStringLiteral("_height")), Usable_screen_height(),
+                                  platform::pixelsToTwips(smallest.height()));
     if (r.left < 0) r.left = 0;
     if (r.top < 0) r.top = 0;
     const int view_width = Usable_view_width();

@@ -4,6 +4,7 @@
 #include "storm/random_item_window.h"
 
 #include <QApplication>
+#include <QPointer>
 
 #include "storm/random_item_support.h"
 
@@ -48,14 +49,16 @@ void f_random_item::Random_item_choose(bool force) {
         const auto n = static_cast<qint64>(rows_.size());
         if (history_.size > n) history_.size = static_cast<int>(n);
         if (n == 0) {
+            // No change comes while the message shows: each would say it again.
+            Timer1->setEnabled(false);
             Set_hourglass(false);
+            const QPointer<f_random_item> self(this);
             platform::msgBox(QStringLiteral("No items found"));
-            if (Loading && !reloading_) {
+            if (!self || unloaded_) return;
+            if (Loading && !reloading_)
                 GLB_random_item_empty = true;
-            } else {
-                Timer1->setEnabled(false);
+            else
                 platform::runLater([this] { Unload(); }, this);
-            }
             return;
         }
         const qint64 pos = random_item::Choose_row(rows_, rnd());

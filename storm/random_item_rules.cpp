@@ -104,13 +104,30 @@ ItemLabel Item_label(const RandomItemRow& item, const QString& long_collection_1
                            (!long_collection_2.isEmpty() &&
                             item.collection.compare(long_collection_2, Qt::CaseInsensitive) == 0);
     if (long_line) {
-        label.text = QLatin1Char(' ') + item.title + QStringLiteral(" - ") + item.content + QLatin1Char(' ');
+        label.text = QLatin1Char(' ') + item.title + QStringLiteral(" - ") + Shown_content(item.content) + QLatin1Char(' ');
         label.small_font = true;
     } else {
         label.text = QLatin1Char(' ') + item.title + QLatin1Char(' ');
-        label.tooltip = item.content;
+        label.tooltip = Shown_content(item.content);
     }
     return label;
+}
+
+QString Shown_content(const QString& content) {
+    qsizetype end = std::min<qsizetype>(content.size(), kShownContentCharacters);
+    int lines = 1;
+    for (qsizetype i = 0; i < end; ++i) {
+        if (content[i] != QLatin1Char('\n')) continue;
+        if (++lines > kShownContentLines) {
+            end = i;
+            break;
+        }
+    }
+    if (end == content.size()) return content;
+    // A line break cut at its end leaves no lone carriage return behind.
+    if (end > 0 && content[end - 1] == QLatin1Char('\r')) --end;
+    if (end > 0 && content[end - 1].isHighSurrogate()) --end;  // nor half a character
+    return content.left(end) + QStringLiteral("...");
 }
 
 Link Link_of_content(const QString& content) {

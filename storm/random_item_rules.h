@@ -63,14 +63,24 @@ QString Picture_folder_of_content(const QString& content);
 QString Selection_sql(const QString& key);
 
 // The item label's text and tooltip: for the two collections named
-// long_collection_1 and long_collection_2 the title, " - " and the whole
-// content; for others the title, with the content as tooltip.
+// long_collection_1 and long_collection_2 the title, " - " and the content;
+// for others the title, with the content as tooltip. A content longer than a
+// window can show is shown from its beginning (Shown_content).
 struct ItemLabel {
     QString text;
     QString tooltip;
     bool small_font = false;  // the title-and-content line is shown at 10 points
 };
 ItemLabel Item_label(const RandomItemRow& item, const QString& long_collection_1, const QString& long_collection_2);
+
+// At most this many lines and characters of a content show in the window or
+// its tooltip: more would not fit on a screen, and laying out megabytes of
+// text at every change would hold the program.
+inline constexpr int kShownContentLines = 60;
+inline constexpr int kShownContentCharacters = 2000;
+// The content as shown: whole when within those bounds, else its beginning
+// followed by "...".
+QString Shown_content(const QString& content);
 
 // What the first line of an item content links to ("LINK=<path>").
 enum class LinkKind { None, Picture, Sound };

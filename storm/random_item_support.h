@@ -15,6 +15,7 @@
 #include "platform/guard.h"
 #include "platform/pictures.h"
 #include "startup/main_window.h"
+#include "storm/plain_text.h"
 #include "startup/preference_commands.h"
 #include "store/collections.h"
 #include "store/commands.h"
@@ -71,7 +72,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override {
-        if (Qt::mightBeRichText(text())) {
+        if (textFormat() == Qt::RichText || (textFormat() == Qt::AutoText && Qt::mightBeRichText(text()))) {
             QLabel::paintEvent(event);
             return;
         }
@@ -90,8 +91,9 @@ protected:
             QPainter p(&cache_);
             p.setFont(font());
             const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
-            style()->drawItemText(&p, area, QStyle::visualAlignment(layoutDirection(), alignment()) | Qt::TextHideMnemonic,
-                                  palette(), isEnabled(), text(), foregroundRole());
+            // No mnemonics: an "&" in a title is shown, as a label without a buddy shows it.
+            style()->drawItemText(&p, area, QStyle::visualAlignment(layoutDirection(), alignment()), palette(),
+                                  isEnabled(), text(), foregroundRole());
         }
         QPainter painter(this);
         painter.drawPixmap(0, 0, cache_);

@@ -22,6 +22,7 @@ f_random_item::f_random_item() {
         auto* l = new CachedTextLabel(this);
         l->setObjectName(name);
         l->setAlignment(Qt::AlignCenter);
+        l->setTextFormat(Qt::PlainText);  // an item's text as typed, never markup
         QFont f(QStringLiteral("Arial"));
         f.setPointSizeF(points);
         f.setBold(bold);

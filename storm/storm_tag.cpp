@@ -11,6 +11,7 @@
 
 #include "platform/forms.h"
 #include "platform/guard.h"
+#include "storm/plain_text.h"
 #include "storm/window_support.h"
 
 using namespace storm_window;
@@ -25,7 +26,14 @@ StormTag::StormTag(f_storm* form, int index, bool picture, TagLayer* layer)
     layer->adopt(this);
     setFocusPolicy(Qt::NoFocus);
     setMargin(0);
+    // An item's title is shown as typed, never read as markup.
+    setTextFormat(Qt::PlainText);
     hide();
+}
+
+void StormTag::setTip(const QString& text) {
+    tip_ = text;
+    setToolTip(storm_text::Plain_tool_tip(text));
 }
 
 void StormTag::setLeft(double left) { setPlace(left, top_); }

@@ -42,6 +42,7 @@ f_storm::f_storm() {
     layer_ = new TagLayer(this);
     lab0_ = new QLabel(this);
     lab0_->setFont(QFont(QStringLiteral("Arial"), 10));
+    lab0_->setTextFormat(Qt::PlainText);
     lab0_->setText(QStringLiteral(" Label "));
     lab0_->adjustSize();
     lab0_->hide();

@@ -68,6 +68,9 @@ public:
     const int Index;
     const bool Picture;
     QString Tag;  // item number as text, or a picture path; "" for a picture box without picture
+    // The tool tip as the text it shows (the content preview, a title or a file name).
+    QString Tip() const { return tip_; }
+    void setTip(const QString& text);
     long ForeColor = 0;
     long BackColor = 0xFFFFFF;
     bool Bold = false;
@@ -110,6 +113,7 @@ private:
     QFont layer_font_;
     QColor layer_pen_;
     double left_ = 0, top_ = 0;
+    QString tip_;
 };
 
 // The layer of the tags. It paints nothing and takes no repaints of its

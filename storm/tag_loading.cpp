@@ -63,7 +63,7 @@ bool f_storm::Add_label_tag(int n, qint64 item_nr, const QString& title, const Q
     Storm_tag_active[n] = true;
     StormTag* l = Create_tag(n);
     l->setCaption(QStringLiteral(" ") + title + QStringLiteral(" "));
-    l->setToolTip(storm::Tool_tip_of_content(content));
+    l->setTip(storm::Tool_tip_of_content(content));
     l->Tag = QString::number(item_nr);
     Set_tag_colors(l);
     l->adjustSize();
@@ -87,7 +87,7 @@ bool f_storm::Add_label_tag(int n, qint64 item_nr, const QString& title, const Q
     StormTag* p = picx_[n];
     showPictureInPlaceOfLabel(p, l, image, w, h);
     p->Tag = l->Tag;
-    p->setToolTip(title);
+    p->setTip(title);
     return true;
 }
 
@@ -127,7 +127,7 @@ void f_storm::Add_picture_tag(int i, const QString& p) {
     Storm_tag_active[i] = true;
     StormTag* l = Create_tag(i);
     l->setCaption(QStringLiteral(" ") + p + QStringLiteral(" "));
-    l->setToolTip(File_name_of_path(p));
+    l->setTip(File_name_of_path(p));
     l->Tag = p;
     Set_tag_colors(l);
     l->adjustSize();
@@ -147,7 +147,7 @@ void f_storm::Add_picture_tag(int i, const QString& p) {
     StormTag* box = picx_[i];
     showPictureInPlaceOfLabel(box, l, image, w, h);
     box->Tag = p;
-    box->setToolTip(File_name_of_path(p));
+    box->setTip(File_name_of_path(p));
 }
 
 void f_storm::Storm_load_pictures() {

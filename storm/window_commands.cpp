@@ -122,10 +122,10 @@ void f_storm::Storm_show_content() {
         const QString t = QStringLiteral(" ") + item->title + QStringLiteral(" ");
         if (Storm_content_on) {
             l->setCaption(c);
-            l->setToolTip(t);
+            l->setTip(t);
         } else {
             l->setCaption(t);
-            l->setToolTip(c);
+            l->setTip(c);
         }
         Set_tag_colors(l);
         if (!Is_picture_tag(k)) l->adjustSize();

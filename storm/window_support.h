@@ -40,9 +40,9 @@ inline QPointF Twips(QPointF pixels) {
     return {pixels.x() * platform::twipsPerPixel(), pixels.y() * platform::twipsPerPixel()};
 }
 
-// The tags' usual font size: the preferred one, else 10 points.
+// The tags' usual font size: the preferred one, within the sizes it can take.
 inline double Base_font_size() {
-    return GLB_font_size > 0 ? GLB_font_size : 10;
+    return storm::Tag_font_size(GLB_font_size);
 }
 
 }  // namespace storm_window

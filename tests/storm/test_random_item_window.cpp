@@ -411,13 +411,16 @@ TEST_F(RandomItemEffectsTest, StepIntervalIsAskedAgainWhenNotANumberAndKeptWithi
 // label's own business.
 TEST_F(RandomItemTest, LabelsShowWhatAPlainLabelShows) {
     Open_store({{.collection = "Notes", .cat = "Work", .title = "first title"},
-                {.collection = "Notes", .cat = "Work", .title = "<b>second</b> & third"}});
+                {.collection = "Notes", .cat = "Work", .title = "<b>second</b> & third"},
+                {.collection = "Notes", .cat = "Bills & taxes", .title = "Salt & pepper && more"}});
     f_random_item* w = Open_items(QStringLiteral("Select * from repos where collection='Notes'"));
     ASSERT_TRUE(w);
-    for (int step = 0; step < 4; ++step) {
+    w->m_col_and_cat_visible->trigger();  // the category shows too
+    for (int step = 0; step < 12; ++step) {
         SCOPED_TRACE(step);
         for (QLabel* shown : {w->lab_item, w->lab_cat, w->lab_collection}) {
             QLabel plain;
+            plain.setTextFormat(Qt::PlainText);  // an item's text is text, not markup
             plain.setAlignment(shown->alignment());
             plain.setFont(shown->font());
             plain.setPalette(shown->palette());
