@@ -149,6 +149,10 @@ MDIForm1::MDIForm1() {
     client = new QMdiArea(this);
     client->setObjectName(QStringLiteral("client"));
     client->setMinimumSize(1, 1);  // the main window may be sized down to its rules' least size
+    // A view that cannot shrink to a small main window (its controls need the
+    // room) is scrolled into reach, its buttons and close box with it.
+    client->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    client->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // A view that closes gives the focus back to the one active before it (the
     // map a table or an editor was opened from), not to the next one created.
     client->setActivationOrder(QMdiArea::ActivationHistoryOrder);

@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QScrollBar>
 
 #include "platform/forms.h"
 #include "startup/main_window.h"
+#include "store/random_views.h"
 #include "store/screen_geometry.h"
 #include "store/view_placement.h"
 #include "tests/startup/main_window_world.h"
@@ -261,6 +263,29 @@ TEST_F(MainWindow, ADoubleClickOnTheBackgroundTilesTheViews) {
     QTest::mouseDClick(background(), Qt::LeftButton, Qt::NoModifier, QPoint(300, 300));
     EXPECT_EQ(platform::windowTwips(map->window()).left, 0);
     EXPECT_EQ(platform::windowTwips(map->window()).top, 0);
+}
+
+TEST_F(MainWindow, AViewLargerThanASmallMainWindowCanBeScrolledToItsFarCorner) {
+    // A view that cannot shrink (its controls need the room) in a main window
+    // made small: its buttons at the far corner stay within the user's reach.
+    openStore({{"mdiform_width", "9600"}, {"mdiform_height", "7200"}, {"mdiform_top", "0"}, {"mdiform_left", "0"}});
+    testsupport::Register_child_views(views, {ViewKind::Calendar});
+    Open_calendar();
+    View* calendar = views.last(ViewKind::Calendar);
+    ASSERT_NE(calendar, nullptr);
+    auto* frame = qobject_cast<QMdiSubWindow*>(calendar->window()->parentWidget());
+    ASSERT_NE(frame, nullptr);
+    frame->setMinimumSize(900, 700);
+    QWidget* viewport = main()->client->viewport();
+    ASSERT_LT(viewport->width(), 900);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return main()->client->horizontalScrollBar()->isVisible() && main()->client->verticalScrollBar()->isVisible();
+    })) << "no way to reach the view's far corner";
+    main()->client->horizontalScrollBar()->setValue(main()->client->horizontalScrollBar()->maximum());
+    main()->client->verticalScrollBar()->setValue(main()->client->verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    EXPECT_LE(frame->geometry().right(), viewport->width());
+    EXPECT_LE(frame->geometry().bottom(), viewport->height());
 }
 
 TEST_F(MainWindow, KeysNoViewTookGoToTheMenuForm) {
