@@ -1,12 +1,15 @@
 // The main window: its remembered place kept on the screen, the background
 // colour and picture, the events of its background, its unload and rebuild.
 #include <QApplication>
+#include <QFile>
 #include <QImage>
 #include <QMouseEvent>
 #include <QScrollBar>
 
 #include "platform/forms.h"
+#include "platform/services.h"
 #include "startup/main_window.h"
+#include "startup/shutdown.h"
 #include "store/random_views.h"
 #include "store/screen_geometry.h"
 #include "store/view_placement.h"
@@ -237,6 +240,52 @@ TEST_F(MainWindow, AMissingBackgroundPictureIsReportedOnceAndForgotten) {
     EXPECT_EQ(GLB_background_image, QString());
     ASSERT_TRUE(Rebuild_main_window());  // no second message
     EXPECT_EQ(world.dialogs->messages().size(), 1);
+}
+
+TEST_F(MainWindow, AnEndWhileTheLoadsMessageIsUpKeepsTheRememberedPlace) {
+    // The system ends the program (a logout) while the message about the
+    // background picture is up, before the new window was put at its place:
+    // the place it was never shown at is not remembered over the user's.
+    struct EndDuringMessage : testsupport::FakeDialogs {
+        platform::Answer message(const platform::MessageBox& box) override {
+            if (end) {
+                before = Get_general_params(Main_window_place_keys());
+                Save_main_window_position();
+                after = Get_general_params(Main_window_place_keys());
+            }
+            return FakeDialogs::message(box);
+        }
+        bool end = false;
+        QHash<QString, QString> before, after;
+    };
+    auto dialogs = std::make_shared<EndDuringMessage>();
+    platform::services().dialogs = dialogs;
+    struct {
+        const char* what;
+        QString picture;
+    } const cases[] = {
+        {"a missing picture", world.path(QStringLiteral("gone.jpg"))},
+        {"a file that is no picture", world.path(QStringLiteral("notes.jpg"))},
+    };
+    {
+        QFile f(world.path(QStringLiteral("notes.jpg")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a picture");
+    }
+    openStore({{"mdiform_top", "900"}, {"mdiform_left", "1500"}, {"mdiform_width", "8010"}, {"mdiform_height", "6000"}});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The picture chosen, the window is built again to show it.
+        Set_general_param(QStringLiteral("background_image"), c.picture);
+        dialogs->answerMessage(platform::Answer::Ok);
+        dialogs->end = true;
+        ASSERT_TRUE(Rebuild_main_window());
+        dialogs->end = false;
+        ASSERT_EQ(dialogs->before.size(), 4);
+        EXPECT_EQ(dialogs->after, dialogs->before);
+        EXPECT_NEAR(place().width, 8010, 7.5);
+        EXPECT_NEAR(place().height, 6000, 7.5);
+    }
 }
 
 TEST_F(MainWindow, TheBackgroundAnswersTheMouse) {
