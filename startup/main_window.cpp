@@ -51,6 +51,9 @@ QPointer<MDIForm1>& preparedWindow() {
     return w;
 }
 
+// The least height of a main window that shows a view below its toolbar.
+constexpr double kLeastMainWindowHeight = 2000;
+
 // The main window's outer rectangle from its remembered place (by key in
 // lower case), kept within the usable screen.
 platform::TwipsRect placeFrom(const QHash<QString, QString>& remembered) {
@@ -61,6 +64,9 @@ platform::TwipsRect placeFrom(const QHash<QString, QString>& remembered) {
     const QStringList& key = Main_window_place_keys();
     double width = Remembered_twips(remembered.value(key[0]), usw);
     double height = Remembered_twips(remembered.value(key[1]), ush);
+    // A height too low to show a view (a value that is no number reads as 0)
+    // would leave a bare title bar: the window takes the screen's height.
+    if (height < kLeastMainWindowHeight) height = ush;
     double top = Remembered_twips(remembered.value(key[2]), (ush - height) / 2, ush);
     double left = Remembered_twips(remembered.value(key[3]), (usw - width) / 2, usw);
     if (left < 0) left = 0;
@@ -143,6 +149,10 @@ MDIForm1::MDIForm1() {
     client = new QMdiArea(this);
     client->setObjectName(QStringLiteral("client"));
     client->setMinimumSize(1, 1);  // the main window may be sized down to its rules' least size
+    // A view that cannot shrink to a small main window (its controls need the
+    // room) is scrolled into reach, its buttons and close box with it.
+    client->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    client->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // A view that closes gives the focus back to the one active before it (the
     // map a table or an editor was opened from), not to the next one created.
     client->setActivationOrder(QMdiArea::ActivationHistoryOrder);

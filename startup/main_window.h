@@ -70,6 +70,9 @@ public:
     QPixmap Background() const { return picWork_; }
     // The background picture as loaded (null when none).
     QPixmap Background_picture() const { return picture_; }
+    // Not yet put at its remembered place (its load still runs): its size
+    // and place are not the user's.
+    bool Place_pending() const { return position_pending_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;

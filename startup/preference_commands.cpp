@@ -69,7 +69,7 @@ void Change_font_size() {
                                    QStringLiteral("Changing preferred font size"), numberText(GLB_font_size));
         if (answer.isEmpty()) return;
         double v = 0;
-        if (!Numeric_answer(answer, v) || v < 8 || v > 14) {
+        if (!Numeric_answer(answer, v) || v < kLeastFontSize || v > kLargestFontSize) {
             invalidValue();
             continue;
         }

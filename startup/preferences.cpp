@@ -85,7 +85,9 @@ void Load_general_preferences() {
     if (!get("editor_extension").isEmpty()) GLB_editor_extension = get("editor_extension");
 
     GLB_font_size = 10;
-    positiveSingle(get("font_size"), GLB_font_size);
+    float size = 0;
+    if (positiveSingle(get("font_size"), size) && size >= kLeastFontSize && size <= kLargestFontSize)
+        GLB_font_size = size;
 
     GLB_random_item_colcat_visible = 0;
     if (wholeNumber(get("random_item_colcat_visible"), n)) GLB_random_item_colcat_visible = static_cast<int>(n);

@@ -12,6 +12,11 @@ namespace preferences_module {
 void reset();
 }
 
+// The preferred font sizes that the font size command takes; a stored size
+// outside them keeps the default.
+constexpr double kLeastFontSize = 8;
+constexpr double kLargestFontSize = 14;
+
 // Reads the preferences above from the general parameters (sounds go to
 // GLB_sounds_on), then applies the collection-rename file and the collection
 // flags, then mind_mgt. Engine errors pass to the caller.

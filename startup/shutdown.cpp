@@ -249,6 +249,9 @@ void Save_main_window_position() {
     if (!GLB_mdi_loaded) return;
     MDIForm1* w = Main_window();
     if (!w || platform::windowState(w) == platform::WindowState::Minimized) return;
+    // A window not yet shown at its place (a message of its load is up) keeps
+    // the place remembered before.
+    if (w->Place_pending()) return;
     // Whole numbers in the file's own notation, whatever the locale.
     auto text = [](double v) { return QString::number(static_cast<float>(v), 'g', 9); };
     endWrite([&] {

@@ -1,11 +1,16 @@
 // The main window: its remembered place kept on the screen, the background
 // colour and picture, the events of its background, its unload and rebuild.
 #include <QApplication>
+#include <QFile>
 #include <QImage>
 #include <QMouseEvent>
+#include <QScrollBar>
 
 #include "platform/forms.h"
+#include "platform/services.h"
 #include "startup/main_window.h"
+#include "startup/shutdown.h"
+#include "store/random_views.h"
 #include "store/screen_geometry.h"
 #include "store/view_placement.h"
 #include "tests/startup/main_window_world.h"
@@ -45,6 +50,18 @@ TEST_F(MainWindow, ARememberedPlaceIsKeptOnTheScreen) {
         {"a height of 45000 or more counts as empty (no bare title bar)",
          {{"mdiform_width", "8010"}, {"mdiform_height", "52000"}, {"mdiform_top", "0"}, {"mdiform_left", "0"}},
          QRect(0, 0, 1024, 738), 0, 0, 8010, 11070},
+        {"a height that is no number leaves no bare title bar: the usable screen's height",
+         {{"mdiform_width", "8010"}, {"mdiform_height", "abc"}, {"mdiform_top", "0"}, {"mdiform_left", "0"}},
+         QRect(0, 0, 1024, 738), 0, 0, 8010, 11070},
+        {"a height of 0 or below, likewise",
+         {{"mdiform_width", "8010"}, {"mdiform_height", "-300"}, {"mdiform_top", "0"}, {"mdiform_left", "0"}},
+         QRect(0, 0, 1024, 738), 0, 0, 8010, 11070},
+        {"a height too low to show a view, likewise",
+         {{"mdiform_width", "8010"}, {"mdiform_height", "1999"}, {"mdiform_top", "0"}, {"mdiform_left", "0"}},
+         QRect(0, 0, 1024, 738), 0, 0, 8010, 11070},
+        {"the least height that shows a view is kept",
+         {{"mdiform_width", "8010"}, {"mdiform_height", "2010"}, {"mdiform_top", "0"}, {"mdiform_left", "0"}},
+         QRect(0, 0, 1024, 738), 0, 0, 8010, 2010},
         {"a top beyond the screen counts as empty: centred",
          {{"mdiform_width", "8010"}, {"mdiform_height", "6000"}, {"mdiform_top", "20000"}, {"mdiform_left", "600"}},
          QRect(0, 0, 1024, 738), 600, 2535, 8010, 6000},
@@ -225,6 +242,52 @@ TEST_F(MainWindow, AMissingBackgroundPictureIsReportedOnceAndForgotten) {
     EXPECT_EQ(world.dialogs->messages().size(), 1);
 }
 
+TEST_F(MainWindow, AnEndWhileTheLoadsMessageIsUpKeepsTheRememberedPlace) {
+    // The system ends the program (a logout) while the message about the
+    // background picture is up, before the new window was put at its place:
+    // the place it was never shown at is not remembered over the user's.
+    struct EndDuringMessage : testsupport::FakeDialogs {
+        platform::Answer message(const platform::MessageBox& box) override {
+            if (end) {
+                before = Get_general_params(Main_window_place_keys());
+                Save_main_window_position();
+                after = Get_general_params(Main_window_place_keys());
+            }
+            return FakeDialogs::message(box);
+        }
+        bool end = false;
+        QHash<QString, QString> before, after;
+    };
+    auto dialogs = std::make_shared<EndDuringMessage>();
+    platform::services().dialogs = dialogs;
+    struct {
+        const char* what;
+        QString picture;
+    } const cases[] = {
+        {"a missing picture", world.path(QStringLiteral("gone.jpg"))},
+        {"a file that is no picture", world.path(QStringLiteral("notes.jpg"))},
+    };
+    {
+        QFile f(world.path(QStringLiteral("notes.jpg")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a picture");
+    }
+    openStore({{"mdiform_top", "900"}, {"mdiform_left", "1500"}, {"mdiform_width", "8010"}, {"mdiform_height", "6000"}});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The picture chosen, the window is built again to show it.
+        Set_general_param(QStringLiteral("background_image"), c.picture);
+        dialogs->answerMessage(platform::Answer::Ok);
+        dialogs->end = true;
+        ASSERT_TRUE(Rebuild_main_window());
+        dialogs->end = false;
+        ASSERT_EQ(dialogs->before.size(), 4);
+        EXPECT_EQ(dialogs->after, dialogs->before);
+        EXPECT_NEAR(place().width, 8010, 7.5);
+        EXPECT_NEAR(place().height, 6000, 7.5);
+    }
+}
+
 TEST_F(MainWindow, TheBackgroundAnswersTheMouse) {
     openStore();
     GLB_idle_seconds = 50;
@@ -249,6 +312,29 @@ TEST_F(MainWindow, ADoubleClickOnTheBackgroundTilesTheViews) {
     QTest::mouseDClick(background(), Qt::LeftButton, Qt::NoModifier, QPoint(300, 300));
     EXPECT_EQ(platform::windowTwips(map->window()).left, 0);
     EXPECT_EQ(platform::windowTwips(map->window()).top, 0);
+}
+
+TEST_F(MainWindow, AViewLargerThanASmallMainWindowCanBeScrolledToItsFarCorner) {
+    // A view that cannot shrink (its controls need the room) in a main window
+    // made small: its buttons at the far corner stay within the user's reach.
+    openStore({{"mdiform_width", "9600"}, {"mdiform_height", "7200"}, {"mdiform_top", "0"}, {"mdiform_left", "0"}});
+    testsupport::Register_child_views(views, {ViewKind::Calendar});
+    Open_calendar();
+    View* calendar = views.last(ViewKind::Calendar);
+    ASSERT_NE(calendar, nullptr);
+    auto* frame = qobject_cast<QMdiSubWindow*>(calendar->window()->parentWidget());
+    ASSERT_NE(frame, nullptr);
+    frame->setMinimumSize(900, 700);
+    QWidget* viewport = main()->client->viewport();
+    ASSERT_LT(viewport->width(), 900);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return main()->client->horizontalScrollBar()->isVisible() && main()->client->verticalScrollBar()->isVisible();
+    })) << "no way to reach the view's far corner";
+    main()->client->horizontalScrollBar()->setValue(main()->client->horizontalScrollBar()->maximum());
+    main()->client->verticalScrollBar()->setValue(main()->client->verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    EXPECT_LE(frame->geometry().right(), viewport->width());
+    EXPECT_LE(frame->geometry().bottom(), viewport->height());
 }
 
 TEST_F(MainWindow, KeysNoViewTookGoToTheMenuForm) {

@@ -80,6 +80,15 @@ TEST_F(Preferences, ValuesAndTheirRules) {
         {"font_size", "0", [] { return GLB_font_size == 10.0f; }},
         {"font_size", "-2", [] { return GLB_font_size == 10.0f; }},
         {"font_size", "12", [] { return GLB_font_size == 12.0f; }},
+        // Sizes that the font size command refuses (8 to 14) leave the views
+        // readable: text of 3000 points shows no letter on a tag.
+        {"font_size", "8", [] { return GLB_font_size == 8.0f; }},
+        {"font_size", "14", [] { return GLB_font_size == 14.0f; }},
+        {"font_size", "9.5", [] { return GLB_font_size == 9.5f; }},
+        {"font_size", "3000", [] { return GLB_font_size == 10.0f; }},
+        {"font_size", "1e30", [] { return GLB_font_size == 10.0f; }},
+        {"font_size", "7.9", [] { return GLB_font_size == 10.0f; }},
+        {"font_size", "14.01", [] { return GLB_font_size == 10.0f; }},
         // Numbers that are no Single above 0: 0 once a Single, or infinite.
         {"font_size", "1e-119", [] { return GLB_font_size == 10.0f; }},
         {"change_interval", "1e39", [] { return GLB_change_interval == 3.0f; }},
