@@ -67,11 +67,6 @@ double Leading_number(const QString& text) {
     return ok && std::isfinite(v) ? v : 0;
 }
 
-double Tag_font_size(double preferred) {
-    if (!std::isfinite(preferred) || preferred <= 0) return 10;
-    return std::clamp(preferred, 8.0, 14.0);
-}
-
 double Stored_size(const QString& stored, double usual, double smallest) {
     if (stored.isEmpty()) return usual;
     const double v = Leading_number(stored);

@@ -40,10 +40,6 @@ int Clamp_picture_size(double value);
 
 // "storm_" + collection + ": " + title: the key base of the saved place.
 QString Position_key_base(const QString& collection, const QString& title);
-// The tags' usual font size for the preferred one: within the sizes the
-// preference offers (8 to 14 points), 10 for none. A size stored beyond them
-// would make tags of nothing or larger than the screen.
-double Tag_font_size(double preferred);
 // The numeric value at the start of a text (0 when it does not start with a number).
 double Leading_number(const QString& text);
 // A stored width or height of the window: the usual size when none is stored,

@@ -40,9 +40,10 @@ inline QPointF Twips(QPointF pixels) {
     return {pixels.x() * platform::twipsPerPixel(), pixels.y() * platform::twipsPerPixel()};
 }
 
-// The tags' usual font size: the preferred one, within the sizes it can take.
+// The tags' usual font size: the preferred one (the preferences keep it
+// within the sizes the font command offers).
 inline double Base_font_size() {
-    return storm::Tag_font_size(GLB_font_size);
+    return GLB_font_size > 0 ? GLB_font_size : 10;
 }
 
 }  // namespace storm_window

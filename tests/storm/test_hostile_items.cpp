@@ -11,6 +11,7 @@
 
 #include "storm/random_item_window.h"
 #include "platform/services.h"
+#include "startup/preferences.h"
 #include "store/preference_values.h"
 #include "store/refresh.h"
 #include "store/screen_size.h"
@@ -181,15 +182,16 @@ namespace {
 TEST_F(HostileItemsTest, SettingsOfGarbageGiveWindowsThatRun) {
     const struct {
         const char* what;
-        float font_size;
+        const char* font_size;
         const char* picture_size;
-    } cases[] = {{"huge font", 1e30f, "150"}, {"tiny font", 1e-6f, "150"}, {"font beyond the choices", 400, "1e400"},
-                 {"picture size of no number", 10, "abc"}};
+    } cases[] = {{"huge font", "1e30", "150"}, {"tiny font", "0.000001", "150"}, {"font beyond the choices", "400", "1e400"},
+                 {"picture size of no number", "10", "abc"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Open_store(storm_test::Items("Agenda", "Work", 20));
-        GLB_font_size = c.font_size;
+        Set_general_param("font_size", c.font_size);
         Set_general_param("random_map_picture_size", c.picture_size);
+        Load_general_preferences();
         QElapsedTimer t;
         t.start();
         f_storm* w = Open(kWorkSql, "Work", 1);
