@@ -150,6 +150,15 @@ std::optional<CalendarNextDates> Next_occurrence_of(const CalendarOccurrenceRow&
     if (r.step != RecurrenceStep::Days || r.days == std::floor(r.days)) {
         keepSetTime(dates.expiry, dates.expiry_text, row.expiry_text, row.expiry);
         keepSetTime(dates.remind, dates.remind_text, row.remind_text, row.remind);
+        // Back at the set time, the occurrence found may lie before now (the
+        // set time of the morning after a skipped one): the next one then.
+        if (dates.expiry.isValid() && dates.expiry < now) {
+            if (const std::optional<Occurrence> later = Next_occurrence(row.item_id, dates.expiry, dates.remind, now)) {
+                dates = CalendarNextDates{later->expiry, later->remind, {}, {}};
+                keepSetTime(dates.expiry, dates.expiry_text, row.expiry_text, row.expiry);
+                keepSetTime(dates.remind, dates.remind_text, row.remind_text, row.remind);
+            }
+        }
     }
     return dates;
 }

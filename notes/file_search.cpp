@@ -235,6 +235,10 @@ void f_file_search::Open_selected() {
     if (!item) return;
     QString path = item->text();
     if (path.size() > 1 && path.endsWith(QLatin1Char('/'))) path.chop(1);
+    if (const QString lost = Undecodable_name_message(path, QStringLiteral("opened")); !lost.isEmpty()) {
+        platform::msgBox(lost);
+        return;
+    }
     Run_item(path, true);
 }
 
@@ -242,6 +246,10 @@ void f_file_search::Create_link() {
     if (List1->count() == 0 || !List1->currentItem()) return;
     GLB_request_text.clear();
     const QString path = List1->currentItem()->text();
+    if (const QString lost = Undecodable_name_message(path, QStringLiteral("linked")); !lost.isEmpty()) {
+        platform::msgBox(lost);
+        return;
+    }
     const int slot = Is_internet_link_file(path) ? kInternetLinksSlot : kFileLinksSlot;
     GLB_link_insert_pending = true;
     Open_table_view(slot);
@@ -255,6 +263,10 @@ void f_file_search::Browse() {
     const QString chosen = platform::services().dialogs->openFile(QStringLiteral("Select a file"),
                                                                   t_init_dir_for_search->text(), QString());
     if (chosen.isEmpty()) return;
+    if (const QString lost = Undecodable_name_message(chosen, QStringLiteral("linked")); !lost.isEmpty()) {
+        platform::msgBox(lost);
+        return;
+    }
     if (!Path_exist(chosen)) {
         QSaveFile file(chosen);
         if (!file.open(QIODevice::WriteOnly)) {

@@ -41,6 +41,12 @@ bool Path_exist(const QString& path) {
     return fi.exists() || fi.isSymLink();
 }
 
+QString Undecodable_name_message(const QString& path, const QString& what_for) {
+    if (!path.contains(QChar::ReplacementCharacter) || Path_exist(path)) return QString();
+    return QStringLiteral("The name of this file is not valid text (UTF-8), so it cannot be ") + what_for +
+           QStringLiteral("; rename it first: ") + path;
+}
+
 QString Windows_directory() {
     return platform::privateTempFolder();
 }

@@ -29,6 +29,11 @@ QString File_name_of_path(const QString& path);
 // True for an existing file or folder of that very name (a broken link counts):
 // the name is never a pattern, so "a*b?[c].jpg" is only that file.
 bool Path_exist(const QString& path);
+// A name that is not UTF-8 reaches the program changed (its bad bytes shown
+// as U+FFFD): no file is found under it, and none may be made. Empty when the
+// path names a file or could; else the message telling that the file cannot
+// be what_for ("linked", "opened") until it is renamed.
+QString Undecodable_name_message(const QString& path, const QString& what_for);
 // The program's private per-user system folder, and its "temp" folder (created when missing).
 QString Windows_directory();
 QString Temp_directory();

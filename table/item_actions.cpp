@@ -502,11 +502,8 @@ void f_gentabx::Table_insert_file_link() {
     QString path = platform::services().dialogs->openFile(QStringLiteral("Select a file"),
                                                           Get_general_param(QStringLiteral("last_link_path")), {});
     if (path.isEmpty()) return;
-    if (!QFileInfo::exists(path) && path.contains(QChar::ReplacementCharacter)) {
-        // A name that is not UTF-8 reaches the program changed: the file
-        // chosen cannot be found under it, and a new one must not be made.
-        platform::msgBox(QStringLiteral("The name of this file is not valid text (UTF-8), so it cannot be linked; "
-                                        "rename it first: ") + path);
+    if (const QString lost = Undecodable_name_message(path, QStringLiteral("linked")); !lost.isEmpty()) {
+        platform::msgBox(lost);
         return;
     }
     if (!QFileInfo::exists(path)) {

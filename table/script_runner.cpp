@@ -68,7 +68,7 @@ public:
         }
         return true;
     }
-    quint64 findWindow(const QString& prefix) override {
+    quint64 findWindow(const QString& prefix, quint64 except) override {
         if (!dpy_) return 0;
         const Atom list = XInternAtom(dpy_, "_NET_CLIENT_LIST", False);
         Atom type = 0;
@@ -81,7 +81,7 @@ public:
         const auto* windows = reinterpret_cast<Window*>(data);
         quint64 found = 0;
         for (unsigned long i = 0; i < count && !found; ++i)
-            if (title(windows[i]).startsWith(prefix, Qt::CaseInsensitive)) found = windows[i];
+            if (windows[i] != except && title(windows[i]).startsWith(prefix, Qt::CaseInsensitive)) found = windows[i];
         XFree(data);
         return found;
     }
@@ -165,7 +165,7 @@ public:
         why = QStringLiteral("this program was built without the X11 test extension");
         return false;
     }
-    quint64 findWindow(const QString&) override { return 0; }
+    quint64 findWindow(const QString&, quint64) override { return 0; }
     void focusWindow(quint64) override {}
     bool sendKeys(const QVector<KeyStroke>&, QString& error) override {
         error = QStringLiteral("no key sending");
@@ -312,7 +312,9 @@ void waitForScriptWindow(const std::shared_ptr<ScriptRun>& run, int at, QElapsed
     if (run->ended) return;
     const ScriptLine& line = run->lines.at(at);
     if (line.seconds * 1000.0 > double(timer.elapsed())) {
-        if (const quint64 found = desktop().findWindow(line.title)) {
+        // The wait window's own title may begin like the one looked for.
+        const quint64 own = run->waiting ? quint64(run->waiting->winId()) : 0;
+        if (const quint64 found = desktop().findWindow(line.title, own)) {
             run->hideWaiting();
             desktop().focusWindow(found);
             runScriptFrom(run, at + 1);

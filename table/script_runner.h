@@ -24,8 +24,9 @@ public:
     // or keys cannot be sent in this session.
     virtual bool available(QString& why) = 0;
     // The first top-level window whose title begins with the prefix (any
-    // case); 0 when none.
-    virtual quint64 findWindow(const QString& prefix) = 0;
+    // case), other than except (the program's own window telling that the
+    // script waits); 0 when none.
+    virtual quint64 findWindow(const QString& prefix, quint64 except) = 0;
     virtual void focusWindow(quint64 window) = 0;
     // Types the keys into the window that has the focus.
     virtual bool sendKeys(const QVector<KeyStroke>& keys, QString& error) = 0;

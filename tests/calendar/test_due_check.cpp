@@ -334,6 +334,32 @@ TEST_P(DueCheckOverAClockChange, ARecurringTimeTheClocksSkipOnceStaysTheItemsTim
     EXPECT_TRUE(world.dialogs->allAnswered());
 }
 
+// The program closed over the night after the change and checking again
+// between the set time and an hour later: the occurrence at the set time of
+// that morning is already past, so the next one comes a day later, and the
+// item is told once.
+TEST_P(DueCheckOverAClockChange, AnOccurrenceThatTheSetTimePutsBeforeNowIsPassedOver) {
+    const ClockChange c = GetParam();
+    qputenv("TZ", c.zone);
+    ::tzset();
+    const auto T = [](int day, int h, int m = 0) { return QDateTime(QDate(2027, 3, day), QTime(h, m)); };
+    world.clock->current = T(c.day - 1, 2, 31);
+    Open_store({{.collection = "Agenda", .cat = "Work", .title = "pills", .itemId = "+1",
+                 .dateExpiry = T(c.day - 1, 2, 30)}});
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    Check(false);  // stored for 02:30 on the day of the change, read as 03:30
+    world.clock->current = T(c.day + 1, 3, 0);
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    Check(false);
+    auto rs = GLB_db->openRecordset(QStringLiteral("select date_expiry from repos where item_id='+1'"));
+    EXPECT_EQ(rs->dateTime(QStringLiteral("date_expiry")), T(c.day + 2, 2, 30));
+    world.clock->current = T(c.day + 1, 3, 1);
+    const qsizetype told = world.dialogs->messages().size();
+    Check(false);
+    EXPECT_EQ(world.dialogs->messages().size(), told);
+    EXPECT_TRUE(world.dialogs->allAnswered());
+}
+
 INSTANTIATE_TEST_SUITE_P(Zones, DueCheckOverAClockChange,
                          ::testing::Values(ClockChange{"Europe/Paris", 28}, ClockChange{"America/New_York", 14}));
 

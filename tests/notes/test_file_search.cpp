@@ -212,6 +212,36 @@ TEST(FileSearchWalk, NamesThatAreNotUtf8AreSearchedAndListed) {
     ::unlink(file.constData());
 }
 
+// Such a file, listed under its changed name, is found under no name the
+// program can give: linking, opening or browsing to it is refused with the
+// reason, and no new file of the changed name is made in its place.
+TEST_F(FileSearch, AFileWhoseNameIsNotUtf8IsNeitherLinkedNorOpenedNorMade) {
+    const QByteArray raw = QFile::encodeName(top) + "/report \xff old.txt";
+    ::close(::open(raw.constData(), O_CREAT | O_WRONLY, 0644));
+    f_file_search* s = Search(QStringLiteral("report"));
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->List1->count(), 1);
+    const QString shown = s->List1->item(0)->text();
+    ASSERT_TRUE(shown.contains(QChar::ReplacementCharacter));
+    s->List1->setCurrentRow(0);
+    const QString refused = QStringLiteral("The name of this file is not valid text (UTF-8), so it cannot be ");
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    QTest::mouseClick(s->b_create_link, Qt::LeftButton);
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    QTest::mouseClick(s->b_open, Qt::LeftButton);
+    world.dialogs->answerOpenFile(shown);
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    QTest::mouseClick(s->b_browse, Qt::LeftButton);
+    EXPECT_EQ(world.dialogs->messages(),
+              (QStringList{refused + QStringLiteral("linked; rename it first: ") + shown,
+                           refused + QStringLiteral("opened; rename it first: ") + shown,
+                           refused + QStringLiteral("linked; rename it first: ") + shown}));
+    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(world.shell->calls.empty());
+    EXPECT_FALSE(QFileInfo::exists(shown));
+    ::unlink(raw.constData());
+}
+
 TEST_F(FileSearch, TheRealTableTakesTheLinkAsANewRecord) {
     Register_table_view();
     f_file_search* s = Search(QStringLiteral("page.htm"));

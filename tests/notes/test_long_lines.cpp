@@ -39,6 +39,7 @@ TEST_F(LongLines, TheEditorAndTheNoteOpenTypeAndSave) {
         QApplication::processEvents();
         QTest::keyClick(e->t_testo, Qt::Key_F12);
         EXPECT_LT(t.elapsed(), kPatienceMs);
+        EXPECT_EQ(e->t_testo->wordWrapMode(), QTextOption::WrapAnywhere);
         EXPECT_EQ(Field(dump, QStringLiteral("item_content")), kLine + QStringLiteral("!"));
         Sql(QStringLiteral("update repos set item_content=? where item_nr=?"), {kLine, dump});
         GLB_save_without_asking = true;
@@ -62,6 +63,7 @@ TEST_F(LongLines, TheTreeShowsItAndTakesAKey) {
     QApplication::processEvents();
     QTest::keyClick(tree->Edit_box, Qt::Key_F12);
     EXPECT_LT(t.elapsed(), kPatienceMs);
+    EXPECT_EQ(tree->Edit_box->wordWrapMode(), QTextOption::WrapAnywhere);
     EXPECT_EQ(Field(dump, QStringLiteral("item_content")), kLine + QStringLiteral("!"));
     // The next item, of ordinary words, is shown as well.
     tree->Go_to_tree_item(Item_nr_of(QStringLiteral("words")));

@@ -215,5 +215,6 @@ TEST_F(Pad, ALineOfAMegabyteWithoutABlankOpensAndTakesAKey) {
     QApplication::processEvents();
     QTest::keyClick(p->t_testo, Qt::Key_F12);
     EXPECT_LT(t.elapsed(), 20000);  // half a minute before the mend, a second or two after
+    EXPECT_EQ(p->t_testo->wordWrapMode(), QTextOption::WrapAnywhere);
     EXPECT_EQ(Pad_text(), line + QStringLiteral("!"));
 }

@@ -17,15 +17,20 @@ using testsupport::World;
 
 namespace {
 
-// A desktop whose one window appears when the test says so.
+// A desktop whose one window of another program appears when the test says
+// so; it lists this program's own shown windows too, as the desktop does.
 class FakeDesktop : public ScriptDesktop {
 public:
     bool window_open = false;
     QStringList typed;
     QList<quint64> focused;
     bool available(QString&) override { return true; }
-    quint64 findWindow(const QString& prefix) override {
-        return window_open && QStringLiteral("Editor - notes").startsWith(prefix, Qt::CaseInsensitive) ? 7 : 0;
+    quint64 findWindow(const QString& prefix, quint64 except) override {
+        if (window_open && QStringLiteral("Editor - notes").startsWith(prefix, Qt::CaseInsensitive)) return 7;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && quint64(w->winId()) != except && w->windowTitle().startsWith(prefix, Qt::CaseInsensitive))
+                return w->winId();
+        return 0;
     }
     void focusWindow(quint64 window) override { focused << window; }
     bool sendKeys(const QVector<KeyStroke>& keys, QString&) override {
@@ -65,6 +70,16 @@ TEST_F(ItemScriptRun, WaitsComeFromTimersAndKeepTheOrderOfTheSteps) {
     QTRY_COMPARE(desktop->typed, (QStringList{QStringLiteral("ab"), QStringLiteral("cd")}));
     EXPECT_EQ(desktop->focused, QList<quint64>{7});
     EXPECT_TRUE(world.dialogs->prompts.empty());
+}
+
+// The program's own window telling that the script waits is no window the
+// script waits for, whatever the start of the title it looks for.
+TEST_F(ItemScriptRun, TheWaitWindowIsNotTheWindowWaitedFor) {
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    Run_item_script(QStringLiteral("#SCRIPTSTART#\r\nWAIT=0.6/Item\r\nKEYS=x\r\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(world.dialogs->messages(), QStringList{QStringLiteral("Time out")}, 5000);
+    EXPECT_TRUE(desktop->typed.isEmpty());
+    EXPECT_TRUE(desktop->focused.isEmpty());
 }
 
 TEST_F(ItemScriptRun, AProgramWhosePathHoldsBlanksAndQuotesIsStartedAsItIs) {

@@ -633,5 +633,6 @@ TEST_F(RecordEdit, ALineOfAMegabyteWithoutABlankIsShownAndSaved) {
     QApplication::processEvents();
     Key(w, Qt::Key_F12);
     EXPECT_LT(t.elapsed(), 20000);
+    EXPECT_EQ(w->t_item_content->wordWrapMode(), QTextOption::WrapAnywhere);
     EXPECT_EQ(Field(1, "item_content"), line + QStringLiteral("!"));
 }

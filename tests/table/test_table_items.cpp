@@ -314,7 +314,7 @@ public:
         why = QStringLiteral("no X11 in this test");
         return offered;
     }
-    quint64 findWindow(const QString& prefix) override {
+    quint64 findWindow(const QString& prefix, quint64) override {
         for (int i = 0; i < windows.size(); ++i)
             if (windows[i].startsWith(prefix, Qt::CaseInsensitive)) return quint64(i + 1);
         return 0;

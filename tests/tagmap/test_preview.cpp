@@ -140,6 +140,7 @@ TEST_F(TagMapPreview, ALineOfAMegabyteWithoutABlankIsPreviewedWithoutAWait) {
     QApplication::processEvents();
     EXPECT_LT(t.elapsed(), 20000);
     EXPECT_EQ(w->Edit_box->toPlainText().size(), line.size());
+    EXPECT_EQ(w->Edit_box->wordWrapMode(), QTextOption::WrapAnywhere);
     w->Select_tag(Tag_showing(w, QStringLiteral("b")));
     EXPECT_EQ(w->Edit_box->toPlainText(), QStringLiteral("some words"));
     EXPECT_EQ(w->Edit_box->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
