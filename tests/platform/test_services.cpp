@@ -102,9 +102,12 @@ TEST(Shell, TheDesktopsOpenerGetsThePathAsOneArgument) {
     EXPECT_TRUE(DesktopShell().openPath(odd));
     EXPECT_TRUE(DesktopShell().openUrl(QUrl("https://example.org/a?b=1&c=$(id)")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return opener.given().size() == 2; }, 5000));
-    ASSERT_EQ(opener.given().size(), 2);
-    EXPECT_EQ(QUrl(opener.given()[0], QUrl::StrictMode).toLocalFile(), odd);
-    EXPECT_EQ(opener.given()[1], "https://example.org/a?b=1&c=$(id)");
+    const QStringList given = opener.given();
+    ASSERT_EQ(given.size(), 2);
+    // The two openers run side by side: their lines come in either order.
+    const bool fileFirst = given[0].startsWith(QLatin1String("file:"));
+    EXPECT_EQ(QUrl(given[fileFirst ? 0 : 1], QUrl::StrictMode).toLocalFile(), odd);
+    EXPECT_EQ(given[fileFirst ? 1 : 0], "https://example.org/a?b=1&c=$(id)");
     QTest::qWait(100);
     EXPECT_TRUE(w.dialogs->prompts.empty());
 }
