@@ -13,6 +13,7 @@
 #include "store/globals.h"
 #include "store/screen_geometry.h"
 #include "store/session.h"
+#include "store/utilities.h"
 #include "store/view_placement.h"
 
 namespace {
@@ -106,6 +107,8 @@ void f_print_calendar::Save_print_calendar_position() {
 }
 
 void f_print_calendar::b_print_Click() {
+    // Years of items take seconds to write.
+    const Busy_pointer busy;
     Print_calendar_range(date_from->date(), date_to->date());
 }
 

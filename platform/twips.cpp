@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <cmath>
+#include <utility>
 
 namespace platform {
 
@@ -28,14 +29,14 @@ int twipsToPixels(double twips) {
 double pixelsToTwips(int pixels) { return std::round(static_cast<double>(pixels) * g_twipsPerPixel); }
 
 namespace {
-void (*g_busyHandler)(bool) = nullptr;
+BusyCursorHandler g_busyHandler = nullptr;
 }  // namespace
 
 void setBusyCursor(bool on) {
     if (g_busyHandler) g_busyHandler(on);
 }
 
-void setBusyCursorHandler(void (*handler)(bool on)) { g_busyHandler = handler; }
+BusyCursorHandler setBusyCursorHandler(BusyCursorHandler handler) { return std::exchange(g_busyHandler, handler); }
 
 namespace {
 void (*g_setClipboard)(const QString&) = nullptr;

@@ -31,7 +31,9 @@ void doEvents();
 // The hourglass: shown while the program is busy. The windows library puts
 // in the handler that sets the cursor; without one nothing shows.
 void setBusyCursor(bool on);
-void setBusyCursorHandler(void (*handler)(bool on));
+using BusyCursorHandler = void (*)(bool on);
+// Puts in handler; returns the one it replaces.
+BusyCursorHandler setBusyCursorHandler(BusyCursorHandler handler);
 
 // The clipboard's text. The windows library puts in the clipboard's
 // handlers; without them the text is kept here.

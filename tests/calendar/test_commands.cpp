@@ -3,9 +3,11 @@
 // on lists, strip and items, and the print report.
 #include <QFile>
 #include <QListWidget>
+#include <vector>
 
 #include "calendar/print_window.h"
 #include "platform/guard.h"
+#include "platform/twips.h"
 #include "store/item_export.h"
 #include "tests/calendar/calendar_world.h"
 
@@ -507,7 +509,7 @@ TEST_F(CommandsTest, PrintReportGoesToTheTextEditor) {
 // Another program may have stored a text that is no date in a date field; as
 // text it can sort inside the printed range. The report never prints a line
 // without its date: such an item has no day in the range.
-TEST_F(CommandsTest, APrintedRangeLeavesOutDatesThatAreNoDates) {
+TEST_F(CommandsTest, APrintedRangeIsWrittenUnderTheBusyPointerAndLeavesOutDatesThatAreNoDates) {
     Open_store({
         {.collection = "Agenda", .cat = "Work", .title = "report", .dateExpiry = At(5, 18, 0)},
         {.collection = "Agenda", .cat = "Work", .title = "bad month", .dateExpiry = "2026-03-45 10:00:00"},
@@ -521,7 +523,15 @@ TEST_F(CommandsTest, APrintedRangeLeavesOutDatesThatAreNoDates) {
     auto* p = dynamic_cast<f_print_calendar*>(Single_view(ViewKind::PrintCalendar));
     ASSERT_NE(p, nullptr);
     p->date_to->setDate(At(31).date());
+    // The busy pointer shows while the range is written (years take seconds).
+    static std::vector<bool> busy;
+    busy.clear();
+    const platform::BusyCursorHandler before = platform::setBusyCursorHandler([](bool on) { busy.push_back(on); });
     p->b_print->click();
+    platform::setBusyCursorHandler(before);
+    ASSERT_FALSE(busy.empty());
+    EXPECT_TRUE(busy.front());
+    EXPECT_FALSE(busy.back());
     ASSERT_FALSE(world.shell->calls.empty());
     QFile f(world.shell->calls.back().target);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
