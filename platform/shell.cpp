@@ -41,10 +41,10 @@ bool startOpener(const QString& argument, const QString& shown) {
     p->setStandardInputFile(QProcess::nullDevice());
     QElapsedTimer clock;
     clock.start();
-    QObject::connect(p, &QProcess::finished, p, [p, shown, clock](int status, QProcess::ExitStatus how) {
+    connectGuarded(p, &QProcess::finished, p, [p, shown, clock](int status, QProcess::ExitStatus how) {
         p->deleteLater();
         if (how != QProcess::NormalExit || status == 0 || clock.elapsed() > kOpenerAnswerMs) return;
-        guarded([&] { msgBox(openerFailure(status, shown)); });
+        msgBox(openerFailure(status, shown));
     });
     p->start();
     if (!p->waitForStarted(5000)) {

@@ -43,3 +43,12 @@ inline void Set_box_plain_text(QPlainTextEdit* box, const QString& text) {
     }
     box->setPlainText(text);
 }
+
+// Items' texts are shown as the user typed them: a title like "<b>x</b>" or
+// "<img src=...>" is text, never markup. A tool tip, which the toolkit takes
+// for markup when it looks like some, is handed over as a paragraph that
+// shows the text unchanged.
+inline QString Plain_tool_tip(const QString& text) {
+    if (!Qt::mightBeRichText(text)) return text;
+    return Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
+}

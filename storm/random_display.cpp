@@ -68,7 +68,7 @@ void f_random_item::display_tag(bool force) {
             lab_cat->setText(QLatin1Char(' ') + item->cat + QLatin1Char(' '));
             const random_item::ItemLabel text = random_item::Item_label(*item, GLB_coll_name[7], GLB_coll_name[8]);
             lab_item->setText(text.text);
-            lab_item->setToolTip(storm_text::Plain_tool_tip(text.tooltip));
+            lab_item->setToolTip(Plain_tool_tip(text.tooltip));
             if (picture || text.small_font) {
                 setLabelFont(lab_item, 10, picture ? false : lab_item->font().bold());
             } else if (!timer_special->enabled()) {  // else the effects size the text
@@ -122,7 +122,7 @@ void f_random_item::display_tag(bool force) {
                 size = picx->size();
             }
             picx->show();
-            picx->setToolTip(storm_text::Plain_tool_tip(QFileInfo(Picture_path).fileName()));
+            picx->setToolTip(Plain_tool_tip(QFileInfo(Picture_path).fileName()));
             if (!Colcat_visible) lab_item->hide();
             r.width = tw(size.width());
             r.height = tw(size.height());

@@ -11,7 +11,7 @@
 
 #include "platform/forms.h"
 #include "platform/guard.h"
-#include "storm/plain_text.h"
+#include "platform/text_box.h"
 #include "storm/window_support.h"
 
 using namespace storm_window;
@@ -33,7 +33,7 @@ StormTag::StormTag(f_storm* form, int index, bool picture, TagLayer* layer)
 
 void StormTag::setTip(const QString& text) {
     tip_ = text;
-    setToolTip(storm_text::Plain_tool_tip(text));
+    setToolTip(Plain_tool_tip(text));
 }
 
 void StormTag::setLeft(double left) { setPlace(left, top_); }

@@ -201,6 +201,7 @@ void f_gentabx::Build_controls() {
     List1->setObjectName(QStringLiteral("List1"));
     List1->hide();
     lab_drag = platform::namedLabel(this, "lab_drag", QString());
+    lab_drag->setTextFormat(Qt::PlainText);  // the dragged item's title as typed
     lab_drag->setFrameShape(QFrame::Box);
     lab_drag->hide();
 

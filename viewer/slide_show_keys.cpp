@@ -7,6 +7,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/guard.h"
+#include "platform/text_box.h"
 #include "startup/hooks.h"
 #include "startup/main_window.h"
 #include "store/hot_keys.h"
@@ -108,7 +109,7 @@ void form_fs::update_comment() {
     const QString text =
         fs_path + QStringLiteral(" (") + QString::number(GLB_slide_index) + QLatin1Char('/') + QString::number(GLB_slide_count) + QLatin1Char(')');
     l_filename->setCaption(text.size() > 80 ? QStringLiteral("...") + text.right(79) : text);
-    l_filename->setToolTip(text);
+    l_filename->setToolTip(Plain_tool_tip(text));
     // No caption is drawn; the desktop's task list names the window by it.
     setWindowTitle(QStringLiteral("Slide show - ") + File_name_of_path(fs_path));
 }
