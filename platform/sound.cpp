@@ -31,20 +31,27 @@ bool goodFormat(const QByteArray& fmt) {
            (bits == 8 || bits == 16 || bits == 24 || bits == 32);
 }
 
-// The sound module, loaded at the first sound and kept: from the build, else
-// beside the program. Null when it cannot be loaded (no sound then).
-NewWavePlayer newWavePlayer() {
-    static const NewWavePlayer make = [] {
+// The sound module's entries, loaded at the first sound and kept: from the
+// build, else beside the program. Null when it cannot be loaded (no sound
+// then).
+struct SoundModule {
+    NewWavePlayer newPlayer = nullptr;
+    SoundDevicePresent devicePresent = nullptr;
+};
+
+const SoundModule& soundModule() {
+    static const SoundModule module = [] {
         for (const QString& file :
              {QStringLiteral(ZEDOZADA_SOUND_MODULE),
               QCoreApplication::applicationDirPath() + QStringLiteral("/") +
                   QFileInfo(QStringLiteral(ZEDOZADA_SOUND_MODULE)).fileName()}) {
-            QLibrary module(file);
-            if (auto f = reinterpret_cast<NewWavePlayer>(module.resolve(kNewWavePlayerSymbol))) return f;
+            QLibrary library(file);
+            if (auto f = reinterpret_cast<NewWavePlayer>(library.resolve(kNewWavePlayerSymbol)))
+                return SoundModule{f, reinterpret_cast<SoundDevicePresent>(library.resolve(kSoundDevicePresentSymbol))};
         }
-        return NewWavePlayer{};
+        return SoundModule{};
     }();
-    return make;
+    return module;
 }
 
 }  // namespace
@@ -91,7 +98,7 @@ bool QtSound::start(const QString& wavFile, bool loop) {
         // A new file, a new player: the player may wait for ever when its
         // source is changed while the previous one is still loading.
         player_.reset();
-        const NewWavePlayer make = newWavePlayer();
+        const NewWavePlayer make = soundModule().newPlayer;
         if (!make) return false;
         player_.reset(make(url));
     }
@@ -102,6 +109,11 @@ bool QtSound::start(const QString& wavFile, bool loop) {
 
 void QtSound::stop() {
     if (player_) player_->stop();
+}
+
+bool QtSound::heard() {
+    const SoundDevicePresent present = soundModule().devicePresent;
+    return present && present();
 }
 
 }  // namespace platform

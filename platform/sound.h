@@ -23,6 +23,9 @@ public:
     // Plays the file over and over until stop() or the next play.
     virtual bool playLooping(const QString& wavFile) { return play(wavFile); }
     virtual void stop() = 0;
+    // Whether a sound played now reaches the user's ears: false on a machine
+    // with no sound device, where a sound plays silently for its length.
+    virtual bool heard() { return true; }
 };
 
 // True when the file is a RIFF wave file the player can take whole: a "fmt "
@@ -37,6 +40,7 @@ public:
     bool play(const QString& wavFile) override;
     bool playLooping(const QString& wavFile) override;
     void stop() override;
+    bool heard() override;
 
 private:
     bool start(const QString& wavFile, bool loop);

@@ -1,5 +1,7 @@
 // The wave player over QSoundEffect, built as a module the program loads at
 // its first sound (wave_player.h).
+#include <QAudioDevice>
+#include <QMediaDevices>
 #include <QSoundEffect>
 
 #include "platform/wave_player.h"
@@ -30,4 +32,8 @@ private:
 
 extern "C" Q_DECL_EXPORT platform::WavePlayer* zedozada_new_wave_player(const QUrl& url) {
     return new EffectPlayer(url);
+}
+
+extern "C" Q_DECL_EXPORT bool zedozada_sound_device_present() {
+    return !QMediaDevices::defaultAudioOutput().isNull();
 }

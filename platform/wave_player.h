@@ -20,8 +20,11 @@ public:
     virtual void stop() = 0;
 };
 
-// The module's one entry: a new player of the file at url.
+// The module's entries: a new player of the file at url, and whether the
+// machine has a sound device now.
 using NewWavePlayer = WavePlayer* (*)(const QUrl& url);
 inline constexpr const char* kNewWavePlayerSymbol = "zedozada_new_wave_player";
+using SoundDevicePresent = bool (*)();
+inline constexpr const char* kSoundDevicePresentSymbol = "zedozada_sound_device_present";
 
 }  // namespace platform

@@ -257,8 +257,10 @@ void Play_sound_file(const QString& path, bool wait, std::function<void()> then)
     }
     // With wait, what follows comes after the sound's own length, from a
     // timer; the program's windows keep running meanwhile. A sound that
-    // cannot be played is skipped at once.
-    const double seconds = Play_wave_file(file, false) && wait ? Wave_file_seconds(file) : 0;
+    // cannot be played, or that nobody hears (no sound device), is not
+    // waited for.
+    const double seconds =
+        Play_wave_file(file, false) && wait && platform::sound().heard() ? Wave_file_seconds(file) : 0;
     if (seconds > 0)
         platform::runAfter(qMin(seconds, 120.0), std::move(goOn));
     else

@@ -119,6 +119,7 @@ TEST(SoundFiles, QtsSoundLibraryIsLoadedAtTheFirstSoundAndNotBefore) {
     EXPECT_FALSE(loaded("libQt6Multimedia"));  // nothing to play: nothing loaded
     EXPECT_TRUE(s.play(good));
     EXPECT_TRUE(loaded("libQt6Multimedia"));
+    EXPECT_FALSE(s.heard());  // no sound server: no device
     s.stop();
 }
 

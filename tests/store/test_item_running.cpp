@@ -328,6 +328,14 @@ TEST_F(ItemRunning, WaitingForASoundTakesItsLength) {
     QTRY_VERIFY(ended_after >= 0);
     EXPECT_GE(ended_after, 180);
     EXPECT_EQ(world.sound->played, QStringList{path});
+
+    // With no sound device nobody hears it: what follows is not held up.
+    world.sound->device = false;
+    ended_after = -1;
+    t.restart();
+    Play_sound_file(path, true, [&] { ended_after = t.elapsed(); });
+    EXPECT_GE(ended_after, 0);
+    EXPECT_LT(ended_after, 100);
 }
 
 TEST_F(ItemRunning, AWaveHeaderIsBelievedOnlyAsFarAsTheFileReaches) {

@@ -97,9 +97,11 @@ public:
     QStringList played;
     int stops = 0;
     bool looping = false;  // whether the last file was started looping
+    bool device = true;    // whether the machine has a sound device
     bool play(const QString& wavFile) override;
     bool playLooping(const QString& wavFile) override;
     void stop() override;
+    bool heard() override { return device; }
 };
 
 class FakeClock : public platform::Clock {
