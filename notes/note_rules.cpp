@@ -4,20 +4,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/line_ends.h"
+
 // ---- Texts -----------------------------------------------------------------------
 
-QString Text_for_box(const QString& stored) {
-    QString t = stored;
-    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return t;
-}
+QString Text_for_box(const QString& stored) { return platform::lineFeeds(stored); }
 
-QString Text_for_store(const QString& box_text) {
-    QString t = Text_for_box(box_text);
-    t.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    return t;
-}
+QString Text_for_store(const QString& box_text) { return platform::crLineFeeds(box_text); }
 
 bool Same_text_ignoring_case(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;

@@ -7,6 +7,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/jet_sql.h"
+#include "platform/line_ends.h"
 #include "platform/paths.h"
 #include "store/collections.h"
 #include "store/globals.h"
@@ -128,10 +129,7 @@ void Load_collection_renames() {
     if (file.isEmpty()) return;
     const QString text = readText(file);
     // Lines end with CR LF; a lone LF or CR ends a line too.
-    QString normalized = text;
-    normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    normalized.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    for (const QString& line : normalized.split(QLatin1Char('\n'))) applyRenameLine(file, line);
+    for (const QString& line : platform::lineFeeds(text).split(QLatin1Char('\n'))) applyRenameLine(file, line);
 }
 
 void Load_collection_flags() {

@@ -15,6 +15,7 @@
 
 #include "platform/forms.h"
 #include "platform/jet_sql.h"
+#include "platform/line_ends.h"
 #include "store/globals.h"
 #include "store/screen_geometry.h"
 #include "store/session.h"
@@ -48,12 +49,7 @@ void placeTwips(QWidget* w, double left, double top, double width, double height
 
 }  // namespace
 
-QString Text_box_text(const QString& text) {
-    QString t = text;
-    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return t;
-}
+QString Text_box_text(const QString& text) { return platform::lineFeeds(text); }
 
 namespace text_window_module {
 void reset() {

@@ -18,6 +18,7 @@
 #include "platform/date_time_field.h"
 #include "platform/dialogs.h"
 #include "platform/forms.h"
+#include "platform/line_ends.h"
 #include "platform/text_box.h"
 #include "store/collections.h"
 #include "store/map_names.h"
@@ -89,18 +90,14 @@ void f_gentabx::Set_top_row(int row) { grid->verticalScrollBar()->setValue(row);
 
 void f_gentabx::Set_content_text(const QString& text) {
     loaded_content_ = text;
-    QString shown = text;
-    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    Set_box_plain_text(t_item_content, shown);
+    Set_box_plain_text(t_item_content, platform::lineFeeds(text));
     shown_content_ = Box_text(t_item_content);
 }
 
 QString f_gentabx::Content_text() const {
     const QString t = Box_text(t_item_content);
     if (t == shown_content_) return loaded_content_;
-    QString out = t;
-    out.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    return out;
+    return platform::crLineFeeds(t);
 }
 
 // ---- Modes and buttons -----------------------------------------------------------------
