@@ -258,6 +258,46 @@ TEST_F(SyncWindow, ARowCopiedOverEarlierInThePassIsComparedAsItNowStands) {
     EXPECT_EQ(localItems(), (QStringList{"Agenda/Plan=a"}));
 }
 
+// Two items of one title in one category (two meetings, two calls) that
+// one side lacks: each is offered for import or export, one after the other.
+// The second is no change of the first one's new copy, and a second run
+// finds nothing left to do.
+TEST_F(SyncWindow, ItemsOfOneTitleThatTheOtherSideLacksAreOfferedEachInTurn) {
+    const QString foreign = makeForeign({{.collection = "Agenda", .cat = "Work", .title = "Meeting", .content = "monday"},
+                                         {.collection = "Agenda", .cat = "Work", .title = "Meeting", .content = "friday"}});
+    openLocal({{.collection = "Agenda", .cat = "Home", .title = "Call", .content = "mum"},
+               {.collection = "Agenda", .cat = "Home", .title = "call", .content = "dad"}},
+              foreign);
+    f_sync* w = openWindow();
+    ASSERT_NE(w, nullptr);
+    QStringList questions, others;
+    Watched watched(nullptr, [&](const platform::MessageBox& box) {
+        (box.buttons == platform::Buttons::YesNoCancel ? questions : others) << box.text;
+    });
+    synchronize(w);
+    ASSERT_EQ(questions.size(), 4) << questions.join(QStringLiteral("\n----\n")).toStdString();
+    const QString import = QStringLiteral("The following item does not exist in the local database. Do you want to import it?");
+    const QString export_ = QStringLiteral("The following item does not exist in the foreign database. Do you want to export it?");
+    EXPECT_TRUE(questions[0].startsWith(import));
+    EXPECT_TRUE(questions[1].startsWith(import)) << questions[1].toStdString();
+    EXPECT_TRUE(questions[2].startsWith(export_));
+    EXPECT_TRUE(questions[3].startsWith(export_)) << questions[3].toStdString();
+    ASSERT_EQ(others.size(), 2);
+    EXPECT_EQ(others[0], summary(QStringLiteral("Agenda"), 2, 2, 0, 0));
+    const QStringList both = {"Agenda/Call=mum", "Agenda/Meeting=friday", "Agenda/Meeting=monday", "Agenda/call=dad"};
+    QStringList local = localItems(), foreign_items = foreignItems();
+    local.sort(Qt::CaseSensitive);
+    foreign_items.sort(Qt::CaseSensitive);
+    EXPECT_EQ(local, both);
+    EXPECT_EQ(foreign_items, both);
+
+    questions.clear();
+    others.clear();
+    synchronize(w);
+    EXPECT_TRUE(questions.isEmpty()) << questions.value(0).toStdString();
+    EXPECT_EQ(others, QStringList{kTerminated});
+}
+
 TEST_F(SyncWindow, StartChecksStopBeforeAnythingIsOpened) {
     openLocal({{.collection = "Agenda", .cat = "Work", .title = "one"}}, world.path(QStringLiteral("gone.zuk")));
     f_sync* w = openWindow();
