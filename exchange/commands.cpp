@@ -1,5 +1,6 @@
 #include "exchange/commands.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFont>
 #include <QLabel>
@@ -21,6 +22,14 @@ const QString kCsvFilter = QStringLiteral("CSV file (*.csv)");
 const QString kCrLf = QStringLiteral("\r\n");
 constexpr qint64 kTextCheckBytes = 64 * 1024;
 
+// Lets the program repaint and keep time while a long run works on the
+// session, without taking the user's clicks and keys meanwhile: they wait
+// until the run is over. A command chosen in between (another database, a
+// new password) would close the connection the run writes into, and an item
+// saved in another window would join the run's transaction and share its
+// fate.
+void Pump_without_input() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+
 // The progress window with a plain 10-point text.
 void Show_progress(const QString& text) {
     f_please_wait* w = Load_please_wait();
@@ -30,7 +39,7 @@ void Show_progress(const QString& text) {
     w->Label1->setFont(font);
     w->Label1->setText(text);
     w->set_layout();
-    platform::doEvents();
+    Pump_without_input();
 }
 
 // Ends a long run: normal pointer, no progress window.
@@ -61,7 +70,7 @@ void Export_csv() {
                       QStringLiteral("This make take a few minutes..."));
         Set_hourglass(true);
         try {
-            n = Write_recordset_csv(*GLB_db, path, [](qint64) { platform::doEvents(); });
+            n = Write_recordset_csv(*GLB_db, path, [](qint64) { Pump_without_input(); });
         } catch (const platform::Error& e) {
             Set_hourglass(false);
             Unload_please_wait();
@@ -111,7 +120,7 @@ void Import_csv() {
             return a == platform::Answer::Ok;
         };
         try {
-            r = Import_csv_bytes(*GLB_db, bytes, question, [](qint64) { platform::doEvents(); });
+            r = Import_csv_bytes(*GLB_db, bytes, question, [](qint64) { Pump_without_input(); });
         } catch (const std::exception& e) {
             Set_hourglass(false);
             Unload_please_wait();
@@ -135,5 +144,5 @@ void Clean_up_database_now() {
     // A failure removes nothing (one transaction) and passes to the opening,
     // which then keeps the date of the last clean-up so that the next
     // opening tries again.
-    Clean_up_database_rows(*GLB_db, [] { platform::doEvents(); });
+    Clean_up_database_rows(*GLB_db, [] { Pump_without_input(); });
 }

@@ -7,6 +7,7 @@
 #include <QStringDecoder>
 
 #include "platform/db.h"
+#include "platform/db_dates.h"
 
 void Append_csv_value(QByteArray& out, const char* utf8, qsizetype size) {
     out += '"';
@@ -299,6 +300,19 @@ QDateTime Csv_date(const QString& text) {
     if (d.isValid()) return d;
     d = QDateTime::fromString(t, Qt::ISODate);
     if (d.isValid()) return d;
+    // The short date of the regional settings as the database's date
+    // functions read it: day and month in the regional order, with or
+    // without leading zeros, any separator, a year of two digits in 1930 to
+    // 2029, an optional time. (The locale's own reading of "yy" puts every
+    // two-digit year in the 1900s, and wants the leading zeros.)
+    {
+        const QByteArray u = t.toUtf8();
+        platform::dates::Parts p;
+        if (platform::dates::parseJet(u.constData(), u.size(), p)) {
+            d = platform::dates::toDateTime(p);
+            if (d.isValid()) return d;
+        }
+    }
     for (const QLocale& locale : {QLocale(), QLocale::system()}) {
         const QString date_format = locale.dateFormat(QLocale::ShortFormat);
         for (const QString& time_format :

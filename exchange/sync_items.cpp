@@ -12,9 +12,15 @@ const QString kCrLf = QStringLiteral("\r\n");
 
 bool isDateField(const QString& field) { return field.startsWith(QLatin1String("date_")); }
 
-// The general date text: the regional short date, and the time unless it is midnight.
+// The general date text: the regional short date, and the time unless it is
+// midnight. The year has its four digits also where the regional short date
+// has two: dates a hundred years apart (a birthday of 1925, a plan for 2125)
+// must compare and show as different dates.
 QString generalDateText(const QDateTime& date) {
-    QString text = QLocale().toString(date.date(), QLocale::ShortFormat);
+    const QLocale locale;
+    QString format = locale.dateFormat(QLocale::ShortFormat);
+    if (!format.contains(QLatin1String("yyyy"))) format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    QString text = locale.toString(date.date(), format);
     if (date.time() != QTime(0, 0)) text += QLatin1Char(' ') + date.time().toString(QStringLiteral("HH:mm:ss"));
     return text;
 }

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <future>
 #include <memory>
 
@@ -251,26 +252,32 @@ private:
     bool Overwrite_local() const { return w_.c_overwrite_local->isChecked(); }
     bool Overwrite_foreign() const { return w_.c_overwrite_foreign->isChecked(); }
 
-    // True when every twin differs from the row: the twins then stand on the
-    // first of them, and difference holds the text of that pair (the one the
-    // questions describe and the copies concern). False when a twin equals
-    // the row.
-    static bool All_twins_differ(platform::Recordset& twins, const platform::Recordset& row, bool twins_are_local,
-                                 QString& difference) {
+    enum class Twins { None, Same, AllDiffer };
+
+    // Compares the row with its twins, leaving out the twins that are
+    // another's (skip). AllDiffer: the twins then stand on the first of them
+    // that counts, and difference holds the text of that pair (the one the
+    // questions describe and the copies concern). Same: a twin equals the
+    // row. None: no twin counts.
+    static Twins Compare_twins(platform::Recordset& twins, const platform::Recordset& row, bool twins_are_local,
+                               const std::function<bool(const platform::Recordset&)>& skip, QString& difference) {
+        if (twins.eof()) return Twins::None;  // freshly opened: no row at all
         QString first;
         qint64 first_pos = -1;
         for (twins.moveFirst(); !twins.eof(); twins.moveNext()) {
+            if (skip(twins)) continue;
             QString diff;
             const bool differs = twins_are_local ? Sync_rows_differ(twins, row, diff) : Sync_rows_differ(row, twins, diff);
-            if (!differs) return false;
+            if (!differs) return Twins::Same;
             if (first_pos < 0) {
                 first_pos = twins.absolutePosition();
                 first = diff;
             }
         }
+        if (first_pos < 0) return Twins::None;
         twins.setAbsolutePosition(first_pos);
         difference = first;
-        return true;
+        return Twins::AllDiffer;
     }
 
     // Both databases are read once, side by side, at the first collection; a
@@ -331,13 +338,26 @@ private:
         };
         auto twins =
             Open_sync_key_rows(other_db, name_, row->text(QStringLiteral("cat")), row->text(QStringLiteral("item_title")));
-        if (twins->eof()) {
+        // A row this run added is the copy of the row it came from, and the
+        // twin of that row only: two items of one title that the other side
+        // lacks are offered one after the other, not the second one as a
+        // change of the first one's copy.
+        QHash<qint64, qint64>& copies = t.walks_foreign ? copies_in_local_ : copies_in_foreign_;
+        const auto another_s_copy = [&](const platform::Recordset& twin) {
+            if (copies.isEmpty()) return false;
+            const auto found = copies.constFind(twin.value(QStringLiteral("item_nr")).toLongLong());
+            return found != copies.cend() && *found != item_nr;
+        };
+        QString difference;
+        const Twins found = Compare_twins(*twins, *row, t.walks_foreign, another_s_copy, difference);
+        if (found == Twins::None) {
             if (!(t.walks_foreign ? Import() : Export())) return Outcome::Done;
             const auto a = Ask(QString::fromLatin1(t.missing) + kCrLf + kCrLf + Describe_sync_item(name_, *row),
                                QString::fromLatin1(t.missing_title));
             if (a == platform::Answer::Cancel) return Outcome::Cancelled;
             if (a != platform::Answer::Yes) return Outcome::Done;
             Copy_sync_item(*row, *twins, true);
+            copies.insert(twins->value(QStringLiteral("item_nr")).toLongLong(), item_nr);
             changed.insert(key_of(*row));
             if (t.walks_foreign) {
                 ++counts_.imported;
@@ -349,8 +369,7 @@ private:
             return Outcome::Done;
         }
         if (!Overwrite_local() && !Overwrite_foreign()) return Outcome::Done;
-        QString difference;
-        if (!All_twins_differ(*twins, *row, t.walks_foreign, difference)) return Outcome::Done;
+        if (found == Twins::Same) return Outcome::Done;
         platform::Recordset& local = t.walks_foreign ? *twins : *row;
         platform::Recordset& foreign = t.walks_foreign ? *row : *twins;
         // Copies one side over the other; both keys, before and after, count as changed.
@@ -390,6 +409,9 @@ private:
     const quint64 closings_;
     bool read_ = false;
     Rows_by_collection local_rows_, foreign_rows_;
+    // The rows this run added to each database, by their number there, with
+    // the number of the row each is a copy of.
+    QHash<qint64, qint64> copies_in_local_, copies_in_foreign_;
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QStringEncoder>
 
 #include <csignal>
@@ -137,6 +138,40 @@ TEST_F(Csv, OldFilesWithLoneQuotesAreGluedAndRegionalDatesRead) {
     // A well-formed line keeps its empty title.
     EXPECT_TRUE(field(2, "item_title").isNull());
     EXPECT_EQ(field(2, "item_content").toString(), QStringLiteral("content"));
+}
+
+// A file of another program (a spreadsheet saved as CSV) writes its dates
+// in the regional short form, often with a two-digit year or without
+// leading zeros: each reads as the date the user means, years from 30 to 99
+// in the 1900s and from 00 to 29 in the 2000s.
+TEST_F(Csv, DatesOfASpreadsheetReadAsTheDatesTheyMean) {
+    const QLocale before;
+    const QByteArray head =
+        "item_nr,collection,cat,mark,item_id,seq,item_title,item_content,date_expiry,date_remind,date_notified,date_ref\r\n";
+    struct Case {
+        const char* locale;
+        const char* line;
+        const char* expiry;
+        const char* remind;
+        const char* ref;
+    };
+    for (const Case c :
+         {Case{"de_DE", "5,Agenda,Work,,,001,Title,\"He said \"\"no\"\", then left\",01.03.24,1.3.2024,,31.12.1999\r\n",
+               "2024-03-01 00:00:00", "2024-03-01 00:00:00", "1999-12-31 00:00:00"},
+          Case{"en_US", "5,Agenda,Work,,,001,Title,plain,3/1/24,12/31/29,,1/1/30 10:00\r\n", "2024-03-01 00:00:00",
+               "2029-12-31 00:00:00", "1930-01-01 10:00:00"},
+          Case{"it_IT", "5,Agenda,Work,,,001,Title,plain,1/3/24 08:15:00,01/03/2024,,5/6/99\r\n",
+               "2024-03-01 08:15:00", "2024-03-01 00:00:00", "1999-06-05 00:00:00"}}) {
+        SCOPED_TRACE(c.locale);
+        QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
+        const Csv_import_result r = import(head + c.line);
+        EXPECT_EQ(r.imported, 1);
+        EXPECT_EQ(field(5, "date_expiry").toString(), QLatin1String(c.expiry));
+        EXPECT_EQ(field(5, "date_remind").toString(), QLatin1String(c.remind));
+        EXPECT_EQ(field(5, "date_ref").toString(), QLatin1String(c.ref));
+    }
+    QLocale::setDefault(before);
+    EXPECT_EQ(field(5, "item_content").toString(), QStringLiteral("plain"));
 }
 
 TEST_F(Csv, AFileWithoutRecordsIsReadWhileTheProgramAnswers) {

@@ -2,6 +2,8 @@
 // comparing fields, the difference and description texts, and copying.
 #include <gtest/gtest.h>
 
+#include <QLocale>
+
 #include <map>
 
 #include "exchange/sync_items.h"
@@ -99,6 +101,46 @@ TEST_F(SyncItems, FieldsCompareTrimmedIgnoringCaseWithNullAsEmpty) {
         EXPECT_EQ(diff.isEmpty(), !c.differs);
         EXPECT_EQ(Same_sync_rows(read[c.local], read[c.foreign]), !c.differs);
     }
+}
+
+// Regional settings whose short date has a two-digit year (American,
+// Italian, German) must not make dates a hundred years apart one date, nor
+// show them so that the user cannot tell them apart.
+TEST_F(SyncItems, DatesAHundredYearsApartDifferUnderEveryRegionalSetting) {
+    auto db = store(QStringLiteral("years.zuk"),
+                    {{.collection = "Agenda", .cat = "C", .title = "Birthday",
+                      .dateRef = QDateTime(QDate(1925, 3, 1), QTime(0, 0)), .itemNr = 1},
+                     {.collection = "Agenda", .cat = "C", .title = "Birthday",
+                      .dateRef = QDateTime(QDate(2025, 3, 1), QTime(0, 0)), .itemNr = 2},
+                     {.collection = "Agenda", .cat = "C", .title = "Birthday",
+                      .dateRef = QDateTime(QDate(2125, 3, 1), QTime(9, 30)), .itemNr = 3}});
+    std::map<qint64, Sync_row> read;
+    for (const Sync_row& r : Read_sync_rows(*db)) read[r.item_nr] = r;
+    const QLocale before;
+    struct Case {
+        const char* locale;
+        const char* y1925;
+        const char* y2125;
+    };
+    for (const Case c : {Case{"en_US", "3/1/1925", "3/1/2125 09:30:00"}, Case{"it_IT", "01/03/1925", "01/03/2125 09:30:00"},
+                         Case{"de_DE", "01.03.1925", "01.03.2125 09:30:00"}, Case{"en_GB", "01/03/1925", "01/03/2125 09:30:00"}}) {
+        SCOPED_TRACE(c.locale);
+        QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
+        for (const auto& [a, b] : {std::pair<qint64, qint64>{1, 2}, {2, 3}, {1, 3}}) {
+            QString diff;
+            EXPECT_TRUE(Sync_rows_differ(*row(*db, a), *row(*db, b), diff)) << a << " " << b;
+            EXPECT_FALSE(Same_sync_rows(read[a], read[b])) << a << " " << b;
+        }
+        QString diff;
+        Sync_rows_differ(*row(*db, 1), *row(*db, 3), diff);
+        EXPECT_TRUE(diff.contains(QStringLiteral("Value in local database:    \r\n") + QLatin1String(c.y1925) + kCrLf))
+            << diff.toStdString();
+        EXPECT_TRUE(diff.contains(QStringLiteral("Value in foreign database: \r\n") + QLatin1String(c.y2125) + kCrLf))
+            << diff.toStdString();
+        EXPECT_TRUE(Describe_sync_item(QStringLiteral("Agenda"), *row(*db, 1))
+                        .contains(QStringLiteral("Date: ") + QLatin1String(c.y1925) + kCrLf));
+    }
+    QLocale::setDefault(before);
 }
 
 TEST_F(SyncItems, TheDifferenceTextHasOneHeaderAndABlockPerFieldCutAt511) {

@@ -5,8 +5,10 @@
 // file, a full disk) that stop the run and say what was stored where.
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 
 #include "exchange/registration.h"
@@ -254,6 +256,46 @@ TEST_F(SyncWindow, ARowCopiedOverEarlierInThePassIsComparedAsItNowStands) {
     EXPECT_TRUE(m[1].endsWith(QStringLiteral("Do you want to copy item FROM FOREIGN TO LOCAL?")));
     EXPECT_EQ(m[3], summary(QStringLiteral("Agenda"), 0, 0, 1, 0));
     EXPECT_EQ(localItems(), (QStringList{"Agenda/Plan=a"}));
+}
+
+// Two items of one title in one category (two meetings, two calls) that
+// one side lacks: each is offered for import or export, one after the other.
+// The second is no change of the first one's new copy, and a second run
+// finds nothing left to do.
+TEST_F(SyncWindow, ItemsOfOneTitleThatTheOtherSideLacksAreOfferedEachInTurn) {
+    const QString foreign = makeForeign({{.collection = "Agenda", .cat = "Work", .title = "Meeting", .content = "monday"},
+                                         {.collection = "Agenda", .cat = "Work", .title = "Meeting", .content = "friday"}});
+    openLocal({{.collection = "Agenda", .cat = "Home", .title = "Call", .content = "mum"},
+               {.collection = "Agenda", .cat = "Home", .title = "call", .content = "dad"}},
+              foreign);
+    f_sync* w = openWindow();
+    ASSERT_NE(w, nullptr);
+    QStringList questions, others;
+    Watched watched(nullptr, [&](const platform::MessageBox& box) {
+        (box.buttons == platform::Buttons::YesNoCancel ? questions : others) << box.text;
+    });
+    synchronize(w);
+    ASSERT_EQ(questions.size(), 4) << questions.join(QStringLiteral("\n----\n")).toStdString();
+    const QString import = QStringLiteral("The following item does not exist in the local database. Do you want to import it?");
+    const QString export_ = QStringLiteral("The following item does not exist in the foreign database. Do you want to export it?");
+    EXPECT_TRUE(questions[0].startsWith(import));
+    EXPECT_TRUE(questions[1].startsWith(import)) << questions[1].toStdString();
+    EXPECT_TRUE(questions[2].startsWith(export_));
+    EXPECT_TRUE(questions[3].startsWith(export_)) << questions[3].toStdString();
+    ASSERT_EQ(others.size(), 2);
+    EXPECT_EQ(others[0], summary(QStringLiteral("Agenda"), 2, 2, 0, 0));
+    const QStringList both = {"Agenda/Call=mum", "Agenda/Meeting=friday", "Agenda/Meeting=monday", "Agenda/call=dad"};
+    QStringList local = localItems(), foreign_items = foreignItems();
+    local.sort(Qt::CaseSensitive);
+    foreign_items.sort(Qt::CaseSensitive);
+    EXPECT_EQ(local, both);
+    EXPECT_EQ(foreign_items, both);
+
+    questions.clear();
+    others.clear();
+    synchronize(w);
+    EXPECT_TRUE(questions.isEmpty()) << questions.value(0).toStdString();
+    EXPECT_EQ(others, QStringList{kTerminated});
 }
 
 TEST_F(SyncWindow, StartChecksStopBeforeAnythingIsOpened) {
@@ -684,3 +726,104 @@ TEST_F(SyncWindow, AForeignFileOrFolderThatCannotBeWrittenIsRefusedBeforeAnyQues
 }
 
 }  // namespace
+
+// Two copies of a user's items that drifted apart for months: contents
+// changed on either side, items added on either side, reference dates moved
+// by a century, categories written in another case, the same title in two
+// collections. Every question answered Yes: the counts of the summaries are
+// those of the questions, both files end up with the same items, and a
+// second run right after finds nothing left to do.
+TEST_F(SyncWindow, DriftedCopiesMeetAndASecondRunFindsNothingLeftToDo) {
+    // American regional settings: a short date with a two-digit year.
+    const QLocale locale_before;
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    struct Restore {
+        QLocale l;
+        ~Restore() { QLocale::setDefault(l); }
+    } restore{locale_before};
+    std::vector<ItemRow> common, local_rows, foreign_rows;
+    const QString long_text = QStringLiteral("A long note\r\n").repeated(300);
+    for (int i = 0; i < 6000; ++i) {
+        const char* collection = i % 3 == 0 ? "Contacts" : "Agenda";
+        ItemRow r{.collection = collection, .cat = QStringLiteral("Cat %1").arg(i % 40),
+                  .title = QStringLiteral("Item %1").arg(i / 2), .content = long_text + QString::number(i)};
+        if (i % 7 == 0) r.dateRef = QDateTime(QDate(1900 + i % 250, 1 + i % 12, 1 + i % 28), QTime(i % 24, 0));
+        common.push_back(r);
+    }
+    local_rows = common;
+    foreign_rows = common;
+    int changed = 0, moved = 0;
+    for (size_t i = 0; i < common.size(); i += 29) {
+        foreign_rows[i].content += QStringLiteral(" (changed)");
+        ++changed;
+    }
+    for (size_t i = 7; i < common.size(); i += 91) {
+        if (!foreign_rows[i].dateRef.isValid() || i % 29 == 0) continue;
+        foreign_rows[i].dateRef = foreign_rows[i].dateRef.toDateTime().addYears(100);
+        ++moved;
+    }
+    for (size_t i = 3; i < common.size(); i += 31) foreign_rows[i].cat = foreign_rows[i].cat.toUpper();
+    for (int i = 0; i < 150; ++i) {
+        local_rows.push_back({.collection = "Agenda", .cat = "New", .title = QStringLiteral("Local %1").arg(i)});
+        foreign_rows.push_back({.collection = "Contacts", .cat = "New", .title = QStringLiteral("Foreign %1").arg(i),
+                                .dateRef = QDateTime(QDate(2090, 1, 1), QTime(0, 0))});
+    }
+    ASSERT_GT(moved, 10);
+    const QString foreign = makeForeign(foreign_rows);
+    openLocal(local_rows, foreign);
+    f_sync* w = openWindow();
+    ASSERT_NE(w, nullptr);
+    QStringList questions, others;
+    Watched watched(nullptr, [&](const platform::MessageBox& box) {
+        (box.buttons == platform::Buttons::YesNoCancel ? questions : others) << box.text;
+    });
+    QElapsedTimer timer;
+    timer.start();
+    synchronize(w);
+    const qint64 first_ms = timer.elapsed();
+    // Each pair that differs is asked about once (Yes copies foreign over
+    // local in the first pass); each item on one side only once.
+    EXPECT_EQ(questions.size(), changed + moved + 300);
+    EXPECT_EQ(questions.filter(QStringLiteral("Do you want to copy item FROM FOREIGN TO LOCAL?")).size(), changed + moved);
+    EXPECT_EQ(QSet<QString>(questions.begin(), questions.end()).size(), questions.size()) << "a question was asked twice";
+    int asked_agenda = 0, asked_contacts = 0;
+    for (const QString& q : questions) {
+        if (q.contains(QStringLiteral("Collection: Agenda\r\n"))) ++asked_agenda;
+        if (q.contains(QStringLiteral("Collection: Contacts\r\n"))) ++asked_contacts;
+    }
+    ASSERT_EQ(others.size(), 3) << others.join(QStringLiteral("\n----\n")).toStdString();
+    const auto count_of = [](const QString& summary, const char* line) {
+        const qsizetype at = summary.indexOf(QLatin1String(line));
+        return at < 0 ? -1 : summary.mid(at + qsizetype(strlen(line))).section(QStringLiteral("\r\n"), 0, 0).toInt();
+    };
+    for (const QString& s : others.mid(0, 2)) {
+        const int total = count_of(s, "Items imported from foreign database: ") + count_of(s, "Items exported to foreign database: ") +
+                          count_of(s, "Items overwritten on local database: ") + count_of(s, "Items overwriten on foreign database: ");
+        if (s.contains(QStringLiteral("\"Agenda\""))) EXPECT_EQ(total, asked_agenda) << s.toStdString();
+        else EXPECT_EQ(total, asked_contacts) << s.toStdString();
+    }
+    EXPECT_EQ(others[2], kTerminated);
+    const QStringList local_after = localItems();
+    EXPECT_EQ(local_after.size(), qsizetype(common.size() + 300));
+    // The same items on both sides (titles, collections and contents).
+    EXPECT_EQ(local_after, foreignItems());
+    const auto dates = [](platform::Database& db) {
+        QStringList out;
+        auto rs = db.openRecordset(QStringLiteral("select item_title, collection, date_ref from repos order by collection, item_title, date_ref"));
+        for (; !rs->eof(); rs->moveNext()) out << rs->text(QStringLiteral("item_title")) + rs->text(QStringLiteral("date_ref"));
+        return out;
+    };
+    EXPECT_EQ(dates(*GLB_db), dates(*platform::Database::open(foreign_path)));
+
+    // Right after: nothing left to do.
+    questions.clear();
+    others.clear();
+    timer.restart();
+    synchronize(w);
+    EXPECT_TRUE(questions.isEmpty()) << questions.value(0).toStdString();
+    EXPECT_EQ(others, QStringList{kTerminated});
+    // What the user waits for: the whole first run's own work, and the second run.
+    EXPECT_LT(first_ms, 60000);
+    EXPECT_LT(timer.elapsed(), 10000);
+    EXPECT_EQ(GLB_db->scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+}
