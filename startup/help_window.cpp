@@ -10,10 +10,13 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QStringDecoder>
+#include <QTextDocument>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/services.h"
 #include "store/globals.h"
@@ -25,6 +28,46 @@ QPointer<Help_window>& instance() {
     return w;
 }
 
+// Whether the user was told this run that a help page cannot be shown.
+bool& toldDamagedPage() {
+    static bool told = false;
+    return told;
+}
+
+// Larger than any help page the program comes with by far; a file this size
+// is not a help page, and reading it would hold the window up.
+constexpr qint64 kLargestHelpPage = 8 * 1024 * 1024;
+
+// A page the help window can show: a readable file of HTML text of a sane
+// size, whole (a page that opens <html> also closes it).
+bool showablePage(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() <= 0 || info.size() > kLargestHelpPage) return false;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QByteArray bytes = f.read(kLargestHelpPage + 1);
+    if (bytes.isEmpty() || bytes.size() > kLargestHelpPage || bytes.contains('\0')) return false;
+    const QByteArray lower = bytes.toLower();
+    if (!lower.contains('<')) return false;
+    if (lower.contains("<html") && !lower.contains("</html")) return false;
+    // Text of some encoding: UTF-8, or the one the page declares.
+    if (!lower.contains("charset")) {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString text = utf8.decode(bytes);
+        if (utf8.hasError()) return false;
+        if (!Qt::mightBeRichText(text.left(4096)) && !lower.contains("<p")) return false;
+    }
+    return true;
+}
+
+QString ownHelpFolder() {
+    return platform::programFolder() + QStringLiteral("/help");
+}
+
+QString installedHelpFolder() {
+    return platform::resourcesFolder() + QStringLiteral("/help");
+}
+
 QString helpTitle() {
     return GLB_product_title.isEmpty() ? QStringLiteral("Help") : GLB_product_title + QStringLiteral(" - Help");
 }
@@ -33,6 +76,7 @@ QString helpTitle() {
 
 namespace help_window_module {
 void reset() {
+    toldDamagedPage() = false;
     if (Help_window* w = instance().data()) {
         instance() = nullptr;
         delete w;
@@ -42,9 +86,26 @@ void reset() {
 static const platform::ModuleReset helpWindowReset{&help_window_module::reset};
 
 QString Help_folder() {
-    const QString own = platform::programFolder() + QStringLiteral("/help");
-    if (QFileInfo(own + QStringLiteral("/index.html")).isFile()) return own;
-    return platform::resourcesFolder() + QStringLiteral("/help");
+    const QString own = ownHelpFolder();
+    if (showablePage(own + QStringLiteral("/index.html"))) return own;
+    return installedHelpFolder();
+}
+
+QString Help_page_path(const QString& name) {
+    const QString own = ownHelpFolder() + QLatin1Char('/') + name;
+    if (showablePage(own)) return own;
+    const QString installed = installedHelpFolder() + QLatin1Char('/') + name;
+    const bool damaged = QFileInfo(own).isFile() || QFileInfo(own).isSymLink();
+    if (QFileInfo(installed).canonicalFilePath() == QFileInfo(own).canonicalFilePath() || !showablePage(installed))
+        return {};
+    if (damaged && !toldDamagedPage()) {
+        // The user's file stays as it is; the installed page stands in.
+        toldDamagedPage() = true;
+        platform::msgBox(QStringLiteral("The help page ") + own +
+                         QStringLiteral(" cannot be read. The program shows its own copy of the page; the file is "
+                                        "left as it is."));
+    }
+    return installed;
 }
 
 QString Help_page_name(long context) {
@@ -81,8 +142,23 @@ Help_window::Help_window() : QWidget(nullptr, Qt::Window) {
     b_back->setEnabled(false);
     platform::connectGuarded(browser, &QTextBrowser::anchorClicked, this, [this](const QUrl& link) {
         const QUrl url = browser->source().resolved(link);
-        if (url.isLocalFile()) browser->setSource(url);
-        else platform::shell().openUrl(url);
+        if (!url.isLocalFile()) {
+            platform::shell().openUrl(url);
+            return;
+        }
+        // A page of the help is taken from where it can be shown.
+        const QFileInfo target(url.toLocalFile());
+        const QString dir = QDir::cleanPath(target.absolutePath());
+        if (dir == QDir::cleanPath(ownHelpFolder()) || dir == QDir::cleanPath(installedHelpFolder())) {
+            const QString path = Help_page_path(target.fileName());
+            if (!path.isEmpty()) {
+                QUrl page = QUrl::fromLocalFile(path);
+                page.setFragment(url.fragment());
+                browser->setSource(page);
+                return;
+            }
+        }
+        browser->setSource(url);
     });
     platform::connectGuarded(browser, &QTextBrowser::sourceChanged, this, [this](const QUrl& url) {
         current_ = url.isLocalFile() ? QFileInfo(url.toLocalFile()).fileName() : QString();
@@ -92,9 +168,9 @@ Help_window::Help_window() : QWidget(nullptr, Qt::Window) {
 
 bool Help_window::Show_topic(long context) {
     const QString folder = Help_folder();
-    const QString page = folder + QLatin1Char('/') + Help_page_name(context);
-    browser->setSearchPaths({folder});
-    if (QFileInfo(page).isFile()) {
+    const QString page = Help_page_path(Help_page_name(context));
+    browser->setSearchPaths({ownHelpFolder(), installedHelpFolder()});
+    if (!page.isEmpty()) {
         browser->setSource(QUrl::fromLocalFile(page));
         current_ = Help_page_name(context);
         return true;

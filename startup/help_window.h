@@ -16,6 +16,12 @@ void reset();  // closes the help window
 // The folder of the help pages: the program folder's "help", else the
 // installed resources' "help".
 QString Help_folder();
+// The file shown for a help page: the program folder's copy, else (when it is
+// missing or cannot be shown: empty, cut short, not HTML text, huge) the
+// installed one; the user is told once in a run when a file of the program
+// folder is passed over, and the file is never changed. "" when neither can
+// be shown.
+QString Help_page_path(const QString& name);
 // "topic-<context>.html"; the contents page for context 0.
 QString Help_page_name(long context);
 

@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
@@ -17,6 +18,7 @@
 #include <cmath>
 
 #include "platform/db.h"
+#include "platform/dialogs.h"
 #include "platform/forms.h"
 #include "platform/paths.h"
 #include "startup/main_window.h"
@@ -57,8 +59,32 @@ constexpr double kCheckHeight = 330;
 
 }  // namespace
 
+namespace {
+// Whether the user was told this run that the tips file cannot be read.
+bool& toldDamagedTips() {
+    static bool told = false;
+    return told;
+}
+
+// Opens a tips file for reading and checks that it holds the table of tips
+// with its fields; raises platform::Error otherwise. The file is never written.
+std::unique_ptr<platform::Database> openTips(const QString& path) {
+    platform::OpenMode mode;
+    mode.readOnly = true;
+    auto db = platform::Database::open(path, {}, mode);
+    const QStringList fields = db->fieldNames(QStringLiteral("tips"));
+    for (const char* f : {"tip_nr", "tip_title", "tip_content", "help_nr"}) {
+        if (!fields.contains(QLatin1String(f), Qt::CaseInsensitive))
+            throw platform::Error(platform::kErrGeneral, QStringLiteral("The file holds no table of tips."));
+    }
+    db->scalar(QStringLiteral("select count(*) from tips"));  // reads the table's pages
+    return db;
+}
+}  // namespace
+
 namespace tips_module {
 void reset() {
+    toldDamagedTips() = false;
     if (f_tip* w = instance().data()) {
         instance() = nullptr;
         QWidget* outer = w->window();
@@ -71,6 +97,13 @@ static const platform::ModuleReset tipsReset{&tips_module::reset};
 
 QString Tips_database_path() {
     return platform::programFolder() + QStringLiteral("/lang.db");
+}
+
+QString Built_in_tips_path() {
+    const QString generated = platform::generatedResourcesFolder();
+    if (!generated.isEmpty() && QFileInfo(generated + QStringLiteral("/lang.db")).isFile())
+        return generated + QStringLiteral("/lang.db");
+    return platform::resourcesFolder() + QStringLiteral("/lang.db");
 }
 
 QString text_with_trel_replacing_ZUK_if_needed(const QString& text) {
@@ -162,7 +195,27 @@ void f_tip::Load() {
 
     have_tips_ = false;
     try {
-        tips_ = platform::Database::open(Tips_database_path());
+        tips_.reset();
+        const QString path = Tips_database_path();
+        if (QFileInfo::exists(path)) {
+            try {
+                tips_ = openTips(path);
+            } catch (const platform::Error&) {
+                // The user's file stays as it is; the program's own tips stand in.
+                const QString built = Built_in_tips_path();
+                if (QFileInfo(built).canonicalFilePath() != QFileInfo(path).canonicalFilePath() &&
+                    QFileInfo(built).isFile()) {
+                    tips_ = openTips(built);
+                    if (!toldDamagedTips()) {
+                        toldDamagedTips() = true;
+                        platform::msgBox(QStringLiteral("The tips file ") + path +
+                                         QStringLiteral(" cannot be read. The program shows its built-in tips; the "
+                                                        "file is left as it is."));
+                    }
+                }
+            }
+        }
+        if (!tips_) throw platform::Error(platform::kErrGeneral, QStringLiteral("No tips file."));
         const QVariant high = tips_->scalar(QStringLiteral("select max (tip_nr) from tips"));
         const QVariant low = tips_->scalar(QStringLiteral("select min (tip_nr) from tips"));
         if (!high.isNull() && !low.isNull()) {

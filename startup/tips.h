@@ -30,6 +30,8 @@ void reset();  // closes the tips window
 
 // lang.db in the program folder.
 QString Tips_database_path();
+// The tips the program was installed with, shown when lang.db cannot be read.
+QString Built_in_tips_path();
 // The tip text as the current edition shows it.
 QString text_with_trel_replacing_ZUK_if_needed(const QString& text);
 

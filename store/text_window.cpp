@@ -12,6 +12,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QGuiApplication>
+#include <QScreen>
+#include <algorithm>
+#include <cmath>
 
 #include "platform/forms.h"
 #include "platform/jet_sql.h"
@@ -45,6 +49,30 @@ QString numberText(double v) {
 void placeTwips(QWidget* w, double left, double top, double width, double height) {
     w->setGeometry(platform::twipsToPixels(left), platform::twipsToPixels(top),
                    std::max(0, platform::twipsToPixels(width)), std::max(0, platform::twipsToPixels(height)));
+}
+
+// How much of a window (twips across and down) must show on a screen for the
+// user to reach it.
+constexpr double kVisibleTwips = 600;
+
+// Whether enough of the rectangle shows on the usable screen or on one of the
+// desktop's screens (a window may stand on a second monitor).
+bool showsOnAScreen(const platform::TwipsRect& r) {
+    if (!std::isfinite(r.left) || !std::isfinite(r.top)) return false;
+    const QRect window(platform::twipsToPixels(r.left), platform::twipsToPixels(r.top),
+                       std::max(0, platform::twipsToPixels(r.width)), std::max(0, platform::twipsToPixels(r.height)));
+    const int needed_w = std::min(window.width(), platform::twipsToPixels(kVisibleTwips));
+    const int needed_h = std::min(window.height(), platform::twipsToPixels(kVisibleTwips));
+    auto shows = [&](const QRect& screen) {
+        const QRect common = window.intersected(screen);
+        return !common.isEmpty() && common.width() >= needed_w && common.height() >= needed_h;
+    };
+    if (shows(QRect(0, 0, platform::twipsToPixels(Usable_screen_width()), platform::twipsToPixels(Usable_screen_height()))))
+        return true;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        if (shows(screen->availableGeometry())) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -90,6 +118,17 @@ void Restore_form_position(QWidget* form, const QString& prefix, bool position_o
         };
         r.width = size(storedValue(prefix + QStringLiteral("_width")), 5000, Usable_screen_width() - 1000);
         r.height = size(storedValue(prefix + QStringLiteral("_height")), 6000, Usable_screen_height() - 900);
+    }
+    // A stored edge that leaves no part of the window on the screen (a place
+    // from a larger screen, or garbage) gives way to the centred place, so
+    // the window is never out of the user's reach.
+    if (!showsOnAScreen(r)) {
+        auto reachable = [](double edge, double size, double screen) {
+            const double size_shown = std::min(std::max(size, 0.0), kVisibleTwips);
+            return std::isfinite(edge) && edge + size_shown <= screen && edge + std::max(size, 0.0) >= size_shown;
+        };
+        if (!reachable(r.top, r.height, Usable_screen_height())) r.top = (Usable_screen_height() - r.height) / 2;
+        if (!reachable(r.left, r.width, Usable_screen_width())) r.left = (Usable_screen_width() - r.width) / 2;
     }
     platform::setWindowTwips(form, r);
 }

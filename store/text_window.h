@@ -27,6 +27,8 @@ void Save_window_position(QWidget* form, const QString& prefix, bool position_on
 // top or left of 45000 or more counts as 0, an empty one centres the form (at
 // its current size) on the usable screen; an empty width or height gives 5000
 // or 6000; a width or height is at most the usable screen less 1000 or 900.
+// A stored top or left that would leave no part of the form on any screen
+// gives way to the centred place of that edge.
 void Restore_form_position(QWidget* form, const QString& prefix, bool position_only);
 
 class f_msgbox : public QWidget {

@@ -5,6 +5,10 @@
 #include <QDateTime>
 #include <QFile>
 #include <QLocale>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -42,15 +46,39 @@ void Write_trace(const QString& text) {
     if (!GLB_trace) return;
     try {
         const QString path = Trace_file_path();
-        QFile file(path);
-        if (!file.open(QIODevice::Append | QIODevice::WriteOnly)) return;
-        if (file.size() >= kTraceLimit) {
-            file.close();
+        // Opened without waiting (a named pipe that nobody reads would hold
+        // the program up) and written only when it is a plain file.
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC,
+                              0666);
+        if (fd < 0) return;
+        struct Closer {
+            int fd;
+            ~Closer() { ::close(fd); }
+        } closer{fd};
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return;
+        if (st.st_size >= kTraceLimit) {
             GLB_trace = false;
             platform::msgBox(QStringLiteral("Trace file too large. Please delete it (") + path + QLatin1Char(')'));
             return;
         }
-        file.write((Trace_line(platform::now(), text) + QLatin1Char('\n')).toUtf8());
+        const QByteArray line = (Trace_line(platform::now(), text) + QLatin1Char('\n')).toUtf8();
+        qsizetype written = 0;
+        while (written < line.size()) {
+            const ssize_t n = ::write(fd, line.constData() + written, static_cast<size_t>(line.size() - written));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            written += n;
+        }
+        if (written > 0 && written < line.size()) {
+            // The disk filled up within the line: the part that fitted goes,
+            // so the file never ends in half a line.
+            if (::fstat(fd, &st) == 0 && st.st_size >= written) {
+                if (::ftruncate(fd, st.st_size - written) != 0) {
+                    // Nothing more can be done; the caller goes on.
+                }
+            }
+        }
     } catch (...) {
         // Tracing must never disturb the caller.
     }

@@ -203,6 +203,76 @@ TEST_F(ProgramTexts, HelpTopicsOpenTheirPages) {
     EXPECT_EQ(h->Current_page(), QStringLiteral("topic-68.html"));
 }
 
+// Help pages in the program folder that cannot be shown (zero bytes, cut
+// short, another program's file, a huge file) are kept as they are; the help
+// window shows the installed page instead and says so once in the run. A page
+// the user wrote is shown as it stands.
+TEST_F(ProgramTexts, DamagedHelpPagesGiveWayToTheInstalledOnes) {
+    const QString own = world.programFolder() + QStringLiteral("/help");
+    ASSERT_TRUE(QDir().mkpath(own));
+    QFile installed(platform::resourcesFolder() + QStringLiteral("/help/index.html"));
+    ASSERT_TRUE(installed.open(QIODevice::ReadOnly));
+    const QByteArray whole = installed.readAll();
+    installed.close();
+
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(own + QLatin1Char('/') + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    };
+    const auto read = [&](const QString& name) {
+        QFile f(own + QLatin1Char('/') + name);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
+    };
+    QByteArray picture("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+    picture += QByteArray(4000, '\0');
+    QByteArray huge = "<html><body><p>" + QByteArray(20 * 1024 * 1024, 'x') + "</p></body></html>";
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const std::vector<Case> cases = {
+        {"zero bytes", QByteArray()},
+        {"cut short", whole.left(whole.size() / 3)},
+        {"another program's file", picture},
+        {"huge", huge},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        help_window_module::reset();  // a new run of the program
+        write(QStringLiteral("index.html"), c.bytes);
+        write(QStringLiteral("topic-53.html"), c.bytes);
+        world.dialogs->prompts.clear();
+        world.dialogs->answerMessage(platform::Answer::Ok);
+
+        Show_help_contents();
+        Help_window* h = Current_help_window();
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(h->Current_page(), QStringLiteral("index.html"));
+        EXPECT_TRUE(h->browser->toPlainText().contains(QStringLiteral("Veltrano Zedozada help")));
+        ASSERT_EQ(world.dialogs->prompts.size(), 1u);
+        EXPECT_TRUE(world.dialogs->prompts[0].text.contains(own + QStringLiteral("/index.html")))
+            << world.dialogs->prompts[0].text.toStdString();
+
+        // Another damaged page, and the contents again: told once.
+        Show_help_topic(nullptr, 53);
+        EXPECT_EQ(h->Current_page(), QStringLiteral("topic-53.html"));
+        EXPECT_TRUE(h->browser->toPlainText().contains(QStringLiteral("Tag maps")));
+        emit h->browser->anchorClicked(QUrl(QStringLiteral("index.html")));
+        EXPECT_TRUE(h->browser->toPlainText().contains(QStringLiteral("Veltrano Zedozada help")));
+        EXPECT_EQ(world.dialogs->prompts.size(), 1u);
+
+        EXPECT_TRUE(read(QStringLiteral("index.html")) == c.bytes);  // kept as it was
+        EXPECT_TRUE(read(QStringLiteral("topic-53.html")) == c.bytes);
+    }
+
+    // The user's own page.
+    help_window_module::reset();
+    write(QStringLiteral("index.html"), "<html><body><p>My own notes on the program</p></body></html>");
+    Show_help_contents();
+    EXPECT_TRUE(Current_help_window()->browser->toPlainText().contains(QStringLiteral("My own notes on the program")));
+}
+
 TEST_F(ProgramTexts, EveryHelpContextHasAPageAndEveryLinkAPlace) {
     const QString folder = platform::resourcesFolder() + QStringLiteral("/help");
     for (long context : {2, 3, 4, 53, 66, 68, 69})

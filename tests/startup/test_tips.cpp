@@ -3,6 +3,8 @@
 // tips database made at build time.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QLabel>
@@ -248,6 +250,74 @@ TEST_F(Tips, WithoutTipsTheWindowSaysSo) {
     makeTips({});  // the table without rows
     w = open();
     EXPECT_EQ(w->lab_tip_title->text(), QStringLiteral("No tips available"));
+}
+
+// A tips file that cannot be read as the program's tips (zero bytes, cut
+// short, not a database, another program's database) is left as it is; the
+// window shows the built-in tips and says so once in the run.
+TEST_F(Tips, ADamagedTipsFileShowsTheBuiltInTipsAndIsKept) {
+    const QString built = platform::generatedResourcesFolder() + QStringLiteral("/lang.db");
+    ASSERT_TRUE(QFileInfo::exists(built));
+    QFile source(built);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray whole = source.readAll();
+    source.close();
+
+    const auto otherProgram = [&] {
+        const QString path = Tips_database_path();
+        platform::Database::createItemStore(path);
+        auto db = platform::Database::open(path);
+        db->execute(QStringLiteral("create table tips (id integer, words text)"));
+        db->execute(QStringLiteral("insert into tips values (1, 'theirs')"));
+        db->close();
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+    };
+    const std::vector<Case> cases = {
+        {"zero bytes", [] { QFile f(Tips_database_path()); ASSERT_TRUE(f.open(QIODevice::WriteOnly)); }},
+        {"cut short", [&] { QFile f(Tips_database_path()); ASSERT_TRUE(f.open(QIODevice::WriteOnly)); f.write(whole.left(6000)); }},
+        {"text in another encoding", [] {
+             QFile f(Tips_database_path());
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write(QByteArray("Astuces du jour: \xe9t\xe9, \xff\xfe caf\xe9\n").repeated(300));
+         }},
+        {"another program's database", otherProgram},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tips_module::reset();  // a new run of the program
+        QFile::remove(Tips_database_path());
+        c.make();
+        QFile before(Tips_database_path());
+        ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+        const QByteArray bytes = before.readAll();
+        before.close();
+
+        world.dialogs->answerMessage(platform::Answer::Ok);
+        f_tip* w = open();
+        ASSERT_NE(w, nullptr);
+        EXPECT_FALSE(w->lab_tip_title->text().isEmpty());
+        EXPECT_NE(w->lab_tip_title->text(), QStringLiteral("No tips available"));
+        EXPECT_TRUE(w->b_next->isEnabled());
+        QTest::mouseClick(w->b_next, Qt::LeftButton);
+        ASSERT_FALSE(world.dialogs->prompts.empty());
+        EXPECT_TRUE(world.dialogs->prompts.back().text.contains(Tips_database_path()))
+            << world.dialogs->prompts.back().text.toStdString();
+        const size_t told = world.dialogs->prompts.size();
+        Unload_single_view(ViewKind::Tip);
+
+        // Once in the run.
+        w = open();
+        EXPECT_NE(w->lab_tip_title->text(), QStringLiteral("No tips available"));
+        EXPECT_EQ(world.dialogs->prompts.size(), told);
+        Unload_single_view(ViewKind::Tip);
+
+        QFile after(Tips_database_path());
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_EQ(after.readAll(), bytes);  // the user's file is kept as it was
+    }
 }
 
 TEST_F(Tips, TheTipsMadeAtBuildTime) {

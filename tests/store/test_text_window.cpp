@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "platform/forms.h"
+#include "platform/jet_sql.h"
 #include "store/globals.h"
 #include "store/screen_geometry.h"
 #include "store/session.h"
@@ -62,7 +63,7 @@ TEST_F(TextWindow, StoredPlacesAndTheirLimits) {
     const Case cases[] = {
         {"1500", "3000", "7000", "5000", 1500, 3000, 7000, 5000},
         {"45000", "60000", "7000", "5000", 0, 0, 7000, 5000},
-        {"-1200", "44999", "7000", "5000", -1200, 44999, 7000, 5000},
+        {"-1200", "14000", "7000", "5000", -1200, 14000, 7000, 5000},
         // At or over the usable screen less 1000 (width) and 900 (height): the limit.
         {"0", "0", QString::number(usable_w - 1000), QString::number(usable_h), 0, 0, usable_w - 1000, usable_h - 900},
         {"0", "0", "99999", QString::number(usable_h - 900), 0, 0, usable_w - 1000, usable_h - 900},
@@ -81,24 +82,54 @@ TEST_F(TextWindow, StoredPlacesAndTheirLimits) {
         EXPECT_NEAR(r.height, c.want_height, 15);
     }
 
-    // A smaller screen shrinks the size, but a stored edge stays even beyond it.
-    store_place(QStringLiteral("9000"), QStringLiteral("14000"), QStringLiteral("14000"), QStringLiteral("10000"));
+    // A smaller screen shrinks the size; a stored edge stays while the window
+    // still shows on the screen, even when it reaches beyond the edge.
+    store_place(QStringLiteral("6000"), QStringLiteral("9000"), QStringLiteral("14000"), QStringLiteral("10000"));
     world.screen->screen = QRect(0, 0, 800, 600);
     world.screen->usable = QRect(0, 0, 800, 570);
     QWidget form;
     Restore_form_position(&form, QStringLiteral("f_msgbox"), false);
     const platform::TwipsRect r = platform::windowTwips(&form);
-    EXPECT_NEAR(r.top, 9000, 15);
-    EXPECT_NEAR(r.left, 14000, 15);
+    EXPECT_NEAR(r.top, 6000, 15);
+    EXPECT_NEAR(r.left, 9000, 15);
     EXPECT_NEAR(r.width, 800 * 15 - 1000, 15);
     EXPECT_NEAR(r.height, 570 * 15 - 900, 15);
+
+    // A place that would leave no part of the window on the screen (stored
+    // on a larger screen, or garbage) puts that edge where a centred window's
+    // would be: the window is never out of the user's reach.
+    struct OffScreen {
+        QString top, left;
+        bool top_kept, left_kept;
+    };
+    const OffScreen off[] = {
+        {"9000", "14000", false, false},   // below and right of an 800 x 570 screen
+        {"-1200", "-20000", true, false},  // far to the left
+        {"-1e300", "3000", false, true},   // garbage
+        {"44999", "-1e300", false, false},
+        {"3000", "44999", true, false},  // a left edge short of 45000, far beyond the screen
+    };
+    for (const OffScreen& c : off) {
+        SCOPED_TRACE((c.top + " " + c.left).toStdString());
+        store_place(c.top, c.left, QStringLiteral("6000"), QStringLiteral("5000"));
+        QWidget moved;
+        Restore_form_position(&moved, QStringLiteral("f_msgbox"), false);
+        const platform::TwipsRect m = platform::windowTwips(&moved);
+        const QRect screen(0, 0, 800, 570);
+        EXPECT_TRUE(moved.frameGeometry().intersects(screen)) << moved.frameGeometry().x() << "," << moved.frameGeometry().y();
+        if (c.top_kept) EXPECT_NEAR(m.top, platform::jetVal(c.top), 15);
+        if (c.left_kept) EXPECT_NEAR(m.left, platform::jetVal(c.left), 15);
+        EXPECT_NEAR(m.width, 6000, 15);
+        EXPECT_NEAR(m.height, 5000, 15);
+    }
+    store_place(QStringLiteral("8000"), QStringLiteral("9000"), QStringLiteral("14000"), QStringLiteral("10000"));
 
     // position_only leaves the size alone.
     QWidget small;
     small.resize(100, 50);
     Restore_form_position(&small, QStringLiteral("f_msgbox"), true);
     EXPECT_EQ(small.size(), QSize(100, 50));
-    EXPECT_NEAR(twips(small.y()), 9000, 15);
+    EXPECT_NEAR(twips(small.y()), 8000, 15);
 }
 
 TEST_F(TextWindow, SavingSkipsAMinimisedWindow) {

@@ -3,6 +3,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <chrono>
+#include <csignal>
+#include <future>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "store/trace.h"
 #include "tests/support/world.h"
@@ -77,6 +82,52 @@ TEST(Trace, UnwritableFolderIsIgnored) {
     QDir().mkpath(Trace_file_path());  // a folder where the file should be
     EXPECT_NO_THROW(Write_trace(QStringLiteral("x")));
     EXPECT_TRUE(world.dialogs->prompts.empty());
+}
+
+// A trace file that is not a plain file (a named pipe nobody reads, a
+// device) never holds the program up: nothing is written and the caller goes
+// on at once.
+TEST(Trace, APipeOrDeviceInPlaceOfTheFileNeverHoldsTheProgramUp) {
+    World world;
+    GLB_trace = true;
+    const QByteArray pipe = QFile::encodeName(Trace_file_path());
+    ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
+    auto done = std::async(std::launch::async, [] { Write_trace(QStringLiteral("x")); });
+    const bool returned = done.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    if (!returned) {
+        // Lets the stuck writer go: a reader opens and drains the pipe.
+        QFile reader(Trace_file_path());
+        (void)reader.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+        done.wait();
+    }
+    EXPECT_TRUE(returned);
+    EXPECT_TRUE(world.dialogs->prompts.empty());
+}
+
+// A disk that fills up within a line: the part of the line that fitted is
+// taken back, so the file never ends in half a line that the next start
+// would run on from.
+TEST(Trace, ADiskFullWithinALineLeavesNoHalfLine) {
+    World world;
+    GLB_trace = true;
+    Write_trace(QStringLiteral("first line"));
+    const QByteArray before = readAll(Trace_file_path());
+    ASSERT_FALSE(before.isEmpty());
+
+    struct rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = static_cast<rlim_t>(before.size() + 10);  // room for 10 bytes only
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    EXPECT_NO_THROW(Write_trace(QStringLiteral("a second line that does not fit")));
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(readAll(Trace_file_path()), before);
+    Write_trace(QStringLiteral("third line"));  // room again
+    EXPECT_TRUE(readAll(Trace_file_path()).startsWith(before));
+    EXPECT_TRUE(readAll(Trace_file_path()).endsWith("- third line\n"));
 }
 
 }  // namespace
