@@ -120,15 +120,21 @@ bool Update_table_item(qint64 item_nr, const TableRecord& r, bool replace, const
         QStringLiteral("select date_ref, date_expiry, date_remind, date_notified from repos where item_nr=?"),
         {item_nr});
     if (old->eof()) return false;
-    QString sql = QStringLiteral(
-        "update repos set collection=?, cat=?, mark=?, item_id=?, item_title=?, item_content=?");
-    QVariantList p{textValue(r.collection), textValue(r.cat), textValue(r.mark), textValue(r.item_id),
-                   textValue(r.title), textValue(r.content)};
+    QStringList sets;
+    QVariantList p;
+    const auto set = [&](bool write, const char* field, const QVariant& value) {
+        if (!write) return;
+        sets << QLatin1String(field) + QStringLiteral("=?");
+        p << value;
+    };
+    set(r.write_collection, "collection", textValue(r.collection));
+    set(r.write_cat, "cat", textValue(r.cat));
+    set(r.write_mark, "mark", textValue(r.mark));
+    set(r.write_item_id, "item_id", textValue(r.item_id));
+    set(r.write_title, "item_title", textValue(r.title));
+    set(r.write_content, "item_content", textValue(r.content));
     const QVariant ref = dateValue(r.date_ref);
-    if (r.write_date_ref && !(replace && ref.isNull())) {
-        sql += QStringLiteral(", date_ref=?");
-        p << ref;
-    }
+    set(r.write_date_ref && !(replace && ref.isNull()), "date_ref", ref);
     bool announce_again = replace;
     if (r.write_expiry_and_reminder) {
         const QVariant exp = dateValue(r.date_expiry), rem = dateValue(r.date_remind);
@@ -138,21 +144,21 @@ bool Update_table_item(qint64 item_nr, const TableRecord& r, bool replace, const
             return d.isValid() && d > now && d != old->dateTime(field);
         };
         if (!r.keep_expiry) {
-            sql += QStringLiteral(", date_expiry=?");
-            p << exp;
+            set(true, "date_expiry", exp);
             if (movedPastNow(exp, QStringLiteral("date_expiry"))) announce_again = true;
         }
         if (!r.keep_remind) {
-            sql += QStringLiteral(", date_remind=?");
-            p << rem;
+            set(true, "date_remind", rem);
             if (movedPastNow(rem, QStringLiteral("date_remind"))) announce_again = true;
         }
     }
-    if (announce_again) sql += QStringLiteral(", date_notified=NULL");
-    sql += QStringLiteral(" where item_nr=?");
-    p << item_nr;
+    if (announce_again) sets << QStringLiteral("date_notified=NULL");
     old.reset();
-    db.execute(sql, p);
+    if (sets.isEmpty()) return true;  // nothing changed: the row stays as stored
+    p << item_nr;
+    db.execute(QStringLiteral("update repos set ") + sets.join(QStringLiteral(", ")) +
+                   QStringLiteral(" where item_nr=?"),
+               p);
     return true;
 }
 

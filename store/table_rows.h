@@ -30,6 +30,9 @@ struct TableRecord {
     // On update: the stored expiry or reminder stays as it is in the file.
     bool keep_expiry = false;
     bool keep_remind = false;
+    // On update: false leaves the stored text as it is.
+    bool write_collection = true, write_cat = true, write_mark = true, write_item_id = true, write_title = true,
+         write_content = true;
 };
 
 // The item numbers a bound query (its first column) yields, in its order.

@@ -296,6 +296,7 @@ void f_gentabx::Table_show_current_record() {
     t_item_id->setText(r.item_id);
     t_item_title->setText(r.title);
     Set_content_text(r.content);
+    shown_texts_ = {r.item_nr, r.collection, r.cat, r.mark, r.item_id, r.title, r.content};
     VL_cur_colcat = r.collection + QStringLiteral(": ") + r.cat;
     GLB_active_colcat = VL_cur_colcat;
 
@@ -330,6 +331,7 @@ void f_gentabx::Table_clear_edit_fields() {
     Set_content_text(QString());
     VL_current_seq.clear();
     shown_exp_ = shown_rem_ = shown_ref_ = {};
+    shown_texts_ = {};
     b_save->setEnabled(false);
     GLB_active_colcat.clear();
     VL_cur_colcat.clear();

@@ -1,6 +1,8 @@
 // The table window's item commands: opening or running the current item, the
 // pop-up menu's commands, row drags and sorts, bulk replacements, in-grid
 // editing, the lookup list and the links of the content.
+#include <limits>
+
 #include <QApplication>
 #include <QDate>
 #include <QDir>
@@ -557,6 +559,9 @@ public:
         if (!allowed) return nullptr;
         auto* editor = new QLineEdit(parent);
         editor->setFrame(false);
+        // A line box keeps 32767 characters unless told otherwise: a longer
+        // content would be cut, or refuse what the user types.
+        editor->setMaxLength(std::numeric_limits<int>::max());
         Q_UNUSED(option);
         QObject::connect(editor, &QLineEdit::textEdited, w_, [w = w_] { platform::guarded([&] { w->grid_Change(); }); });
         return editor;

@@ -1,5 +1,7 @@
 // The table window's place, size and column widths (kept in the general
 // parameters), and the layout pass that places every control.
+#include <cmath>
+
 #include <QDateTime>
 #include <QHeaderView>
 #include <QLabel>
@@ -191,7 +193,12 @@ void f_gentabx::set_col_widths() {
             continue;
         }
         const QString s = Get_general_param(placeKey(k, QStringLiteral("col_%1_width").arg(n)));
-        col_twips_[n] = s.trimmed().isEmpty() ? defaultWidth(k, n) : Numeric_value(s);
+        const double stored = s.trimmed().isEmpty() ? defaultWidth(k, n) : Numeric_value(s);
+        // A width wider than any column can be (or no finite number) was not
+        // left by this window: the column takes its default.
+        col_twips_[n] = std::isfinite(stored) && stored <= platform::pixelsToTwips(platform::kMaxWidgetPixels)
+                            ? stored
+                            : defaultWidth(k, n);
     }
     for (int n = VL_column_count + 1; n < kGridColumns; ++n) col_twips_[n] = 0;
     for (int n = 1; n <= VL_column_count; ++n)

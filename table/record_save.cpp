@@ -143,6 +143,19 @@ void f_gentabx::Check_save(bool& ask, bool& ok) {
     qint64 saved_nr = 0;
     const qint64 shown_before = VL_item_nr;
     const bool inserting = mode.compare(QLatin1String("ins"), Qt::CaseInsensitive) == 0;
+    if (!inserting && shown_texts_.item_nr != 0 && shown_texts_.item_nr == VL_item_nr) {
+        // An edit writes what the user changed; a field left as it was read
+        // keeps what is stored now (another window may have changed it).
+        rec.write_collection = rec.collection != shown_texts_.collection;
+        rec.write_cat = rec.cat != shown_texts_.cat;
+        rec.write_mark = rec.mark != shown_texts_.mark;
+        rec.write_item_id = rec.item_id != shown_texts_.item_id;
+        rec.write_title = rec.title != shown_texts_.title;
+        rec.write_content = rec.content != shown_texts_.content;
+        if (shown_exp_.Untouched(t_date_exp->value())) rec.keep_expiry = true;
+        if (shown_rem_.Untouched(t_date_rem->value())) rec.keep_remind = true;
+        if (shown_ref_.Untouched(t_date_ref->value())) rec.write_date_ref = false;
+    }
     try {
         // The Replace question comes before anything is written.
         qint64 duplicate = 0;

@@ -318,6 +318,13 @@ private:
     QString shown_content_;
     // The shown record's dates as stored and as their fields show them.
     Shown_date shown_exp_, shown_rem_, shown_ref_;
+    // The shown record's texts as read: a save of an edit writes only the
+    // fields the user changed, so what another window stored meanwhile in
+    // the others stays.
+    struct Shown_texts {
+        qint64 item_nr = 0;
+        QString collection, cat, mark, item_id, title, content;
+    } shown_texts_;
 };
 
 // The table window of a collection slot, when one is loaded.

@@ -483,6 +483,40 @@ TEST_F(RecordEdit, ATitleLongerThanTheFieldIsRefusedAndStays) {
 // The record being changed is deleted meanwhile, by another program on the
 // same file or by another window of this one (which refreshes every view):
 // the user is told so in plain words, nothing is written, and what was typed
+// The same item changed in another window (an editor saves its content)
+// while the table's edit frame holds a typed title: saving the frame stores
+// the title and keeps the content the other window stored.
+TEST_F(RecordEdit, ASaveKeepsWhatAnotherWindowStoredInTheFieldsNotTyped) {
+    Open_store({{.collection = "Money", .cat = "Bank", .title = "rent", .content = "monthly", .mark = "a"}});
+    f_gentabx* w = Open(5);
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(Title_shown(w), QStringLiteral("rent"));
+    Type(w->t_item_title, QStringLiteral("al"));
+    GLB_db->execute(QStringLiteral("update repos set item_content='monthly, from the editor', mark='b' "
+                                   "where item_title='rent'"));
+    Refresh_all_views();
+    EXPECT_EQ(Title_shown(w), QStringLiteral("rental"));
+    Key(w, Qt::Key_F12);
+    EXPECT_EQ(Scalar("select item_title from repos").toString(), QStringLiteral("rental"));
+    EXPECT_EQ(Scalar("select item_content from repos").toString(), QStringLiteral("monthly, from the editor"));
+    EXPECT_EQ(Scalar("select mark from repos").toString(), QStringLiteral("b"));
+}
+
+// The calendar moves an item's expiry date while the table's frame holds a
+// typed title: the save keeps the moved date.
+TEST_F(RecordEdit, ASaveKeepsADateAnotherWindowMoved) {
+    Open_store({{.collection = "Agenda", .cat = "Work", .title = "call",
+                 .dateExpiry = QDateTime(QDate(2026, 2, 20), QTime(9, 0))}});
+    f_gentabx* w = Open(1);
+    ASSERT_NE(w, nullptr);
+    Type(w->t_item_title, QStringLiteral(" back"));
+    GLB_db->execute(QStringLiteral("update repos set date_expiry='2026-03-20 09:00:00'"));
+    Refresh_all_views();
+    Key(w, Qt::Key_F12);
+    EXPECT_EQ(Scalar("select item_title from repos").toString(), QStringLiteral("call back"));
+    EXPECT_EQ(Scalar("select date_expiry from repos").toString(), QStringLiteral("2026-03-20 09:00:00"));
+}
+
 // stays in the frame.
 TEST_F(RecordEdit, ARowDeletedMeanwhileIsReportedPlainlyAndTheTypedTextStays) {
     for (const bool other_program : {true, false}) {

@@ -232,6 +232,56 @@ TEST_F(TableItems, InGridEditWritesOnEnterAndDateColumnsRefuse) {
               QStringList{"This column cannot be edited directly on the row. You should use the \"edit\" function."});
 }
 
+// A cell edit left with Esc writes nothing, and leaves nothing pending: the
+// cell opened again and closed without typing does not write its shown value
+// over what another window stored meanwhile.
+TEST_F(TableItems, AnInGridEditLeftWithEscLeavesNothingPending) {
+    Open_store({{.collection = "Money", .cat = "x", .title = "old title"},
+                {.collection = "Money", .cat = "x", .title = "second"}});
+    f_gentabx* w = Open(5);
+    ASSERT_NE(w, nullptr);
+    QLineEdit* editor = Edit_first_title(w);
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QStringLiteral(" typed"));
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_NE(Nr("old title"), 0);
+    ASSERT_TRUE(w->isVisible());
+
+    GLB_db->execute(QStringLiteral("update repos set item_title='changed elsewhere' where item_title='old title'"));
+    editor = Edit_first_title(w);
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Return, Qt::ShiftModifier);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_NE(Nr("changed elsewhere"), 0);
+    EXPECT_EQ(Nr("old title"), 0);
+}
+
+// A content edited in its grid cell keeps all of its text: a long one (past
+// a line box's usual limit of 32767 characters) with its line breaks gets
+// only what the user typed.
+TEST_F(TableItems, AnInGridEditOfALongContentKeepsItWhole) {
+    QString content;
+    for (int line = 0; content.size() < 40000; ++line)
+        content += QStringLiteral("Line %1 of a long note, with \"quotes\" and 50% done_ok\r\n").arg(line);
+    Open_store({{.collection = "Money", .cat = "x", .title = "long", .content = content}});
+    f_gentabx* w = Open(5);
+    ASSERT_NE(w, nullptr);
+    w->grid->setFocus();
+    w->grid->setCurrentIndex(w->model->index(0, 8));
+    w->grid->edit(w->model->index(0, 8));
+    QApplication::processEvents();
+    auto* editor = w->grid->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->end(false);
+    QTest::keyClicks(editor, QStringLiteral("ok"));
+    QTest::keyClick(editor, Qt::Key_Return, Qt::ShiftModifier);
+    QTRY_COMPARE(Field(Nr("long"), "item_content").size(), content.size() + 2);
+    EXPECT_EQ(Field(Nr("long"), "item_content"), content + QStringLiteral("ok"));
+}
+
 // A row another program deletes while its cell is edited in the grid: the
 // user is told that the change could not be stored, and nothing is written.
 TEST_F(TableItems, AnInGridEditOfARowDeletedMeanwhileIsTold) {

@@ -361,3 +361,35 @@ TEST_F(TablePlace, PlaceAndColumnWidthsAreKeptPerCollection) {
 }
 
 }  // namespace
+
+namespace {
+
+// A stored width the window cannot have come from (beyond any screen, or not
+// a finite number) gives the column its default width; a wide one that a
+// screen can show, a hidden one and one that is no number keep their meaning.
+// The width stored again at the close is the one the column had.
+TEST_F(TablePlace, StoredColumnWidthsBeyondAnyScreenGiveTheDefault) {
+    Open_store({{.collection = "Money", .cat = "Bank", .title = "rent"}});
+    const struct {
+        const char* stored;
+        bool visible;
+        const char* stored_again;
+    } cases[] = {
+        {"1e300", true, "2200"},   {"1e400", true, "2200"},    {"2147483648", true, "2200"},
+        {"100000", true, "100000"}, {"-1e300", false, "0"},     {"0", false, "0"},
+        {"abc", false, "0"},       {"3000", true, "3000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        Set_general_param(QStringLiteral("f_gentabx_5_col_7_width"), QString::fromLatin1(c.stored));
+        f_gentabx* w = Open(5);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(!w->grid->isColumnHidden(7), c.visible);
+        if (c.visible) EXPECT_LE(w->grid->columnWidth(7), platform::twipsToPixels(100000));
+        w->Frame()->close();
+        QTRY_VERIFY(!GLB_table_loaded[5]);
+        EXPECT_EQ(Get_general_param(QStringLiteral("f_gentabx_5_col_7_width")), QString::fromLatin1(c.stored_again));
+    }
+}
+
+}  // namespace
