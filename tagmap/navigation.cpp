@@ -32,17 +32,11 @@ QStringList& openingChain() {
     return chain;
 }
 
-QString chainKey(const QString& map_name) {
-    if (store_detail::Trim_blanks(map_name).compare(kTopMapName, Qt::CaseInsensitive) == 0)
-        return kTopMapName.toLower();
-    return Collection_of(map_name).toLower() + QLatin1Char(':') + Category_of(map_name).toLower();
-}
-
 // Adds the map to the chain; false when it was there already.
 bool joinChain(const QString& map_name) {
-    const QString key = chainKey(map_name);
-    if (openingChain().contains(key)) return false;
-    openingChain() << key;
+    for (const QString& reached : std::as_const(openingChain()))
+        if (Same_map_name(reached, map_name)) return false;
+    openingChain() << map_name;
     return true;
 }
 

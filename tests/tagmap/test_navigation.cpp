@@ -134,6 +134,29 @@ TEST_F(TagMapNavigation, AChainOfFiftyReferencesOpensEachMapOnce) {
     EXPECT_EQ(GLB_map_count, 50);
 }
 
+TEST_F(TagMapNavigation, AMapNamedWithOtherBlanksOrCaseOpensInPlaceOfItsOpenWindow) {
+    // A reference typed "> Agenda:Work" names the map "Agenda: Work": one
+    // window shows a map, however its name was written.
+    Open_store({{.collection = "Agenda", .cat = "Work", .title = "x"},
+                {.collection = "Agenda", .cat = "Home", .title = "y"},
+                {.collection = "Agenda", .cat = "", .title = "no category"}});
+    const QStringList same_map[] = {
+        {"Agenda: Work", "Agenda:Work", "agenda :  WORK ", " Agenda: Work"},
+        {"Agenda", "Agenda:", "agenda :", "AGENDA"},
+        {"Top map", "top map", "TOP MAP"},
+    };
+    for (const QStringList& names : same_map) {
+        SCOPED_TRACE(names.join(QLatin1Char('|')).toStdString());
+        for (const QString& name : names) Open_tag_map(name);
+        EXPECT_EQ(Open_maps().size(), 1) << Open_maps().join(QLatin1Char('|')).toStdString();
+        Unload_all_tag_maps();
+    }
+    // Other maps stay open beside it: another category, the map of the
+    // collection's rows without a category, the collection map.
+    for (const char* name : {"Agenda: Work", "Agenda: Home", "Agenda: ", "Agenda"}) Open_tag_map(QString::fromLatin1(name));
+    EXPECT_EQ(Open_maps().size(), 4) << Open_maps().join(QLatin1Char('|')).toStdString();
+}
+
 TEST_F(TagMapNavigation, TitleWithAPointIsNoChildMap) {
     // "Agenda: Work. Q1" would open "Agenda: Work" on its item "Q1".
     Open_store({{.collection = "Agenda", .cat = "Plans", .title = "Work. Q1", .seq = "001"},
