@@ -201,15 +201,17 @@ void f_create_map::Create_map_from_dialog() {
 }
 
 void f_create_map::b_select_Click() {
-    // The collection without the blanks around it: "Agenda " names the collection map.
+    // The names without the blanks around them, as the map keeps its name
+    // (and its place) under them: "Agenda " names the collection map.
     const QString collection = store_detail::Trim_blanks(t_collection->text());
-    if (!t_cat->text().isEmpty()) Open_tag_map(collection + QStringLiteral(": ") + t_cat->text());
+    if (!t_cat->text().isEmpty())
+        Open_tag_map(collection + QStringLiteral(": ") + store_detail::Trim_blanks(t_cat->text()));
     else Open_tag_map(collection);
     Hide_dialog();
 }
 
 void f_create_map::b_open_table_view_of_map_Click() {
-    GLB_cat_filter = t_cat->text();
+    GLB_cat_filter = store_detail::Trim_blanks(t_cat->text());
     Open_table_by_collection_name(store_detail::Trim_blanks(t_collection->text()));
     Hide_dialog();
 }

@@ -149,12 +149,19 @@ TEST_F(CreateMap, NamesWithBlanksOrAnotherCaseCreateTheMapTheyNameOnce) {
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(opened[1].colcat, QStringLiteral("Agenda"));
     d = Open_dialog();
-    d->t_cat->setText(QStringLiteral("Work"));
     d->t_collection->setText(QStringLiteral("Agenda "));
+    d->t_cat->setText(QStringLiteral(" Work "));
     ASSERT_TRUE(d->b_open_table_view_of_map->isEnabled());
     QTest::mouseClick(d->b_open_table_view_of_map, Qt::LeftButton);
     ASSERT_EQ(opened.size(), 3u);
     EXPECT_EQ(opened[2].slot, Collection_index(QStringLiteral("Agenda")));
+    EXPECT_EQ(opened[2].cat_filter, QStringLiteral("Work"));
+    // The category map opens under the name it keeps its place under.
+    d = Open_dialog();
+    ASSERT_TRUE(d->b_select->isEnabled());
+    QTest::mouseClick(d->b_select, Qt::LeftButton);
+    ASSERT_EQ(opened.size(), 4u);
+    EXPECT_EQ(opened[3].colcat, QStringLiteral("Agenda: Work"));
 }
 
 TEST_F(CreateMap, CategoryLookUpSplitsNamesAndEscHidesListThenDialog) {
