@@ -20,6 +20,7 @@
 #include "store/notes_rows.h"
 #include "store/screen_geometry.h"
 #include "store/session.h"
+#include "store/text_rules.h"
 #include "store/utilities.h"
 #include "store/view_registry.h"
 
@@ -83,7 +84,7 @@ f_create_map::f_create_map() {
 
     using platform::connectGuarded;
     connectGuarded(t_collection, &QLineEdit::textChanged, this, [this] {
-        const bool known = Is_collection(t_collection->text());
+        const bool known = Is_collection(store_detail::Trim_blanks(t_collection->text()));
         b_select->setEnabled(known);
         b_open_table_view_of_map->setEnabled(known);
     });
@@ -172,36 +173,46 @@ void f_create_map::Choose_entry() {
 }
 
 void f_create_map::Create_map_from_dialog() {
-    if (t_collection->text().trimmed().isEmpty()) {
+    // The names without the blanks around them, as every map name reads them:
+    // a category stored with them would be a second category that looks like
+    // the first, and its own map would not find it.
+    const QString typed_collection = store_detail::Trim_blanks(t_collection->text());
+    if (typed_collection.isEmpty()) {
         platform::msgBox(QStringLiteral("Collection should not be empty"));
         return;
     }
-    // A map belongs to a collection of the program.
-    if (!Is_collection(t_collection->text())) {
+    // A map belongs to a collection of the program, written as the program names it.
+    if (!Is_collection(typed_collection)) {
         platform::msgBox(QStringLiteral("Collection not found: ") + t_collection->text());
         return;
     }
-    const QString key = t_collection->text() + QStringLiteral(": ") + t_cat->text();
+    const QString collection = GLB_coll_name[Collection_index(typed_collection)];
+    const QString category = store_detail::Trim_blanks(t_cat->text());
+    const QString key = collection + QStringLiteral(": ") + category;
     // The category as typed, also when its name holds a point (which the map
     // name alone would read as the start of an item title).
-    if (Map_has_items(key, true) || Category_exists(t_collection->text(), t_cat->text())) {
+    if (Map_has_items(key, true) || Category_exists(collection, category)) {
         platform::msgBox(QStringLiteral("Map already exists"));
         b_create_map->setEnabled(false);
         return;
     }
-    Insert_category_placeholder(t_collection->text(), t_cat->text());
+    Insert_category_placeholder(collection, category);
     Open_tag_map(key);
 }
 
 void f_create_map::b_select_Click() {
-    if (!t_cat->text().isEmpty()) Open_tag_map(t_collection->text() + QStringLiteral(": ") + t_cat->text());
-    else Open_tag_map(t_collection->text());
+    // The names without the blanks around them, as the map keeps its name
+    // (and its place) under them: "Agenda " names the collection map.
+    const QString collection = store_detail::Trim_blanks(t_collection->text());
+    if (!t_cat->text().isEmpty())
+        Open_tag_map(collection + QStringLiteral(": ") + store_detail::Trim_blanks(t_cat->text()));
+    else Open_tag_map(collection);
     Hide_dialog();
 }
 
 void f_create_map::b_open_table_view_of_map_Click() {
-    GLB_cat_filter = t_cat->text();
-    Open_table_by_collection_name(t_collection->text());
+    GLB_cat_filter = store_detail::Trim_blanks(t_cat->text());
+    Open_table_by_collection_name(store_detail::Trim_blanks(t_collection->text()));
     Hide_dialog();
 }
 

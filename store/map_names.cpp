@@ -74,6 +74,22 @@ QString Normalize_map_name(const QString& text, QString& title) {
     return text.left(point);
 }
 
+namespace {
+
+// What a map window makes of a map name: its kind and the names it shows.
+QString mapIdentity(const QString& name) {
+    if (name.compare(kTopMapName, Qt::CaseInsensitive) == 0) return QStringLiteral("t");
+    if (Is_collection_name(name)) return QStringLiteral("c|") + Collection_of(name).toLower();
+    return QStringLiteral("m|") + Collection_of(name).toLower() + QLatin1Char(':') + Category_of(name).toLower();
+}
+
+}  // namespace
+
+bool Same_map_name(const QString& a, const QString& b) {
+    if (a.compare(b, Qt::CaseInsensitive) == 0) return true;
+    return mapIdentity(a) == mapIdentity(b);
+}
+
 int Collection_index(const QString& name) {
     for (int k = kCollectionSlots; k >= 1; --k)
         if (GLB_coll_name[k].compare(name, Qt::CaseInsensitive) == 0) return k;

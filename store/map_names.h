@@ -23,6 +23,11 @@ QString Title_of_reference(const QString& text);
 // reference (from a ">" that is not the first character) into title.
 QString Normalize_map_name(const QString& text, QString& title);
 
+// The two names name the same map, as a map window reads them: the top map,
+// one collection map, or one collection and category (blanks around the parts
+// and letter case aside).
+bool Same_map_name(const QString& a, const QString& b);
+
 // Slot 1..45 of a collection name, searched from slot 45 down (of two equal
 // names the higher slot wins); 0 when none.
 int Collection_index(const QString& name);

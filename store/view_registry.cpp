@@ -284,8 +284,7 @@ void Open_tag_map(const QString& map_name) {
     QString title;
     const QString normalized = Normalize_map_name(map_name, title);
     for (int i = 1; i <= GLB_map_count; ++i) {
-        if (GLB_map_in_use[i] && GLB_map_colcat[i].compare(normalized, Qt::CaseInsensitive) == 0)
-            Unload_view(GLB_map_forms[i]);
+        if (GLB_map_in_use[i] && Same_map_name(GLB_map_colcat[i], normalized)) Unload_view(GLB_map_forms[i]);
     }
 
     const int slot = takeTagMapSlot();

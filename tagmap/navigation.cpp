@@ -23,6 +23,23 @@ bool isReference(const QString& title) {
     return title.left(2).compare(QLatin1String("> "), Qt::CaseInsensitive) == 0;
 }
 
+// The maps opened so far by the child-map opening under way, the map that
+// started it first. Maps that open their child maps when they open can refer
+// to each other round a loop; a map already reached is not opened again, so
+// the opening ends and every map of the loop stays open once.
+QStringList& openingChain() {
+    static QStringList chain;
+    return chain;
+}
+
+// Adds the map to the chain; false when it was there already.
+bool joinChain(const QString& map_name) {
+    for (const QString& reached : std::as_const(openingChain()))
+        if (Same_map_name(reached, map_name)) return false;
+    openingChain() << map_name;
+    return true;
+}
+
 }  // namespace
 
 void Open_category_at_item(const QString& collection, const QString& category, qint64 item_nr) {
@@ -58,16 +75,26 @@ void f_tagmap::Open_all_child_maps() {
     for (int i = 1; i <= VL_nr_items; ++i) titles.push_back(tags_[i].title);
     const bool top = VL_is_top_map;
     const QString collection = VL_collection;
+    struct ChainRun {
+        bool first = openingChain().isEmpty();
+        ~ChainRun() {
+            if (first) openingChain().clear();
+        }
+    } run;
+    joinChain(VL_colcat);
+    auto open = [](const QString& map_name) {
+        if (joinChain(map_name)) Open_tag_map(map_name);
+    };
     for (const QString& t : titles) {
         if (top) {
-            Open_tag_map(t);
+            open(t);
         } else if (isReference(t)) {
             const QString r = t.mid(2);
-            if (Map_has_items(r, true)) Open_tag_map(r);
+            if (Map_has_items(r, true)) open(r);
         } else if (tag_rules::Category_has_map_name(collection, t)) {
             // A title with a point names an item of another map, not a child.
             const QString r = collection + QStringLiteral(": ") + t;
-            if (Map_has_items(r, false)) Open_tag_map(r);
+            if (Map_has_items(r, false)) open(r);
         }
     }
 }

@@ -11,6 +11,7 @@
 #include "store/map_names.h"
 #include "store/refresh.h"
 #include "store/tagmap_rows.h"
+#include "store/utilities.h"
 #include "store/view_registry.h"
 #include "tagmap/tag_rules.h"
 #include "tagmap/tagmap_window.h"
@@ -46,6 +47,11 @@ bool f_tagmap::Complete_pending_reference(const QString& reference) {
     if (slot == VL_slot) return false;  // pointing at the waiting map itself cancels
     const QString target_map = GLB_map_colcat[slot];
     const QString title = VL_is_top_map ? QStringLiteral("> ") + kTopMapName : QStringLiteral("> ") + reference;
+    if (title.size() > kTitleFieldLength) {
+        // The title field holds 255 characters: the reference is not written.
+        Show_error(kErrFieldTooSmall, kFieldTooSmallText);
+        return false;
+    }
     const QString collection = Collection_of(target_map);
     const QString category = Is_collection_name(target_map) ? title : Category_of(target_map);
     if (Reference_row_exists(collection, category, title)) {

@@ -531,6 +531,10 @@ void f_tagmap::Form_Load() {
     const QPointer<f_tagmap> self(this);
     if (!self || VL_closing) return;
     VL_loading = false;
+    if (VL_open_child_maps != 0) {
+        Open_all_child_maps();
+        if (!self || VL_closing) return;
+    }
     Fit_form_in_main_window(this);
 }
 

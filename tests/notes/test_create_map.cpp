@@ -114,6 +114,56 @@ TEST_F(CreateMap, ACategoryWithAPointIsCreatedOnce) {
     EXPECT_EQ(Rows(QStringLiteral("Agenda"), QStringLiteral("Vol. 2")), 1);
 }
 
+// Blanks around the names and another letter case name the same map: the
+// placeholder goes under the names the map shows, and a second creation of
+// the same map is refused.
+TEST_F(CreateMap, NamesWithBlanksOrAnotherCaseCreateTheMapTheyNameOnce) {
+    f_create_map* d = Open_dialog();
+    ASSERT_NE(d, nullptr);
+    d->t_collection->setText(QStringLiteral("  agenda "));
+    d->t_cat->setText(QStringLiteral("  Garden  "));
+    d->Create_map_from_dialog();
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from repos where cat like '*garden*'")).toLongLong(), 1);
+    EXPECT_EQ(Scalar(QStringLiteral("select collection || '|' || cat from repos where item_title='-'")).toString(),
+              QStringLiteral("Agenda|Garden"));
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].colcat, QStringLiteral("Agenda: Garden"));
+
+    const char* same[][2] = {{"Agenda", "garden "}, {"AGENDA", " GARDEN"}, {"agenda ", "Garden"}};
+    for (const auto& c : same) {
+        SCOPED_TRACE(std::string(c[0]) + "|" + c[1]);
+        d->t_collection->setText(QString::fromUtf8(c[0]));
+        d->t_cat->setText(QString::fromUtf8(c[1]));
+        world.dialogs->answerMessage(platform::Answer::Ok);
+        d->Create_map_from_dialog();
+        EXPECT_EQ(world.dialogs->messages().last(), QStringLiteral("Map already exists"));
+    }
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from repos where cat like '*garden*'")).toLongLong(), 1);
+    EXPECT_EQ(opened.size(), 1u);
+
+    // A collection typed with a blank after it opens its map and its table.
+    d->t_cat->clear();
+    d->t_collection->setText(QStringLiteral("Agenda "));
+    ASSERT_TRUE(d->b_select->isEnabled());
+    QTest::mouseClick(d->b_select, Qt::LeftButton);
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[1].colcat, QStringLiteral("Agenda"));
+    d = Open_dialog();
+    d->t_collection->setText(QStringLiteral("Agenda "));
+    d->t_cat->setText(QStringLiteral(" Work "));
+    ASSERT_TRUE(d->b_open_table_view_of_map->isEnabled());
+    QTest::mouseClick(d->b_open_table_view_of_map, Qt::LeftButton);
+    ASSERT_EQ(opened.size(), 3u);
+    EXPECT_EQ(opened[2].slot, Collection_index(QStringLiteral("Agenda")));
+    EXPECT_EQ(opened[2].cat_filter, QStringLiteral("Work"));
+    // The category map opens under the name it keeps its place under.
+    d = Open_dialog();
+    ASSERT_TRUE(d->b_select->isEnabled());
+    QTest::mouseClick(d->b_select, Qt::LeftButton);
+    ASSERT_EQ(opened.size(), 4u);
+    EXPECT_EQ(opened[3].colcat, QStringLiteral("Agenda: Work"));
+}
+
 TEST_F(CreateMap, CategoryLookUpSplitsNamesAndEscHidesListThenDialog) {
     f_create_map* d = Open_dialog();
     ASSERT_NE(d, nullptr);

@@ -247,6 +247,46 @@ TEST_F(TagMapEditing, RenameTagChecksItsTitle) {
     EXPECT_EQ(Rows(QStringLiteral("item_title='mine'")), 0);
 }
 
+TEST_F(TagMapEditing, ATitleLongerThanTheTitleFieldIsRefusedAndNothingIsWritten) {
+    // The title field holds 255 characters, as the table and the editor say.
+    const QString longest(255, QLatin1Char('t'));
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        QString answer;
+        bool written;
+    };
+    const std::vector<Case> cases = {
+        {"insert of 256 characters", Qt::Key_Insert, QString(256, QLatin1Char('n')), false},
+        {"rename to 10,000 characters", Qt::Key_F2, QString(10000, QLatin1Char('r')), false},
+        {"insert of 255 characters", Qt::Key_Insert, longest, true},
+        {"rename to 255 right-to-left letters and emoji", Qt::Key_F2,
+         QString(85, QChar(0x05D0)) + QString::fromUtf8("\xF0\x9F\x98\x80").repeated(85), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open_store(Items("Agenda", "Work", 2));
+        f_tagmap* w = Open(QStringLiteral("Agenda: Work"));
+        ASSERT_NE(w, nullptr);
+        w->Select_tag(1);
+        world.dialogs->answerInput(c.answer);
+        if (!c.written) world.dialogs->answerMessage(platform::Answer::Ok);
+        const int shown = world.dialogs->messages().size();
+        Key(w, c.key);
+        EXPECT_EQ(Rows(QStringLiteral("item_title=?"), {c.answer}), c.written ? 1 : 0);
+        EXPECT_EQ(Rows(QStringLiteral("length(item_title) > 255")), 0);
+        if (c.written) {
+            EXPECT_EQ(world.dialogs->messages().size(), shown);
+        } else {
+            ASSERT_EQ(world.dialogs->messages().size(), shown + 1);
+            EXPECT_TRUE(world.dialogs->messages().last().contains(QStringLiteral("3163")));
+            // The map shows what it showed.
+            EXPECT_EQ(Titles(w), (QStringList{"item 1", "item 2"}));
+        }
+        TearDown();
+    }
+}
+
 TEST_F(TagMapEditing, RenamingACategoryMovesItsRowsAndItsOpenMapFollows) {
     Open_store({{.collection = "Agenda", .cat = "Work", .title = "a"},
                 {.collection = "Agenda", .cat = "Work", .title = "b"},

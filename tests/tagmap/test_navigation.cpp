@@ -90,6 +90,73 @@ TEST_F(TagMapNavigation, ChildMapsOpenAndCloseInTagOrder) {
     EXPECT_EQ(Open_maps(), QStringList{"Agenda: Plans"});
 }
 
+TEST_F(TagMapNavigation, MapsSetToOpenTheirChildMapsOpenThemWhenTheyOpenRoundLoopsToo) {
+    // Alpha refers to itself and to Beta, Beta back to Alpha, and Beta names
+    // the category Gamma; all three open their child maps when they open.
+    Open_store({{.collection = "Agenda", .cat = "Alpha", .title = "> Agenda: Alpha", .seq = "001"},
+                {.collection = "Agenda", .cat = "Alpha", .title = "> Agenda: Beta", .seq = "002"},
+                {.collection = "Agenda", .cat = "Beta", .title = "> Agenda: Alpha", .seq = "001"},
+                {.collection = "Agenda", .cat = "Beta", .title = "Gamma", .seq = "002"},
+                {.collection = "Agenda", .cat = "Gamma", .title = "> Agenda: Beta"}});
+    for (const char* map : {"Agenda: Alpha", "Agenda: Beta", "Agenda: Gamma"})
+        Sql(QStringLiteral("insert into map_params (colcat, param, value) values (?, '#open_child_topics', '-1')"),
+            {QString::fromLatin1(map)});
+    Open_tag_map(QStringLiteral("Agenda: Alpha"));
+    QStringList open = Open_maps();
+    open.sort();
+    EXPECT_EQ(open, (QStringList{"Agenda: Alpha", "Agenda: Beta", "Agenda: Gamma"}));
+    // Each map opened once: no window was closed and opened again on the way.
+    EXPECT_EQ(GLB_map_count, 3);
+
+    // The menu command on an open map opens the children anew, and stops there too.
+    f_tagmap* beta = nullptr;
+    for (int i = 1; i <= GLB_map_count; ++i)
+        if (GLB_map_in_use[i] && GLB_map_colcat[i] == QLatin1String("Agenda: Beta")) beta = Tag_map_in_slot(i);
+    ASSERT_NE(beta, nullptr);
+    beta->Open_all_child_maps();
+    open = Open_maps();
+    open.sort();
+    EXPECT_EQ(open, (QStringList{"Agenda: Alpha", "Agenda: Beta", "Agenda: Gamma"}));
+    EXPECT_EQ(GLB_map_count, 5);
+}
+
+TEST_F(TagMapNavigation, AChainOfFiftyReferencesOpensEachMapOnce) {
+    std::vector<ItemRow> rows;
+    for (int i = 1; i <= 50; ++i)
+        rows.push_back({.collection = "Agenda", .cat = QStringLiteral("Step %1").arg(i),
+                        .title = QStringLiteral("> Agenda: Step %1").arg(i % 50 + 1)});
+    Open_store(rows);
+    for (int i = 1; i <= 50; ++i)
+        Sql(QStringLiteral("insert into map_params (colcat, param, value) values (?, '#open_child_topics', '-1')"),
+            {QStringLiteral("Agenda: Step %1").arg(i)});
+    Open_tag_map(QStringLiteral("Agenda: Step 1"));
+    EXPECT_EQ(Open_maps().size(), 50);
+    EXPECT_EQ(GLB_map_count, 50);
+}
+
+TEST_F(TagMapNavigation, AMapNamedWithOtherBlanksOrCaseOpensInPlaceOfItsOpenWindow) {
+    // A reference typed "> Agenda:Work" names the map "Agenda: Work": one
+    // window shows a map, however its name was written.
+    Open_store({{.collection = "Agenda", .cat = "Work", .title = "x"},
+                {.collection = "Agenda", .cat = "Home", .title = "y"},
+                {.collection = "Agenda", .cat = "", .title = "no category"}});
+    const QStringList same_map[] = {
+        {"Agenda: Work", "Agenda:Work", "agenda :  WORK ", " Agenda: Work"},
+        {"Agenda", "Agenda:", "agenda :", "AGENDA"},
+        {"Top map", "top map", "TOP MAP"},
+    };
+    for (const QStringList& names : same_map) {
+        SCOPED_TRACE(names.join(QLatin1Char('|')).toStdString());
+        for (const QString& name : names) Open_tag_map(name);
+        EXPECT_EQ(Open_maps().size(), 1) << Open_maps().join(QLatin1Char('|')).toStdString();
+        Unload_all_tag_maps();
+    }
+    // Other maps stay open beside it: another category, the map of the
+    // collection's rows without a category, the collection map.
+    for (const char* name : {"Agenda: Work", "Agenda: Home", "Agenda: ", "Agenda"}) Open_tag_map(QString::fromLatin1(name));
+    EXPECT_EQ(Open_maps().size(), 4) << Open_maps().join(QLatin1Char('|')).toStdString();
+}
+
 TEST_F(TagMapNavigation, TitleWithAPointIsNoChildMap) {
     // "Agenda: Work. Q1" would open "Agenda: Work" on its item "Q1".
     Open_store({{.collection = "Agenda", .cat = "Plans", .title = "Work. Q1", .seq = "001"},
@@ -188,6 +255,30 @@ TEST_F(TagMapNavigation, F8ThenAnotherMapInsertsAReference) {
     a->m_insert_reference_to_another_map_Click();
     EXPECT_FALSE(a->Complete_pending_reference(GLB_map_colcat[Slot_of(a)]));
     EXPECT_EQ(GLB_pending_reference_slot, 0);
+}
+
+TEST_F(TagMapNavigation, AReferenceToAnItemWithALongTitleThatWouldNotFitIsRefused) {
+    // "> Books: Novels." and a title of 255 characters make a title the field cannot hold.
+    const QString long_title(255, QLatin1Char('y'));
+    Open_store({{.collection = "Agenda", .cat = "Work", .title = "x"},
+                {.collection = "Books", .cat = "Novels", .title = long_title},
+                {.collection = "Books", .cat = "Novels", .title = "short"}});
+    f_tagmap* a = Open(QStringLiteral("Agenda: Work"));
+    f_tagmap* b = Open(QStringLiteral("Books: Novels"));
+    ASSERT_NE(b, nullptr);
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    a->m_insert_reference_to_another_map_Click();
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    EXPECT_FALSE(b->Complete_pending_reference(QStringLiteral("Books: Novels.") + long_title));
+    EXPECT_TRUE(world.dialogs->messages().last().contains(QStringLiteral("3163")));
+    EXPECT_EQ(Rows(QStringLiteral("collection='Agenda' and cat='Work'")), 1);
+    EXPECT_EQ(GLB_pending_reference_slot, 0);
+
+    // A reference that fits is written.
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    a->m_insert_reference_to_another_map_Click();
+    EXPECT_TRUE(b->Complete_pending_reference(QStringLiteral("Books: Novels.short")));
+    EXPECT_EQ(Rows(QStringLiteral("cat='Work' and item_title='> Books: Novels.short'")), 1);
 }
 
 TEST_F(TagMapNavigation, ReferenceToAnItemAndToTheTopMap) {
