@@ -51,6 +51,10 @@ void Open_picture_in_viewer(QString path, bool keep_window) {
     Strip_quotes(path);
     if (path.isEmpty()) return;
     if (!entryPoints().open_picture) return notAvailable();
+    if (const QString lost = Undecodable_name_message(path, QStringLiteral("opened")); !lost.isEmpty()) {
+        platform::msgBox(lost);
+        return;
+    }
     Set_hourglass(true);
     entryPoints().open_picture(path, keep_window);
     Set_hourglass(false);
