@@ -39,8 +39,7 @@ bool installed();
 }  // namespace viewer_module
 
 void Init_viewer_sizes();
-// Opens a picture in a new picture window; "" does nothing. A name that is
-// not UTF-8 (no file can be found under it) is refused with a message.
+// Opens a picture in a new picture window; "" does nothing.
 void Open_picture_in_viewer(QString path, bool keep_window);
 // Runs the slide-show file named by GLB_slide_show_file.
 void Run_slide_show_file();
