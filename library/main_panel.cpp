@@ -24,6 +24,7 @@
 #include "library/black_backdrop.h"
 #include "library/bulk_renames.h"
 #include "library/file_association.h"
+#include "library/folder_scan.h"
 #include "library/picture_deleting.h"
 #include "library/picture_search.h"
 #include "library/slide_show_file.h"
@@ -611,12 +612,7 @@ QStringList f_start::Showable_results() {
         if (Undecodable_name_message(path, QString()).isEmpty()) paths << path;
         else ++lost;
     }
-    if (lost > 0)
-        platform::msgBox(lost == 1 ? QStringLiteral("1 picture of the list has a name that is not valid text (UTF-8) and "
-                                                    "is left out; rename it first.")
-                                   : QString::number(lost) +
-                                         QStringLiteral(" pictures of the list have names that are not valid text "
-                                                        "(UTF-8) and are left out; rename them first."));
+    if (lost > 0) platform::msgBox(Left_out_pictures_message(lost, QStringLiteral("the list")));
     return paths;
 }
 
