@@ -18,9 +18,6 @@ QString Folder_without_slash(const QString& folder) {
     return f;
 }
 
-// Reads the folder's entries straight from the system: one stat per entry,
-// relative to the open folder, and no file-info objects. A folder of 10,000
-// pictures is listed in a few milliseconds of the system's own time.
 QString Left_out_pictures_message(int count, const QString& place) {
     if (count <= 0) return QString();
     if (count == 1)
@@ -30,6 +27,9 @@ QString Left_out_pictures_message(int count, const QString& place) {
            QStringLiteral(" have names that are not valid text (UTF-8) and are left out; rename them first.");
 }
 
+// Reads the folder's entries straight from the system: one stat per entry,
+// relative to the open folder, and no file-info objects. A folder of 10,000
+// pictures is listed in a few milliseconds of the system's own time.
 std::vector<FolderPicture> List_folder_pictures(const QString& folder, int max_count, bool* more, int* left_out) {
     if (more) *more = false;
     if (left_out) *left_out = 0;
