@@ -18,11 +18,21 @@ QString Folder_without_slash(const QString& folder) {
     return f;
 }
 
+QString Left_out_pictures_message(int count, const QString& place) {
+    if (count <= 0) return QString();
+    if (count == 1)
+        return QStringLiteral("1 picture of ") + place +
+               QStringLiteral(" has a name that is not valid text (UTF-8) and is left out; rename it first.");
+    return QString::number(count) + QStringLiteral(" pictures of ") + place +
+           QStringLiteral(" have names that are not valid text (UTF-8) and are left out; rename them first.");
+}
+
 // Reads the folder's entries straight from the system: one stat per entry,
 // relative to the open folder, and no file-info objects. A folder of 10,000
 // pictures is listed in a few milliseconds of the system's own time.
-std::vector<FolderPicture> List_folder_pictures(const QString& folder, int max_count, bool* more) {
+std::vector<FolderPicture> List_folder_pictures(const QString& folder, int max_count, bool* more, int* left_out) {
     if (more) *more = false;
+    if (left_out) *left_out = 0;
     const QString f = Folder_without_slash(folder);
     struct Entry {
         QString name;
@@ -38,8 +48,11 @@ std::vector<FolderPicture> List_folder_pictures(const QString& folder, int max_c
         const QString name = QFile::decodeName(e->d_name);
         if (!Is_picture_file_name(name)) continue;
         // A name the program cannot spell back (not in the system's encoding)
-        // could not be opened: it is left out.
-        if (QFile::encodeName(name) != e->d_name) continue;
+        // could not be opened: it is left out, and counted.
+        if (QFile::encodeName(name) != e->d_name) {
+            if (left_out) ++*left_out;
+            continue;
+        }
         // Links are followed: a link to a picture is listed, a broken one is not.
         struct stat st {};
         if (::fstatat(dir_fd, e->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;

@@ -32,7 +32,13 @@ QString Folder_without_slash(const QString& folder);
 // The pictures of one folder (normal files, hidden ones left out), full
 // paths with the names as the file system gives them, in the listing's order
 // (by name). At most max_count; *more is set when the folder held more.
-std::vector<FolderPicture> List_folder_pictures(const QString& folder, int max_count, bool* more = nullptr);
+// A picture whose name is not UTF-8 cannot be opened under the name the
+// program reads: it is left out and counted in *left_out.
+std::vector<FolderPicture> List_folder_pictures(const QString& folder, int max_count, bool* more = nullptr,
+                                                int* left_out = nullptr);
+// What the user is told of the pictures of a place ("the folder", "the
+// list") left out for names that are not UTF-8; "" for none.
+QString Left_out_pictures_message(int count, const QString& place);
 
 // Walks the folder and every subfolder breadth first (the folder's own
 // pictures, then those of its subfolders level by level); hands found() every

@@ -24,6 +24,7 @@
 #include "library/black_backdrop.h"
 #include "library/bulk_renames.h"
 #include "library/file_association.h"
+#include "library/folder_scan.h"
 #include "library/picture_deleting.h"
 #include "library/picture_search.h"
 #include "library/slide_show_file.h"
@@ -603,24 +604,38 @@ void f_start::b_search_picture_Click() {
         });
 }
 
+QStringList f_start::Showable_results() {
+    QStringList paths;
+    int lost = 0;
+    for (int i = 0; i < List1->count(); ++i) {
+        const QString path = List1->item(i)->text();
+        if (Undecodable_name_message(path, QString()).isEmpty()) paths << path;
+        else ++lost;
+    }
+    if (lost > 0) platform::msgBox(Left_out_pictures_message(lost, QStringLiteral("the list")));
+    return paths;
+}
+
 void f_start::b_slideshow_from_search_results_Click() {
     if (List1->count() == 0) {
         platform::msgBox(QStringLiteral("Search results list is empty"));
         return;
     }
+    const QStringList results = Showable_results();
+    if (results.isEmpty()) return;
     Ensure_temp_folder();
     GLB_selected_folder = GLB_tmp_pic;
     Set_hourglass(true);
     Clear_slide_list();
     QStringList lines;
-    for (int i = 0; i < List1->count(); ++i) {
+    for (const QString& path : results) {
         if (GLB_slide_count == kMaxSlides) {
             platform::msgBox(QStringLiteral("Max number of slides reached (") + QString::number(kMaxSlides) +
                              QStringLiteral("). Some slides will not be included."));
             break;
         }
         ++GLB_slide_count;
-        GLB_slide_paths[GLB_slide_count] = List1->item(i)->text();
+        GLB_slide_paths[GLB_slide_count] = path;
         lines << GLB_slide_paths[GLB_slide_count];
     }
     const QString file = QDir(GLB_selected_folder).filePath(QStringLiteral("Show.ssf"));
@@ -637,19 +652,21 @@ void f_start::b_thumbnails_from_search_results_Click() {
         platform::msgBox(QStringLiteral("Search results list is empty"));
         return;
     }
+    const QStringList results = Showable_results();
+    if (results.isEmpty()) return;
     Ensure_temp_folder();
     GLB_selected_folder = GLB_tmp_pic;
     Set_hourglass(true);
     GLB_tn_list.clear();
     GLB_tn_written = 0;
     GLB_tn_sheet_count = 0;
-    for (int i = 0; i < List1->count(); ++i) {
+    for (const QString& path : results) {
         if (GLB_tn_list.size() == kMaxThumbnailList) {
             Set_hourglass(false);
             platform::msgBox(QStringLiteral("Too many pictures in list. Only the first 1000 will be shown."));
             break;
         }
-        GLB_tn_list.push_back(List1->item(i)->text());
+        GLB_tn_list.push_back(path);
     }
     const QString prefix = Search_thumbnail_prefix(
         {t_search_string_1->text(), t_search_string_2->text(), t_search_string_3->text()}, option_and->isChecked());
@@ -666,6 +683,10 @@ void f_start::b_thumbnails_from_search_results_Click() {
 void f_start::List1_DblClick() {
     QListWidgetItem* item = List1->currentItem();
     if (!item) return;
+    if (const QString lost = Undecodable_name_message(item->text(), QStringLiteral("opened")); !lost.isEmpty()) {
+        platform::msgBox(lost);
+        return;
+    }
     GLB_pic_file = item->text();
     Set_hourglass(true);
     store("last_picture_file", GLB_pic_file);

@@ -142,6 +142,9 @@ private:
     void b_build_slide_show_Click();
     void b_open_slide_show_Click();
     void b_resume_slide_show_Click();
+    // The results a window can show; the count of the others (names that
+    // are not UTF-8) is told, and they are left out.
+    QStringList Showable_results();
     void b_slideshow_from_search_results_Click();
     void b_thumbnails_from_search_results_Click();
     void c_random_Click();

@@ -78,12 +78,20 @@ bool Search_pictures(const QString& start_folder, const FindStrings& find, bool 
                      const std::function<void(const QString&)>& found,
                      const std::function<void(const SearchCounts&)>& progress, const std::function<bool()>& stop) {
     SearchCounts counts;
-    std::deque<QString> queue{start_folder};
+    // Folders are walked by their names' bytes: a folder named in another
+    // system's encoding (not UTF-8) is still gone into; only what is shown is
+    // decoded, its bad bytes as the replacement character.
+    struct Folder {
+        QByteArray raw;
+        QString shown;
+    };
+    std::deque<Folder> queue{{QFile::encodeName(start_folder), start_folder}};
     while (!queue.empty()) {
-        QString folder = queue.front();
+        Folder folder = queue.front();
         queue.pop_front();
-        if (folder.endsWith(QLatin1Char('/'))) folder.chop(1);
-        const QByteArray listed = QFile::encodeName(folder.isEmpty() ? QStringLiteral("/") : folder);
+        if (folder.shown.endsWith(QLatin1Char('/'))) folder.shown.chop(1);
+        if (folder.raw.endsWith('/')) folder.raw.chop(1);
+        const QByteArray listed = folder.raw.isEmpty() ? QByteArray("/") : folder.raw;
         ++counts.folders;
         // Links are passed over (a link to a folder above would never end).
         const Open_folder dir = Open_folder_entries(listed);
@@ -99,9 +107,9 @@ bool Search_pictures(const QString& start_folder, const FindStrings& find, bool 
             }
             ++counts.entries;
             const QString name = QFile::decodeName(raw);
-            const QString path = folder + QLatin1Char('/') + name;
+            const QString path = folder.shown + QLatin1Char('/') + name;
             if (kind == EntryKind::Folder) {
-                queue.push_back(path);
+                queue.push_back({folder.raw + '/' + raw, path});
             } else if (Is_search_picture(name) && Search_path_matches(path, find, all_of)) {
                 ++counts.found;
                 if (found) found(path);

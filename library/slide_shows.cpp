@@ -218,8 +218,12 @@ void Build_slide_show_from_folder(const QString& folder, bool list_only) {
         }
         if (one_folder) {
             bool more = false;
-            pictures = List_folder_pictures(f, kMaxSlides, &more);
+            int left_out = 0;
+            pictures = List_folder_pictures(f, kMaxSlides, &more, &left_out);
             if (more) platform::msgBox(kTooMany);
+            // Stepping through the folder from a picture window goes on without a word.
+            if (left_out > 0 && !list_only)
+                platform::msgBox(Left_out_pictures_message(left_out, QStringLiteral("the folder")));
         }
 
         Set_hourglass(true);

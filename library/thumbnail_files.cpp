@@ -63,8 +63,10 @@ void Build_thumbnail_list(const QString& folder) {
     GLB_tn_sheet_count = 0;
     bool more = false;
     // File times are read once, while listing, not at every comparison.
-    std::vector<FolderPicture> pictures = List_folder_pictures(folder, kMaxThumbnailList, &more);
+    int left_out = 0;
+    std::vector<FolderPicture> pictures = List_folder_pictures(folder, kMaxThumbnailList, &more, &left_out);
     if (more) platform::msgBox(QStringLiteral("Too many pictures in list. Only the first 1000 will be shown."));
+    if (left_out > 0) platform::msgBox(Left_out_pictures_message(left_out, QStringLiteral("the folder")));
     if (GLB_random == 0) {
         Sort_folder_pictures(pictures, GLB_sort_by_datetime, GLB_sort_descending);
     } else {

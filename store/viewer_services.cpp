@@ -51,6 +51,11 @@ void Open_picture_in_viewer(QString path, bool keep_window) {
     Strip_quotes(path);
     if (path.isEmpty()) return;
     if (!entryPoints().open_picture) return notAvailable();
+    // A name that is not UTF-8 names no file the program can find: said, and nothing opens.
+    if (const QString lost = Undecodable_name_message(path, QStringLiteral("opened")); !lost.isEmpty()) {
+        platform::msgBox(lost);
+        return;
+    }
     Set_hourglass(true);
     entryPoints().open_picture(path, keep_window);
     Set_hourglass(false);

@@ -555,6 +555,9 @@ void form_fs::Advance_manually() {
 
 void form_fs::Timer1_Timer() {
     if (!GLB_slide_show_on || !GLB_autom) return;
+    // An empty list is being built again (a folder slide show asking about
+    // subfolders): the show waits for it, the next tick looks again.
+    if (GLB_slide_count <= 0) return;
     Set_slide_pointer(true);
     GLB_backward = false;
     Timer1->setEnabled(false);
@@ -620,7 +623,9 @@ void endShowStep(form_fs* w, bool reset_pointer) {
     GLB_resume_index = GLB_slide_index;
     GLB_slide_show_on = false;
     if (GLB_ssf_named_by_user) {
-        w->Write_slide_show_file(GLB_slide_show_file);
+        // A list emptied for another show holds none of this show's
+        // pictures: the user's file keeps them rather than losing them all.
+        if (GLB_slide_count > 0 || !GLB_slide_lines_beyond.isEmpty()) w->Write_slide_show_file(GLB_slide_show_file);
         return;
     }
     w->hide();

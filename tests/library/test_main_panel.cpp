@@ -13,6 +13,9 @@
 #include <QCheckBox>
 #include <QSet>
 #include <QTest>
+#include <cstdio>
+
+#include <sys/stat.h>
 
 #include "library/black_backdrop.h"
 #include "library/main_panel.h"
@@ -183,6 +186,73 @@ TEST_F(PanelTest, SearchFillsTheListAndFeedsSlideShowsAndThumbnails) {
     world.dialogs->answerMessage(platform::Answer::Ok);
     QTest::mouseClick(panel->b_slideshow_from_search_results, Qt::LeftButton);
     EXPECT_EQ(world.dialogs->messages().last(), QStringLiteral("Search results list is empty"));
+}
+
+// Pictures and folders named in another system's encoding (not UTF-8), with
+// pattern characters in the find string: the search goes into such a folder
+// and lists such a name as it can spell it; opening one, or a slide show or
+// thumbnails of the results, says why such a name cannot be shown instead of
+// opening an empty window or failing without a word.
+TEST_F(PanelTest, SearchListsNamesThatAreNotUtf8AndRefusesToOpenThem) {
+    const QString root = world.path(QStringLiteral("old disk"));
+    Touch(root + "/sea [1]*?'%_.jpg");
+    Touch(root + "/sea plain.jpg");
+    Touch(root + "/other.jpg");
+    const QByteArray raw_root = QFile::encodeName(root);
+    const QByteArray folder = raw_root + "/\xe9t\xe9 sea";  // not UTF-8
+    ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
+    for (const QByteArray& name : {folder + "/inside.jpg", raw_root + "/sea \xe0 la plage.jpg"}) {
+        FILE* f = std::fopen(name.constData(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fclose(f);
+    }
+    GLB_init_dir_for_search = root;
+    f_start* panel = Panel();
+    panel->t_search_string_1->setText(QStringLiteral("sea"));
+    world.dialogs->answerMessage(platform::Answer::Yes);
+    QTest::mouseClick(panel->b_search_picture, Qt::LeftButton);
+    QStringList listed;
+    for (int i = 0; i < panel->Result_list_count(); ++i) listed << panel->Result_list_item(i);
+    listed.sort();
+    const QString bad = QString(QChar::ReplacementCharacter);
+    EXPECT_EQ(listed, (QStringList{root + "/sea [1]*?'%_.jpg", root + "/sea plain.jpg", root + "/sea " + bad + " la plage.jpg",
+                                   root + "/" + bad + "t" + bad + " sea/inside.jpg"}));
+
+    // A pattern's characters are taken as they stand.
+    panel->t_search_string_1->setText(QStringLiteral("[1]*?'%_"));
+    world.dialogs->answerMessage(platform::Answer::Yes);
+    QTest::mouseClick(panel->b_search_picture, Qt::LeftButton);
+    ASSERT_EQ(panel->Result_list_count(), 1);
+    EXPECT_EQ(panel->Result_list_item(0), root + "/sea [1]*?'%_.jpg");
+
+    panel->t_search_string_1->setText(QStringLiteral("inside"));
+    world.dialogs->answerMessage(platform::Answer::Yes);
+    QTest::mouseClick(panel->b_search_picture, Qt::LeftButton);
+    ASSERT_EQ(panel->Result_list_count(), 1);
+    const QString unspellable = panel->Result_list_item(0);
+    const QPoint line = panel->List1->visualItemRect(panel->List1->item(0)).center();
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    // The first press of a double click selects the line.
+    QTest::mouseClick(panel->List1->viewport(), Qt::LeftButton, {}, line);
+    QTest::mouseDClick(panel->List1->viewport(), Qt::LeftButton, {}, line);
+    EXPECT_EQ(world.dialogs->messages().last(),
+              QStringLiteral("The name of this file is not valid text (UTF-8), so it cannot be opened; rename it first: ") +
+                  unspellable);
+    EXPECT_TRUE(GLB_nf_windows.isEmpty());
+    EXPECT_EQ(Parametro_da_registro(QStringLiteral("last_picture_file")), QString());
+
+    // A slide show of results that are all such names: said, and none starts.
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    QTest::mouseClick(panel->b_slideshow_from_search_results, Qt::LeftButton);
+    EXPECT_TRUE(world.dialogs->messages().last().startsWith(
+        QStringLiteral("1 picture of the list has a name that is not valid text (UTF-8)")))
+        << qPrintable(world.dialogs->messages().last());
+    EXPECT_TRUE(GLB_fs_windows.isEmpty());
+    EXPECT_FALSE(GLB_slide_show_on);
+    // Names the temporary folder's clean-up cannot spell.
+    std::remove((folder + "/inside.jpg").constData());
+    std::remove((raw_root + "/sea \xe0 la plage.jpg").constData());
+    ::rmdir(folder.constData());
 }
 
 TEST_F(PanelTest, BlackScreenOptionShowsAndClosesTheBackdrop) {

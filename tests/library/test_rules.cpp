@@ -164,7 +164,9 @@ TEST(FolderListing, ListsNormalPicturesByNameWithTheirTimes) {
     }
 
     bool more = true;
-    const std::vector<FolderPicture> all = List_folder_pictures(root + "/", 100, &more);
+    int left_out = 0;
+    const std::vector<FolderPicture> all = List_folder_pictures(root + "/", 100, &more, &left_out);
+    EXPECT_EQ(left_out, 1) << "the name that is not UTF-8 is counted";
     QStringList names;
     for (const FolderPicture& p : all) {
         ASSERT_TRUE(p.path.startsWith(root + "/")) << qPrintable(p.path);

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
+#include <cstdio>
 
 #include <unistd.h>
 
@@ -285,6 +286,41 @@ TEST_F(SlideShowFileTest, FolderShowAsksAboutSubfoldersAndSortsStably) {
     EXPECT_EQ(File_name_of_path(GLB_slide_paths[1]), QStringLiteral("m.jpg")) << "by the whole path";
     ASSERT_NE(Shown(), nullptr);
     EXPECT_EQ(Parametro_da_registro(QStringLiteral("last_slide_show_dir")), f);
+}
+
+// A folder holding pictures named in another system's encoding (not UTF-8):
+// a slide show or the thumbnails of the folder say how many were left out
+// and why, instead of showing fewer pictures without a word; stepping from a
+// picture window to its neighbours says nothing.
+TEST_F(SlideShowFileTest, PicturesWhoseNamesAreNotUtf8AreLeftOutWithAMessage) {
+    const QString f = folder();
+    Make_picture(QStringLiteral("a.jpg"), 40, 30);
+    const QByteArray raw = QFile::encodeName(f);
+    const QByteArray unspellable[] = {raw + "/\xe9t\xe9.jpg", raw + "/caf\xe9.JPG"};
+    for (const QByteArray& name : unspellable) {
+        FILE* file = std::fopen(name.constData(), "w");
+        ASSERT_NE(file, nullptr);
+        std::fclose(file);
+    }
+    const QString told = QStringLiteral("2 pictures of the folder have names that are not valid text (UTF-8) and are "
+                                        "left out; rename them first.");
+
+    Build_slide_show_from_folder(f, true);
+    EXPECT_TRUE(world.dialogs->prompts.empty()) << "list-only says nothing";
+    EXPECT_EQ(GLB_slide_count, 1);
+
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    Build_slide_show_from_folder(f, false);
+    EXPECT_EQ(world.dialogs->messages(), QStringList{told});
+    EXPECT_EQ(GLB_slide_count, 1);
+    ASSERT_NE(Shown(), nullptr);
+    slide_show_window_module::reset();
+
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    Build_thumbnail_list(f);
+    EXPECT_EQ(world.dialogs->messages().value(1), told);
+    EXPECT_EQ(GLB_tn_list, QStringList{f + QStringLiteral("/a.jpg")});
+    for (const QByteArray& name : unspellable) std::remove(name.constData());
 }
 
 TEST_F(SlideShowFileTest, SortsKeepEqualItemsInOrderAndEmptyFoldersSaySo) {

@@ -347,6 +347,35 @@ TEST_F(SlideShowTest, EndOfShowAsksToSaveOrRewritesTheUsersFile) {
     EXPECT_TRUE(Read_text_file_lines(chosen).contains(QStringLiteral("*index_of_last_slide_viewed=2")));
 }
 
+// A show of the user's own file runs on its timer while a new slide list is
+// being built (a folder slide show started from the main panel empties the
+// list, then asks about subfolders): the ticks wait for the list instead of
+// ending the show, and an end meanwhile never rewrites the user's file
+// without its pictures.
+TEST_F(SlideShowTest, AnEmptiedListNeitherEndsTheShowNorEmptiesTheUsersFile) {
+    const QStringList paths = Pictures(3);
+    const QString mine = world.path(QStringLiteral("mine.ssf"));
+    Write_text_file_lines(mine, {paths[0] + QStringLiteral("|0"), paths[1] + QStringLiteral("|0"), paths[2] + QStringLiteral("|0")});
+    GLB_slide_show_file = mine;
+    GLB_ssf_named_by_user = true;
+    GLB_autom = -1;
+    GLB_interval = 20;
+    form_fs* w = Start(paths);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Shown(w) == 2; }));
+
+    Clear_slide_list();
+    QTest::qWait(200);
+    EXPECT_FALSE(GLB_fs_windows.isEmpty()) << "the show waits";
+    EXPECT_TRUE(world.dialogs->prompts.empty());
+    EXPECT_EQ(Read_text_file_lines(mine).size(), 3);
+
+    Key(w, Qt::Key_Escape);
+    EXPECT_TRUE(GLB_fs_windows.isEmpty());
+    const QStringList kept = Read_text_file_lines(mine);
+    for (const QString& p : paths) EXPECT_TRUE(kept.contains(p + QStringLiteral("|0"))) << qPrintable(p);
+}
+
 TEST_F(SlideShowTest, FullScreenOfAPictureWindowAndBack) {
     form_nf* nf = Open(Make_picture(QStringLiteral("one.jpg"), 300, 200));
     ASSERT_NE(nf, nullptr);
