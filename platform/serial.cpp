@@ -98,16 +98,6 @@ public:
 
     void close() override {
         if (fd_ < 0) return;
-        // What was written last (the hang-up after a call) is sent before
-        // the port is closed, for up to a second: at 300 baud a command line
-        // takes a tenth of a second. What a stuck port still holds after
-        // that is thrown away, or the close would wait for it for half a
-        // minute.
-        for (int i = 0; i < 100; ++i) {
-            int pending = 0;
-            if (::ioctl(fd_, TIOCOUTQ, &pending) != 0 || pending <= 0) break;
-            ::usleep(10000);
-        }
         ::tcflush(fd_, TCIOFLUSH);
         ::close(fd_);
         fd_ = -1;

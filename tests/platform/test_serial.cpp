@@ -86,11 +86,7 @@ TEST(Serial, ACommandAndItsAnswerThroughATerminal) {
         EXPECT_EQ(error, platform::SerialError::Busy);
     }
     second.reset();
-    // What was written last goes out before the port is closed: the hang-up
-    // after a call is written just before the close.
-    EXPECT_TRUE(port->write("ATH\r"));
     port->close();
-    EXPECT_EQ(pty.received(4), QByteArray("ATH\r"));
     EXPECT_FALSE(port->write("ATH\r"));
     EXPECT_EQ(port->bytesAvailable(), 0);
 }
