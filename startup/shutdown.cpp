@@ -376,6 +376,7 @@ void Change_database() {
 }
 
 bool Close_views_and_main_window() {
+    keepDatabaseFile();
     EndScope end;
     endWritesOff();
     GLB_switching_database = true;

@@ -409,4 +409,18 @@ TEST_F(ShutdownFileGone, AReplacedFileStaysAndTheItemsGoBesideIt) {
     EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from repos")).toInt(), 1);
 }
 
+TEST_F(ShutdownFileGone, TheSwitchWritesTheItemsOfADeletedFileAgainFirst) {
+    openUsersStore();
+    const QString second = store(QStringLiteral("second.zuk"));
+    ASSERT_TRUE(QFile::remove(path_));
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    world.dialogs->answerOpenFile(second);
+    Change_database();
+    runSwitch();
+    EXPECT_EQ(GLB_db_path, second);
+    EXPECT_EQ(startup_hooks::ended_count, 0);
+    startup_hooks::ended_count = 1;  // the check below reads the file as after an end
+    expectKeptIn(path_);
+}
+
 }  // namespace
