@@ -246,7 +246,8 @@ QString keptName(const QString& db_path) {
     const QString base = Parent_dir_of_path(db_path) + QLatin1Char('/') + Name_without_extension(db_path);
     const QString ext = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
     for (int i = 1;; ++i) {
-        const QString name = base + QStringLiteral(" recovered") + (i > 1 ? QLatin1Char(' ') + QString::number(i) : QString()) + ext;
+        const QString number = i > 1 ? QLatin1Char(' ') + QString::number(i) : QString();
+        const QString name = base + QStringLiteral(" recovered") + number + ext;
         if (!Name_exists(name)) return name;
     }
 }
