@@ -57,35 +57,45 @@ bool isCommentLine(const QString& line) {
     return QStringLiteral(";:.*-=+").contains(line.front());
 }
 
-void applyRenameLine(const QString& file, const QString& raw) {
+// A damaged file (another program's data, a binary file) may hold thousands
+// of lines in error: the first few are told one by one, the rest in one
+// message; a line is shown cut to a length a message box can hold.
+constexpr int kErrorLinesTold = 5;
+constexpr int kErrorLineShown = 300;
+
+void tellErrorLine(const QString& file, const QString& line) {
+    const QString shown = line.size() > kErrorLineShown ? line.left(kErrorLineShown) + QStringLiteral("...") : line;
+    platform::msgBox(QStringLiteral("Error in file ") + file + QStringLiteral(": ") + shown, platform::Buttons::Ok,
+                     platform::Icon::None, GLB_product_title);
+}
+
+// Applies one line of the rename file; false for a line in error.
+bool applyRenameLine(const QString& raw) {
     const QString line = raw.trimmed();
-    if (isCommentLine(line)) return;
+    if (isCommentLine(line)) return true;
     static const QString kViewerKey = QStringLiteral("para_image_viewer=");
     if (line.startsWith(kViewerKey, Qt::CaseInsensitive)) {
         if (line.mid(kViewerKey.size()).trimmed().compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
             GLB_image_viewer_hidden = true;
-        return;
+        return true;
     }
     const int eq = line.indexOf(QLatin1Char('='));
-    if (eq < 0) return;
+    if (eq < 0) return true;
     const QString old_name = line.left(eq).trimmed();
     const QString new_name = line.mid(eq + 1).trimmed();
     int k = Collection_index(old_name);
     if (k == 0) k = Collection_index(new_name);
     // A map name ends its collection at the first ":", so no collection name may hold one.
-    if (k == 0 || new_name.contains(QLatin1Char(':'))) {
-        platform::msgBox(QStringLiteral("Error in file ") + file + QStringLiteral(": ") + line, platform::Buttons::Ok,
-                         platform::Icon::None, GLB_product_title);
-        return;
-    }
+    if (k == 0 || new_name.contains(QLatin1Char(':'))) return false;
     if (new_name.isEmpty()) {
         GLB_coll_available[k] = false;
-        return;
+        return true;
     }
     GLB_coll_available[k] = true;
     GLB_coll_name[k] = new_name;
     const QString key = Collection_param_key(QStringLiteral("coll"), k, QStringLiteral("_visible"));
     if (Get_general_param(key).isEmpty()) Set_general_param(key, QStringLiteral("-1"));
+    return true;
 }
 
 }  // namespace
@@ -129,7 +139,16 @@ void Load_collection_renames() {
     if (file.isEmpty()) return;
     const QString text = readText(file);
     // Lines end with CR LF; a lone LF or CR ends a line too.
-    for (const QString& line : platform::lineFeeds(text).split(QLatin1Char('\n'))) applyRenameLine(file, line);
+    int errors = 0;
+    for (const QString& line : platform::lineFeeds(text).split(QLatin1Char('\n'))) {
+        if (applyRenameLine(line)) continue;
+        if (++errors <= kErrorLinesTold) tellErrorLine(file, line.trimmed());
+    }
+    if (errors > kErrorLinesTold)
+        platform::msgBox(QStringLiteral("Error in file ") + file + QStringLiteral(": ") +
+                             QString::number(errors - kErrorLinesTold) +
+                             QStringLiteral(" more lines in error were skipped."),
+                         platform::Buttons::Ok, platform::Icon::None, GLB_product_title);
 }
 
 void Load_collection_flags() {

@@ -160,6 +160,14 @@ void Rename_database() {
     const QString password = GLB_password;
     Close_session();
     GLB_db_open = 0;
+    if (GLB_db_path != old_path) {
+        // Another program took the file away meanwhile: the items were
+        // written again under another name, and that file is reopened; the
+        // file now under the old name is not this database's to rename.
+        GLB_pending_db_path = GLB_db_path;
+        Change_database();
+        return;
+    }
     bool renamed = false;
     try {
         renameClosedDatabase(old_path, new_path, password);

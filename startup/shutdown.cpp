@@ -10,9 +10,14 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QSet>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 #include "platform/dialogs.h"
 #include "platform/paths.h"
+#include "startup/database_file.h"
 #include "startup/hooks.h"
 #include "startup/main_window.h"
 #include "startup/opening.h"
@@ -213,9 +218,92 @@ void endProgram(bool forced) {
 
 }  // namespace
 
+namespace {
+
+// Whether the file the session holds open has lost its name: another program
+// deleted it, or put another file in its place. The engine then refuses every
+// write to it, and the items go with the last connection.
+bool sessionFileGone(const QString& db_path) {
+    if (!GLB_db || !GLB_db->isOpen() || db_path.isEmpty()) return false;
+    const QFileInfo info(db_path);
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    QSet<QByteArray> names{QFile::encodeName(info.absoluteFilePath()) + " (deleted)"};
+    if (!folder.isEmpty()) names << QFile::encodeName(folder + QLatin1Char('/') + info.fileName()) + " (deleted)";
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString& fd : fds.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
+        char target[4096];
+        const ssize_t n = ::readlink(QFile::encodeName(fds.filePath(fd)).constData(), target, sizeof target);
+        if (n > 0 && names.contains(QByteArray(target, static_cast<int>(n)))) return true;
+    }
+    return false;
+}
+
+// Where the items go: the file's own name when it is free, else a new name
+// beside the file another program put there, which is left as it is.
+QString keptName(const QString& db_path) {
+    if (!Name_exists(db_path)) return db_path;
+    const QFileInfo info(db_path);
+    const QString base = Parent_dir_of_path(db_path) + QLatin1Char('/') + Name_without_extension(db_path);
+    const QString ext = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    for (int i = 1;; ++i) {
+        const QString number = i > 1 ? QLatin1Char(' ') + QString::number(i) : QString();
+        const QString name = base + QStringLiteral(" recovered") + number + ext;
+        if (!Name_exists(name)) return name;
+    }
+}
+
+void tellOrTrace(const QString& text) {
+    try {
+        Write_trace(text);
+    } catch (...) {
+    }
+    if (!gEnd.quiet) platform::msgBox(text, platform::Buttons::Ok, platform::Icon::Exclamation);
+}
+
+// The database's file lost its name while the program ran: before the views
+// close and the session ends, the open database is written again as a new
+// file (under its key), and the session goes on there, so that the writes of
+// the end and of the views land in it.
+void keepDatabaseFile() {
+    const QString db_path = GLB_db_path;
+    if (!sessionFileGone(db_path) || GLB_db->inTransaction()) return;
+    const QString file = QFileInfo(db_path).fileName();
+    const QString kept = keptName(db_path);
+    const QString temp = Working_file_name(kept);
+    try {
+        GLB_db->writeCopy(temp);
+        if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(kept).constData()) != 0)
+            throw platform::Error(platform::kErrGeneral, QStringLiteral("Cannot rename '%1' to '%2': %3")
+                                                             .arg(temp, kept, QString::fromLocal8Bit(std::strerror(errno))));
+    } catch (const std::exception& e) {
+        QFile::remove(temp);
+        auto* engine = dynamic_cast<const platform::Error*>(&e);
+        tellOrTrace(QStringLiteral("Database '%1' was deleted or replaced by another program while it was open, and "
+                                   "its items could not be written again: %2")
+                        .arg(file, engine ? engine->description() : QString::fromLocal8Bit(e.what())));
+        return;
+    }
+    const QString password = GLB_password;
+    Close_session();
+    try {
+        GLB_db = platform::Database::open(kept, password);
+        GLB_db->useSessionCache();
+        GLB_db_path = kept;
+        GLB_db_open = -1;
+    } catch (...) {
+        // The copy is written and whole; the end goes on without a session.
+    }
+    tellOrTrace(QStringLiteral("Database '%1' was deleted or replaced by another program while it was open. Its "
+                               "items have been written again to '%2'.")
+                    .arg(file, kept));
+}
+
+}  // namespace
+
 bool Close_views_for_end() {
     // A rebuild of the main window is no end: its writes go as usual.
     const bool rebuild = GLB_main_window_reload && gEnd.depth == 0;
+    keepDatabaseFile();
     EndScope end;
     if (!rebuild) endWritesOff();
     // Each view closes as when closed by hand: it saves its place and
@@ -254,6 +342,7 @@ void Save_main_window_position() {
     if (w->Place_pending()) return;
     // Whole numbers in the file's own notation, whatever the locale.
     auto text = [](double v) { return QString::number(static_cast<float>(v), 'g', 9); };
+    keepDatabaseFile();
     endWrite([&] {
         Set_general_param(QStringLiteral("mdiform_top"), text(Form_top(w)));
         Set_general_param(QStringLiteral("mdiform_left"), text(Form_left(w)));
@@ -288,6 +377,7 @@ void Change_database() {
 }
 
 bool Close_views_and_main_window() {
+    keepDatabaseFile();
     EndScope end;
     endWritesOff();
     GLB_switching_database = true;

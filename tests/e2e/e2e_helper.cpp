@@ -4,7 +4,7 @@
 //
 //   e2e_helper make-store <path> [password]
 //   e2e_helper integrity <path> [password]         prints "ok" and exits 0 when the file passes
-//   e2e_helper user-collection <path> <collection> <count>   a user's collection of about count items (below)
+//   e2e_helper user-collection <path> <collection> <count> [password]   a user's collection of about count items (below)
 //   e2e_helper wait-title <title prefix> <seconds> prints the title found; exit 1 when none came
 //   e2e_helper type <title prefix> <text>          types the text and Enter into that window
 //   e2e_helper click <title prefix> <x> <y> <button>  clicks at (x, y) of that window (button 1 left, 3 right)
@@ -16,7 +16,7 @@
 //   e2e_helper set-param <path> <password|-> <key> <value>   stores a general parameter
 //   e2e_helper get-param <path> <password|-> <key> prints a general parameter
 //   e2e_helper item-expiry <path> <password|-> <title> prints the expiry date of the item of that title
-//   e2e_helper query <path> <sql>                  prints each row, fields joined by "|"
+//   e2e_helper query <path> <sql> [password]       prints each row, fields joined by "|"
 //   e2e_helper make-picture <path> <w> <h>         writes a JPEG of four coloured quarters (PNG for a ".png" name)
 //   e2e_helper image-size <path>                   prints "<width>x<height>" of a picture file
 //   e2e_helper hold-lock <path> <seconds>          as another program: holds the file's write lock (a
@@ -78,8 +78,8 @@ int addItems(const QString& path, int count, int length) {
 // or in one whose name holds another's ("Homework"); long contents over many
 // lines, expiry and reminder dates past and future, references to maps and
 // items, and the table view's separator row of "Work".
-int userCollection(const QString& path, const QString& collection, int count) {
-    auto db = platform::Database::open(path);
+int userCollection(const QString& path, const QString& collection, int count, const QString& password) {
+    auto db = platform::Database::open(path, password);
     const QStringList cats = {QStringLiteral("Home"), QStringLiteral("Doctor's \"visits\""),
                               QStringLiteral("Ideas * ? [draft]"), QStringLiteral("Homework"),
                               QStringLiteral("Home,Work"), QStringLiteral("***"), QStringLiteral("Bills & taxes"),
@@ -155,8 +155,8 @@ int holdLock(const QString& path, double seconds) {
     return 0;
 }
 
-int query(const QString& path, const QString& sql) {
-    auto db = platform::Database::open(path);
+int query(const QString& path, const QString& sql, const QString& password) {
+    auto db = platform::Database::open(path, password);
     auto rs = db->openRecordset(sql);
     for (; !rs->eof(); rs->moveNext()) {
         QStringList fields;
@@ -590,10 +590,11 @@ int main(int argc, char** argv) {
     try {
         if (command == "make-store") return makeStore(arg, extra);
         if (command == "integrity") return integrity(arg, extra);
-        if (command == "query" && argc > 3) return query(arg, extra);
+        if (command == "query" && argc > 3)
+            return query(arg, extra, argc > 4 ? QString::fromLocal8Bit(argv[4]) : QString());
         if (command == "hold-lock" && argc > 3) return holdLock(arg, extra.toDouble());
         if (command == "user-collection" && argc > 4)
-            return userCollection(arg, extra, std::atoi(argv[4]));
+            return userCollection(arg, extra, std::atoi(argv[4]), argc > 5 ? QString::fromLocal8Bit(argv[5]) : QString());
         if (command == "add-items" && argc > 4) return addItems(arg, extra.toInt(), std::atoi(argv[4]));
         if (command == "get-param" && argc > 4)
             return getParam(arg, extra == QLatin1String("-") ? QString() : extra, QString::fromLocal8Bit(argv[4]));

@@ -145,6 +145,36 @@ TEST_F(CollectionTable, ANameHoldingAColonIsRefusedAsAnErrorLine) {
     EXPECT_EQ(GLB_coll_name[20], QStringLiteral("Garden"));
 }
 
+// A damaged rename file (a binary file or another program's data under the
+// name) has many lines in error: the user is told of the first ones line by
+// line and of the rest in one message, never thousands of messages at every
+// opening; a line of megabytes is shown cut. The good lines still apply.
+TEST_F(CollectionTable, ADamagedRenameFileIsToldInAFewMessages) {
+    QByteArray text = "x01=Recipes\r\n";
+    const QByteArray huge = "Nowhere=" + QByteArray(3 * 1024 * 1024, 'z');
+    text += huge + "\r\n";
+    const QByteArray tail("=\x02\x7f\x00 x\r\n", 8);  // with a NUL byte
+    for (int i = 0; i < 2000; ++i) text += "\x01\xff\xfe garbage " + QByteArray::number(i) + tail;
+    text += "x02=Garden\r\n";
+    writeText(besideDatabase(), text);
+    for (int i = 0; i < 2100; ++i) world.dialogs->answerMessage(platform::Answer::Ok);
+    Load_collection_renames();
+    const auto& prompts = world.dialogs->prompts;
+    ASSERT_EQ(prompts.size(), 6u);
+    const QString head = QStringLiteral("Error in file ") + besideDatabase() + QStringLiteral(": ");
+    EXPECT_TRUE(prompts[0].text.startsWith(head + QStringLiteral("Nowhere=zzz")));
+    EXPECT_LT(prompts[0].text.size(), head.size() + 400);
+    for (int i = 1; i < 5; ++i) EXPECT_TRUE(prompts[i].text.startsWith(head)) << prompts[i].text.toStdString();
+    EXPECT_EQ(prompts[5].text, head + QStringLiteral("1996 more lines in error were skipped."));
+    for (const auto& p : prompts) {
+        EXPECT_EQ(p.title, GLB_product_title);
+        EXPECT_EQ(p.buttons, platform::Buttons::Ok);
+    }
+    EXPECT_EQ(GLB_coll_name[19], QStringLiteral("Recipes"));
+    EXPECT_EQ(GLB_coll_name[20], QStringLiteral("Garden"));
+    EXPECT_TRUE(GLB_coll_available[20]);
+}
+
 TEST_F(CollectionTable, ImageViewerLine) {
     struct Case {
         const char* line;

@@ -169,6 +169,25 @@ TEST_F(DatabaseCommands, RenameThatTheFileSystemRefusesReopensTheOldName) {
     EXPECT_EQ(GLB_db->integrityCheck(), QStringLiteral("ok"));
 }
 
+TEST_F(DatabaseCommands, RenameOfAFileAnotherProgramReplacedLeavesThatFileAndReopensTheItems) {
+    open(bigStore(QStringLiteral("main.zuk")));
+    const QString path = GLB_db_path;
+    const QString other = store(QStringLiteral("data/other.zuk"));
+    ASSERT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()), 0);
+    world.dialogs->answerInput(QStringLiteral("renamed.zuk"));
+    world.dialogs->answerMessage(Answer::Ok);
+    renameFromMenu();
+    waitForSwitch();
+    const QString kept = world.path(QStringLiteral("data/main recovered.zuk"));
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages().front().endsWith(QStringLiteral("written again to '") + kept + QStringLiteral("'.")))
+        << messages().front().toStdString();
+    EXPECT_EQ(GLB_db_path, kept);
+    EXPECT_EQ(items(), 300);
+    EXPECT_FALSE(QFileInfo::exists(world.path(QStringLiteral("data/renamed.zuk"))));
+    EXPECT_EQ(itemsIn(path), 1) << "the other program's file keeps its name and rows";
+}
+
 // ---- Save as ---------------------------------------------------------------------
 
 TEST_F(DatabaseCommands, SaveAsRefusesTheOpenFileThenWritesACopyWithTheSameKey) {

@@ -353,4 +353,74 @@ TEST_F(Shutdown, AViewThatStaysOpenStopsTheSwitch) {
     static_cast<testsupport::ChildView*>(views.last(ViewKind::Table))->refuse_to_close = false;
 }
 
+// Another program deletes the open database's file, or puts another file in
+// its place, while the program runs: the engine refuses the writes to the
+// file it holds, and the end would drop the only copy of the user's items.
+// The end writes them again, where the file was when that name is free, else
+// beside the other program's file, which stays untouched; the end's own
+// writes (the main window's place) land in the copy, and the user is told
+// once where the items are.
+class ShutdownFileGone : public Shutdown {
+protected:
+    void openUsersStore() {
+        std::vector<testsupport::ItemRow> rows;
+        for (int i = 1; i <= 200; ++i)
+            rows.push_back({.collection = i % 2 ? QStringLiteral("Agenda") : QStringLiteral("Books"),
+                            .cat = QStringLiteral("Work 'Q1' [x]"),
+                            .title = QStringLiteral("item %1 * ? %").arg(i),
+                            .content = QString(5000, QLatin1Char('a' + i % 26))});
+        path_ = store(QStringLiteral("my notes [1].zuk"), {{"mdiform_left", "1500"}}, kPassword, rows);
+        open(path_, kPassword);
+        platform::setWindowTwips(main(), {900, 450, 9000, 6000});
+    }
+    void expectKeptIn(const QString& kept) {
+        ASSERT_EQ(startup_hooks::ended_count, 1);
+        EXPECT_EQ(world.dialogs->messages(),
+                  QStringList{QStringLiteral("Database 'my notes [1].zuk' was deleted or replaced by another program "
+                                             "while it was open. Its items have been written again to '") +
+                              kept + QStringLiteral("'.")});
+        Close_session();
+        auto db = platform::Database::open(kept, kPassword);
+        EXPECT_EQ(db->integrityCheck(), QStringLiteral("ok"));
+        EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from repos where cat = 'Work ''Q1'' [x]'")).toInt(), 200);
+        EXPECT_EQ(db->scalar(QStringLiteral("select value from gen_params where param='mdiform_left'")).toString(),
+                  QStringLiteral("900"));
+    }
+    const QString kPassword = QStringLiteral("pw 'x'");
+    QString path_;
+};
+
+TEST_F(ShutdownFileGone, ADeletedFileIsWrittenAgainWhereItWas) {
+    openUsersStore();
+    ASSERT_TRUE(QFile::remove(path_));
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    End_program();
+    expectKeptIn(path_);
+}
+
+TEST_F(ShutdownFileGone, AReplacedFileStaysAndTheItemsGoBesideIt) {
+    openUsersStore();
+    const QString other = store(QStringLiteral("other.zuk"));
+    ASSERT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(path_).constData()), 0);
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    QTest::keyClick(menu(), Qt::Key_Q, Qt::ControlModifier);
+    expectKeptIn(QFileInfo(path_).absolutePath() + QStringLiteral("/my notes [1] recovered.zuk"));
+    auto db = platform::Database::open(path_);
+    EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from repos")).toInt(), 1);
+}
+
+TEST_F(ShutdownFileGone, TheSwitchWritesTheItemsOfADeletedFileAgainFirst) {
+    openUsersStore();
+    const QString second = store(QStringLiteral("second.zuk"));
+    ASSERT_TRUE(QFile::remove(path_));
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    world.dialogs->answerOpenFile(second);
+    Change_database();
+    runSwitch();
+    EXPECT_EQ(GLB_db_path, second);
+    EXPECT_EQ(startup_hooks::ended_count, 0);
+    startup_hooks::ended_count = 1;  // the check below reads the file as after an end
+    expectKeptIn(path_);
+}
+
 }  // namespace

@@ -1,0 +1,82 @@
+#!/bin/bash
+# Another program deletes, or replaces, the database file while the real
+# program (under Xvfb) works on it: a user's collection of about 10,000 items
+# in a file whose name holds a quote and brackets.
+#  1. the pad gets a line; the file is deleted; a logout (SIGTERM) ends the
+#     program with 0, and the file is there again with every item, the pad's
+#     line, and passes the integrity check;
+#  2. the program starts on it again; the pad gets another line; another
+#     program puts a file of its own in its place; Ctrl+Q says once where the
+#     items were written, the pad's question is answered Yes, the program ends
+#     with 0; the other program's file is untouched, and the items and both
+#     lines are in "<name> recovered.zuk".
+# Arguments: program, helper.
+set -euo pipefail
+program="$1"
+helper="$2"
+source "$(dirname "$0")/common.sh"
+e2e_traced_world
+
+db="$HOME/data/gone's [db].zuk"
+kept="$HOME/data/gone's [db] recovered.zuk"
+other="$HOME/data/other.zuk"
+"$helper" make-store "$db"
+"$helper" user-collection "$db" Agenda 10000
+"$helper" make-store "$other"
+e2e_set_params "$db" - show_toolbar Y lock_interval 0 mind_mgt N show_tips_on_startup N \
+  sound_path_startup none sound_path_expirations none
+items="$("$helper" query "$db" "select count(*) from repos")"
+
+e2e_inner_script <<'INNER'
+program="$1"; helper="$2"; db="$3"; other="$4"; trace="$5"
+title="Bruvo ("
+start_with_pad() {
+  : > "$trace"
+  start_traced_program "$db" "$title"
+  # The items past due: their notice (not again on the same day), then the
+  # calendar, which Esc closes.
+  for _ in $(seq 300); do
+    grep -q "Open_calendar after load" <(tr -d '\r' < "$trace") && break
+    if "$helper" wait-title "Veltrano Zedozada Information Manager" 0.1 >/dev/null 2>&1; then
+      sleep 1
+      "$helper" keys "Veltrano Zedozada Information Manager" Return || fail "no keys"
+    fi
+  done
+  wait_trace "Open_calendar after load" || fail "no calendar"
+  sleep 1
+  "$helper" keys "$title" Escape || fail "no keys"
+  sleep 1
+  e2e_general_menu 27
+  sleep 2
+  "$helper" type "$title" "$1" || fail "no typing"
+  sleep 0.5
+}
+
+# 1. Deleted, then a logout.
+start_with_pad "typed before the delete"
+rm -- "$db"
+kill -TERM $pid
+ended || fail "the program did not end at the logout"
+wait $pid || fail "the program ended with $?"
+[ -f "$db" ] || fail "the items were not written again"
+
+# 2. Replaced, then Ctrl+Q.
+start_with_pad "typed before the other file came"
+mv -- "$other" "$db"
+"$helper" keys "$title" Control+q || fail "no keys"
+e2e_answer "Veltrano Zedozada" Return
+e2e_answer "Bruvo - Pad" Return
+ended || fail "the program did not end"
+exit_with_program
+INNER
+
+status=0
+e2e_xvfb 240 "$program" "$helper" "$db" "$other" "$trace" || status=$?
+[ $status -eq 0 ] || { echo "FAILED: the file gone (status $status)"; exit 1; }
+[ "$("$helper" query "$db" "select count(*) from repos")" = 1 ] || { echo "FAILED: the other program's file was changed"; exit 1; }
+[ "$("$helper" integrity "$kept")" = "ok" ] || { echo "FAILED: the kept file is damaged"; exit 1; }
+[ "$("$helper" query "$kept" "select count(*) from repos where collection <> 'pad'")" = "$items" ] || { echo "FAILED: items lost"; exit 1; }
+pad="$("$helper" query "$kept" "select replace(replace(item_content, char(13), '<CR>'), char(10), '<LF>') from repos where collection='pad'")"
+# The pad opens with its cursor at the start: the second line comes first.
+[ "$pad" = "typed before the other file came<CR><LF>typed before the delete<CR><LF>" ] || { echo "FAILED: the pad holds '$pad'"; exit 1; }
+echo "ok"
