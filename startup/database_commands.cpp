@@ -277,6 +277,9 @@ void openSession(const QString& path, const QString& password) {
 }
 
 void setNewPassword(const QString& old_password, const QString& new_password) {
+    // A file another program took away is written again first (and told):
+    // the password is changed on the database's own items, or not at all.
+    if (!Keep_database_file()) return;
     const QString path = GLB_db_path;
     // The backup taken before the change is under the new password already:
     // no copy under the old one is written on the way. The database and

@@ -260,14 +260,18 @@ void tellOrTrace(const QString& text) {
     if (!gEnd.quiet) platform::msgBox(text, platform::Buttons::Ok, platform::Icon::Exclamation);
 }
 
-// The database's file lost its name while the program ran: before the views
-// close and the session ends, the open database is written again as a new
-// file (under its key), and the session goes on there, so that the writes of
-// the end and of the views land in it.
-void keepDatabaseFile() {
+}  // namespace
+
+bool Keep_database_file() {
     const QString db_path = GLB_db_path;
-    if (!sessionFileGone(db_path) || GLB_db->inTransaction()) return;
+    if (!sessionFileGone(db_path)) return true;
     const QString file = QFileInfo(db_path).fileName();
+    if (GLB_db->inTransaction()) {
+        tellOrTrace(QStringLiteral("Database '%1' was deleted or replaced by another program while it was open, and "
+                                   "its items cannot be written again while a run writes to it.")
+                        .arg(file));
+        return false;
+    }
     const QString kept = keptName(db_path);
     const QString temp = Working_file_name(kept);
     try {
@@ -279,16 +283,23 @@ void keepDatabaseFile() {
         QFile::remove(temp);
         auto* engine = dynamic_cast<const platform::Error*>(&e);
         tellOrTrace(QStringLiteral("Database '%1' was deleted or replaced by another program while it was open, and "
-                                   "its items could not be written again: %2")
+                                   "its items could not be written again: %2\nFree some space on the disk or save "
+                                   "the database under another name, then try again.")
                         .arg(file, engine ? engine->description() : QString::fromLocal8Bit(e.what())));
-        return;
+        return false;
     }
+    // From here on the items are in the kept file: the session and the next
+    // start take it.
     const QString password = GLB_password;
     Close_session();
+    GLB_db_path = kept;
+    try {
+        Scrivi_parametro_in_registro(QStringLiteral("last_db_file"), kept);
+    } catch (...) {
+    }
     try {
         GLB_db = platform::Database::open(kept, password);
         GLB_db->useSessionCache();
-        GLB_db_path = kept;
         GLB_db_open = -1;
     } catch (...) {
         // The copy is written and whole; the end goes on without a session.
@@ -296,14 +307,15 @@ void keepDatabaseFile() {
     tellOrTrace(QStringLiteral("Database '%1' was deleted or replaced by another program while it was open. Its "
                                "items have been written again to '%2'.")
                     .arg(file, kept));
+    return true;
 }
-
-}  // namespace
 
 bool Close_views_for_end() {
     // A rebuild of the main window is no end: its writes go as usual.
     const bool rebuild = GLB_main_window_reload && gEnd.depth == 0;
-    keepDatabaseFile();
+    // Items that could not be written again keep the program open, unless
+    // the system asked for the end (a logout).
+    if (!Keep_database_file() && !gEnd.quiet) return false;
     EndScope end;
     if (!rebuild) endWritesOff();
     // Each view closes as when closed by hand: it saves its place and
@@ -342,7 +354,7 @@ void Save_main_window_position() {
     if (w->Place_pending()) return;
     // Whole numbers in the file's own notation, whatever the locale.
     auto text = [](double v) { return QString::number(static_cast<float>(v), 'g', 9); };
-    keepDatabaseFile();
+    Keep_database_file();
     endWrite([&] {
         Set_general_param(QStringLiteral("mdiform_top"), text(Form_top(w)));
         Set_general_param(QStringLiteral("mdiform_left"), text(Form_left(w)));
@@ -377,7 +389,7 @@ void Change_database() {
 }
 
 bool Close_views_and_main_window() {
-    keepDatabaseFile();
+    if (!Keep_database_file()) return false;
     EndScope end;
     endWritesOff();
     GLB_switching_database = true;

@@ -188,6 +188,30 @@ TEST_F(DatabaseCommands, RenameOfAFileAnotherProgramReplacedLeavesThatFileAndReo
     EXPECT_EQ(itemsIn(path), 1) << "the other program's file keeps its name and rows";
 }
 
+// The password is changed on the user's items, written again first, never on
+// the file another program put in their place.
+TEST_F(DatabaseCommands, NewPasswordOnAFileAnotherProgramReplacedProtectsTheItemsNotThatFile) {
+    open(bigStore(QStringLiteral("main.zuk")));
+    const QString path = GLB_db_path;
+    const QString other = store(QStringLiteral("data/other.zuk"));
+    ASSERT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()), 0);
+    PasswordScript passwords;
+    passwords.enter(QStringLiteral("Secret")).enter(QStringLiteral("Secret"));
+    world.dialogs->answerMessage(Answer::Ok);
+    world.dialogs->answerMessage(Answer::Ok);
+    Run_menu_entry(QStringLiteral("m_change_password"));
+    const QString kept = world.path(QStringLiteral("data/main recovered.zuk"));
+    ASSERT_EQ(messages().size(), 2);
+    EXPECT_TRUE(messages().front().endsWith(QStringLiteral("written again to '") + kept + QStringLiteral("'.")))
+        << messages().front().toStdString();
+    EXPECT_EQ(GLB_db_path, kept);
+    EXPECT_EQ(items(), 300);
+    EXPECT_EQ(itemsIn(path), 1) << "the other program's file keeps its rows, without a password";
+    GLB_db.reset();
+    Close_session();
+    EXPECT_EQ(itemsIn(kept, QStringLiteral("Secret")), 300);
+}
+
 // ---- Save as ---------------------------------------------------------------------
 
 TEST_F(DatabaseCommands, SaveAsRefusesTheOpenFileThenWritesACopyWithTheSameKey) {

@@ -17,6 +17,7 @@
 #include "store/viewer_services.h"
 #include "tests/startup/main_window_world.h"
 #include "tests/startup/password_script.h"
+#include "tests/support/file_size_limit.h"
 
 using testsupport::MainWindowWorld;
 using testsupport::PasswordScript;
@@ -404,9 +405,34 @@ TEST_F(ShutdownFileGone, AReplacedFileStaysAndTheItemsGoBesideIt) {
     ASSERT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(path_).constData()), 0);
     world.dialogs->answerMessage(platform::Answer::Ok);
     QTest::keyClick(menu(), Qt::Key_Q, Qt::ControlModifier);
-    expectKeptIn(QFileInfo(path_).absolutePath() + QStringLiteral("/my notes [1] recovered.zuk"));
+    const QString kept = QFileInfo(path_).absolutePath() + QStringLiteral("/my notes [1] recovered.zuk");
+    expectKeptIn(kept);
+    // The next start opens the user's items, not the other program's file.
+    EXPECT_EQ(Parametro_da_registro(QStringLiteral("last_db_file")), kept);
     auto db = platform::Database::open(path_);
     EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from repos")).toInt(), 1);
+}
+
+// The items cannot be written again (a full disk): the program stays open
+// with them and says so; once there is room, the end writes them.
+TEST_F(ShutdownFileGone, ItemsThatCannotBeWrittenAgainKeepTheProgramOpen) {
+    openUsersStore();
+    ASSERT_TRUE(QFile::remove(path_));
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    {
+        const testsupport::FileSizeLimit full_disk(64 * 1024);
+        End_program();
+    }
+    EXPECT_EQ(startup_hooks::ended_count, 0);
+    ASSERT_EQ(world.dialogs->messages().size(), 1);
+    EXPECT_TRUE(world.dialogs->messages().front().contains(QStringLiteral("could not be written again")))
+        << world.dialogs->messages().front().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path_));
+    ASSERT_NE(Main_window(), nullptr);
+    world.dialogs->prompts.clear();
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    End_program();
+    expectKeptIn(path_);
 }
 
 TEST_F(ShutdownFileGone, TheSwitchWritesTheItemsOfADeletedFileAgainFirst) {

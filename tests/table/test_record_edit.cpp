@@ -480,9 +480,6 @@ TEST_F(RecordEdit, ATitleLongerThanTheFieldIsRefusedAndStays) {
     EXPECT_EQ(Mode_shown(w), QStringLiteral("ins"));
 }
 
-// The record being changed is deleted meanwhile, by another program on the
-// same file or by another window of this one (which refreshes every view):
-// the user is told so in plain words, nothing is written, and what was typed
 // The same item changed in another window (an editor saves its content)
 // while the table's edit frame holds a typed title: saving the frame stores
 // the title and keeps the content the other window stored.
@@ -517,6 +514,9 @@ TEST_F(RecordEdit, ASaveKeepsADateAnotherWindowMoved) {
     EXPECT_EQ(Scalar("select date_expiry from repos").toString(), QStringLiteral("2026-03-20 09:00:00"));
 }
 
+// The record being changed is deleted meanwhile, by another program on the
+// same file or by another window of this one (which refreshes every view):
+// the user is told so in plain words, nothing is written, and what was typed
 // stays in the frame.
 TEST_F(RecordEdit, ARowDeletedMeanwhileIsReportedPlainlyAndTheTypedTextStays) {
     for (const bool other_program : {true, false}) {
