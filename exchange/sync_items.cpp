@@ -5,25 +5,13 @@
 #include <algorithm>
 
 #include "platform/db.h"
+#include "store/item_running.h"
 
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
 bool isDateField(const QString& field) { return field.startsWith(QLatin1String("date_")); }
-
-// The general date text: the regional short date, and the time unless it is
-// midnight. The year has its four digits also where the regional short date
-// has two: dates a hundred years apart (a birthday of 1925, a plan for 2125)
-// must compare and show as different dates.
-QString generalDateText(const QDateTime& date) {
-    const QLocale locale;
-    QString format = locale.dateFormat(QLocale::ShortFormat);
-    if (!format.contains(QLatin1String("yyyy"))) format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-    QString text = locale.toString(date.date(), format);
-    if (date.time() != QTime(0, 0)) text += QLatin1Char(' ') + date.time().toString(QStringLiteral("HH:mm:ss"));
-    return text;
-}
 
 }  // namespace
 
@@ -32,7 +20,8 @@ QString Sync_value_text(const QString& field, const QVariant& value) {
     if (isDateField(field)) {
         const QDateTime d = value.metaType().id() == QMetaType::QDateTime ? value.toDateTime()
                                                                           : platform::storedToDateTime(value.toString());
-        if (d.isValid()) return generalDateText(d);
+        // Dates a hundred years apart compare and show as different dates.
+        if (d.isValid()) return General_date_text(d);
     }
     return value.toString();
 }

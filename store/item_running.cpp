@@ -273,7 +273,12 @@ void Stop_sound() {
 }
 
 QString General_date_text(const QDateTime& date) {
-    QString text = QLocale().toString(date.date(), QLocale::ShortFormat);
+    // The year has its four digits also where the regional short date has
+    // two: a birthday of 1925 and a plan for 2125 are not 25.
+    const QLocale locale;
+    QString format = locale.dateFormat(QLocale::ShortFormat);
+    if (!format.contains(QLatin1String("yyyy"))) format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    QString text = locale.toString(date.date(), format);
     if (date.time() != QTime(0, 0)) text += QLatin1Char(' ') + date.time().toString(QStringLiteral("HH:mm:ss"));
     return text;
 }

@@ -78,6 +78,6 @@ double Wave_file_seconds(const QString& path);
 // date and time and a blank at the caret. Takes QLineEdit, QPlainTextEdit
 // and QTextEdit; the key code is left as it is.
 void Insert_date_time(QWidget* text_box, int& KeyCode, int& Shift);
-// A date and time in the locale's general form: the short date, then the
-// time with seconds unless it is midnight.
+// A date and time in the locale's general form: the short date with a year
+// of four digits, then the time with seconds unless it is midnight.
 QString General_date_text(const QDateTime& date);

@@ -405,6 +405,11 @@ TEST_F(ItemRunning, CtrlShiftTInsertsTheDateAndTimeAtTheCaret) {
 
     // Midnight shows the date alone.
     EXPECT_EQ(General_date_text(QDateTime(QDate(2026, 3, 1), QTime(0, 0))), QStringLiteral("01/03/2026"));
+    // A regional short date of two digits of year still shows four.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(General_date_text(QDateTime(QDate(1925, 3, 1), QTime(9, 30))), QStringLiteral("3/1/1925 09:30:00"));
+    QLocale::setDefault(before);
 }
 
 }  // namespace
