@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/services.h"
@@ -506,6 +507,7 @@ void f_ghost::connectCommands() {
 
 void f_ghost::Form_Load() {
     last_refresh_time = Seconds_since_midnight() - 1;
+    last_tick_time = platform::now();
     lock_in_progress = false;
     ctrl_m_flag = false;
     setGeometry(0, 0, 0, 0);

@@ -18,6 +18,7 @@
 // the openers of the item store are built into the registry; until a command
 // is there its entry says that it is not available.
 
+#include <QDateTime>
 #include <QIcon>
 #include <QString>
 #include <QStringList>
@@ -128,6 +129,7 @@ public:
 
     // Form variables, set again at each load.
     double last_refresh_time = 0;  // seconds since midnight of the last minute refresh
+    QDateTime last_tick_time;      // the clock at the last one-second tick
     bool lock_in_progress = false;
     bool ctrl_m_flag = false;
 

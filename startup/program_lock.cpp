@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTime>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -32,6 +33,18 @@ constexpr double kRefreshPeriod = 60;
 
 // A due-item check that fell inside the lock waits for the unlock.
 bool g_check_after_unlock = false;
+
+// The seconds of the clock since the menu form's last tick, at least one: a
+// machine that slept (its ticks stopped) counts the time it slept, so an
+// auto-lock that fell due meanwhile comes at the first tick after it woke. A
+// clock put back counts the one second of the tick.
+qint64 secondsSinceLastTick(f_ghost* menu) {
+    if (!menu) return 1;
+    const QDateTime now = platform::now();
+    const qint64 seconds = menu->last_tick_time.isValid() ? menu->last_tick_time.secsTo(now) : 1;
+    menu->last_tick_time = now;
+    return std::max<qint64>(1, seconds);
+}
 
 void minuteRefresh() {
     Set_main_window_title();
@@ -95,6 +108,7 @@ void One_second_tick() {
     if (GLB_switching_database) return;
     f_ghost* menu = Menu_form();
     const bool locking = (menu && menu->lock_in_progress) || GLB_program_locked;
+    const qint64 seconds = secondsSinceLastTick(menu);
     if (!locking) {
         if (GLB_idle_seconds >= kForcedLock) {
             // A lock was asked for.
@@ -107,7 +121,7 @@ void One_second_tick() {
             }
         } else if (GLB_lock_interval != 0 && !GLB_password.isEmpty()) {
             // Idle seconds count only while a lock is possible.
-            ++GLB_idle_seconds;
+            GLB_idle_seconds = std::min<qint64>(GLB_idle_seconds + seconds, kForcedLock - 1);
             if (GLB_idle_seconds >= GLB_lock_interval) {
                 Lock_program_now();
                 return;

@@ -82,6 +82,25 @@ TEST_F(ProgramLock, TheIntervalsLastTickLocksAndThePasswordUnlocks) {
     EXPECT_EQ(startup_hooks::ended_count, 0);
 }
 
+// A machine that slept (no ticks) with the program idle: the first tick after
+// it woke locks when the interval passed meanwhile; a clock put back counts
+// one second a tick.
+TEST_F(ProgramLock, TheTimeTheMachineSleptCountsAsIdle) {
+    openLocked();
+    PasswordScript script;
+    ticks(10);
+    world.clock->advanceMs(-3600 * 1000);
+    ticks(2);
+    EXPECT_EQ(GLB_idle_seconds, 12);
+    world.clock->advanceMs(2 * 3600 * 1000);  // the machine slept two hours
+    Seen seen;
+    script.then(noting(seen, kPassword));
+    ticks(1);
+    ASSERT_EQ(script.seen.size(), 1u);
+    EXPECT_TRUE(seen.locked);
+    EXPECT_EQ(GLB_idle_seconds, 0);
+}
+
 TEST_F(ProgramLock, ActivityRestartsTheCount) {
     openLocked();
     ticks(170);
