@@ -160,15 +160,13 @@ e2e_general_menu() {
   "$helper" keys - $(printf 'Down %.0s' $(seq 1 "$1")) Return || fail "no keys"
 }
 
-# e2e_answer window keys...: waits for the window (a message or a question),
-# then presses the keys in it.
-# After a run: the pad's row holds exactly the text (with its line end) and
-# the file passes the integrity check.
+# e2e_check_pad db text [password]: after a run, the pad's row holds exactly
+# the text (with its line end) and the file passes the integrity check.
 e2e_check_pad() {
   local pad
-  pad="$("$helper" query "$1" "select replace(replace(item_content, char(13), '<CR>'), char(10), '<LF>') from repos where collection='pad' and cat='pad' and item_title='pad'")"
+  pad="$("$helper" query "$1" "select replace(replace(item_content, char(13), '<CR>'), char(10), '<LF>') from repos where collection='pad' and cat='pad' and item_title='pad'" "${3:-}")"
   [ "$pad" = "$2<CR><LF>" ] || { echo "FAILED: the pad holds '$pad'"; exit 1; }
-  [ "$("$helper" integrity "$1")" = "ok" ] || { echo "FAILED: the file is damaged"; exit 1; }
+  [ "$("$helper" integrity "$1" "${3:-}")" = "ok" ] || { echo "FAILED: the file is damaged"; exit 1; }
 }
 
 # Another program holding the database's write lock (for up to a minute):
@@ -184,6 +182,8 @@ e2e_let_go() {
   wait $holder 2>/dev/null || true
 }
 
+# e2e_answer window keys...: waits for the window (a message or a question),
+# then presses the keys in it.
 e2e_answer() {
   local window="$1"
   shift

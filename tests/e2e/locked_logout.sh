@@ -59,11 +59,5 @@ INNER
 status=0
 e2e_xvfb 200 "$program" "$helper" "$db" "$password" || status=$?
 [ $status -eq 0 ] || { echo "FAILED: the logout while locked (status $status)"; exit 1; }
-e2e_check_pad_protected() {
-  local pad
-  pad="$("$helper" query "$db" "select replace(replace(item_content, char(13), '<CR>'), char(10), '<LF>') from repos where collection='pad' and cat='pad' and item_title='pad'" "$password")"
-  [ "$pad" = "typed before the logout<CR><LF>" ] || { echo "FAILED: the pad holds '$pad'"; exit 1; }
-}
-e2e_check_pad_protected
-[ "$("$helper" integrity "$db" "$password")" = "ok" ] || { echo "FAILED: the file is damaged"; exit 1; }
+e2e_check_pad "$db" "typed before the logout" "$password"
 echo "ok"
