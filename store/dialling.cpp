@@ -22,6 +22,10 @@ constexpr int kBaud = 300;  // "300,N,8,1"
 constexpr qint64 kModemAnswerMs = 150;
 constexpr qint64 kDialAnswerMs = 10000;
 constexpr qint64 kCallWindowMs = 8000;
+// At 300 baud "ATH" takes about 0.13 s on the line and the answer 0.2 s;
+// closing the port throws away what has not gone out yet, which would leave
+// the line off hook. The port stays open until the modem answers, or this.
+constexpr qint64 kHangUpAnswerMs = 2000;
 // From this port on, an open port that does not answer ends the search.
 constexpr int kLastSilentPortSkipped = 4;
 
@@ -59,10 +63,7 @@ public:
         if (port_->bytesAvailable() != 0) reply_ += port_->read();
         return reply_.toUpper().contains("OK");
     }
-    void hangUp() {
-        port_->write("ATH\r");
-        close();
-    }
+    void hangUp() { send(QStringLiteral("ATH")); }
     void close() {
         if (port_) port_->close();
     }
@@ -236,10 +237,14 @@ void findModem(const std::shared_ptr<ModemCall>& call, int port_nr) {
 }
 
 void endCall(const std::shared_ptr<ModemCall>& call) {
-    call->modem->hangUp();
-    Set_hourglass(false);
     // The call has ended.
     GLB_call_in_progress = false;
+    call->modem->hangUp();
+    const std::shared_ptr<Modem> modem = call->modem;
+    waitForOk(modem, platform::monotonicMs(), kHangUpAnswerMs, [modem](bool) {
+        modem->close();
+        Set_hourglass(false);
+    });
 }
 
 // The call window stays until the user clicks it or the time is over.

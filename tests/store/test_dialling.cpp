@@ -290,3 +290,42 @@ TEST_F(Dialling, ThePortSettingNamesTheOnlyPortTried) {
 }
 
 }  // namespace
+
+namespace {
+
+// At 300 baud "ATH" takes a while on the line: the port may not be closed
+// (which throws away what has not gone out) before the modem has it, or the
+// line stays off hook.
+TEST_F(Dialling, TheHangUpReachesTheModemBeforeThePortCloses) {
+    enum class End { PickUpMessage, ClickOnCallWindow, NoAnswerToDial, SilentAfterDial };
+    for (const End end : {End::PickUpMessage, End::ClickOnCallWindow, End::NoAnswerToDial, End::SilentAfterDial}) {
+        SCOPED_TRACE(static_cast<int>(end));
+        const QString port = QStringLiteral("/dev/ttyS0");
+        serial = std::make_shared<FakeSerial>();
+        FakeSerial::Device m = modem();
+        m.slowLine = true;
+        m.answersDial = end != End::NoAnswerToDial;
+        serial->add(port, m);
+        platform::installSerial(serial);
+        world.dialogs->prompts.clear();
+        pumps = 0;
+        on_pump = [&] {
+            f_please_wait* w = Please_wait_window();
+            if (end == End::SilentAfterDial && w) serial->devices[port].modem = false;
+            if (end == End::ClickOnCallWindow && w && pumps > 100) QTest::mouseClick(w, Qt::LeftButton);
+        };
+        if (end != End::ClickOnCallWindow) world.dialogs->answerMessage(platform::Answer::Ok);
+        const qint64 start = world.clock->mono;
+        Dial_number(QStringLiteral("5551234"));
+
+        EXPECT_EQ(serial->commands(port),
+                  (QStringList{QStringLiteral("AT"), QStringLiteral("ATDT5551234;"), QStringLiteral("ATH")}));
+        EXPECT_EQ(serial->devices[port].closes, 1);
+        EXPECT_FALSE(GLB_call_in_progress);
+        EXPECT_EQ(Please_wait_window(), nullptr);
+        // A modem that no longer answers does not hold the port for long.
+        EXPECT_LT(world.clock->mono - start, 14000);
+    }
+}
+
+}  // namespace

@@ -12,6 +12,11 @@ public:
 
     int bytesAvailable() override {
         if (owner_.onPoll) owner_.onPoll();
+        if (open_ && !outgoing_.isEmpty()) {
+            const QByteArray sent = outgoing_;
+            outgoing_.clear();
+            deliver(sent);
+        }
         return open_ ? static_cast<int>(dev().input.size()) : 0;
     }
     QByteArray read() override {
@@ -25,6 +30,20 @@ public:
     }
     bool write(const QByteArray& data) override {
         if (!open_) return false;
+        if (dev().slowLine) outgoing_ += data;
+        else deliver(data);
+        return true;
+    }
+    void close() override {
+        if (!open_) return;
+        open_ = false;
+        outgoing_.clear();
+        ++dev().closes;
+    }
+
+private:
+    // The device receives the characters and answers each complete command line.
+    void deliver(const QByteArray& data) {
         FakeSerial::Device& d = dev();
         d.written += data;
         if (d.echo) d.input += data;
@@ -37,19 +56,13 @@ public:
             const bool dial = line.startsWith("ATD");
             if (!dial || d.answersDial) d.input += "\r\nOK\r\n";
         }
-        return true;
-    }
-    void close() override {
-        if (!open_) return;
-        open_ = false;
-        ++dev().closes;
     }
 
-private:
     FakeSerial::Device& dev() { return owner_.devices[name_]; }
     FakeSerial& owner_;
     QString name_;
     QByteArray pending_;
+    QByteArray outgoing_;
     bool open_ = true;
 };
 

@@ -25,6 +25,10 @@ public:
         bool echo = false;
         // Answers the dial command ("ATD...") with OK; false: stays silent after it.
         bool answersDial = true;
+        // The line is slow, as a real one at 300 baud: what is written
+        // reaches the device at the next poll of the port, and closing the
+        // port throws away what has not gone out yet.
+        bool slowLine = false;
         // What was written to the device, in order, and how often it was opened and closed.
         QByteArray written;
         int opens = 0;
