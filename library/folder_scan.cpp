@@ -1,5 +1,6 @@
 #include "library/folder_scan.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <QDir>
@@ -74,20 +75,79 @@ std::vector<FolderPicture> List_folder_pictures(const QString& folder, int max_c
     return out;
 }
 
+QString Left_out_in_subfolders_message(const Left_out_count& left_out) {
+    QStringList lines;
+    if (left_out.pictures > 0)
+        lines << Left_out_pictures_message(left_out.pictures, QStringLiteral("the folder and its subfolders"));
+    if (left_out.folders == 1)
+        lines << QStringLiteral("1 subfolder has a name that is not valid text (UTF-8) and is left out with its "
+                                "pictures; rename it first.");
+    else if (left_out.folders > 1)
+        lines << QString::number(left_out.folders) +
+                     QStringLiteral(" subfolders have names that are not valid text (UTF-8) and are left out with "
+                                    "their pictures; rename them first.");
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+namespace {
+
+struct Walk_entry {
+    QString name;
+    QString key;  // the name in lower case: the listing's order
+    bool folder = false;
+};
+
+// The entries of one folder (hidden ones left out) that are folders (links
+// to folders are not followed) or files (links followed, broken ones left
+// out), by name ignoring case. Names that cannot be spelled back are counted.
+std::vector<Walk_entry> Folder_tree_entries(const QString& folder, Left_out_count& left_out) {
+    std::vector<Walk_entry> entries;
+    const Open_folder dir = Open_folder_entries(QFile::encodeName(folder));
+    if (!dir) return entries;
+    const int dir_fd = ::dirfd(dir.get());
+    while (const dirent* e = ::readdir(dir.get())) {
+        if (e->d_name[0] == '.') continue;  // hidden, and "." and ".."
+        struct stat st {};
+        if (::fstatat(dir_fd, e->d_name, &st, 0) != 0) continue;
+        bool is_folder = S_ISDIR(st.st_mode);
+        if (is_folder) {
+            struct stat own {};
+            if (::fstatat(dir_fd, e->d_name, &own, AT_SYMLINK_NOFOLLOW) != 0) continue;
+            if (S_ISLNK(own.st_mode)) continue;
+        } else if (!S_ISREG(st.st_mode)) {
+            continue;
+        }
+        const QString name = QFile::decodeName(e->d_name);
+        if (QFile::encodeName(name) != e->d_name) {
+            if (is_folder) ++left_out.folders;
+            else if (Is_picture_file_name(name)) ++left_out.pictures;
+            continue;
+        }
+        entries.push_back({name, name.toLower(), is_folder});
+    }
+    std::sort(entries.begin(), entries.end(), [](const Walk_entry& a, const Walk_entry& b) {
+        const int c = a.key.compare(b.key);
+        return c != 0 ? c < 0 : a.name < b.name;
+    });
+    return entries;
+}
+
+}  // namespace
+
 void Walk_folder_tree(const QString& folder, const QString& filter, const std::function<void(const QString&)>& found,
-                      const std::function<bool()>& go_on) {
+                      const std::function<bool()>& go_on, Left_out_count* left_out) {
+    Left_out_count ignored;
+    Left_out_count& count = left_out ? *left_out : ignored;
     const QString wanted = filter.trimmed();
     std::deque<QString> queue{Folder_without_slash(folder)};
     while (!queue.empty()) {
         const QString current = queue.front();
         queue.pop_front();
-        const QFileInfoList entries =
-            QDir(current).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
-        for (const QFileInfo& info : entries) {
+        for (const Walk_entry& entry : Folder_tree_entries(current, count)) {
             if (!go_on()) return;
-            const QString full = (current == QLatin1String("/") ? current : current + QLatin1Char('/')) + info.fileName();
-            if (info.isDir()) {
-                if (!info.isSymLink()) queue.push_back(full);
+            const QString full = (current == QLatin1String("/") ? current : current + QLatin1Char('/')) + entry.name;
+            if (entry.folder) {
+                queue.push_back(full);
             } else if (Is_picture_file_name(full) && (wanted.isEmpty() || full.contains(wanted, Qt::CaseInsensitive))) {
                 found(full);
             }

@@ -45,9 +45,18 @@ QString Left_out_pictures_message(int count, const QString& place);
 // picture whose full path contains the filter (ignoring case; an empty
 // filter takes every picture). Links to folders are not followed, so a link
 // back up the tree cannot make the walk endless. go_on() is asked before
-// every entry; false ends the walk at once.
+// every entry; false ends the walk at once. Pictures and subfolders whose
+// names are not UTF-8 cannot be opened under the names the program reads:
+// they are left out and counted (when counters are given).
+struct Left_out_count {
+    int pictures = 0;
+    int folders = 0;
+};
 void Walk_folder_tree(const QString& folder, const QString& filter, const std::function<void(const QString&)>& found,
-                      const std::function<bool()>& go_on);
+                      const std::function<bool()>& go_on, Left_out_count* left_out = nullptr);
+// What the user is told of the pictures and subfolders a walk left out for
+// names that are not UTF-8; "" for none.
+QString Left_out_in_subfolders_message(const Left_out_count& left_out);
 
 // True when the folder holds a subfolder whose name has no "." (hidden and
 // dotted folders do not count).

@@ -140,7 +140,8 @@ void Read_slide_show_file_and_run() {
     Build_slide_show_from_folder(Parent_dir_of_path(file), false);
 }
 
-void Scan_folders_for_pictures(const QString& folder, const QString& filter, const QString& output_file) {
+void Scan_folders_for_pictures(const QString& folder, const QString& filter, const QString& output_file,
+                               Left_out_count* left_out) {
     Set_hourglass(true);
     showProgress(QStringLiteral("Scanning folders, this may take some time...\r\n(click Cancel to stop scanning)"));
     QStringList found;
@@ -156,7 +157,8 @@ void Scan_folders_for_pictures(const QString& folder, const QString& filter, con
                 stopped = true;
             }
             return !stopped;
-        });
+        },
+        left_out);
     try {
         Write_text_file_lines(output_file, found);
     } catch (const std::exception& e) {
@@ -194,7 +196,8 @@ void Build_slide_show_from_folder(const QString& folder, bool list_only) {
                 one_folder = false;
                 Ensure_temp_folder();
                 const QString scan = GLB_tmp_pic + QStringLiteral("/dirscan.tmp");
-                Scan_folders_for_pictures(f, QString(), scan);
+                Left_out_count left_out;
+                Scan_folders_for_pictures(f, QString(), scan, &left_out);
                 showProgress(QStringLiteral("Scanning folders, this may take some time...\r\n(Click Cancel to stop scanning)"));
                 Set_hourglass(true);
                 QStringList lines;
@@ -214,6 +217,11 @@ void Build_slide_show_from_folder(const QString& folder, bool list_only) {
                 }
                 QFile::remove(scan);
                 Unload_please_wait();
+                const QString told = Left_out_in_subfolders_message(left_out);
+                if (!told.isEmpty()) {
+                    Set_hourglass(false);
+                    platform::msgBox(told);
+                }
             }
         }
         if (one_folder) {

@@ -14,8 +14,11 @@ void Read_slide_show_file_and_run();
 // Writes the full paths of the pictures in the folder and all its
 // subfolders (whose path contains the filter, when one is given) into the
 // output file, one per line; the progress window's Cancel and GLB_stop_scan
-// end the walk, keeping what was found.
-void Scan_folders_for_pictures(const QString& folder, const QString& filter, const QString& output_file);
+// end the walk, keeping what was found. Pictures and subfolders left out
+// for names that are not UTF-8 are counted in left_out, when given.
+struct Left_out_count;
+void Scan_folders_for_pictures(const QString& folder, const QString& filter, const QString& output_file,
+                               Left_out_count* left_out = nullptr);
 
 // The pictures of the folder (the folder dialog when empty) as a sorted slide
 // list, written as "_slideshow.ssf" in the viewer's temporary folder; unless

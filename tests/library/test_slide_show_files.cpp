@@ -9,6 +9,7 @@
 #include <QTest>
 #include <cstdio>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "library/folder_scan.h"
@@ -321,6 +322,49 @@ TEST_F(SlideShowFileTest, PicturesWhoseNamesAreNotUtf8AreLeftOutWithAMessage) {
     EXPECT_EQ(world.dialogs->messages().value(1), told);
     EXPECT_EQ(GLB_tn_list, QStringList{f + QStringLiteral("/a.jpg")});
     for (const QByteArray& name : unspellable) std::remove(name.constData());
+}
+
+// The same in the subfolders of a show that takes them: a subfolder named in
+// another encoding cannot be opened, so it is left out with its pictures,
+// and the user is told, as for the pictures themselves.
+TEST_F(SlideShowFileTest, SubfoldersAndPicturesWhoseNamesAreNotUtf8AreLeftOutWithAMessage) {
+    const QString f = folder();
+    Make_picture(QStringLiteral("a.jpg"), 40, 30);
+    QDir().mkpath(f + "/sub");
+    ASSERT_TRUE(Quarters(40, 30).save(f + "/sub/b.jpg"));
+    const QByteArray raw = QFile::encodeName(f);
+    for (const QByteArray& folder_name : {raw + "/\xe9t\xe9", raw + "/sub/caf\xe9", raw + "/sub/caf\xe9/deeper"})
+        ASSERT_EQ(::mkdir(folder_name.constData(), 0700), 0);
+    for (const QByteArray& name : {raw + "/\xe9t\xe9/c.jpg", raw + "/sub/caf\xe9/deeper/d.jpg", raw + "/sub/\xe9.JPG"}) {
+        FILE* file = std::fopen(name.constData(), "w");
+        ASSERT_NE(file, nullptr);
+        std::fclose(file);
+    }
+
+    world.dialogs->answerMessage(platform::Answer::Yes);
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    Build_slide_show_from_folder(f, false);
+    EXPECT_EQ(world.dialogs->messages(),
+              (QStringList{QStringLiteral("Do you want to include files in subfolders?"),
+                           QStringLiteral("1 picture of the folder and its subfolders has a name that is not valid text "
+                                          "(UTF-8) and is left out; rename it first.\r\n"
+                                          "2 subfolders have names that are not valid text (UTF-8) and are left out "
+                                          "with their pictures; rename them first.")}));
+    ASSERT_EQ(GLB_slide_count, 2);
+    EXPECT_EQ(GLB_slide_paths[1], f + QStringLiteral("/a.jpg"));
+    EXPECT_EQ(GLB_slide_paths[2], f + QStringLiteral("/sub/b.jpg"));
+    EXPECT_NE(Shown(), nullptr);
+
+    // A tree whose names are all readable says nothing more than the question.
+    const QString clean = world.path(QStringLiteral("clean"));
+    QDir().mkpath(clean + "/sub");
+    ASSERT_TRUE(Quarters(40, 30).save(clean + "/sub/e.jpg"));
+    slide_show_window_module::reset();
+    world.dialogs->prompts.clear();
+    world.dialogs->answerMessage(platform::Answer::Yes);
+    Build_slide_show_from_folder(clean, false);
+    EXPECT_EQ(world.dialogs->messages(), QStringList{QStringLiteral("Do you want to include files in subfolders?")});
+    EXPECT_EQ(GLB_slide_count, 1);
 }
 
 TEST_F(SlideShowFileTest, SortsKeepEqualItemsInOrderAndEmptyFoldersSaySo) {
