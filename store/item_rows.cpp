@@ -200,8 +200,12 @@ void Create_category_from_lines(const QString& content, const QString& map_name,
             if (line.startsWith(QLatin1String("-- "))) line = line.mid(3);
             if (line.startsWith(QLatin1String("- "))) line = line.mid(2);
             if (line.isEmpty()) continue;
-            // The title field holds 255 characters; a longer line is cut there.
-            line.truncate(kTitleWidth);
+            // The title field holds 255 characters; a longer line is cut there,
+            // before a character that would not fit whole (an emoji is two).
+            if (line.size() > kTitleWidth) {
+                line.truncate(kTitleWidth);
+                if (line.back().isHighSurrogate()) line.chop(1);
+            }
             try {
                 db.execute(QStringLiteral("insert into repos (collection, cat, item_title) values (?, ?, ?)"),
                            {collection, category, line});

@@ -235,6 +235,23 @@ TEST_F(CategoryFromLines, MakesOneItemPerLineOrCommaPart) {
     EXPECT_NE(views.map(QStringLiteral("Books: Reading")), nullptr);
 }
 
+// A line cut at the title's 255 characters keeps whole characters: an emoji
+// (two of them) that would straddle the end is left out, never half stored.
+TEST_F(CategoryFromLines, ALongLineIsCutBetweenWholeCharacters) {
+    TestView::chooser_answers().push_back(QStringLiteral("Books"));
+    world.dialogs->answerInput(QStringLiteral("Reading"));
+    const QString emoji = QStringLiteral("\U0001F600");
+    const QString hebrew = QStringLiteral("\u05E9\u05DC\u05D5\u05DD");
+    const QString straddling = QString(254, QLatin1Char('L')) + emoji + QStringLiteral("tail");
+    const QString fitting = QString(253, QLatin1Char('M')) + emoji + QStringLiteral("tail");
+    const QString rtl = hebrew.repeated(70);
+    QString collection, category;
+    Create_category_from_lines(straddling + QStringLiteral("\r\n") + fitting + QStringLiteral("\r\n") + rtl,
+                               QStringLiteral("Agenda: Work"), QStringLiteral("List"), collection, category);
+    EXPECT_EQ(titles(QStringLiteral("Reading")),
+              (QStringList{QString(254, QLatin1Char('L')), QString(253, QLatin1Char('M')) + emoji, rtl.left(255)}));
+}
+
 TEST_F(CategoryFromLines, StopsWithoutAChoice) {
     QString collection = QStringLiteral("same"), category = QStringLiteral("same");
     TestView::chooser_answers().push_back(std::nullopt);  // Cancel
