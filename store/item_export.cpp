@@ -524,7 +524,10 @@ QString Format_item_line(const QString& title, const QString& content, const QVa
     if (collection_slot == 6) {
         QDateTime day;
         if (!isDateText(title, day)) return title;
-        QString line = Journal_date_text(day) + QStringLiteral(" - ") + content.left(50);
+        // The first 50 characters, less an emoji (two of them) that the 50th would cut in half.
+        QString start = content.left(50);
+        if (content.size() > 50 && start.back().isHighSurrogate()) start.chop(1);
+        QString line = Journal_date_text(day) + QStringLiteral(" - ") + start;
         if (content.size() > 50) line += QStringLiteral("...");
         return First_line(line);
     }

@@ -79,6 +79,9 @@ TEST_F(ItemExport, DisplayLineMarkers) {
         {"01/02/2026", long_text, {}, 6, false, "01/02/26 - " + QString(50, QLatin1Char('a')) + "..."},
         {"01/02/2026", short_break, {}, 6, false, "01/02/26 - first part"},
         {"2026-02-01", QString(50, QLatin1Char('b')), {}, 6, false, "01/02/26 - " + QString(50, QLatin1Char('b'))},
+        // An emoji (two characters) across the 50th is left out whole, never cut in half.
+        {"2026-02-01", QString(49, QLatin1Char('e')) + QStringLiteral("\U0001F600 later"), {}, 6, false,
+         "01/02/26 - " + QString(49, QLatin1Char('e')) + "..."},
         {"Not a date", "LINK=/x", {}, 6, false, "Not a date"},
         {"Lunch", "", QDateTime(QDate(2026, 3, 5), QTime(0, 0)), 1, false, "05/03/2026 - Lunch"},
         {"Lunch", "", QStringLiteral("2026-03-05 12:15:00"), 1, false, "05/03/2026 12:15:00 - Lunch"},
