@@ -202,6 +202,8 @@ TEST_F(Dialling, TheModemDialogueRunsFromTimersWhileTheProgramGoesOn) {
     QTest::mouseClick(Please_wait_window(), Qt::LeftButton);
     QTRY_VERIFY(!GLB_call_in_progress);
     QTRY_COMPARE(serial->commands(QStringLiteral("/dev/ttyS0")).last(), QStringLiteral("ATH"));
+    // The port is closed once the modem has answered the hang-up.
+    QTRY_COMPARE(serial->devices[QStringLiteral("/dev/ttyS0")].closes, 1);
     QTRY_VERIFY(Please_wait_window() == nullptr);
     EXPECT_TRUE(world.dialogs->prompts.empty());
 }
