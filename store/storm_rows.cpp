@@ -1,36 +1,47 @@
 #include "store/storm_rows.h"
 
 #include "platform/db.h"
+#include "platform/db_rows.h"
 #include "store/item_rows.h"
 #include "store/text_rules.h"
 
 using store_detail::Session_db;
 
+namespace {
+// Thrown from the row reader to end the reading once enough rows are taken.
+struct EnoughRows {};
+}  // namespace
+
 std::vector<StormSourceRow> Read_storm_rows(const QString& sql, bool categories, int max_rows) {
+    // Only the fields a tag needs are read, one row at a time, and the reading
+    // stops at max_rows: over a collection of 100,000 items with long contents
+    // the engine reads a hundred rows, not the whole collection. A field the
+    // query lacks raises the engine's error, as reading it would.
+    QString inner = sql.trimmed();
+    while (inner.endsWith(QLatin1Char(';'))) inner = inner.chopped(1).trimmed();
+    const QString fields = categories ? QStringLiteral("cat") : QStringLiteral("item_nr, item_title, item_content, cat");
     std::vector<StormSourceRow> rows;
-    auto rs = Session_db().openRecordset(sql);
-    // A field named here but missing from the query raises, as reading it would.
-    if (categories) {
-        if (rs->fieldIndex(QStringLiteral("cat")) < 0) rs->value(QStringLiteral("cat"));
-    } else {
-        for (const char* f : {"item_nr", "item_title", "item_content", "cat"})
-            if (rs->fieldIndex(QLatin1String(f)) < 0) rs->value(QLatin1String(f));
-    }
-    while (!rs->eof()) {
-        StormSourceRow r;
-        if (categories) {
-            r.cat = rs->text(QStringLiteral("cat"));
-            r.title = r.cat;
-        } else {
-            r.item_nr = rs->value(QStringLiteral("item_nr")).toLongLong();
-            r.title = rs->text(QStringLiteral("item_title"));
-            r.content = rs->text(QStringLiteral("item_content"));
-            r.cat = rs->text(QStringLiteral("cat"));
-        }
-        rs->moveNext();
-        if (r.title.compare(Heading_text(r.cat), Qt::CaseInsensitive) == 0 || r.title == kPlaceholderTitle) continue;
-        rows.push_back(std::move(r));
-        if (static_cast<int>(rows.size()) >= max_rows) break;
+    if (max_rows <= 0) return rows;
+    try {
+        platform::forEachRow(Session_db(), QStringLiteral("select ") + fields + QStringLiteral(" from (") + inner + QLatin1Char(')'),
+                             {}, [&](const platform::RowView& v) {
+                                 StormSourceRow r;
+                                 if (categories) {
+                                     r.cat = QString::fromUtf8(v.utf8(0));
+                                     r.title = r.cat;
+                                 } else {
+                                     r.item_nr = v.integer(0);
+                                     r.title = QString::fromUtf8(v.utf8(1));
+                                     r.content = QString::fromUtf8(v.utf8(2));
+                                     r.cat = QString::fromUtf8(v.utf8(3));
+                                 }
+                                 if (r.title.compare(Heading_text(r.cat), Qt::CaseInsensitive) == 0 ||
+                                     r.title == kPlaceholderTitle)
+                                     return;
+                                 rows.push_back(std::move(r));
+                                 if (static_cast<int>(rows.size()) >= max_rows) throw EnoughRows{};
+                             });
+    } catch (const EnoughRows&) {
     }
     return rows;
 }

@@ -11,7 +11,13 @@
 using namespace random_item_window;
 
 bool f_random_item::Load_selection() {
+    // The rows are read again after any write to the file, also one that
+    // reached no refresh of this window (a table moving items to another
+    // category, another program), so what was added or deleted counts at once.
+    const ItemStoreStamp stamp = Read_item_store_stamp();
+    if (stamp != rows_stamp_) rows_loaded_ = false;
     if (!rows_loaded_) {
+        rows_stamp_ = stamp;
         rows_ = Window_sql.isEmpty() ? std::vector<RandomSelectionRow>{} : Read_random_item_selection(Window_sql);
         rows_loaded_ = true;
     }

@@ -124,6 +124,7 @@ private:
     bool reloading_ = false;
     std::vector<RandomSelectionRow> rows_;
     bool rows_loaded_ = false;
+    ItemStoreStamp rows_stamp_;
     QString Picture_folder;
     QStringList Picture_files;
     std::vector<bool> Picture_shown;

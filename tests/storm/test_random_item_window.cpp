@@ -161,6 +161,30 @@ TEST_F(RandomItemTest, TimerChangesTheItemUnlessGatedAndSeesNewItemsAfterARefres
     EXPECT_TRUE(world.dialogs->messages().contains(QStringLiteral("No items found")));
 }
 
+// Changes that reach no refresh of the random item windows: a table's move of
+// items to another category (which refreshes the maps and editors only) and
+// another program writing the same file.
+TEST_F(RandomItemTest, ChangesWithoutARefreshOfTheWindowCountAtTheNextChange) {
+    Open_store(Items(QStringLiteral("Notes"), QStringLiteral("Work"), 20));
+    GLB_change_interval = 0.05f;
+    f_random_item* w = Open_items(QStringLiteral("Select * from repos where collection='Notes' and cat='Work'"),
+                                  QStringLiteral("Notes: Work"));
+    ASSERT_NE(w, nullptr);
+    {
+        auto other = platform::Database::open(db_path);
+        other->execute(QStringLiteral("delete from repos"));
+        other->execute(QStringLiteral("insert into repos (collection, cat, item_title) values ('Notes', 'Work', 'fresh')"));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Shown(w) == QLatin1String("fresh"); }, 5000)) << Shown(w).toStdString();
+
+    const int slot = w->Slot_number();
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    GLB_db->execute(QStringLiteral("update repos set cat='Home'"));
+    Refresh_maps_and_edit_forms();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !GLB_random_item_in_use[slot]; }, 5000));
+    EXPECT_TRUE(world.dialogs->messages().contains(QStringLiteral("No items found")));
+}
+
 TEST_F(RandomItemTest, ShortClickOnTheItemStopsSelectionChangeAndShowsTheNext) {
     Open_store(Items(QStringLiteral("Notes"), QStringLiteral("Work"), 30));
     f_random_item* w = Open_items(QStringLiteral("Select * from repos"));

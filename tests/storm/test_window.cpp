@@ -320,6 +320,27 @@ TEST_F(StormTest, InsertAddsAnItemToTheWindowsMapAndFocusesItsTag) {
     EXPECT_EQ(Scalar("select count(*) from repos").toInt(), 3);
 }
 
+TEST_F(StormTest, InsertRefusesATitleLongerThanTheTitleField) {
+    // The title field holds 255 characters, as the tag map, the table and the
+    // editor keep it: a longer typed title is refused and nothing is written.
+    Open_store(Items("Agenda", "Work", 1));
+    f_storm* w = Open(kWorkSql, "Work", 1);
+    ASSERT_TRUE(w);
+    world.dialogs->answerInput(QString(256, QChar(0x05D0)));
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    w->ins_item();
+    ASSERT_FALSE(world.dialogs->messages().empty());
+    EXPECT_TRUE(world.dialogs->messages().back().contains(kFieldTooSmallText)) << world.dialogs->messages().back().toStdString();
+    EXPECT_EQ(Scalar("select count(*) from repos").toInt(), 1);
+    EXPECT_EQ(w->Tag_count(), 1);
+    EXPECT_FALSE(GLB_input_box_open);
+    // 255 characters fit.
+    world.dialogs->answerInput(QString(255, QChar(0x05D0)));
+    w->ins_item();
+    EXPECT_EQ(Scalar("select max(length(item_title)) from repos").toInt(), 255);
+    EXPECT_EQ(w->Tag_count(), 2);
+}
+
 TEST_F(StormTest, InsertRulesOfNumericCollectionsAllCollectionsAndTheLimit) {
     auto rows = Items("World chrono", "Years", 1);
     rows.push_back({.collection = "Agenda", .cat = "Work", .title = "last one"});
