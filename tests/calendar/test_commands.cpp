@@ -543,5 +543,42 @@ TEST_F(CommandsTest, APrintedRangeIsWrittenUnderTheBusyPointerAndLeavesOutDatesT
     EXPECT_EQ(lines[2], l.toString(At(20), QStringLiteral("MMM-dd")) + QStringLiteral(" 09:00 (E) Work: bad reminder"));
 }
 
+// Emoji and other characters outside the basic plane are two text units each;
+// a content line cut at its width keeps each of them whole on one printed line.
+TEST_F(CommandsTest, APrintedContentIsCutBetweenCharactersNotInsideThem) {
+    const QString smile = QString::fromUtf8("\xf0\x9f\x98\x80");
+    const QString hebrew = QString::fromUtf8("\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d");
+    // One letter first, so that the 70th unit is the first half of an emoji.
+    const QString content = QStringLiteral("a") + smile.repeated(40) + hebrew + smile.repeated(3);
+    Open_store({{.collection = "Agenda", .cat = "Misc", .title = "faces", .content = content,
+                 .dateExpiry = At(5, 18, 0)}});
+    f_calendar* w = Open();
+    Action(w, "m_print_calendar")->trigger();
+    auto* p = dynamic_cast<f_print_calendar*>(Single_view(ViewKind::PrintCalendar));
+    ASSERT_NE(p, nullptr);
+    p->date_to->setDate(At(6).date());
+    p->b_print->click();
+    ASSERT_FALSE(world.shell->calls.empty());
+    QFile f(world.shell->calls.back().target);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    const QString text = QString::fromUtf8(bytes);
+    EXPECT_EQ(text.toUtf8(), bytes) << "the report is not valid UTF-8";
+    QStringList lines = text.split(QStringLiteral("\r\n"));
+    const int at = static_cast<int>(lines.indexOf(QLocale().toString(At(5), QStringLiteral("MMM-dd")) +
+                                                  QStringLiteral(" 18:00 (E) faces")));
+    ASSERT_GE(at, 0) << text.toStdString();
+    QString printed;
+    for (int i = at + 1; i < lines.size() && lines[i].startsWith(QString(7, QLatin1Char(' '))); ++i) {
+        const QString piece = lines[i].mid(7);
+        EXPECT_LE(piece.size(), 70);
+        ASSERT_FALSE(piece.isEmpty());
+        EXPECT_FALSE(piece.back().isHighSurrogate()) << "line " << i << " ends inside a character";
+        EXPECT_FALSE(piece.front().isLowSurrogate()) << "line " << i << " begins inside a character";
+        printed += piece;
+    }
+    EXPECT_EQ(printed, content);
+}
+
 }  // namespace
 }  // namespace calendar_test
