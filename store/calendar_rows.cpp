@@ -350,19 +350,22 @@ std::vector<CalendarBusyRow> Calendar_busy_rows() {
         daysOfIndex(QStringLiteral("select item_nr, date_expiry from repos where date_expiry>=-9e999"));
     std::vector<CalendarBusyRow> rows;
     rows.reserve(expiries.size() + reminders.size());
-    // A reminder on its own row's expiry day counts once: with that row.
+    // A reminder on its own row's expiry day counts once: with that row. The
+    // reminders stay sorted by number for the search (the expiries come in
+    // the order of their dates); the ones taken are marked beside them.
+    std::vector<bool> taken(reminders.size(), false);
     for (const auto& [item_nr, day] : expiries) {
         QDate remind;
         auto it = std::lower_bound(reminders.begin(), reminders.end(), item_nr,
                                    [](const auto& r, qint64 nr) { return r.first < nr; });
         if (it != reminders.end() && it->first == item_nr) {
             remind = it->second;
-            it->first = -1;  // taken
+            taken[static_cast<size_t>(it - reminders.begin())] = true;
         }
         rows.push_back({day, remind});
     }
-    for (const auto& [item_nr, day] : reminders)
-        if (item_nr != -1) rows.push_back({QDate(), day});
+    for (size_t i = 0; i < reminders.size(); ++i)
+        if (!taken[i]) rows.push_back({QDate(), reminders[i].second});
     return rows;
 }
 

@@ -272,6 +272,25 @@ TEST_F(CalendarTest, DeleteAsksFirst) {
     EXPECT_EQ(Lines(w->list_expired).size(), 1);
 }
 
+// Items whose reminder falls on their expiry day count once on that day,
+// whatever the order of their numbers and their dates.
+TEST_F(CalendarTest, AnItemDueAndRemindedOnOneDayCountsOnceOnTheStrip) {
+    Open_store({
+        {.collection = "Agenda", .cat = "Misc", .title = "first", .dateExpiry = At(20, 10, 0), .dateRemind = At(19, 9, 0)},
+        {.collection = "Agenda", .cat = "Misc", .title = "second", .dateExpiry = At(6, 10, 0), .dateRemind = At(6, 9, 0)},
+        {.collection = "Agenda", .cat = "Misc", .title = "third", .dateExpiry = At(5, 10, 0), .dateRemind = At(5, 9, 0)},
+        {.collection = "Agenda", .cat = "Misc", .title = "fourth", .dateExpiry = At(21, 10, 0), .dateRemind = At(20, 9, 0)},
+    });
+    f_calendar* w = Open();
+    ASSERT_NE(w, nullptr);
+    // Label 1 is the 4th.
+    const std::pair<int, const char*> days[] = {{5, "1"}, {6, "1"}, {19, "1"}, {20, "2"}, {21, "1"}};
+    for (const auto& [day, count] : days) {
+        SCOPED_TRACE(day);
+        EXPECT_EQ(w->Lab_histo[static_cast<size_t>(day - 3)]->text(), QString::fromLatin1(count));
+    }
+}
+
 TEST_F(CalendarTest, StripHistogramAndDaySearches) {
     Open_store(Rows());
     f_calendar* w = Open();
