@@ -185,6 +185,26 @@ TEST_F(CommandsTest, ExpiryToTodayOfAListMovesAllOrNone) {
     EXPECT_EQ(w->list_expired->count(), 2);
 }
 
+// Thousands of expired items take seconds to move: the busy pointer shows
+// meanwhile, as it does while an item is saved or a range printed.
+TEST_F(CommandsTest, ExpiryToTodayOfAListShowsTheBusyPointer) {
+    Open_store({
+        {.collection = "Agenda", .cat = "Misc", .title = "late", .dateExpiry = At(1, 14, 30), .dateNotified = At(1)},
+        {.collection = "Agenda", .cat = "Misc", .title = "evening", .dateExpiry = At(2, 18, 0), .dateNotified = At(2)},
+    });
+    f_calendar* w = Open();
+    static std::vector<bool> busy;
+    busy.clear();
+    const platform::BusyCursorHandler before = platform::setBusyCursorHandler([](bool on) { busy.push_back(on); });
+    QTest::keyClick(w->list_expired, Qt::Key_F9);
+    platform::setBusyCursorHandler(before);
+    EXPECT_EQ(Field(QStringLiteral("late"), QStringLiteral("date_expiry")).toDateTime(), At(4, 14, 30));
+    EXPECT_EQ(Field(QStringLiteral("evening"), QStringLiteral("date_expiry")).toDateTime(), At(4, 18, 0));
+    ASSERT_FALSE(busy.empty());
+    EXPECT_TRUE(busy.front());
+    EXPECT_FALSE(busy.back());
+}
+
 TEST_F(CommandsTest, FindWalksTheMatchesInOrderAndStartsAgain) {
     Open_store({
         {.collection = "Agenda", .cat = "Misc", .title = "Dentist 17", .dateExpiry = At(17, 9, 0)},
