@@ -269,6 +269,41 @@ TEST_F(CommandsTest, RecurrenceEntries) {
     EXPECT_TRUE(Field(QStringLiteral("past"), QStringLiteral("item_id")).toString().isEmpty());
 }
 
+// A filter is typed key by key: each key filters the lists at once, and the
+// next key goes on into the filter field instead of into a list.
+TEST_F(CommandsTest, AFilterIsTypedWholeWhileTheListsFollowEachKey) {
+    Open_store({
+        {.collection = "Agenda", .cat = "Work", .title = "report", .mark = "urgent", .dateExpiry = At(4, 14, 0)},
+        {.collection = "Agenda", .cat = "Wishes", .title = "wish", .mark = "later", .dateExpiry = At(4, 15, 0)},
+        {.collection = "Agenda", .cat = "Home", .title = "rent", .mark = "urgent", .dateExpiry = At(4, 16, 0)},
+    });
+    f_calendar* w = Open();
+    ASSERT_EQ(w->list_today->count(), 3);
+    ASSERT_TRUE(w->list_today->hasFocus() || w->List_calendar->hasFocus());
+    auto type = [](const QString& text) {
+        for (const QChar c : text) QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+    };
+    struct Case {
+        QLineEdit* field;
+        const char* typed;
+        int listed;
+    };
+    const Case cases[] = {{w->t_cat_filter, "Work", 1}, {w->t_mark_filter, "not urgent", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        QTest::mouseClick(c.field, Qt::LeftButton);
+        ASSERT_TRUE(c.field->hasFocus());
+        type(QString::fromLatin1(c.typed));
+        EXPECT_EQ(c.field->text(), QString::fromLatin1(c.typed));
+        EXPECT_TRUE(c.field->hasFocus());
+        EXPECT_EQ(w->list_today->count(), c.listed);
+    }
+    // The lines shown are the filtered ones: "report" is the only Work item.
+    QTest::mouseClick(w->t_mark_filter, Qt::LeftButton);
+    w->t_mark_filter->clear();
+    EXPECT_EQ(Lines(w->list_today), QStringList{QStringLiteral("14:00 [urgent] report")});
+}
+
 TEST_F(CommandsTest, LookupListsOfferMarksAndCategoriesInUse) {
     Open_store({
         {.collection = "Agenda", .cat = "Work", .title = "a", .mark = "urgent", .dateExpiry = At(6, 9, 0)},
