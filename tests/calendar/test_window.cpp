@@ -52,6 +52,20 @@ TEST_F(CalendarTest, OpensWithItsListsAndAnswersTheViewProtocol) {
     EXPECT_EQ(w->monthview->selectedDate(), At(6).date());
 }
 
+// A line is cut after 255 text units; an emoji (two units) standing across
+// the cut is left out whole instead of leaving half of it at the line's end.
+TEST_F(CalendarTest, ALongTitleIsCutBetweenCharacters) {
+    const QString smile = QString::fromUtf8("\xf0\x9f\x98\x80");
+    const QString title = QString(248, QLatin1Char('a')) + smile.repeated(3);
+    Open_store({{.collection = "Agenda", .cat = "Work", .title = title, .dateExpiry = At(4, 14, 30)}});
+    f_calendar* w = Open();
+    ASSERT_NE(w, nullptr);
+    const QStringList lines = Lines(w->list_today);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines[0], QStringLiteral("14:30 ") + QString(248, QLatin1Char('a')));
+    EXPECT_EQ(Calendar_line_item_nr(w->list_today->List(0)), Item_nr_of(title));
+}
+
 TEST_F(CalendarTest, OpensOnTheReminderDayOfTheActiveItem) {
     auto rows = Rows();
     rows.push_back({.collection = "Agenda", .cat = "Work", .title = "later", .dateExpiry = At(20, 9, 0),
