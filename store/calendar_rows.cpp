@@ -284,10 +284,14 @@ qint64 Calendar_insert_item(const CalendarItemFields& f) {
 
 bool Calendar_update_item(qint64 item_nr, const CalendarItemFields& f) {
     return store_detail::Session_db().execute(
-               QStringLiteral("update repos set cat=?, item_title=?, item_content=?, mark=?, "
+               QStringLiteral("update repos set cat=case when ? then cat else ? end, "
+                              "item_title=case when ? then item_title else ? end, "
+                              "item_content=case when ? then item_content else ? end, "
+                              "mark=case when ? then mark else ? end, "
                               "date_remind=case when ? then date_remind else ? end, "
                               "date_expiry=case when ? then date_expiry else ? end, date_notified=? where item_nr=?"),
-               {f.cat, f.title, f.content, f.mark, f.keep_remind ? 1 : 0, dateOrNull(f.remind), f.keep_expiry ? 1 : 0,
+               {f.keep_cat ? 1 : 0, f.cat, f.keep_title ? 1 : 0, f.title, f.keep_content ? 1 : 0, f.content,
+                f.keep_mark ? 1 : 0, f.mark, f.keep_remind ? 1 : 0, dateOrNull(f.remind), f.keep_expiry ? 1 : 0,
                 dateOrNull(f.expiry), dateOrNull(f.notified), item_nr}) > 0;
 }
 

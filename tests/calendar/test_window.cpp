@@ -249,6 +249,51 @@ TEST_F(CalendarTest, EditingTheCurrentItem) {
     EXPECT_TRUE(world.dialogs->allAnswered());
 }
 
+// While the user changes the title in the calendar, another window (an editor,
+// the table) stores the item's content, mark and expiry. The calendar's save
+// writes the title the user changed and leaves the others as stored.
+TEST_F(CalendarTest, ASaveWritesTheFieldsTheUserChangedNotWhatAnotherWindowStoredMeanwhile) {
+    Open_store(Rows());
+    f_calendar* w = Open();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->t_item_title->text(), QStringLiteral("meeting"));
+    const qint64 nr = Item_nr_of(QStringLiteral("meeting"));
+    w->t_item_title->setFocus();
+    QTest::keyClicks(w->t_item_title, QStringLiteral(" moved"));
+    ASSERT_TRUE(w->b_save->isEnabled());
+    GLB_db->execute(QStringLiteral("update repos set item_content='agenda: budget', mark='2', "
+                                   "date_expiry='2026-03-11 14:30:00', date_remind='2026-03-11 14:30:00' "
+                                   "where item_nr=?"),
+                    {nr});
+    // The other window's refresh asks the calendar's question: Yes.
+    world.dialogs->answerMessage(platform::Answer::Yes);
+    Refresh_all_views();
+    EXPECT_EQ(world.dialogs->prompts.back().title, QStringLiteral("Saving changes"));
+    auto field = [&](const char* name) {
+        return Scalar(QStringLiteral("select ") + QString::fromLatin1(name) + QStringLiteral(" from repos where item_nr=?"),
+                      {nr})
+            .toString();
+    };
+    EXPECT_EQ(field("item_title"), QStringLiteral("meeting moved"));
+    EXPECT_EQ(field("item_content"), QStringLiteral("agenda: budget"));
+    EXPECT_EQ(field("mark"), QStringLiteral("2"));
+    EXPECT_EQ(field("cat"), QStringLiteral("Work"));
+    EXPECT_EQ(field("date_expiry"), QStringLiteral("2026-03-11 14:30:00"));
+    EXPECT_EQ(field("date_remind"), QStringLiteral("2026-03-11 14:30:00"));
+    // Next week's expiry: it will be told when it comes.
+    EXPECT_TRUE(Scalar(QStringLiteral("select date_notified from repos where item_nr=?"), {nr}).isNull());
+    // The frame shows the item as stored now; a change of the mark alone writes the mark.
+    w->Strip_click(8);
+    ASSERT_GT(w->List_calendar->count(), 0);
+    Click_line(w->List_calendar, 0);
+    ASSERT_EQ(w->t_item_content->toPlainText(), QStringLiteral("agenda: budget"));
+    w->t_mark->setText(QStringLiteral("3"));
+    w->b_save->click();
+    EXPECT_EQ(field("mark"), QStringLiteral("3"));
+    EXPECT_EQ(field("item_title"), QStringLiteral("meeting moved"));
+    EXPECT_EQ(field("item_content"), QStringLiteral("agenda: budget"));
+}
+
 TEST_F(CalendarTest, UpdateOfAnItemDeletedMeanwhileKeepsTheEdit) {
     Open_store(Rows());
     f_calendar* w = Open();
