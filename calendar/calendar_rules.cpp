@@ -18,6 +18,8 @@ QString timeText(const QTime& t) {
 
 QString Calendar_list_line(const QString& visible_text, qint64 item_nr) {
     QString visible = visible_text.left(kCalendarVisibleWidth);
+    // A character of two text units (an emoji) across the cut is left out whole.
+    if (visible.size() == kCalendarVisibleWidth && visible.back().isHighSurrogate()) visible.chop(1);
     visible = visible.leftJustified(kCalendarVisibleWidth, QLatin1Char(' '));
     return visible + QStringLiteral("%1").arg(item_nr, 8, 10, QLatin1Char('0'));
 }

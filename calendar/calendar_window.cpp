@@ -591,23 +591,22 @@ void f_calendar::Refresh_calendar_views() {
 }
 
 void f_calendar::Restore_calendar_focus() {
+    // Each key typed into a filter field refreshes the lists: the focus stays
+    // in the field, so that the next key goes on into the filter.
+    const bool typing_filter = VL_cat_filter_focused || VL_mark_filter_focused;
+    auto focus = [typing_filter](QWidget* w) {
+        if (!canFocus(w)) return false;
+        if (!typing_filter) w->setFocus();
+        return true;
+    };
     if (VL_focused_list == QLatin1String("monthview")) {
-        if (canFocus(monthview)) monthview->setFocus();
+        focus(monthview);
     } else if (VL_focused_list == QLatin1String("list_expired")) {
-        if (canFocus(list_expired)) {
-            list_expired->setFocus();
-            VL_current_list = QStringLiteral("expired");
-        }
+        if (focus(list_expired)) VL_current_list = QStringLiteral("expired");
     } else if (VL_focused_list == QLatin1String("list_today")) {
-        if (canFocus(list_today)) {
-            list_today->setFocus();
-            VL_current_list = QStringLiteral("today");
-        }
+        if (focus(list_today)) VL_current_list = QStringLiteral("today");
     } else if (VL_focused_list == QLatin1String("list_calendar")) {
-        if (canFocus(List_calendar)) {
-            List_calendar->setFocus();
-            VL_current_list = QStringLiteral("calendar");
-        }
+        if (focus(List_calendar)) VL_current_list = QStringLiteral("calendar");
     }
     Reselect_calendar_item(VL_current_list);
 }

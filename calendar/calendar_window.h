@@ -326,6 +326,13 @@ private:
     QString VL_item_colcat;
     // The dates of the shown item as stored and as their fields show them.
     Shown_date VL_shown_exp, VL_shown_rem;
+    // The texts of the shown item as its fields showed them: a save writes
+    // only the ones the user changed, so that what another window stored
+    // meanwhile in the others stays.
+    struct Shown_texts {
+        bool loaded = false;
+        QString title, content, mark, cat;
+    } VL_shown_texts;
     std::unique_ptr<platform::Recordset> VL_rs;
     QString VL_current_list;
     QString VL_focused_list;

@@ -88,6 +88,8 @@ void f_calendar::Set_list_expiry_today(const QString& list_name) {
         platform::msgBox(QStringLiteral("No items in list."));
         return;
     }
+    // Thousands of items take seconds.
+    const Busy_pointer busy;
     const QDateTime n = now();
     std::vector<qint64> items;
     for (const QString& part : listed.split(QLatin1Char(' '), Qt::SkipEmptyParts)) items.push_back(part.toLongLong());

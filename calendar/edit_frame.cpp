@@ -34,6 +34,7 @@ void f_calendar::New_calendar_item() {
     VL_new_item_date = QDateTime(day, QTime(0, 0));
     VL_shown_exp = {};
     VL_shown_rem = {};
+    VL_shown_texts = {};
     t_date_exp->setValue(VL_new_item_date);
     t_date_rem->setValue(VL_new_item_date);
     VL_filling_edit_frame = false;
@@ -105,6 +106,7 @@ void f_calendar::Show_calendar_item() {
     VL_shown_exp.shown = t_date_exp->value();
     VL_shown_rem.shown = t_date_rem->value();
     VL_shown_exp.loaded = VL_shown_rem.loaded = true;
+    VL_shown_texts = {true, t_item_title->text(), Box_text(t_item_content), t_mark->text(), t_cat->text()};
     VL_current_item_nr = VL_rs->value(QStringLiteral("item_nr")).toLongLong();
     VL_item_seq = VL_rs->text(QStringLiteral("seq"));
     VL_item_collection = VL_rs->text(QStringLiteral("collection"));
@@ -144,6 +146,7 @@ void f_calendar::Clear_calendar_edit_frame() {
     VL_current_item_nr = 0;
     t_date_exp->setValue(QDateTime());
     t_date_rem->setValue(QDateTime());
+    VL_shown_texts = {};
     VL_shown_exp = {};
     VL_shown_rem = {};
     VL_filling_edit_frame = false;

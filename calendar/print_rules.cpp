@@ -30,12 +30,18 @@ QString Wrap_text_lines(const QString& text, int width, int indentation) {
             piece = rest.left(p);
             rest = rest.mid(p + skip);
         } else {
-            piece = rest.left(width);
+            // A character of two text units (an emoji) is never cut in half:
+            // the line ends before it.
+            int cut_at = width;
+            if (cut_at > 1 && cut_at < rest.size() && rest.at(cut_at - 1).isHighSurrogate() &&
+                rest.at(cut_at).isLowSurrogate())
+                --cut_at;
+            piece = rest.left(cut_at);
             if (piece.size() == rest.size()) {
                 rest.clear();
             } else {
                 const QChar last = piece.back();
-                const QChar next = rest.at(width);
+                const QChar next = rest.at(cut_at);
                 bool cut = false;
                 if (last != QLatin1Char(' ') && next != QLatin1Char(' ')) {
                     for (int i = static_cast<int>(piece.size()); i >= 1; --i) {
@@ -48,7 +54,7 @@ QString Wrap_text_lines(const QString& text, int width, int indentation) {
                         }
                     }
                 }
-                if (!cut) rest = rest.mid(width);
+                if (!cut) rest = rest.mid(cut_at);
             }
         }
         if (!result.isEmpty()) result += QStringLiteral("\r\n");

@@ -128,11 +128,24 @@ void f_calendar::Check_save(bool ask, bool& result) {
     } else {
         const std::optional<CalendarItemDates> stored =
             VL_current_item_nr == 0 ? std::nullopt : Calendar_item_dates(VL_current_item_nr);
-        fields.notified = stored ? Calendar_notified_on_update(expiry, remind, stored->notified, now) : QDateTime();
-        // A stored text that the program reads as no date, left as shown,
-        // stays as it is in the file.
-        fields.keep_expiry = VL_shown_exp.Left_as_stored(t_date_exp->value());
-        fields.keep_remind = VL_shown_rem.Left_as_stored(t_date_rem->value());
+        // A date the user left as shown that another window stored anew
+        // meanwhile stays as it is in the file, and so does a stored text the
+        // program reads as no date; one left as shown is otherwise written as
+        // it was read.
+        auto keep = [](const Shown_date& shown, const QDateTime& value, const QDateTime& in_file) {
+            return shown.Left_as_stored(value) || (shown.Untouched(value) && in_file != shown.stored);
+        };
+        fields.keep_expiry = stored && keep(VL_shown_exp, t_date_exp->value(), stored->expiry);
+        fields.keep_remind = stored && keep(VL_shown_rem, t_date_rem->value(), stored->remind);
+        const QDateTime told_expiry = fields.keep_expiry && stored ? stored->expiry : expiry;
+        const QDateTime told_remind = fields.keep_remind && stored ? stored->remind : remind;
+        fields.notified =
+            stored ? Calendar_notified_on_update(told_expiry, told_remind, stored->notified, now) : QDateTime();
+        const Shown_texts& shown = VL_shown_texts;
+        fields.keep_title = shown.loaded && fields.title == shown.title;
+        fields.keep_content = shown.loaded && fields.content == shown.content;
+        fields.keep_mark = shown.loaded && fields.mark == shown.mark;
+        fields.keep_cat = shown.loaded && fields.cat == shown.cat;
         if (!stored || !Calendar_update_item(VL_current_item_nr, fields)) {
             // Gone meanwhile: nothing is written and the edit stays.
             platform::msgBox(QStringLiteral("Item not found"));

@@ -284,10 +284,14 @@ qint64 Calendar_insert_item(const CalendarItemFields& f) {
 
 bool Calendar_update_item(qint64 item_nr, const CalendarItemFields& f) {
     return store_detail::Session_db().execute(
-               QStringLiteral("update repos set cat=?, item_title=?, item_content=?, mark=?, "
+               QStringLiteral("update repos set cat=case when ? then cat else ? end, "
+                              "item_title=case when ? then item_title else ? end, "
+                              "item_content=case when ? then item_content else ? end, "
+                              "mark=case when ? then mark else ? end, "
                               "date_remind=case when ? then date_remind else ? end, "
                               "date_expiry=case when ? then date_expiry else ? end, date_notified=? where item_nr=?"),
-               {f.cat, f.title, f.content, f.mark, f.keep_remind ? 1 : 0, dateOrNull(f.remind), f.keep_expiry ? 1 : 0,
+               {f.keep_cat ? 1 : 0, f.cat, f.keep_title ? 1 : 0, f.title, f.keep_content ? 1 : 0, f.content,
+                f.keep_mark ? 1 : 0, f.mark, f.keep_remind ? 1 : 0, dateOrNull(f.remind), f.keep_expiry ? 1 : 0,
                 dateOrNull(f.expiry), dateOrNull(f.notified), item_nr}) > 0;
 }
 
@@ -350,19 +354,22 @@ std::vector<CalendarBusyRow> Calendar_busy_rows() {
         daysOfIndex(QStringLiteral("select item_nr, date_expiry from repos where date_expiry>=-9e999"));
     std::vector<CalendarBusyRow> rows;
     rows.reserve(expiries.size() + reminders.size());
-    // A reminder on its own row's expiry day counts once: with that row.
+    // A reminder on its own row's expiry day counts once: with that row. The
+    // reminders stay sorted by number for the search (the expiries come in
+    // the order of their dates); the ones taken are marked beside them.
+    std::vector<bool> taken(reminders.size(), false);
     for (const auto& [item_nr, day] : expiries) {
         QDate remind;
         auto it = std::lower_bound(reminders.begin(), reminders.end(), item_nr,
                                    [](const auto& r, qint64 nr) { return r.first < nr; });
         if (it != reminders.end() && it->first == item_nr) {
             remind = it->second;
-            it->first = -1;  // taken
+            taken[static_cast<size_t>(it - reminders.begin())] = true;
         }
         rows.push_back({day, remind});
     }
-    for (const auto& [item_nr, day] : reminders)
-        if (item_nr != -1) rows.push_back({QDate(), day});
+    for (size_t i = 0; i < reminders.size(); ++i)
+        if (!taken[i]) rows.push_back({QDate(), reminders[i].second});
     return rows;
 }
 

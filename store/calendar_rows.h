@@ -100,6 +100,8 @@ struct CalendarItemFields {
     // On update: the stored expiry or reminder stays as it is in the file.
     bool keep_expiry = false;
     bool keep_remind = false;
+    // On update: the stored text stays as it is in the file.
+    bool keep_cat = false, keep_title = false, keep_content = false, keep_mark = false;
 };
 // A new row; returns its item number. seq, item_id and date_ref stay Null.
 qint64 Calendar_insert_item(const CalendarItemFields& fields);

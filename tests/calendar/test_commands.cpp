@@ -185,6 +185,26 @@ TEST_F(CommandsTest, ExpiryToTodayOfAListMovesAllOrNone) {
     EXPECT_EQ(w->list_expired->count(), 2);
 }
 
+// Thousands of expired items take seconds to move: the busy pointer shows
+// meanwhile, as it does while an item is saved or a range printed.
+TEST_F(CommandsTest, ExpiryToTodayOfAListShowsTheBusyPointer) {
+    Open_store({
+        {.collection = "Agenda", .cat = "Misc", .title = "late", .dateExpiry = At(1, 14, 30), .dateNotified = At(1)},
+        {.collection = "Agenda", .cat = "Misc", .title = "evening", .dateExpiry = At(2, 18, 0), .dateNotified = At(2)},
+    });
+    f_calendar* w = Open();
+    static std::vector<bool> busy;
+    busy.clear();
+    const platform::BusyCursorHandler before = platform::setBusyCursorHandler([](bool on) { busy.push_back(on); });
+    QTest::keyClick(w->list_expired, Qt::Key_F9);
+    platform::setBusyCursorHandler(before);
+    EXPECT_EQ(Field(QStringLiteral("late"), QStringLiteral("date_expiry")).toDateTime(), At(4, 14, 30));
+    EXPECT_EQ(Field(QStringLiteral("evening"), QStringLiteral("date_expiry")).toDateTime(), At(4, 18, 0));
+    ASSERT_FALSE(busy.empty());
+    EXPECT_TRUE(busy.front());
+    EXPECT_FALSE(busy.back());
+}
+
 TEST_F(CommandsTest, FindWalksTheMatchesInOrderAndStartsAgain) {
     Open_store({
         {.collection = "Agenda", .cat = "Misc", .title = "Dentist 17", .dateExpiry = At(17, 9, 0)},
@@ -247,6 +267,41 @@ TEST_F(CommandsTest, RecurrenceEntries) {
     Action(w, "m_recurrence_1_day")->trigger();
     EXPECT_EQ(world.dialogs->messages().back(), QStringLiteral("Recurrence cannot be set on expired items."));
     EXPECT_TRUE(Field(QStringLiteral("past"), QStringLiteral("item_id")).toString().isEmpty());
+}
+
+// A filter is typed key by key: each key filters the lists at once, and the
+// next key goes on into the filter field instead of into a list.
+TEST_F(CommandsTest, AFilterIsTypedWholeWhileTheListsFollowEachKey) {
+    Open_store({
+        {.collection = "Agenda", .cat = "Work", .title = "report", .mark = "urgent", .dateExpiry = At(4, 14, 0)},
+        {.collection = "Agenda", .cat = "Wishes", .title = "wish", .mark = "later", .dateExpiry = At(4, 15, 0)},
+        {.collection = "Agenda", .cat = "Home", .title = "rent", .mark = "urgent", .dateExpiry = At(4, 16, 0)},
+    });
+    f_calendar* w = Open();
+    ASSERT_EQ(w->list_today->count(), 3);
+    ASSERT_TRUE(w->list_today->hasFocus() || w->List_calendar->hasFocus());
+    auto type = [](const QString& text) {
+        for (const QChar c : text) QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+    };
+    struct Case {
+        QLineEdit* field;
+        const char* typed;
+        int listed;
+    };
+    const Case cases[] = {{w->t_cat_filter, "Work", 1}, {w->t_mark_filter, "not urgent", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        QTest::mouseClick(c.field, Qt::LeftButton);
+        ASSERT_TRUE(c.field->hasFocus());
+        type(QString::fromLatin1(c.typed));
+        EXPECT_EQ(c.field->text(), QString::fromLatin1(c.typed));
+        EXPECT_TRUE(c.field->hasFocus());
+        EXPECT_EQ(w->list_today->count(), c.listed);
+    }
+    // The lines shown are the filtered ones: "report" is the only Work item.
+    QTest::mouseClick(w->t_mark_filter, Qt::LeftButton);
+    w->t_mark_filter->clear();
+    EXPECT_EQ(Lines(w->list_today), QStringList{QStringLiteral("14:00 [urgent] report")});
 }
 
 TEST_F(CommandsTest, LookupListsOfferMarksAndCategoriesInUse) {
@@ -541,6 +596,43 @@ TEST_F(CommandsTest, APrintedRangeIsWrittenUnderTheBusyPointerAndLeavesOutDatesT
     const QLocale l;
     EXPECT_EQ(lines[1], l.toString(At(5), QStringLiteral("MMM-dd")) + QStringLiteral(" 18:00 (E) Work: report"));
     EXPECT_EQ(lines[2], l.toString(At(20), QStringLiteral("MMM-dd")) + QStringLiteral(" 09:00 (E) Work: bad reminder"));
+}
+
+// Emoji and other characters outside the basic plane are two text units each;
+// a content line cut at its width keeps each of them whole on one printed line.
+TEST_F(CommandsTest, APrintedContentIsCutBetweenCharactersNotInsideThem) {
+    const QString smile = QString::fromUtf8("\xf0\x9f\x98\x80");
+    const QString hebrew = QString::fromUtf8("\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d");
+    // One letter first, so that the 70th unit is the first half of an emoji.
+    const QString content = QStringLiteral("a") + smile.repeated(40) + hebrew + smile.repeated(3);
+    Open_store({{.collection = "Agenda", .cat = "Misc", .title = "faces", .content = content,
+                 .dateExpiry = At(5, 18, 0)}});
+    f_calendar* w = Open();
+    Action(w, "m_print_calendar")->trigger();
+    auto* p = dynamic_cast<f_print_calendar*>(Single_view(ViewKind::PrintCalendar));
+    ASSERT_NE(p, nullptr);
+    p->date_to->setDate(At(6).date());
+    p->b_print->click();
+    ASSERT_FALSE(world.shell->calls.empty());
+    QFile f(world.shell->calls.back().target);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    const QString text = QString::fromUtf8(bytes);
+    EXPECT_EQ(text.toUtf8(), bytes) << "the report is not valid UTF-8";
+    QStringList lines = text.split(QStringLiteral("\r\n"));
+    const int at = static_cast<int>(lines.indexOf(QLocale().toString(At(5), QStringLiteral("MMM-dd")) +
+                                                  QStringLiteral(" 18:00 (E) faces")));
+    ASSERT_GE(at, 0) << text.toStdString();
+    QString printed;
+    for (int i = at + 1; i < lines.size() && lines[i].startsWith(QString(7, QLatin1Char(' '))); ++i) {
+        const QString piece = lines[i].mid(7);
+        EXPECT_LE(piece.size(), 70);
+        ASSERT_FALSE(piece.isEmpty());
+        EXPECT_FALSE(piece.back().isHighSurrogate()) << "line " << i << " ends inside a character";
+        EXPECT_FALSE(piece.front().isLowSurrogate()) << "line " << i << " begins inside a character";
+        printed += piece;
+    }
+    EXPECT_EQ(printed, content);
 }
 
 }  // namespace

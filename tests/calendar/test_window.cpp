@@ -52,6 +52,20 @@ TEST_F(CalendarTest, OpensWithItsListsAndAnswersTheViewProtocol) {
     EXPECT_EQ(w->monthview->selectedDate(), At(6).date());
 }
 
+// A line is cut after 255 text units; an emoji (two units) standing across
+// the cut is left out whole instead of leaving half of it at the line's end.
+TEST_F(CalendarTest, ALongTitleIsCutBetweenCharacters) {
+    const QString smile = QString::fromUtf8("\xf0\x9f\x98\x80");
+    const QString title = QString(248, QLatin1Char('a')) + smile.repeated(3);
+    Open_store({{.collection = "Agenda", .cat = "Work", .title = title, .dateExpiry = At(4, 14, 30)}});
+    f_calendar* w = Open();
+    ASSERT_NE(w, nullptr);
+    const QStringList lines = Lines(w->list_today);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines[0], QStringLiteral("14:30 ") + QString(248, QLatin1Char('a')));
+    EXPECT_EQ(Calendar_line_item_nr(w->list_today->List(0)), Item_nr_of(title));
+}
+
 TEST_F(CalendarTest, OpensOnTheReminderDayOfTheActiveItem) {
     auto rows = Rows();
     rows.push_back({.collection = "Agenda", .cat = "Work", .title = "later", .dateExpiry = At(20, 9, 0),
@@ -235,6 +249,51 @@ TEST_F(CalendarTest, EditingTheCurrentItem) {
     EXPECT_TRUE(world.dialogs->allAnswered());
 }
 
+// While the user changes the title in the calendar, another window (an editor,
+// the table) stores the item's content, mark and expiry. The calendar's save
+// writes the title the user changed and leaves the others as stored.
+TEST_F(CalendarTest, ASaveWritesTheFieldsTheUserChangedNotWhatAnotherWindowStoredMeanwhile) {
+    Open_store(Rows());
+    f_calendar* w = Open();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->t_item_title->text(), QStringLiteral("meeting"));
+    const qint64 nr = Item_nr_of(QStringLiteral("meeting"));
+    w->t_item_title->setFocus();
+    QTest::keyClicks(w->t_item_title, QStringLiteral(" moved"));
+    ASSERT_TRUE(w->b_save->isEnabled());
+    GLB_db->execute(QStringLiteral("update repos set item_content='agenda: budget', mark='2', "
+                                   "date_expiry='2026-03-11 14:30:00', date_remind='2026-03-11 14:30:00' "
+                                   "where item_nr=?"),
+                    {nr});
+    // The other window's refresh asks the calendar's question: Yes.
+    world.dialogs->answerMessage(platform::Answer::Yes);
+    Refresh_all_views();
+    EXPECT_EQ(world.dialogs->prompts.back().title, QStringLiteral("Saving changes"));
+    auto field = [&](const char* name) {
+        return Scalar(QStringLiteral("select ") + QString::fromLatin1(name) + QStringLiteral(" from repos where item_nr=?"),
+                      {nr})
+            .toString();
+    };
+    EXPECT_EQ(field("item_title"), QStringLiteral("meeting moved"));
+    EXPECT_EQ(field("item_content"), QStringLiteral("agenda: budget"));
+    EXPECT_EQ(field("mark"), QStringLiteral("2"));
+    EXPECT_EQ(field("cat"), QStringLiteral("Work"));
+    EXPECT_EQ(field("date_expiry"), QStringLiteral("2026-03-11 14:30:00"));
+    EXPECT_EQ(field("date_remind"), QStringLiteral("2026-03-11 14:30:00"));
+    // Next week's expiry: it will be told when it comes.
+    EXPECT_TRUE(Scalar(QStringLiteral("select date_notified from repos where item_nr=?"), {nr}).isNull());
+    // The frame shows the item as stored now; a change of the mark alone writes the mark.
+    w->Strip_click(8);
+    ASSERT_GT(w->List_calendar->count(), 0);
+    Click_line(w->List_calendar, 0);
+    ASSERT_EQ(w->t_item_content->toPlainText(), QStringLiteral("agenda: budget"));
+    w->t_mark->setText(QStringLiteral("3"));
+    w->b_save->click();
+    EXPECT_EQ(field("mark"), QStringLiteral("3"));
+    EXPECT_EQ(field("item_title"), QStringLiteral("meeting moved"));
+    EXPECT_EQ(field("item_content"), QStringLiteral("agenda: budget"));
+}
+
 TEST_F(CalendarTest, UpdateOfAnItemDeletedMeanwhileKeepsTheEdit) {
     Open_store(Rows());
     f_calendar* w = Open();
@@ -270,6 +329,25 @@ TEST_F(CalendarTest, DeleteAsksFirst) {
     w->b_delete->click();
     EXPECT_EQ(Item_nr_of(QStringLiteral("old report")), 0);
     EXPECT_EQ(Lines(w->list_expired).size(), 1);
+}
+
+// Items whose reminder falls on their expiry day count once on that day,
+// whatever the order of their numbers and their dates.
+TEST_F(CalendarTest, AnItemDueAndRemindedOnOneDayCountsOnceOnTheStrip) {
+    Open_store({
+        {.collection = "Agenda", .cat = "Misc", .title = "first", .dateExpiry = At(20, 10, 0), .dateRemind = At(19, 9, 0)},
+        {.collection = "Agenda", .cat = "Misc", .title = "second", .dateExpiry = At(6, 10, 0), .dateRemind = At(6, 9, 0)},
+        {.collection = "Agenda", .cat = "Misc", .title = "third", .dateExpiry = At(5, 10, 0), .dateRemind = At(5, 9, 0)},
+        {.collection = "Agenda", .cat = "Misc", .title = "fourth", .dateExpiry = At(21, 10, 0), .dateRemind = At(20, 9, 0)},
+    });
+    f_calendar* w = Open();
+    ASSERT_NE(w, nullptr);
+    // Label 1 is the 4th.
+    const std::pair<int, const char*> days[] = {{5, "1"}, {6, "1"}, {19, "1"}, {20, "2"}, {21, "1"}};
+    for (const auto& [day, count] : days) {
+        SCOPED_TRACE(day);
+        EXPECT_EQ(w->Lab_histo[static_cast<size_t>(day - 3)]->text(), QString::fromLatin1(count));
+    }
 }
 
 TEST_F(CalendarTest, StripHistogramAndDaySearches) {
