@@ -203,13 +203,17 @@ void f_gentabx::Table_drop_record(const QPoint& pos) {
 
 // ---- Sorts -----------------------------------------------------------------------------
 
+// A collection of many items takes seconds to renumber: the pointer shows
+// the wait, as for a row drop.
 void f_gentabx::m_sort_current_cat_Click() {
+    const Busy_pointer busy;
     Sort_category_items(VL_coll_name, t_cat->text());
     model->dropPages();
     Table_requery_keep_position();
 }
 
 void f_gentabx::m_sort_all_cat_Click() {
+    const Busy_pointer busy;
     Sort_all_category_items(VL_coll_name);
     model->dropPages();
     Table_requery_keep_position();

@@ -10,7 +10,9 @@
 #include <QToolButton>
 #include <cstdio>
 #include <memory>
+#include <sqlite3.h>
 
+#include "platform/twips.h"
 #include "store/preference_values.h"
 #include "table/script_runner.h"
 #include "tests/support/waits.h"
@@ -99,6 +101,43 @@ TEST_F(TableItems, SortsNumberInTitleOrderAsText) {
     EXPECT_EQ(Field(Nr("t0001"), "seq"), QStringLiteral("001"));
     EXPECT_EQ(Field(Nr("t0000"), "seq"), QStringLiteral("001"));
     EXPECT_TRUE(world.dialogs->prompts.empty());
+}
+
+// Both sorts write with the busy pointer on (a collection of 100,000 items
+// takes seconds) and take it off at the end; items of one title stand in
+// the order of their contents.
+TEST_F(TableItems, SortsWriteWithTheBusyPointerOn) {
+    Open_store({{.collection = "Money", .cat = "a", .title = "same", .content = "z", .seq = "001"},
+                {.collection = "Money", .cat = "a", .title = "same", .content = "m", .seq = "002"},
+                {.collection = "Money", .cat = "a", .title = "Alpha", .seq = "003"},
+                {.collection = "Money", .cat = "b", .title = "beta", .seq = "009"}});
+    f_gentabx* w = Open(5);
+    ASSERT_NE(w, nullptr);
+    static bool busy = false;
+    static std::vector<bool> busy_while_writing;
+    busy = false;
+    busy_while_writing.clear();
+    const platform::BusyCursorHandler before = platform::setBusyCursorHandler([](bool on) { busy = on; });
+    sqlite3_update_hook(
+        GLB_db->handle(), [](void*, int, const char*, const char*, sqlite3_int64) { busy_while_writing.push_back(busy); },
+        nullptr);
+    w->m_sort_all_cat->trigger();
+    EXPECT_EQ(Scalar("select group_concat(item_content || '/' || seq, ' ') from "
+                     "(select * from repos where item_title='same' order by seq)")
+                  .toString(),
+              QStringLiteral("m/002 z/003"));
+    EXPECT_EQ(Field(Nr("Alpha"), "seq"), QStringLiteral("001"));
+    EXPECT_EQ(Field(Nr("beta"), "seq"), QStringLiteral("004"));
+    EXPECT_EQ(busy_while_writing, std::vector<bool>(3, true));  // "m" keeps its 002
+    EXPECT_FALSE(busy);
+    busy_while_writing.clear();
+    Click_row(w, Column(w, 7).indexOf("beta"));
+    w->m_sort_current_cat->trigger();
+    EXPECT_EQ(Field(Nr("beta"), "seq"), QStringLiteral("001"));
+    EXPECT_EQ(busy_while_writing, std::vector<bool>{true});
+    EXPECT_FALSE(busy);
+    sqlite3_update_hook(GLB_db->handle(), nullptr, nullptr);
+    platform::setBusyCursorHandler(before);
 }
 
 TEST_F(TableItems, BulkCategoryRenameFollowsTheFilter) {
