@@ -269,38 +269,8 @@ QVector<SeqRow> seqRows(const QString& sql, const QVariantList& params) {
     return out;
 }
 
-}  // namespace
-
-bool Drop_item_before(const QString& collection, const QString& cat, qint64 target_item, qint64 dragged_item) {
-    platform::Database& db = Session_db();
-    platform::Transaction t(db);
-    const QVector<SeqRow> rows = seqRows(
-        QStringLiteral("select item_nr, seq from repos where collection=? and cat=? order by collection, cat, seq, "
-                       "item_title"),
-        {collection, cat});
-    if (rows.isEmpty()) return false;
-    if (db.scalar(QStringLiteral("select count(*) from repos where item_nr=?"), {dragged_item}).toLongLong() == 0)
-        return false;
-    qint64 counter = 0, place = 0;
-    for (const SeqRow& r : rows) {
-        ++counter;
-        if (r.item_nr == target_item) {
-            place = counter;
-            ++counter;
-        }
-        if (r.item_nr == dragged_item) continue;
-        const QString text = Position_text(counter);
-        if (!r.seq_null && r.seq.compare(text, Qt::CaseInsensitive) == 0) continue;
-        db.execute(QStringLiteral("update repos set seq=? where item_nr=?"), {text, r.item_nr});
-    }
-    if (place != 0)
-        db.execute(QStringLiteral("update repos set seq=?, cat=?, collection=? where item_nr=?"),
-                   {Position_text(place), cat, collection, dragged_item});
-    t.commit();
-    return place != 0;
-}
-
-namespace {
+// The page cache of a transaction that rewrites many rows.
+constexpr qint64 kWriteCache = qint64(64) << 20;
 
 // One statement of the engine, prepared once and run many times.
 class Prepared {
@@ -340,20 +310,34 @@ private:
     sqlite3_stmt* s_ = nullptr;
 };
 
+// Writes each item's new position (item_nr, position) through one prepared
+// statement, in the order of the numbers (the order of the table on disk).
+// Each row is rewritten whole, long contents included: the caller's
+// transaction holds a page cache as large as what the writes touch.
+void Write_positions(std::vector<std::pair<qint64, qint64>>& changes) {
+    platform::Database& db = Session_db();
+    std::sort(changes.begin(), changes.end());
+    Prepared write(db.handle(), "update repos set seq=? where item_nr=?");
+    for (const auto& [item_nr, position] : changes) {
+        const QByteArray text = Position_text(position).toLatin1();
+        sqlite3_bind_text(write.get(), 1, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(write.get(), 2, item_nr);
+        write.step();
+        write.reset();
+    }
+}
+
 // Renumbers the rows the query returns (item_nr, seq; values bound in
 // order) from 1, in one transaction: reads the order in one pass, then
-// writes the rows whose position text changes through one prepared
-// statement, in the order of their numbers (the order of the table on disk)
-// with a page cache that holds what the writes touch. A sort of a whole
+// writes the rows whose position text changes. A sort of a whole
 // collection of 100,000 items then takes about two seconds instead of ten.
 qint64 Renumber_in_order(const char* order_sql, const QStringList& params) {
     platform::Database& db = Session_db();
-    sqlite3* h = db.handle();
     platform::Transaction t(db);
-    std::vector<qint64> changed_nr;
-    std::vector<qint64> changed_pos;
+    Larger_page_cache cache(db, kWriteCache);
+    std::vector<std::pair<qint64, qint64>> changes;
     {
-        Prepared order(h, order_sql);
+        Prepared order(db.handle(), order_sql);
         for (int i = 0; i < params.size(); ++i) order.bind(i + 1, params[i]);
         qint64 counter = 0;
         while (order.step() == SQLITE_ROW) {
@@ -361,27 +345,48 @@ qint64 Renumber_in_order(const char* order_sql, const QStringList& params) {
             const char* seq = reinterpret_cast<const char*>(sqlite3_column_text(order.get(), 1));
             const QByteArray text = Position_text(counter).toLatin1();
             if (seq && qstricmp(seq, text.constData()) == 0) continue;
-            changed_nr.push_back(sqlite3_column_int64(order.get(), 0));
-            changed_pos.push_back(counter);
+            changes.push_back({sqlite3_column_int64(order.get(), 0), counter});
         }
     }
-    std::vector<size_t> by_nr(changed_nr.size());
-    for (size_t i = 0; i < by_nr.size(); ++i) by_nr[i] = i;
-    std::sort(by_nr.begin(), by_nr.end(), [&](size_t a, size_t b) { return changed_nr[a] < changed_nr[b]; });
-    Larger_page_cache cache(db, qint64(64) << 20);
-    Prepared write(h, "update repos set seq=? where item_nr=?");
-    for (size_t i : by_nr) {
-        const QByteArray text = Position_text(changed_pos[i]).toLatin1();
-        sqlite3_bind_text(write.get(), 1, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int64(write.get(), 2, changed_nr[i]);
-        write.step();
-        write.reset();
-    }
+    Write_positions(changes);
     t.commit();
-    return static_cast<qint64>(changed_nr.size());
+    return static_cast<qint64>(changes.size());
 }
 
 }  // namespace
+
+bool Drop_item_before(const QString& collection, const QString& cat, qint64 target_item, qint64 dragged_item) {
+    platform::Database& db = Session_db();
+    platform::Transaction t(db);
+    Larger_page_cache cache(db, kWriteCache);
+    const QVector<SeqRow> rows = seqRows(
+        QStringLiteral("select item_nr, seq from repos where collection=? and cat=? order by collection, cat, seq, "
+                       "item_title"),
+        {collection, cat});
+    if (rows.isEmpty()) return false;
+    if (db.scalar(QStringLiteral("select count(*) from repos where item_nr=?"), {dragged_item}).toLongLong() == 0)
+        return false;
+    qint64 counter = 0, place = 0;
+    std::vector<std::pair<qint64, qint64>> changes;
+    for (const SeqRow& r : rows) {
+        ++counter;
+        if (r.item_nr == target_item) {
+            place = counter;
+            ++counter;
+        }
+        if (r.item_nr == dragged_item) continue;
+        const QString text = Position_text(counter);
+        if (!r.seq_null && r.seq.compare(text, Qt::CaseInsensitive) == 0) continue;
+        changes.push_back({r.item_nr, counter});
+    }
+    Write_positions(changes);
+    if (place != 0)
+        db.execute(QStringLiteral("update repos set seq=?, cat=?, collection=? where item_nr=?"),
+                   {Position_text(place), cat, collection, dragged_item});
+    t.commit();
+    return place != 0;
+}
+
 
 qint64 Sort_category_items(const QString& collection, const QString& cat) {
     return Renumber_in_order(
@@ -396,6 +401,8 @@ qint64 Sort_all_category_items(const QString& collection) {
 
 qint64 Replace_collection_everywhere(const QString& old_collection, const QString& new_collection) {
     platform::Transaction t(Session_db());
+    // Every row is rewritten whole, long contents included.
+    Larger_page_cache cache(Session_db(), kWriteCache);
     const qint64 n = Session_db().execute(QStringLiteral("update repos set collection=? where collection=?"),
                                           {new_collection, old_collection});
     t.commit();
@@ -404,6 +411,8 @@ qint64 Replace_collection_everywhere(const QString& old_collection, const QStrin
 
 qint64 Replace_category_in_collection(const QString& collection, const QString& old_cat, const QString& new_cat) {
     platform::Transaction t(Session_db());
+    // Every row is rewritten whole, long contents included.
+    Larger_page_cache cache(Session_db(), kWriteCache);
     const qint64 n = Session_db().execute(QStringLiteral("update repos set cat=? where collection=? and cat=?"),
                                           {new_cat, collection, old_cat});
     t.commit();
@@ -413,6 +422,8 @@ qint64 Replace_category_in_collection(const QString& collection, const QString& 
 qint64 Replace_collection_of_category(const QString& old_collection, const QString& cat,
                                       const QString& new_collection) {
     platform::Transaction t(Session_db());
+    // Every row is rewritten whole, long contents included.
+    Larger_page_cache cache(Session_db(), kWriteCache);
     const qint64 n = Session_db().execute(
         QStringLiteral("update repos set collection=? where collection=? and cat=?"), {new_collection, old_collection, cat});
     t.commit();

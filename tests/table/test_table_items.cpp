@@ -103,6 +103,26 @@ TEST_F(TableItems, SortsNumberInTitleOrderAsText) {
     EXPECT_TRUE(world.dialogs->prompts.empty());
 }
 
+// Runs the command and tells, for each row it wrote, whether the busy
+// pointer was on at that moment; busy_after: whether it is on at the end.
+struct Busy_record {
+    std::vector<bool> while_writing;
+    bool after = false;
+};
+Busy_record Busy_while_writing(const std::function<void()>& command) {
+    static bool busy = false;
+    static std::vector<bool> seen;
+    busy = false;
+    seen.clear();
+    const platform::BusyCursorHandler before = platform::setBusyCursorHandler([](bool on) { busy = on; });
+    sqlite3_update_hook(
+        GLB_db->handle(), [](void*, int, const char*, const char*, sqlite3_int64) { seen.push_back(busy); }, nullptr);
+    command();
+    sqlite3_update_hook(GLB_db->handle(), nullptr, nullptr);
+    platform::setBusyCursorHandler(before);
+    return {seen, busy};
+}
+
 // Both sorts write with the busy pointer on (a collection of 100,000 items
 // takes seconds) and take it off at the end; items of one title stand in
 // the order of their contents.
@@ -113,31 +133,49 @@ TEST_F(TableItems, SortsWriteWithTheBusyPointerOn) {
                 {.collection = "Money", .cat = "b", .title = "beta", .seq = "009"}});
     f_gentabx* w = Open(5);
     ASSERT_NE(w, nullptr);
-    static bool busy = false;
-    static std::vector<bool> busy_while_writing;
-    busy = false;
-    busy_while_writing.clear();
-    const platform::BusyCursorHandler before = platform::setBusyCursorHandler([](bool on) { busy = on; });
-    sqlite3_update_hook(
-        GLB_db->handle(), [](void*, int, const char*, const char*, sqlite3_int64) { busy_while_writing.push_back(busy); },
-        nullptr);
-    w->m_sort_all_cat->trigger();
+    Busy_record busy = Busy_while_writing([&] { w->m_sort_all_cat->trigger(); });
     EXPECT_EQ(Scalar("select group_concat(item_content || '/' || seq, ' ') from "
                      "(select * from repos where item_title='same' order by seq)")
                   .toString(),
               QStringLiteral("m/002 z/003"));
     EXPECT_EQ(Field(Nr("Alpha"), "seq"), QStringLiteral("001"));
     EXPECT_EQ(Field(Nr("beta"), "seq"), QStringLiteral("004"));
-    EXPECT_EQ(busy_while_writing, std::vector<bool>(3, true));  // "m" keeps its 002
-    EXPECT_FALSE(busy);
-    busy_while_writing.clear();
+    EXPECT_EQ(busy.while_writing, std::vector<bool>(3, true));  // "m" keeps its 002
+    EXPECT_FALSE(busy.after);
     Click_row(w, Column(w, 7).indexOf("beta"));
-    w->m_sort_current_cat->trigger();
+    busy = Busy_while_writing([&] { w->m_sort_current_cat->trigger(); });
     EXPECT_EQ(Field(Nr("beta"), "seq"), QStringLiteral("001"));
-    EXPECT_EQ(busy_while_writing, std::vector<bool>{true});
-    EXPECT_FALSE(busy);
-    sqlite3_update_hook(GLB_db->handle(), nullptr, nullptr);
-    platform::setBusyCursorHandler(before);
+    EXPECT_EQ(busy.while_writing, std::vector<bool>{true});
+    EXPECT_FALSE(busy.after);
+}
+
+// The three bulk replacements rewrite every row they name (seconds on
+// 100,000 items): the busy pointer is on while they write.
+TEST_F(TableItems, BulkReplacementsWriteWithTheBusyPointerOn) {
+    Open_store({{.collection = "Money", .cat = "c", .title = "a"},
+                {.collection = "Money", .cat = "c", .title = "b"},
+                {.collection = "Money", .cat = "e", .title = "f"}});
+    f_gentabx* w = Open(5);
+    ASSERT_NE(w, nullptr);
+    struct Step {
+        QAction* entry;
+        const char* current;  // the record current when the command is chosen
+        QString old_name, new_name;
+        const char* field;
+    };
+    const Step steps[] = {{w->m_bulk_replace_of_category, "a", "c", "d", "cat"},
+                          {w->m_bulk_replace_of_collection, "a", "Money", "Cash", "collection"},
+                          {w->m_bulk_replace_collection_for_all_cats, "f", "Cash", "Money", "collection"}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.entry->objectName().toStdString());
+        Click_row(w, Column(w, 7).indexOf(QString::fromLatin1(step.current)));
+        world.dialogs->answerInput(step.old_name);
+        world.dialogs->answerInput(step.new_name);
+        const Busy_record busy = Busy_while_writing([&] { step.entry->trigger(); });
+        EXPECT_EQ(Field(Nr("b"), step.field), step.new_name);
+        EXPECT_EQ(busy.while_writing, std::vector<bool>(2, true));
+        EXPECT_FALSE(busy.after);
+    }
 }
 
 TEST_F(TableItems, BulkCategoryRenameFollowsTheFilter) {
