@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "store/item_rows.h"
 #include "store/text_rules.h"
 
 namespace {
@@ -133,6 +134,10 @@ Item_inserter::Item_inserter(platform::Database& db) : db_(db) {
 Item_inserter::~Item_inserter() { sqlite3_finalize(stmt_); }
 
 bool Item_inserter::insert(qint64 item_nr, const QByteArrayView (&fields)[11]) {
+    // The title field holds 255 characters, as in every view.
+    const QByteArrayView title = fields[5];
+    if (title.size() > kTitleFieldLength && QString::fromUtf8(title).size() > kTitleFieldLength)
+        throw platform::Error(kErrFieldTooSmall, kFieldTooSmallText);
     sqlite3_reset(stmt_);
     sqlite3_bind_int64(stmt_, 1, item_nr);
     // The values are read by the step below, before the caller's views go.

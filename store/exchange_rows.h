@@ -71,7 +71,8 @@ void Walk_all_item_rows(platform::Database& db, const std::function<void(const Q
 // Adds items with their own item numbers through one prepared statement
 // (for long imports). Values in table order after item_nr (collection ..
 // date_ref); an empty value is written as Null. insert() is false when an
-// item with that number exists already (nothing is written).
+// item with that number exists already (nothing is written); a title longer
+// than the field's 255 characters raises the engine's error 3163.
 class Item_inserter {
 public:
     explicit Item_inserter(platform::Database& db);

@@ -153,6 +153,43 @@ TEST_F(ExchangeCommands, AFileOfSemicolonsOrTabsSaysWhyNoRecordWasImported) {
     }
 }
 
+// The title field holds 255 characters, as in every view: a file whose
+// record has a longer title fails with the engine's message and adds
+// nothing; one of 255 characters (letters outside ASCII too) is imported.
+TEST_F(ExchangeCommands, ATitleLongerThanTheFieldFailsTheImportAndAddsNothing) {
+    openWith({{.collection = "Agenda", .cat = "Work", .title = "one"}});
+    const auto record = [](int item_nr, const QString& title) {
+        return QStringLiteral("\"%1\",\"Agenda\",\"Work\",\"\",\"\",\"001\",\"%2\",\"c\",\"\",\"\",\"\",\"\",\r\n")
+            .arg(item_nr)
+            .arg(title)
+            .toUtf8();
+    };
+    const QString path = world.path(QStringLiteral("titles.csv"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(record(70, QString(255, QChar(0x00E9))) + record(71, QString(256, QLatin1Char('t'))));
+    f.close();
+    world.dialogs->answerOpenFile(path);
+    world.dialogs->answerMessage(Answer::Ok);
+    world.dialogs->answerMessage(Answer::Ok);
+    Run_menu_entry(QStringLiteral("m_import_csv"));
+    const QStringList m = world.dialogs->messages();
+    ASSERT_EQ(m.size(), 2);
+    EXPECT_TRUE(m[0].startsWith(QStringLiteral("Error 3163 - The field is too small"))) << m[0].toStdString();
+    EXPECT_EQ(m[1], QStringLiteral("The import was undone: no record was imported."));
+    EXPECT_EQ(items(), 1);
+
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(record(70, QString(255, QChar(0x00E9))));
+    f.close();
+    world.dialogs->answerOpenFile(path);
+    world.dialogs->answerMessage(Answer::Ok);
+    Run_menu_entry(QStringLiteral("m_import_csv"));
+    EXPECT_EQ(world.dialogs->messages().last(), QStringLiteral("End of import. 1 records imported."));
+    EXPECT_EQ(GLB_db->scalar(QStringLiteral("select item_title from repos where item_nr=70")).toString(),
+              QString(255, QChar(0x00E9)));
+}
+
 // A file picked by mistake that is no text (the database itself, a picture,
 // a large file of another program) is refused at once with a message: its
 // bytes are not read as values, and nothing is added. A UTF-16 text file
