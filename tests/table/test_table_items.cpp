@@ -15,6 +15,7 @@
 #include "platform/twips.h"
 #include "store/preference_values.h"
 #include "table/script_runner.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/waits.h"
 #include "tests/table/table_world.h"
 
@@ -175,6 +176,41 @@ TEST_F(TableItems, BulkReplacementsWriteWithTheBusyPointerOn) {
         EXPECT_EQ(Field(Nr("b"), step.field), step.new_name);
         EXPECT_EQ(busy.while_writing, std::vector<bool>(2, true));
         EXPECT_FALSE(busy.after);
+    }
+}
+
+// On a full disk a sort or a bulk replacement that cannot write all its
+// rows writes none: the message tells the failure, the positions and names
+// stay as they were, the pointer is the normal one and the file is whole.
+TEST_F(TableItems, ASortOrAReplacementOnAFullDiskChangesNothing) {
+    std::vector<ItemRow> rows;
+    const QString long_text(3000, QLatin1Char('x'));
+    for (int i = 0; i < 300; ++i)
+        rows.push_back({.collection = "Money", .cat = "c", .title = QStringLiteral("t%1").arg(299 - i, 3, 10, QLatin1Char('0')),
+                        .content = long_text, .seq = QStringLiteral("%1").arg(i + 1, 3, 10, QLatin1Char('0'))});
+    Open_store(rows);
+    f_gentabx* w = Open(5);
+    ASSERT_NE(w, nullptr);
+    Click_row(w, 0);
+    const QString before = Scalar("select group_concat(seq || cat || collection) from repos").toString();
+    for (QAction* entry : {w->m_sort_all_cat, w->m_bulk_replace_of_category}) {
+        SCOPED_TRACE(entry->objectName().toStdString());
+        if (entry == w->m_bulk_replace_of_category) {
+            world.dialogs->answerInput(QStringLiteral("c"));
+            world.dialogs->answerInput(QStringLiteral("d"));
+        }
+        world.dialogs->answerMessage(Answer::Ok);
+        Busy_record busy;
+        {
+            const testsupport::FileSizeLimit full(64 * 1024);
+            busy = Busy_while_writing([&] { entry->trigger(); });
+        }
+        ASSERT_FALSE(world.dialogs->messages().isEmpty());
+        EXPECT_TRUE(world.dialogs->messages().last().startsWith(QStringLiteral("Error "))) << world.dialogs->messages().last().toStdString();
+        EXPECT_FALSE(busy.after);
+        EXPECT_EQ(Scalar("select group_concat(seq || cat || collection) from repos").toString(), before);
+        EXPECT_EQ(GLB_db->integrityCheck(), QStringLiteral("ok"));
+        world.dialogs->prompts.clear();
     }
 }
 
