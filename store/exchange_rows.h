@@ -128,8 +128,9 @@ private:
     QSet<QString> collections_;
     QSet<QPair<QString, QString>> categories_;
 };
-// Removes every map_params row of the map name.
+// Removes every map_params row of the map name (an empty name also the
+// rows whose name is Null).
 void Delete_map_params_of(platform::Database& db, const QString& colcat);
-// Removes the cat_seq rows of the collection and category (an empty category
-// also removes the rows whose category is Null).
+// Removes the cat_seq rows of the collection and category (an empty
+// collection or category also the rows where it is Null).
 void Delete_category_order(platform::Database& db, const QString& collection, const QString& category);
