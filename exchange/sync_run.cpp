@@ -305,6 +305,15 @@ private:
         for (const Keyed_row& r : rows_of(t.walks_foreign ? local_rows_ : foreign_rows_)) others.push_back({r.key_digest, &r});
         std::sort(others.begin(), others.end(),
                   [](const auto& a, const auto& b) { return a.first < b.first; });
+        // The digests of the walked rows' keys: a row whose key another
+        // walked row shares may find its twins taken by that row.
+        std::vector<quint64> walked_keys;
+        for (const Keyed_row& r : walked) walked_keys.push_back(r.key_digest);
+        std::sort(walked_keys.begin(), walked_keys.end());
+        const auto shares_its_key = [&](const Keyed_row& r) {
+            const auto range = std::equal_range(walked_keys.begin(), walked_keys.end(), r.key_digest);
+            return range.second - range.first > 1;
+        };
         const bool missing_option = t.walks_foreign ? Import() : Export();
         const bool overwrite = Overwrite_local() || Overwrite_foreign();
 
@@ -321,7 +330,7 @@ private:
                 }
                 if (found) {
                     // A twin may be another row's: the row may still be missing.
-                    if (same || (!overwrite && !missing_option)) continue;
+                    if (same || (!overwrite && !(missing_option && shares_its_key(walk)))) continue;
                 } else if (!missing_option && !overwrite) {
                     continue;
                 }

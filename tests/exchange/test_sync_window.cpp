@@ -306,10 +306,11 @@ TEST_F(SyncWindow, ItemsOfOneTitleThatTheOtherSideLacksAreOfferedEachInTurn) {
 // other one is missing there and is offered for export (or import), not as
 // a change of its namesake's twin, which would lose one of the two and come
 // back at every run. Whichever side holds the pair, a second run asks nothing.
-class SyncPairOnOneSide : public SyncWindow, public ::testing::WithParamInterface<bool> {};
+// Also with the import and export options alone.
+class SyncPairOnOneSide : public SyncWindow, public ::testing::WithParamInterface<std::tuple<bool, bool>> {};
 
 TEST_P(SyncPairOnOneSide, TheSecondOfTwoItemsOfOneTitleIsOfferedAsMissingAndASecondRunAsksNothing) {
-    const bool pair_is_local = GetParam();
+    const auto [pair_is_local, overwrite] = GetParam();
     const std::vector<ItemRow> pair = {{.collection = "Agenda", .cat = "Work", .title = "Meeting", .content = "monday"},
                                        {.collection = "Agenda", .cat = "Work", .title = "Meeting", .content = "friday"}};
     const std::vector<ItemRow> one = {{.collection = "Agenda", .cat = "Work", .title = "Meeting", .content = "monday"}};
@@ -317,6 +318,8 @@ TEST_P(SyncPairOnOneSide, TheSecondOfTwoItemsOfOneTitleIsOfferedAsMissingAndASec
     openLocal(pair_is_local ? pair : one, foreign);
     f_sync* w = openWindow();
     ASSERT_NE(w, nullptr);
+    w->c_overwrite_local->setChecked(overwrite);
+    w->c_overwrite_foreign->setChecked(overwrite);
     QStringList questions, others;
     Watched watched(nullptr, [&](const platform::MessageBox& box) {
         (box.buttons == platform::Buttons::YesNoCancel ? questions : others) << box.text;
@@ -340,7 +343,7 @@ TEST_P(SyncPairOnOneSide, TheSecondOfTwoItemsOfOneTitleIsOfferedAsMissingAndASec
     EXPECT_TRUE(questions.isEmpty()) << questions.value(0).toStdString();
     EXPECT_EQ(others, QStringList{kTerminated});
 }
-INSTANTIATE_TEST_SUITE_P(Sides, SyncPairOnOneSide, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(SidesAndOptions, SyncPairOnOneSide, ::testing::Combine(::testing::Bool(), ::testing::Bool()));
 
 TEST_F(SyncWindow, StartChecksStopBeforeAnythingIsOpened) {
     openLocal({{.collection = "Agenda", .cat = "Work", .title = "one"}}, world.path(QStringLiteral("gone.zuk")));
