@@ -133,6 +133,17 @@ void Import_csv() {
     QString text = QStringLiteral("End of import. ") + QString::number(r.imported) + QStringLiteral(" records imported.");
     if (r.duplicates >= 1) text += kCrLf + QString::number(r.duplicates) + QStringLiteral(" duplicate records.");
     if (r.dropped >= 1) text += kCrLf + QString::number(r.dropped) + QStringLiteral(" records dropped (format errors).");
+    // A file that yields no record at all because its values stand between
+    // other separators (a spreadsheet's semicolons or tabs) says so.
+    if (r.imported == 0 && r.duplicates == 0 && r.dropped == 0 && !r.incomplete) {
+        QByteArray storage;
+        const QChar separator = Csv_other_separator(Csv_utf8_of(bytes, storage));
+        if (!separator.isNull())
+            text += kCrLf + kCrLf + QStringLiteral("No record was found: the values of this file are separated by ") +
+                    (separator == QLatin1Char(';') ? QStringLiteral("semicolons") : QStringLiteral("tabs")) +
+                    QStringLiteral(", and an import reads values separated by commas. Save the file again with "
+                                   "commas as separators and import it again.");
+    }
     platform::msgBox(text);
 }
 

@@ -111,6 +111,20 @@ bool validUtf8(QByteArrayView text) {
 }
 }  // namespace
 
+QChar Csv_other_separator(QByteArrayView utf8) {
+    qsizetype i = 0;
+    const qsizetype n = utf8.size();
+    while (i < n && (utf8[i] == '\r' || utf8[i] == '\n' || utf8[i] == ' ')) ++i;
+    qsizetype commas = 0, semicolons = 0, tabs = 0;
+    for (; i < n && utf8[i] != '\r' && utf8[i] != '\n'; ++i) {
+        if (utf8[i] == ',') ++commas;
+        else if (utf8[i] == ';') ++semicolons;
+        else if (utf8[i] == '\t') ++tabs;
+    }
+    if (semicolons <= commas && tabs <= commas) return {};
+    return semicolons >= tabs ? QLatin1Char(';') : QLatin1Char('\t');
+}
+
 QByteArrayView Csv_utf8_of(const QByteArray& bytes, QByteArray& storage) {
     QByteArrayView view(bytes);
     if (utf16Mark(view)) {

@@ -78,6 +78,12 @@ private:
 // else the UTF-16 or code page 1252 text converted, kept in storage.
 QByteArrayView Csv_utf8_of(const QByteArray& bytes, QByteArray& storage);
 
+// The separator of a file written with another one than the comma (a
+// spreadsheet's semicolons, tabs): ';' or '\t' when the first line that is
+// not empty holds more of that separator than commas (the more frequent of
+// the two); else a null character.
+QChar Csv_other_separator(QByteArrayView utf8);
+
 // Every pair of adjacent double quotes inside a quoted stretch of the text
 // becomes "&quot;"; every other character stays.
 QString Replace_doubled_quotes(const QString& text);

@@ -255,12 +255,14 @@ private:
     enum class Twins { None, Same, AllDiffer };
 
     // Compares the row with its twins, leaving out the twins that are
-    // another's (skip). AllDiffer: the twins then stand on the first of them
-    // that counts, and difference holds the text of that pair (the one the
-    // questions describe and the copies concern). Same: a twin equals the
-    // row. None: no twin counts.
+    // another's (skip), and, once they differ from the row, those that
+    // another row of its side equals (taken). AllDiffer: the twins then
+    // stand on the first of them that counts, and difference holds the text
+    // of that pair (the one the questions describe and the copies concern).
+    // Same: a twin equals the row. None: no twin counts.
     static Twins Compare_twins(platform::Recordset& twins, const platform::Recordset& row, bool twins_are_local,
-                               const std::function<bool(const platform::Recordset&)>& skip, QString& difference) {
+                               const std::function<bool(const platform::Recordset&)>& skip,
+                               const std::function<bool(const platform::Recordset&)>& taken, QString& difference) {
         if (twins.eof()) return Twins::None;  // freshly opened: no row at all
         QString first;
         qint64 first_pos = -1;
@@ -269,6 +271,7 @@ private:
             QString diff;
             const bool differs = twins_are_local ? Sync_rows_differ(twins, row, diff) : Sync_rows_differ(row, twins, diff);
             if (!differs) return Twins::Same;
+            if (taken(twins)) continue;
             if (first_pos < 0) {
                 first_pos = twins.absolutePosition();
                 first = diff;
@@ -302,6 +305,15 @@ private:
         for (const Keyed_row& r : rows_of(t.walks_foreign ? local_rows_ : foreign_rows_)) others.push_back({r.key_digest, &r});
         std::sort(others.begin(), others.end(),
                   [](const auto& a, const auto& b) { return a.first < b.first; });
+        // The digests of the walked rows' keys: a row whose key another
+        // walked row shares may find its twins taken by that row.
+        std::vector<quint64> walked_keys;
+        for (const Keyed_row& r : walked) walked_keys.push_back(r.key_digest);
+        std::sort(walked_keys.begin(), walked_keys.end());
+        const auto shares_its_key = [&](const Keyed_row& r) {
+            const auto range = std::equal_range(walked_keys.begin(), walked_keys.end(), r.key_digest);
+            return range.second - range.first > 1;
+        };
         const bool missing_option = t.walks_foreign ? Import() : Export();
         const bool overwrite = Overwrite_local() || Overwrite_foreign();
 
@@ -317,7 +329,8 @@ private:
                     same = twin->second->values == walk.values;
                 }
                 if (found) {
-                    if (!overwrite || same) continue;
+                    // A twin may be another row's: the row may still be missing.
+                    if (same || (!overwrite && !(missing_option && shares_its_key(walk)))) continue;
                 } else if (!missing_option && !overwrite) {
                     continue;
                 }
@@ -348,8 +361,27 @@ private:
             const auto found = copies.constFind(twin.value(QStringLiteral("item_nr")).toLongLong());
             return found != copies.cend() && *found != item_nr;
         };
+        // A twin that another row of this side equals is that row's twin:
+        // two items of one title on this side and one of them on the other
+        // leave the second one missing there, offered for import or export,
+        // never as a change of the first one's twin (which would lose one of
+        // the two, and be asked again at every run).
+        std::unique_ptr<platform::Recordset> siblings;
+        const auto taken = [&](const platform::Recordset& twin) {
+            if (!siblings)
+                siblings = Open_sync_key_rows(walked_db, name_, row->text(QStringLiteral("cat")),
+                                              row->text(QStringLiteral("item_title")));
+            for (siblings->moveFirst(); !siblings->eof(); siblings->moveNext()) {
+                if (siblings->value(QStringLiteral("item_nr")).toLongLong() == item_nr) continue;
+                QString ignored;
+                if (!(t.walks_foreign ? Sync_rows_differ(twin, *siblings, ignored)
+                                      : Sync_rows_differ(*siblings, twin, ignored)))
+                    return true;
+            }
+            return false;
+        };
         QString difference;
-        const Twins found = Compare_twins(*twins, *row, t.walks_foreign, another_s_copy, difference);
+        const Twins found = Compare_twins(*twins, *row, t.walks_foreign, another_s_copy, taken, difference);
         if (found == Twins::None) {
             if (!(t.walks_foreign ? Import() : Export())) return Outcome::Done;
             const auto a = Ask(QString::fromLatin1(t.missing) + kCrLf + kCrLf + Describe_sync_item(name_, *row),

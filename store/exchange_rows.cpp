@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "store/item_rows.h"
 #include "store/text_rules.h"
 
 namespace {
@@ -133,6 +134,10 @@ Item_inserter::Item_inserter(platform::Database& db) : db_(db) {
 Item_inserter::~Item_inserter() { sqlite3_finalize(stmt_); }
 
 bool Item_inserter::insert(qint64 item_nr, const QByteArrayView (&fields)[11]) {
+    // The title field holds 255 characters, as in every view.
+    const QByteArrayView title = fields[5];
+    if (title.size() > kTitleFieldLength && QString::fromUtf8(title).size() > kTitleFieldLength)
+        throw platform::Error(kErrFieldTooSmall, kFieldTooSmallText);
     sqlite3_reset(stmt_);
     sqlite3_bind_int64(stmt_, 1, item_nr);
     // The values are read by the step below, before the caller's views go.
@@ -217,13 +222,20 @@ bool Categories_with_items::Category_has_items(const QString& collection, const 
            categories_.contains({c, store_detail::Trim_blanks(category).toCaseFolded()});
 }
 
+// A Null name is read as the empty one, and removed with it.
 void Delete_map_params_of(platform::Database& db, const QString& colcat) {
-    db.execute(QStringLiteral("delete from map_params where colcat=?"), {colcat});
+    if (colcat.isEmpty()) db.execute(QStringLiteral("delete from map_params where colcat is null or colcat=''"));
+    else db.execute(QStringLiteral("delete from map_params where colcat=?"), {colcat});
 }
 
 void Delete_category_order(platform::Database& db, const QString& collection, const QString& category) {
+    const QString of_collection =
+        collection.isEmpty() ? QStringLiteral("(collection is null or collection='')") : QStringLiteral("collection=?");
+    const QVariantList params = collection.isEmpty() ? QVariantList{} : QVariantList{collection};
     if (category.isEmpty())
-        db.execute(QStringLiteral("delete from cat_seq where collection=? and (cat is null or cat='')"), {collection});
+        db.execute(QStringLiteral("delete from cat_seq where ") + of_collection + QStringLiteral(" and (cat is null or cat='')"),
+                   params);
     else
-        db.execute(QStringLiteral("delete from cat_seq where collection=? and cat=?"), {collection, category});
+        db.execute(QStringLiteral("delete from cat_seq where ") + of_collection + QStringLiteral(" and cat=?"),
+                   params + QVariantList{category});
 }

@@ -71,7 +71,8 @@ void Walk_all_item_rows(platform::Database& db, const std::function<void(const Q
 // Adds items with their own item numbers through one prepared statement
 // (for long imports). Values in table order after item_nr (collection ..
 // date_ref); an empty value is written as Null. insert() is false when an
-// item with that number exists already (nothing is written).
+// item with that number exists already (nothing is written); a title longer
+// than the field's 255 characters raises the engine's error 3163.
 class Item_inserter {
 public:
     explicit Item_inserter(platform::Database& db);
@@ -127,8 +128,9 @@ private:
     QSet<QString> collections_;
     QSet<QPair<QString, QString>> categories_;
 };
-// Removes every map_params row of the map name.
+// Removes every map_params row of the map name (an empty name also the
+// rows whose name is Null).
 void Delete_map_params_of(platform::Database& db, const QString& colcat);
-// Removes the cat_seq rows of the collection and category (an empty category
-// also removes the rows whose category is Null).
+// Removes the cat_seq rows of the collection and category (an empty
+// collection or category also the rows where it is Null).
 void Delete_category_order(platform::Database& db, const QString& collection, const QString& category);

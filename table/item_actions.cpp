@@ -203,13 +203,17 @@ void f_gentabx::Table_drop_record(const QPoint& pos) {
 
 // ---- Sorts -----------------------------------------------------------------------------
 
+// A collection of many items takes seconds to renumber: the pointer shows
+// the wait, as for a row drop.
 void f_gentabx::m_sort_current_cat_Click() {
+    const Busy_pointer busy;
     Sort_category_items(VL_coll_name, t_cat->text());
     model->dropPages();
     Table_requery_keep_position();
 }
 
 void f_gentabx::m_sort_all_cat_Click() {
+    const Busy_pointer busy;
     Sort_all_category_items(VL_coll_name);
     model->dropPages();
     Table_requery_keep_position();
@@ -232,7 +236,10 @@ void f_gentabx::m_bulk_replace_collection_for_all_cats_Click() {
     if (old_name.isEmpty()) return;
     const QString new_name = Input_box(QStringLiteral("New collection?"), title).trimmed();
     if (new_name.isEmpty()) return;
-    Replace_collection_everywhere(old_name, new_name);
+    {
+        const Busy_pointer busy;  // seconds on a collection of 100,000 items
+        Replace_collection_everywhere(old_name, new_name);
+    }
     GLB_renamed_from = old_name + QStringLiteral(": ") + t_cat->text();
     GLB_renamed_to = new_name + QStringLiteral(": ") + t_cat->text();
     model->dropPages();
@@ -250,7 +257,10 @@ void f_gentabx::m_bulk_replace_of_category_Click() {
     if (old_cat.isEmpty()) return;
     const QString new_cat = Input_box(QStringLiteral("New category?"), title, old_cat).trimmed();
     if (new_cat.isEmpty()) return;
-    Replace_category_in_collection(C, old_cat, new_cat);
+    {
+        const Busy_pointer busy;  // seconds on a collection of 100,000 items
+        Replace_category_in_collection(C, old_cat, new_cat);
+    }
     GLB_renamed_from = C + QStringLiteral(": ") + old_cat;
     GLB_renamed_to = C + QStringLiteral(": ") + new_cat;
     Refresh_maps_and_edit_forms();
@@ -275,7 +285,10 @@ void f_gentabx::m_bulk_replace_of_collection_Click() {
     if (old_name.isEmpty()) return;
     const QString new_name = Input_box(QStringLiteral("New collection?"), title, old_name).trimmed();
     if (new_name.isEmpty()) return;
-    Replace_collection_of_category(old_name, K, new_name);
+    {
+        const Busy_pointer busy;  // seconds on a collection of 100,000 items
+        Replace_collection_of_category(old_name, K, new_name);
+    }
     GLB_renamed_from = old_name + QStringLiteral(": ") + K;
     GLB_renamed_to = new_name + QStringLiteral(": ") + K;
     model->dropPages();

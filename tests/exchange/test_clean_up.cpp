@@ -77,6 +77,22 @@ TEST_F(CleanUp, RemovesTheRowsOfGoneItemsAndMapsAndKeepsTheRest) {
     EXPECT_EQ(db->integrityCheck(), QStringLiteral("ok"));
 }
 
+// Rows damaged by another program (a Null map name, a Null collection or
+// category) belong to no map and go in one run: the next run finds nothing
+// to queue, and a queue of them never stands in the way of the real ones.
+TEST_F(CleanUp, RowsWithoutANameGoInOneRun) {
+    db->execute(QStringLiteral("insert into map_params (colcat, param, value) values (null, '#x', '1')"));
+    mapParam(QString(""));
+    mapParam(QStringLiteral("Agenda"));
+    catSeq(QVariant(), QVariant());
+    catSeq(QVariant(), QStringLiteral("Work"));
+    catSeq(QStringLiteral("Agenda"), QStringLiteral("Work"));
+    EXPECT_GT(Clean_up_database_rows(*db, {}), 0);
+    EXPECT_EQ(left(QStringLiteral("select ifnull(colcat, '<null>') from map_params")), QStringList{"Agenda"});
+    EXPECT_EQ(ordersLeft(), QStringList{"Agenda:Work"});
+    EXPECT_EQ(Clean_up_database_rows(*db, {}), 0);
+}
+
 TEST_F(CleanUp, AFullQueueLeavesTheCategoryOrdersForTheNextRun) {
     {
         platform::Transaction t(*db);

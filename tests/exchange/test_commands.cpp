@@ -107,6 +107,89 @@ TEST_F(ExchangeCommands, BadFilesGiveAClearMessageAndChangeNothing) {
     EXPECT_EQ(items(), 2);
 }
 
+// A spreadsheet saved with semicolons (or tabs) between the values holds no
+// record an import can read: the end message says why, and nothing is
+// added. A file of commas whose contents hold semicolons imports as ever.
+TEST_F(ExchangeCommands, AFileOfSemicolonsOrTabsSaysWhyNoRecordWasImported) {
+    openWith({{.collection = "Agenda", .cat = "Work", .title = "one"}});
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString end;
+    };
+    const QString none = QStringLiteral(
+        "End of import. 0 records imported.\r\n\r\nNo record was found: the values of this file are separated by %1, "
+        "and an import reads values separated by commas. Save the file again with commas as separators and import it "
+        "again.");
+    const Case cases[] = {
+        {"semicolons, a header and quoted values",
+         "\xEF\xBB\xBF\"item_nr\";\"collection\";\"cat\";\"mark\";\"item_id\";\"seq\";\"item_title\";\"item_content\";"
+         "\"date_expiry\";\"date_remind\";\"date_notified\";\"date_ref\"\r\n"
+         "\"40\";\"Agenda\";\"Work\";\"\";\"\";\"001\";\"Call\";\"a, b\";\"\";\"\";\"\";\"\"\r\n",
+         none.arg(QStringLiteral("semicolons"))},
+        {"semicolons, bare values", "41;Agenda;Work;;;001;Call;x;;;;\n42;Agenda;Work;;;002;Mail;y;;;;\n",
+         none.arg(QStringLiteral("semicolons"))},
+        {"tabs", "43\tAgenda\tWork\t\t\t001\tCall\tx\t\t\t\t\r\n", none.arg(QStringLiteral("tabs"))},
+        {"commas with semicolons inside",
+         "\"44\",\"Agenda\",\"Work\",\"\",\"\",\"\",\"a;b;c;d;e;f;g;h;i;j;k;l;m\",\"\",\"\",\"\",\"\",\"\",\r\n",
+         QStringLiteral("End of import. 1 records imported.")},
+        {"no record and no other separator", "just a line of text\r\n",
+         QStringLiteral("End of import. 0 records imported.")},
+    };
+    qint64 expected = items();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = world.path(QStringLiteral("sheet.csv"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.bytes);
+        f.close();
+        world.dialogs->answerOpenFile(path);
+        world.dialogs->answerMessage(Answer::Ok);
+        Run_menu_entry(QStringLiteral("m_import_csv"));
+        EXPECT_EQ(world.dialogs->messages().last(), c.end);
+        if (c.end.contains(QStringLiteral("1 records imported"))) ++expected;
+        EXPECT_EQ(items(), expected);
+    }
+}
+
+// The title field holds 255 characters, as in every view: a file whose
+// record has a longer title fails with the engine's message and adds
+// nothing; one of 255 characters (letters outside ASCII too) is imported.
+TEST_F(ExchangeCommands, ATitleLongerThanTheFieldFailsTheImportAndAddsNothing) {
+    openWith({{.collection = "Agenda", .cat = "Work", .title = "one"}});
+    const auto record = [](int item_nr, const QString& title) {
+        return QStringLiteral("\"%1\",\"Agenda\",\"Work\",\"\",\"\",\"001\",\"%2\",\"c\",\"\",\"\",\"\",\"\",\r\n")
+            .arg(item_nr)
+            .arg(title)
+            .toUtf8();
+    };
+    const QString path = world.path(QStringLiteral("titles.csv"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(record(70, QString(255, QChar(0x00E9))) + record(71, QString(256, QLatin1Char('t'))));
+    f.close();
+    world.dialogs->answerOpenFile(path);
+    world.dialogs->answerMessage(Answer::Ok);
+    world.dialogs->answerMessage(Answer::Ok);
+    Run_menu_entry(QStringLiteral("m_import_csv"));
+    const QStringList m = world.dialogs->messages();
+    ASSERT_EQ(m.size(), 2);
+    EXPECT_TRUE(m[0].startsWith(QStringLiteral("Error 3163 - The field is too small"))) << m[0].toStdString();
+    EXPECT_EQ(m[1], QStringLiteral("The import was undone: no record was imported."));
+    EXPECT_EQ(items(), 1);
+
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(record(70, QString(255, QChar(0x00E9))));
+    f.close();
+    world.dialogs->answerOpenFile(path);
+    world.dialogs->answerMessage(Answer::Ok);
+    Run_menu_entry(QStringLiteral("m_import_csv"));
+    EXPECT_EQ(world.dialogs->messages().last(), QStringLiteral("End of import. 1 records imported."));
+    EXPECT_EQ(GLB_db->scalar(QStringLiteral("select item_title from repos where item_nr=70")).toString(),
+              QString(255, QChar(0x00E9)));
+}
+
 // A file picked by mistake that is no text (the database itself, a picture,
 // a large file of another program) is refused at once with a message: its
 // bytes are not read as values, and nothing is added. A UTF-16 text file

@@ -239,22 +239,25 @@ TEST_F(SyncWindow, ARunAsksEachCaseAndSummarisesEachCollection) {
 }
 
 TEST_F(SyncWindow, ARowCopiedOverEarlierInThePassIsComparedAsItNowStands) {
-    // Two foreign rows share a key; the local twin equals the second one
-    // until the first is copied over it.
+    // Two foreign rows share a key; the local twin differs from both until
+    // the first is copied over it. The second is then compared with the
+    // local row as it now stands: that row is the first one's twin, so the
+    // second is missing in the local database.
     const QString foreign = makeForeign({{.collection = "Agenda", .cat = "Work", .title = "Plan", .content = "a"},
                                          {.collection = "Agenda", .cat = "Work", .title = "PLAN", .content = "b"}});
-    openLocal({{.collection = "Agenda", .cat = "work", .title = "plan", .content = "b"}}, foreign);
+    openLocal({{.collection = "Agenda", .cat = "work", .title = "plan", .content = "c"}}, foreign);
     f_sync* w = openWindow();
     ASSERT_NE(w, nullptr);
-    answer({Answer::Yes,             // "a" over the local row
-            Answer::No, Answer::No,  // "b" now differs: neither way
+    answer({Answer::Yes,  // "a" over the local row
+            Answer::No,   // "b" is not imported
             Answer::Ok, Answer::Ok});
     synchronize(w);
     const QStringList m = world.dialogs->messages();
-    ASSERT_EQ(m.size(), 5) << m.join(QStringLiteral("\n----\n")).toStdString();
-    EXPECT_TRUE(m[1].contains(QStringLiteral("Value in local database:    \r\na\r\n"))) << m[1].toStdString();
-    EXPECT_TRUE(m[1].endsWith(QStringLiteral("Do you want to copy item FROM FOREIGN TO LOCAL?")));
-    EXPECT_EQ(m[3], summary(QStringLiteral("Agenda"), 0, 0, 1, 0));
+    ASSERT_EQ(m.size(), 4) << m.join(QStringLiteral("\n----\n")).toStdString();
+    EXPECT_TRUE(m[0].contains(QStringLiteral("Value in local database:    \r\nc\r\n"))) << m[0].toStdString();
+    EXPECT_TRUE(m[1].startsWith(QStringLiteral("The following item does not exist in the local database."))) << m[1].toStdString();
+    EXPECT_TRUE(m[1].endsWith(QStringLiteral("Item title: PLAN"))) << m[1].toStdString();
+    EXPECT_EQ(m[2], summary(QStringLiteral("Agenda"), 0, 0, 1, 0));
     EXPECT_EQ(localItems(), (QStringList{"Agenda/Plan=a"}));
 }
 
@@ -297,6 +300,50 @@ TEST_F(SyncWindow, ItemsOfOneTitleThatTheOtherSideLacksAreOfferedEachInTurn) {
     EXPECT_TRUE(questions.isEmpty()) << questions.value(0).toStdString();
     EXPECT_EQ(others, QStringList{kTerminated});
 }
+
+
+// Two items of one title on one side, one of them already on the other: the
+// other one is missing there and is offered for export (or import), not as
+// a change of its namesake's twin, which would lose one of the two and come
+// back at every run. Whichever side holds the pair, a second run asks nothing.
+// Also with the import and export options alone.
+class SyncPairOnOneSide : public SyncWindow, public ::testing::WithParamInterface<std::tuple<bool, bool>> {};
+
+TEST_P(SyncPairOnOneSide, TheSecondOfTwoItemsOfOneTitleIsOfferedAsMissingAndASecondRunAsksNothing) {
+    const auto [pair_is_local, overwrite] = GetParam();
+    const std::vector<ItemRow> pair = {{.collection = "Agenda", .cat = "Work", .title = "Meeting", .content = "monday"},
+                                       {.collection = "Agenda", .cat = "Work", .title = "Meeting", .content = "friday"}};
+    const std::vector<ItemRow> one = {{.collection = "Agenda", .cat = "Work", .title = "Meeting", .content = "monday"}};
+    const QString foreign = makeForeign(pair_is_local ? one : pair);
+    openLocal(pair_is_local ? pair : one, foreign);
+    f_sync* w = openWindow();
+    ASSERT_NE(w, nullptr);
+    w->c_overwrite_local->setChecked(overwrite);
+    w->c_overwrite_foreign->setChecked(overwrite);
+    QStringList questions, others;
+    Watched watched(nullptr, [&](const platform::MessageBox& box) {
+        (box.buttons == platform::Buttons::YesNoCancel ? questions : others) << box.text;
+    });
+    synchronize(w);
+    ASSERT_EQ(questions.size(), 1) << questions.join(QStringLiteral("\n----\n")).toStdString();
+    EXPECT_TRUE(questions[0].startsWith(
+        pair_is_local ? QStringLiteral("The following item does not exist in the foreign database. Do you want to export it?")
+                      : QStringLiteral("The following item does not exist in the local database. Do you want to import it?")))
+        << questions[0].toStdString();
+    const QStringList both = {"Agenda/Meeting=friday", "Agenda/Meeting=monday"};
+    QStringList local = localItems(), foreign_items = foreignItems();
+    local.sort();
+    foreign_items.sort();
+    EXPECT_EQ(local, both);
+    EXPECT_EQ(foreign_items, both);
+
+    questions.clear();
+    others.clear();
+    synchronize(w);
+    EXPECT_TRUE(questions.isEmpty()) << questions.value(0).toStdString();
+    EXPECT_EQ(others, QStringList{kTerminated});
+}
+INSTANTIATE_TEST_SUITE_P(SidesAndOptions, SyncPairOnOneSide, ::testing::Combine(::testing::Bool(), ::testing::Bool()));
 
 TEST_F(SyncWindow, StartChecksStopBeforeAnythingIsOpened) {
     openLocal({{.collection = "Agenda", .cat = "Work", .title = "one"}}, world.path(QStringLiteral("gone.zuk")));

@@ -10,9 +10,12 @@
 #include <QToolButton>
 #include <cstdio>
 #include <memory>
+#include <sqlite3.h>
 
+#include "platform/twips.h"
 #include "store/preference_values.h"
 #include "table/script_runner.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/waits.h"
 #include "tests/table/table_world.h"
 
@@ -99,6 +102,116 @@ TEST_F(TableItems, SortsNumberInTitleOrderAsText) {
     EXPECT_EQ(Field(Nr("t0001"), "seq"), QStringLiteral("001"));
     EXPECT_EQ(Field(Nr("t0000"), "seq"), QStringLiteral("001"));
     EXPECT_TRUE(world.dialogs->prompts.empty());
+}
+
+// Runs the command and tells, for each row it wrote, whether the busy
+// pointer was on at that moment; busy_after: whether it is on at the end.
+struct Busy_record {
+    std::vector<bool> while_writing;
+    bool after = false;
+};
+Busy_record Busy_while_writing(const std::function<void()>& command) {
+    static bool busy = false;
+    static std::vector<bool> seen;
+    busy = false;
+    seen.clear();
+    const platform::BusyCursorHandler before = platform::setBusyCursorHandler([](bool on) { busy = on; });
+    sqlite3_update_hook(
+        GLB_db->handle(), [](void*, int, const char*, const char*, sqlite3_int64) { seen.push_back(busy); }, nullptr);
+    command();
+    sqlite3_update_hook(GLB_db->handle(), nullptr, nullptr);
+    platform::setBusyCursorHandler(before);
+    return {seen, busy};
+}
+
+// Both sorts write with the busy pointer on (a collection of 100,000 items
+// takes seconds) and take it off at the end; items of one title stand in
+// the order of their contents.
+TEST_F(TableItems, SortsWriteWithTheBusyPointerOn) {
+    Open_store({{.collection = "Money", .cat = "a", .title = "same", .content = "z", .seq = "001"},
+                {.collection = "Money", .cat = "a", .title = "same", .content = "m", .seq = "002"},
+                {.collection = "Money", .cat = "a", .title = "Alpha", .seq = "003"},
+                {.collection = "Money", .cat = "b", .title = "beta", .seq = "009"}});
+    f_gentabx* w = Open(5);
+    ASSERT_NE(w, nullptr);
+    Busy_record busy = Busy_while_writing([&] { w->m_sort_all_cat->trigger(); });
+    EXPECT_EQ(Scalar("select group_concat(item_content || '/' || seq, ' ') from "
+                     "(select * from repos where item_title='same' order by seq)")
+                  .toString(),
+              QStringLiteral("m/002 z/003"));
+    EXPECT_EQ(Field(Nr("Alpha"), "seq"), QStringLiteral("001"));
+    EXPECT_EQ(Field(Nr("beta"), "seq"), QStringLiteral("004"));
+    EXPECT_EQ(busy.while_writing, std::vector<bool>(3, true));  // "m" keeps its 002
+    EXPECT_FALSE(busy.after);
+    Click_row(w, Column(w, 7).indexOf("beta"));
+    busy = Busy_while_writing([&] { w->m_sort_current_cat->trigger(); });
+    EXPECT_EQ(Field(Nr("beta"), "seq"), QStringLiteral("001"));
+    EXPECT_EQ(busy.while_writing, std::vector<bool>{true});
+    EXPECT_FALSE(busy.after);
+}
+
+// The three bulk replacements rewrite every row they name (seconds on
+// 100,000 items): the busy pointer is on while they write.
+TEST_F(TableItems, BulkReplacementsWriteWithTheBusyPointerOn) {
+    Open_store({{.collection = "Money", .cat = "c", .title = "a"},
+                {.collection = "Money", .cat = "c", .title = "b"},
+                {.collection = "Money", .cat = "e", .title = "f"}});
+    f_gentabx* w = Open(5);
+    ASSERT_NE(w, nullptr);
+    struct Step {
+        QAction* entry;
+        const char* current;  // the record current when the command is chosen
+        QString old_name, new_name;
+        const char* field;
+    };
+    const Step steps[] = {{w->m_bulk_replace_of_category, "a", "c", "d", "cat"},
+                          {w->m_bulk_replace_of_collection, "a", "Money", "Cash", "collection"},
+                          {w->m_bulk_replace_collection_for_all_cats, "f", "Cash", "Money", "collection"}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.entry->objectName().toStdString());
+        Click_row(w, Column(w, 7).indexOf(QString::fromLatin1(step.current)));
+        world.dialogs->answerInput(step.old_name);
+        world.dialogs->answerInput(step.new_name);
+        const Busy_record busy = Busy_while_writing([&] { step.entry->trigger(); });
+        EXPECT_EQ(Field(Nr("b"), step.field), step.new_name);
+        EXPECT_EQ(busy.while_writing, std::vector<bool>(2, true));
+        EXPECT_FALSE(busy.after);
+    }
+}
+
+// On a full disk a sort or a bulk replacement that cannot write all its
+// rows writes none: the message tells the failure, the positions and names
+// stay as they were, the pointer is the normal one and the file is whole.
+TEST_F(TableItems, ASortOrAReplacementOnAFullDiskChangesNothing) {
+    std::vector<ItemRow> rows;
+    const QString long_text(3000, QLatin1Char('x'));
+    for (int i = 0; i < 300; ++i)
+        rows.push_back({.collection = "Money", .cat = "c", .title = QStringLiteral("t%1").arg(299 - i, 3, 10, QLatin1Char('0')),
+                        .content = long_text, .seq = QStringLiteral("%1").arg(i + 1, 3, 10, QLatin1Char('0'))});
+    Open_store(rows);
+    f_gentabx* w = Open(5);
+    ASSERT_NE(w, nullptr);
+    Click_row(w, 0);
+    const QString before = Scalar("select group_concat(seq || cat || collection) from repos").toString();
+    for (QAction* entry : {w->m_sort_all_cat, w->m_bulk_replace_of_category}) {
+        SCOPED_TRACE(entry->objectName().toStdString());
+        if (entry == w->m_bulk_replace_of_category) {
+            world.dialogs->answerInput(QStringLiteral("c"));
+            world.dialogs->answerInput(QStringLiteral("d"));
+        }
+        world.dialogs->answerMessage(Answer::Ok);
+        Busy_record busy;
+        {
+            const testsupport::FileSizeLimit full(64 * 1024);
+            busy = Busy_while_writing([&] { entry->trigger(); });
+        }
+        ASSERT_FALSE(world.dialogs->messages().isEmpty());
+        EXPECT_TRUE(world.dialogs->messages().last().startsWith(QStringLiteral("Error "))) << world.dialogs->messages().last().toStdString();
+        EXPECT_FALSE(busy.after);
+        EXPECT_EQ(Scalar("select group_concat(seq || cat || collection) from repos").toString(), before);
+        EXPECT_EQ(GLB_db->integrityCheck(), QStringLiteral("ok"));
+        world.dialogs->prompts.clear();
+    }
 }
 
 TEST_F(TableItems, BulkCategoryRenameFollowsTheFilter) {
