@@ -98,6 +98,11 @@ private:
     void Show_marker();
     void Clear_marker();
     bool Changed_for_closing() const;
+    // The content box differs from its baseline. Reads the box only after a
+    // change of its text: a long content is not read back for nothing.
+    bool Content_differs() const;
+    // The content box's baseline: the text it holds now (as it gives it back).
+    void Set_content_baseline(const QString& box_text);
     // The closing sequence; false when the user cancelled it.
     bool Closing_sequence();
     // Closes the window now without any question (item gone, deleted, exit).
@@ -134,5 +139,7 @@ private:
     bool stored_known_ = false;
     QString stored_title_;
     QString stored_content_;
+    // The content box changed since its baseline was set (typing, a drop, a refresh).
+    bool content_dirty_ = true;
     void Set_stored_baseline(const QString& title, const QString& content);
 };
