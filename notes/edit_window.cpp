@@ -616,18 +616,22 @@ void f_edit::Salva_posizione_non_tagmap_window() {
         r = {k.x(), k.y(), k.width(), k.height()};
     }
     auto text = [](double v) { return QString::number(static_cast<float>(v), 'g', 9); };
-    if (Edit_sticky) {
-        const QString key = QString::number(Edit_item_nr);
-        Set_map_param(key, QStringLiteral("#sticky_note_top"), text(r.top));
-        Set_map_param(key, QStringLiteral("#sticky_note_left"), text(r.left));
-        Set_map_param(key, QStringLiteral("#sticky_note_width"), text(r.width));
-        Set_map_param(key, QStringLiteral("#sticky_note_height"), text(r.height));
-    } else {
-        Set_general_param(QStringLiteral("f_edit_top"), text(r.top));
-        Set_general_param(QStringLiteral("f_edit_left"), text(r.left));
-        Set_general_param(QStringLiteral("f_edit_width"), text(r.width));
-        Set_general_param(QStringLiteral("f_edit_height"), text(r.height));
-    }
+    // One write for the four values: closing 200 notes at once waited for
+    // the disk 800 times.
+    In_one_write([&] {
+        if (Edit_sticky) {
+            const QString key = QString::number(Edit_item_nr);
+            Set_map_param(key, QStringLiteral("#sticky_note_top"), text(r.top));
+            Set_map_param(key, QStringLiteral("#sticky_note_left"), text(r.left));
+            Set_map_param(key, QStringLiteral("#sticky_note_width"), text(r.width));
+            Set_map_param(key, QStringLiteral("#sticky_note_height"), text(r.height));
+        } else {
+            Set_general_param(QStringLiteral("f_edit_top"), text(r.top));
+            Set_general_param(QStringLiteral("f_edit_left"), text(r.left));
+            Set_general_param(QStringLiteral("f_edit_width"), text(r.width));
+            Set_general_param(QStringLiteral("f_edit_height"), text(r.height));
+        }
+    });
 }
 
 void f_edit::resizeEvent(QResizeEvent* event) {
