@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTextCursor>
 
+#include "notes/long_text_box.h"
 #include "notes/note_rules.h"
 #include "platform/text_box.h"
 #include "store/item_rows.h"
@@ -147,17 +148,7 @@ QString f_edit::Box_content() const { return Box_text(t_testo); }
 
 void f_edit::Set_boxes(const QString& title, const QString& content) {
     t_title->setPlainText(title);
-    // Straight into the document: the box's own setter goes over a long text
-    // again to give it the cursor's format, which doubles the wait.
-    const QTextOption::WrapMode mode =
-        Has_long_unbroken_run(content) ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
-    if (t_testo->wordWrapMode() != mode) {
-        t_testo->document()->clear();
-        t_testo->setWordWrapMode(mode);
-    }
-    t_testo->document()->setPlainText(content);
-    t_testo->document()->setModified(false);
-    t_testo->moveCursor(QTextCursor::Start);
+    Show_long_text(t_testo, content);
 }
 
 bool f_edit::Content_differs() const {

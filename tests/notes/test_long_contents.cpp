@@ -7,6 +7,7 @@
 #include <QTextDocument>
 
 #include "platform/text_box.h"
+#include "platform/twips.h"
 #include "tests/notes/notes_world.h"
 
 using namespace notes_test;
@@ -47,11 +48,24 @@ TEST_F(LongContents, OpensSavesAndClosesWithoutReadingTheTextBackForNothing) {
     const qint64 log = Item_nr_of(QStringLiteral("log"));
     Sql(QStringLiteral("update repos set item_content=? where item_nr=?"), {text, log});
 
+    // Each change of the pointer, with the length of the text the editor shows then.
+    static std::vector<std::pair<bool, qsizetype>> busy;
+    busy.clear();
+    const auto previous = platform::setBusyCursorHandler([](bool on) {
+        qsizetype shown = 0;
+        for (f_edit* w : Editors()) shown = w->t_testo->document()->characterCount();
+        busy.emplace_back(on, shown);
+    });
     double t = Cpu_ms();
     f_edit* e = Open_editor(log);
     ASSERT_NE(e, nullptr);
     Settle();
     const double open = Cpu_ms() - t;
+    platform::setBusyCursorHandler(previous);
+    // The hourglass goes only once the text is shown.
+    ASSERT_FALSE(busy.empty());
+    EXPECT_FALSE(busy.back().first);
+    EXPECT_GT(busy.back().second, 12 * 1000 * 1000);
 
     t = Cpu_ms();
     QTest::keyClick(e->t_testo, Qt::Key_F12);
