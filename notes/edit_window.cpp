@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextCursor>
+#include <utility>
 
 #include "notes/long_text_box.h"
 #include "notes/note_rules.h"
@@ -122,6 +123,7 @@ f_edit::f_edit() {
     connectGuarded(b_print, &QPushButton::clicked, this, [this] { Print_command(); });
     connectGuarded(b_cancel, &QPushButton::clicked, this, [this] { Exit_without_saving(); });
     connectGuarded(t_testo, &QPlainTextEdit::textChanged, this, [this] {
+        if (filling_) return;
         content_dirty_ = true;
         if (Edit_loading) return;
         GLB_idle_seconds = 0;
@@ -144,11 +146,49 @@ QWidget* f_edit::Frame() const {
 }
 
 QString f_edit::Box_title() const { return Box_text(t_title); }
-QString f_edit::Box_content() const { return Box_text(t_testo); }
+QString f_edit::Box_content() const {
+    if (content_pending_) return Text_as_box_holds(pending_content_);
+    return Box_text(t_testo);
+}
 
 void f_edit::Set_boxes(const QString& title, const QString& content) {
     t_title->setPlainText(title);
+    Set_content(content);
+}
+
+void f_edit::Set_content(const QString& content) {
+    if (!t_testo->isVisible()) {
+        const bool was_pending = content_pending_;
+        pending_content_ = content;
+        content_pending_ = true;
+        if (!was_pending && !t_testo->document()->isEmpty()) {
+            filling_ = true;
+            t_testo->document()->clear();
+            filling_ = false;
+        }
+        // What the box holds changed, as if it had been shown at once.
+        emit t_testo->textChanged();
+        return;
+    }
+    content_pending_ = false;
+    pending_content_.clear();
     Show_long_text(t_testo, content);
+}
+
+void f_edit::Fill_pending_content() {
+    if (!content_pending_) return;
+    Set_hourglass(true);
+    const QString content = std::exchange(pending_content_, QString());
+    content_pending_ = false;
+    filling_ = true;
+    Show_long_text(t_testo, content);
+    filling_ = false;
+    Set_hourglass(false);
+}
+
+void f_edit::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    platform::guarded([&] { Fill_pending_content(); });
 }
 
 bool f_edit::Content_differs() const {
@@ -657,6 +697,7 @@ void f_edit::Layout_controls() {
 
 void f_edit::Edit_find_text() {
     if (closed_) return;
+    Fill_pending_content();
     Edit_find_string = Input_box(QStringLiteral("String?"), QStringLiteral("Find text in item content"),
                                  Edit_find_string);
     if (Edit_find_string.trimmed().isEmpty()) return;
@@ -726,7 +767,7 @@ void f_edit::t_testo_DragDrop() {
                                              QStringLiteral("\"?"),
                                          platform::Buttons::YesNo);
     if (answer != platform::Answer::Yes) return;
-    Set_box_plain_text(t_testo, Box_content() + QStringLiteral("\n\n") + Text_for_box(piece));
+    Set_content(Box_content() + QStringLiteral("\n\n") + Text_for_box(piece));
     t_testo->moveCursor(QTextCursor::End);
     t_testo->setFocus(Qt::OtherFocusReason);
 }
