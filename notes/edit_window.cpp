@@ -16,7 +16,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextCursor>
+#include <utility>
 
+#include "notes/long_text_box.h"
 #include "notes/note_rules.h"
 #include "platform/text_box.h"
 #include "store/item_rows.h"
@@ -121,6 +123,8 @@ f_edit::f_edit() {
     connectGuarded(b_print, &QPushButton::clicked, this, [this] { Print_command(); });
     connectGuarded(b_cancel, &QPushButton::clicked, this, [this] { Exit_without_saving(); });
     connectGuarded(t_testo, &QPlainTextEdit::textChanged, this, [this] {
+        if (filling_) return;
+        content_dirty_ = true;
         if (Edit_loading) return;
         GLB_idle_seconds = 0;
         Show_marker();
@@ -142,11 +146,58 @@ QWidget* f_edit::Frame() const {
 }
 
 QString f_edit::Box_title() const { return Box_text(t_title); }
-QString f_edit::Box_content() const { return Box_text(t_testo); }
+QString f_edit::Box_content() const {
+    if (content_pending_) return Text_as_box_holds(pending_content_);
+    return Box_text(t_testo);
+}
 
 void f_edit::Set_boxes(const QString& title, const QString& content) {
     t_title->setPlainText(title);
-    Set_box_plain_text(t_testo, content);
+    Set_content(content);
+}
+
+void f_edit::Set_content(const QString& content) {
+    if (!t_testo->isVisible()) {
+        const bool was_pending = content_pending_;
+        pending_content_ = content;
+        content_pending_ = true;
+        if (!was_pending && !t_testo->document()->isEmpty()) {
+            filling_ = true;
+            t_testo->document()->clear();
+            filling_ = false;
+        }
+        // What the box holds changed, as if it had been shown at once.
+        emit t_testo->textChanged();
+        return;
+    }
+    content_pending_ = false;
+    pending_content_.clear();
+    Show_long_text(t_testo, content);
+}
+
+void f_edit::Fill_pending_content() {
+    if (!content_pending_) return;
+    Set_hourglass(true);
+    const QString content = std::exchange(pending_content_, QString());
+    content_pending_ = false;
+    filling_ = true;
+    Show_long_text(t_testo, content);
+    filling_ = false;
+    Set_hourglass(false);
+}
+
+void f_edit::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    platform::guarded([&] { Fill_pending_content(); });
+}
+
+bool f_edit::Content_differs() const {
+    return content_dirty_ && Box_content() != Edit_orig_content;
+}
+
+void f_edit::Set_content_baseline(const QString& box_text) {
+    Edit_orig_content = box_text;
+    content_dirty_ = false;
 }
 
 // ---- Opening ------------------------------------------------------------------------
@@ -233,13 +284,19 @@ void f_edit::Form_Load() {
     lab_do->setVisible(Edit_sticky);
     for (QPushButton* b : {b_save_and_exit, b_save, b_find, b_print, b_cancel}) b->setVisible(!Edit_sticky);
 
+    // Showing a long content takes a while: the pointer says so.
+    Set_hourglass(true);
     if (preset_title.isEmpty() && preset_content.isEmpty()) {
-        Set_boxes(Edit_rs.title, Text_for_box(Edit_rs.content));
+        const QString shown = Text_for_box(Edit_rs.content);
+        Set_boxes(Edit_rs.title, shown);
         Set_stored_baseline(Edit_rs.title, Edit_rs.content);
+        Set_content_baseline(Text_as_box_holds(shown));
     } else {
-        Set_boxes(preset_title, Text_for_box(preset_content));
+        const QString shown = Text_for_box(preset_content);
+        Set_boxes(preset_title, shown);
+        Set_content_baseline(Text_as_box_holds(shown));
     }
-    Edit_orig_content = Box_content();
+    Set_hourglass(false);
     Edit_orig_title = Box_title();
 
     if (frame_) frame_->setMinimumSize(platform::twipsToPixels(Edit_min_width(Edit_sticky)),
@@ -262,7 +319,7 @@ bool f_edit::Edit_load_record() {
     platform::msgBox(QStringLiteral("Item not found."));
     if (Edit_loading) {
         // Nothing to show: the window goes without a question.
-        Edit_orig_content = Box_content();
+        Set_content_baseline(Box_content());
         Edit_orig_title = Box_title();
         closed_ = true;
         if (Edit_slot >= 1 && GLB_edit_forms[Edit_slot] == this) GLB_edit_in_use[Edit_slot] = false;
@@ -302,11 +359,10 @@ void f_edit::Rinfresca() {
     if (!found) return;
     Edit_rs = row;
     const QString stored_title = row.title;
+    if (stored_known_ && row.title == stored_title_ && row.content == stored_content_) return;
     const QString stored_content = Text_for_box(row.content);
-    if (stored_known_ ? row.title == stored_title_ && row.content == stored_content_
-                      : stored_title == Edit_orig_title && stored_content == Edit_orig_content)
-        return;
-    const bool local_edits = Box_title() != Edit_orig_title || Box_content() != Edit_orig_content;
+    if (!stored_known_ && stored_title == Edit_orig_title && stored_content == Edit_orig_content) return;
+    const bool local_edits = Box_title() != Edit_orig_title || Content_differs();
     if (local_edits) {
         const auto answer = platform::msgBox(
             QStringLiteral("Title or content of item \"") + Edit_orig_title +
@@ -317,7 +373,7 @@ void f_edit::Rinfresca() {
     }
     Set_boxes(stored_title, stored_content);
     Edit_orig_title = Box_title();
-    Edit_orig_content = Box_content();
+    Set_content_baseline(Text_as_box_holds(stored_content));
     Set_stored_baseline(row.title, row.content);
 }
 
@@ -346,12 +402,15 @@ void f_edit::Clear_marker() {
 }
 
 bool f_edit::Changed_for_closing() const {
-    return Box_title() != Edit_orig_title || Box_content() != Edit_orig_content;
+    return Box_title() != Edit_orig_title || Content_differs();
 }
 
 bool f_edit::Edit_save_if_changed(bool& ask) {
     last_save_ = Save_result::Unchanged;
-    if (Box_title() != Edit_orig_title || Box_content() != Edit_orig_content) {
+    // A long content is read from its box once; again only after a question,
+    // which lets the user's other windows run meanwhile.
+    QString content = content_dirty_ ? Box_content() : Edit_orig_content;
+    if (Box_title() != Edit_orig_title || content != Edit_orig_content) {
         Set_hourglass(true);
         bool found = true;
         try {
@@ -381,10 +440,11 @@ bool f_edit::Edit_save_if_changed(bool& ask) {
                 last_save_ = Save_result::Declined;
                 return false;
             }
+            if (content_dirty_) content = Box_content();
         }
         Set_hourglass(true);
         const QString title = Box_title();
-        const QString content = Box_content();
+        const QString stored = Text_for_store(content);
         if (title.size() > kTitleFieldLength) {
             // The title field holds 255 characters: nothing is written, the texts stay.
             Set_hourglass(false);
@@ -393,7 +453,7 @@ bool f_edit::Edit_save_if_changed(bool& ask) {
             return false;
         }
         try {
-            if (!Save_note_item_texts(Edit_item_nr, title, Text_for_store(content))) {
+            if (!Save_note_item_texts(Edit_item_nr, title, stored)) {
                 Set_hourglass(false);
                 platform::msgBox(QStringLiteral("Item not found."));
                 last_save_ = Save_result::Gone;
@@ -406,8 +466,8 @@ bool f_edit::Edit_save_if_changed(bool& ask) {
             return false;
         }
         Edit_rs.title = title;
-        Edit_rs.content = Text_for_store(content);
-        Edit_orig_content = content;
+        Edit_rs.content = stored;
+        Set_content_baseline(content);
         Edit_orig_title = title;
         Set_stored_baseline(title, Edit_rs.content);
         last_save_ = Save_result::Saved;
@@ -446,7 +506,8 @@ void f_edit::Save_and_exit_command() {
 void f_edit::Exit_without_saving() {
     if (closed_) return;
     Edit_loading = true;
-    Set_boxes(Edit_orig_title, Edit_orig_content);
+    t_title->setPlainText(Edit_orig_title);
+    if (content_dirty_) Set_boxes(Edit_orig_title, Edit_orig_content);
     Edit_loading = false;
     Close_without_question();
 }
@@ -586,18 +647,22 @@ void f_edit::Salva_posizione_non_tagmap_window() {
         r = {k.x(), k.y(), k.width(), k.height()};
     }
     auto text = [](double v) { return QString::number(static_cast<float>(v), 'g', 9); };
-    if (Edit_sticky) {
-        const QString key = QString::number(Edit_item_nr);
-        Set_map_param(key, QStringLiteral("#sticky_note_top"), text(r.top));
-        Set_map_param(key, QStringLiteral("#sticky_note_left"), text(r.left));
-        Set_map_param(key, QStringLiteral("#sticky_note_width"), text(r.width));
-        Set_map_param(key, QStringLiteral("#sticky_note_height"), text(r.height));
-    } else {
-        Set_general_param(QStringLiteral("f_edit_top"), text(r.top));
-        Set_general_param(QStringLiteral("f_edit_left"), text(r.left));
-        Set_general_param(QStringLiteral("f_edit_width"), text(r.width));
-        Set_general_param(QStringLiteral("f_edit_height"), text(r.height));
-    }
+    // One write for the four values: closing 200 notes at once waited for
+    // the disk 800 times.
+    In_one_write([&] {
+        if (Edit_sticky) {
+            const QString key = QString::number(Edit_item_nr);
+            Set_map_param(key, QStringLiteral("#sticky_note_top"), text(r.top));
+            Set_map_param(key, QStringLiteral("#sticky_note_left"), text(r.left));
+            Set_map_param(key, QStringLiteral("#sticky_note_width"), text(r.width));
+            Set_map_param(key, QStringLiteral("#sticky_note_height"), text(r.height));
+        } else {
+            Set_general_param(QStringLiteral("f_edit_top"), text(r.top));
+            Set_general_param(QStringLiteral("f_edit_left"), text(r.left));
+            Set_general_param(QStringLiteral("f_edit_width"), text(r.width));
+            Set_general_param(QStringLiteral("f_edit_height"), text(r.height));
+        }
+    });
 }
 
 void f_edit::resizeEvent(QResizeEvent* event) {
@@ -632,6 +697,7 @@ void f_edit::Layout_controls() {
 
 void f_edit::Edit_find_text() {
     if (closed_) return;
+    Fill_pending_content();
     Edit_find_string = Input_box(QStringLiteral("String?"), QStringLiteral("Find text in item content"),
                                  Edit_find_string);
     if (Edit_find_string.trimmed().isEmpty()) return;
@@ -701,7 +767,7 @@ void f_edit::t_testo_DragDrop() {
                                              QStringLiteral("\"?"),
                                          platform::Buttons::YesNo);
     if (answer != platform::Answer::Yes) return;
-    Set_box_plain_text(t_testo, Box_content() + QStringLiteral("\n\n") + Text_for_box(piece));
+    Set_content(Box_content() + QStringLiteral("\n\n") + Text_for_box(piece));
     t_testo->moveCursor(QTextCursor::End);
     t_testo->setFocus(Qt::OtherFocusReason);
 }

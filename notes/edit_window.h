@@ -82,6 +82,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -98,6 +99,11 @@ private:
     void Show_marker();
     void Clear_marker();
     bool Changed_for_closing() const;
+    // The content box differs from its baseline. Reads the box only after a
+    // change of its text: a long content is not read back for nothing.
+    bool Content_differs() const;
+    // The content box's baseline: the text it holds now (as it gives it back).
+    void Set_content_baseline(const QString& box_text);
     // The closing sequence; false when the user cancelled it.
     bool Closing_sequence();
     // Closes the window now without any question (item gone, deleted, exit).
@@ -134,5 +140,17 @@ private:
     bool stored_known_ = false;
     QString stored_title_;
     QString stored_content_;
+    // The content box changed since its baseline was set (typing, a drop, a refresh).
+    bool content_dirty_ = true;
+    // A content given while the window is not shown goes into its box when
+    // the window shows, sized: a box laid out anew at its first showing goes
+    // over every line of a long text once more. Meanwhile the box's text is
+    // this one.
+    bool content_pending_ = false;
+    bool filling_ = false;
+    QString pending_content_;
+    void Fill_pending_content();
+    // Shows the content in its box (now, or when the window shows).
+    void Set_content(const QString& content);
     void Set_stored_baseline(const QString& title, const QString& content);
 };

@@ -13,6 +13,10 @@
 // Contents are stored with CR LF line ends; the text boxes work with "\n".
 QString Text_for_box(const QString& stored);
 QString Text_for_store(const QString& box_text);
+// The text a box gives back after showing text: a CR LF, a lone CR or LF,
+// a paragraph or line separator and the two frame marks each become one "\n".
+// Lets a window know what its box holds without reading a long text back.
+QString Text_as_box_holds(const QString& text);
 
 // Two texts are the same for the closing test and the refresh (ignoring case).
 bool Same_text_ignoring_case(const QString& a, const QString& b);

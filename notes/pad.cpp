@@ -9,6 +9,7 @@
 #include <QTemporaryFile>
 #include <QVBoxLayout>
 
+#include "notes/long_text_box.h"
 #include "notes/navigation_rules.h"
 #include "notes/note_rules.h"
 #include "platform/text_box.h"
@@ -82,7 +83,10 @@ f_pad::f_pad() {
         t_testo->setFocus(Qt::OtherFocusReason);
     });
     connectGuarded(b_save_as, &QPushButton::clicked, this, [this] { Save_as(); });
-    connectGuarded(t_testo, &QPlainTextEdit::textChanged, this, [] { GLB_idle_seconds = 0; });
+    connectGuarded(t_testo, &QPlainTextEdit::textChanged, this, [this] {
+        dirty_ = true;
+        GLB_idle_seconds = 0;
+    });
     Preview_keys();
 }
 
@@ -92,9 +96,12 @@ void f_pad::Load() {
     Set_hourglass(true);
     QString content;
     Pad_load_row(content);
+    // A long text takes a while to show: the hourglass stays meanwhile.
+    const QString shown = Text_for_box(content);
+    Show_long_text(t_testo, shown);
+    Pad_saved_text = Text_as_box_holds(shown);
+    dirty_ = false;
     Set_hourglass(false);
-    Set_box_plain_text(t_testo, Text_for_box(content));
-    Pad_saved_text = Box_text(t_testo);
     Pad_restore_position();
     Fit_form_in_main_window(Frame());
     if (frame_) frame_->show();
@@ -107,6 +114,8 @@ void f_pad::Focus_first() {
 }
 
 bool f_pad::Pad_save(bool ask) {
+    // The box is read only after a change: a long text is not read back for nothing.
+    if (!dirty_) return true;
     const QString text = Box_text(t_testo);
     if (text == Pad_saved_text) return true;
     if (ask) {
@@ -126,6 +135,7 @@ bool f_pad::Pad_save(bool ask) {
         return false;
     }
     Pad_saved_text = text;
+    dirty_ = false;
     Set_hourglass(false);
     return true;
 }

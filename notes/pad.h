@@ -48,4 +48,6 @@ protected:
 private:
     void Pad_restore_position();
     QString last_export_;
+    // The box changed since Pad_saved_text was last set from it.
+    bool dirty_ = true;
 };

@@ -1,5 +1,7 @@
 #include "store/notes_rows.h"
 
+#include <optional>
+
 #include "platform/db.h"
 #include "store/text_rules.h"
 
@@ -22,6 +24,20 @@ Note_item itemOf(const platform::Recordset& rs) {
 const QString kItemFields = QStringLiteral("item_nr, collection, cat, mark, item_title, item_content, date_expiry");
 
 }  // namespace
+
+void In_one_write(const std::function<void()>& writes) {
+    std::optional<platform::Transaction> transaction;
+    try {
+        transaction.emplace(Session_db());
+    } catch (const std::exception&) {
+    }
+    writes();
+    if (!transaction) return;
+    try {
+        transaction->commit();
+    } catch (const std::exception&) {
+    }
+}
 
 bool Read_note_item(qint64 item_nr, Note_item& item) {
     auto rs = Session_db().openRecordset(QStringLiteral("select ") + kItemFields +

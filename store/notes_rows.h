@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QtGlobal>
+#include <functional>
 
 // The fields of an item the notes windows show and edit.
 struct Note_item {
@@ -21,6 +22,11 @@ struct Note_item {
     QString content;
     QVariant date_expiry;  // stored date text, or null
 };
+
+// Runs the writes (parameters of one window) as one transaction, so the disk
+// is waited for once rather than once a value. When no transaction can start
+// now, they run one by one.
+void In_one_write(const std::function<void()>& writes);
 
 // The row of the item; false when no row has that number.
 bool Read_note_item(qint64 item_nr, Note_item& item);

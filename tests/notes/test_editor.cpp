@@ -335,3 +335,38 @@ TEST_F(Editor, SeparatorsInTheContentDoNotLookLikeAChangeElsewhere) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
+
+// A minimised editor follows a change made elsewhere, finds, prints and
+// takes a drop with the new text, asks nothing on closing, and shows the new
+// text when it is restored.
+TEST_F(Editor, AMinimisedEditorFollowsChangesAndShowsThemWhenRestored) {
+    f_edit* e = Open_editor(call);
+    ASSERT_NE(e, nullptr);
+    platform::setWindowState(e->Frame(), platform::WindowState::Minimized);
+    QApplication::processEvents();
+    ASSERT_FALSE(e->t_testo->isVisible());
+    Sql(QStringLiteral("update repos set item_content='new\r\ntext' where item_nr=?"), {call});
+    Refresh_all_views();
+    EXPECT_TRUE(world.dialogs->prompts.empty());
+    world.dialogs->answerInput(QStringLiteral("TEXT"));
+    e->Edit_find_text();
+    EXPECT_TRUE(world.dialogs->messages().empty());
+    platform::setWindowState(e->Frame(), platform::WindowState::Normal);
+    QApplication::processEvents();
+    EXPECT_EQ(e->t_testo->toPlainText(), QStringLiteral("new\ntext"));
+    EXPECT_EQ(e->t_testo->textCursor().selectedText(), QStringLiteral("text"));
+    // Minimised again: a dropped item is added to the new text and saved.
+    platform::setWindowState(e->Frame(), platform::WindowState::Minimized);
+    QApplication::processEvents();
+    Sql(QStringLiteral("update repos set item_content='newer' where item_nr=?"), {call});
+    Refresh_all_views();
+    GLB_drag_view_item_nr = Item_nr_of(QStringLiteral("dune"));
+    world.dialogs->answerMessage(Answer::Yes);
+    e->t_testo_DragDrop();
+    e->Save_command();
+    EXPECT_EQ(Field(call, QStringLiteral("item_content")), QStringLiteral("newer\r\n\r\nNovels: dune\r\ndesert"));
+    e->Frame()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(Editors().empty());
+    EXPECT_EQ(world.dialogs->prompts.size(), 2u);
+}

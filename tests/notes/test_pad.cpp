@@ -218,3 +218,45 @@ TEST_F(Pad, ALineOfAMegabyteWithoutABlankOpensAndTakesAKey) {
     EXPECT_EQ(p->t_testo->wordWrapMode(), QTextOption::WrapAnywhere);
     EXPECT_EQ(Pad_text(), line + QStringLiteral("!"));
 }
+
+// A pad of megabytes of lines, ended in any way, shows under the hourglass
+// and closes without a question and without being read back; a typed key
+// still asks.
+TEST_F(Pad, ALongTextOfManyLinesClosesWithoutAQuestion) {
+    Open_pad();
+    QString text = QStringLiteral("lone\rmac\n\rline\u2028para\u2029");
+    while (text.size() < 4 * 1024 * 1024) text += QStringLiteral("a line of the pad \U0001F600\r\n");
+    Sql(QStringLiteral("update repos set item_content=? where collection='pad'"), {text});
+    // Each change of the pointer, with the length of the text the pad shows then.
+    static std::vector<std::pair<bool, qsizetype>> busy;
+    busy.clear();
+    const auto previous = platform::setBusyCursorHandler([](bool on) {
+        qsizetype shown = 0;
+        for (QWidget* w : QApplication::allWidgets())
+            if (qobject_cast<f_pad*>(w)) shown = static_cast<f_pad*>(w)->t_testo->document()->characterCount();
+        busy.emplace_back(on, shown);
+    });
+    f_pad* p = Open_pad();
+    platform::setBusyCursorHandler(previous);
+    ASSERT_NE(p, nullptr);
+    // The hourglass goes once the text is shown.
+    ASSERT_EQ(busy.size(), 2u);
+    EXPECT_TRUE(busy[0].first);
+    EXPECT_FALSE(busy[1].first);
+    EXPECT_GT(busy[1].second, 4 * 1000 * 1000);
+    QTest::keyClick(p->t_testo, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(GLB_pad_open);
+    EXPECT_TRUE(world.dialogs->prompts.empty());
+    EXPECT_EQ(Pad_text(), text);
+
+    p = Open_pad();
+    ASSERT_NE(p, nullptr);
+    p->t_testo->setFocus();
+    QTest::keyClicks(p->t_testo, QStringLiteral("!"));
+    world.dialogs->answerMessage(Answer::Yes);
+    QTest::keyClick(p->t_testo, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(world.dialogs->prompts.size(), 1u);
+    EXPECT_TRUE(Pad_text().startsWith(QStringLiteral("!lone\r\nmac\r\n\r\nline\r\npara\r\n")));
+}

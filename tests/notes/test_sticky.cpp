@@ -1,6 +1,8 @@
 // Sticky notes: the note form, the mark an item gets and gives back, the
 // place each note keeps, opening all notes, and deleting a note.
+#include <QFile>
 #include <QLabel>
+#include <QtEndian>
 #include <QPushButton>
 
 #include "platform/forms.h"
@@ -171,4 +173,37 @@ TEST_F(Sticky, TheOpeningOfADatabaseOpensTheNotes) {
     qint64 item = 0;
     Editors()[0]->Get_item_nr(item);
     EXPECT_EQ(item, milk);
+}
+
+// Closing a note stores its place: one write for its four values, so closing
+// many moved notes at once (closing all, opening all again, the end of the
+// program) waits for the disk once a note, not four times.
+TEST_F(Sticky, ClosingMovedNotesWritesEachNotesPlaceOnce) {
+    for (int i = 0; i < 9; ++i)
+        Sql(QStringLiteral("insert into repos (collection, cat, item_title, mark) values ('Agenda', 'Notes', ?, 'Sticky_Note')"),
+            {QStringLiteral("note %1").arg(i)});
+    Open_all_sticky_notes();
+    const std::vector<f_edit*> notes = Editors();
+    ASSERT_EQ(notes.size(), 10u);
+    for (size_t i = 0; i < notes.size(); ++i)
+        platform::setWindowTwips(notes[i]->Frame(), {300.0 + 150 * i, 150, 3000, 2250});
+    QApplication::processEvents();
+    // The file's change counter (bytes 24 to 27 of its header) counts the writes.
+    auto writes = [this] {
+        QFile file(db_path);
+        if (!file.open(QIODevice::ReadOnly)) return -1;
+        const QByteArray header = file.read(28);
+        return header.size() < 28 ? -1 : int(qFromBigEndian<quint32>(header.constData() + 24));
+    };
+    const int before = writes();
+    Close_all_sticky_notes();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(Editors().empty());
+    EXPECT_EQ(writes() - before, 10);
+    for (size_t i = 0; i < notes.size(); ++i) {
+        SCOPED_TRACE(i);
+        const QString key = QString::number(Item_nr_of(i == 0 ? QStringLiteral("milk") : QStringLiteral("note %1").arg(i - 1)));
+        EXPECT_EQ(Param(key, QStringLiteral("#sticky_note_left")), QString::number(300 + 150 * i));
+        EXPECT_EQ(Param(key, QStringLiteral("#sticky_note_height")), QStringLiteral("2250"));
+    }
 }
