@@ -11,8 +11,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSet>
+#include <QThread>
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/dialogs.h"
@@ -21,6 +23,8 @@
 #include "startup/hooks.h"
 #include "startup/main_window.h"
 #include "startup/opening.h"
+#include "startup/preferences.h"
+#include "store/error_message_filter.h"
 #include "store/hot_keys.h"
 #include "store/refresh.h"
 #include "store/screen_geometry.h"
@@ -47,6 +51,13 @@ struct EndWrites {
     bool finish_queued = false;
 };
 EndWrites gEnd;
+
+// A save failed on the file another program took away: the message that
+// tells where the items were written says so too.
+bool changeLost = false;
+// The file whose items could not be written again between commands: the
+// end and the switch try again, and say so.
+QString keepFailedFor;
 
 bool sessionWritable() { return GLB_db_open == -1 && GLB_db && GLB_db->isOpen(); }
 
@@ -149,6 +160,8 @@ void reset() {
     GLB_switching_database = false;
     Main_hidden_form().Timer1->setEnabled(false);
     gEnd = {};
+    changeLost = false;
+    keepFailedFor.clear();
     Refresh_quiet_when_locked(false);
 }
 }  // namespace shutdown_module
@@ -223,8 +236,26 @@ namespace {
 // Whether the file the session holds open has lost its name: another program
 // deleted it, or put another file in its place. The engine then refuses every
 // write to it, and the items go with the last connection.
+// The file last seen at the session's name, as the session holds it open:
+// while the name still leads to it (the same device and inode, which cannot
+// go to another file while it is open) the name has not been lost, and the
+// open files need not be looked through again at each key.
+struct SeenFile {
+    QString path;
+    quint64 closings = 0;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+SeenFile seenFile;
+
 bool sessionFileGone(const QString& db_path) {
     if (!GLB_db || !GLB_db->isOpen() || db_path.isEmpty()) return false;
+    const QByteArray encoded = QFile::encodeName(db_path);
+    struct stat at_name {};
+    const bool named = ::stat(encoded.constData(), &at_name) == 0;
+    if (named && seenFile.path == db_path && seenFile.closings == GLB_session_closings &&
+        seenFile.device == at_name.st_dev && seenFile.inode == at_name.st_ino)
+        return false;
     const QFileInfo info(db_path);
     const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
     QSet<QByteArray> names{QFile::encodeName(info.absoluteFilePath()) + " (deleted)"};
@@ -235,6 +266,7 @@ bool sessionFileGone(const QString& db_path) {
         const ssize_t n = ::readlink(QFile::encodeName(fds.filePath(fd)).constData(), target, sizeof target);
         if (n > 0 && names.contains(QByteArray(target, static_cast<int>(n)))) return true;
     }
+    if (named) seenFile = {db_path, GLB_session_closings, at_name.st_dev, at_name.st_ino};
     return false;
 }
 
@@ -275,6 +307,7 @@ bool Keep_database_file() {
     const QString kept = keptName(db_path);
     const QString temp = Working_file_name(kept);
     try {
+        Busy_pointer busy;
         GLB_db->writeCopy(temp);
         if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(kept).constData()) != 0)
             throw platform::Error(platform::kErrGeneral, QStringLiteral("Cannot rename '%1' to '%2': %3")
@@ -304,10 +337,54 @@ bool Keep_database_file() {
     } catch (...) {
         // The copy is written and whole; the end goes on without a session.
     }
-    tellOrTrace(QStringLiteral("Database '%1' was deleted or replaced by another program while it was open. Its "
-                               "items have been written again to '%2'.")
-                    .arg(file, kept));
+    Set_main_window_title();
+    QString text = QStringLiteral("Database '%1' was deleted or replaced by another program while it was open. Its "
+                                  "items have been written again to '%2'.")
+                       .arg(file, kept);
+    if (changeLost)
+        text += QStringLiteral("\nThe change being saved when this was found could not be saved: please make it again.");
+    changeLost = false;
+    tellOrTrace(text);
     return true;
+}
+
+namespace {
+
+// Nothing is under way: no end, switch or lock, no open transaction, and no
+// window waits for an answer (the event loop is the program's own).
+bool betweenCommands() {
+    return !GLB_switching_database && gEnd.depth == 0 && !GLB_program_locked && sessionWritable() &&
+           !GLB_db->inTransaction() && QThread::currentThread()->loopLevel() <= 1;
+}
+
+// A save that met the file taken away: the engine's "read-only" error is not
+// shown; the items are written again once the command has ended, and told
+// there. Where that cannot be now, the user is told plainly instead.
+bool tellFailedSave(long number, const QString&) {
+    if (number != platform::kErrNotUpdatable || !sessionFileGone(GLB_db_path)) return false;
+    if (QThread::currentThread()->loopLevel() <= 1 && keepFailedFor != GLB_db_path) {
+        changeLost = true;
+        platform::runLater([] { Keep_database_file_between_commands(); });
+        return true;
+    }
+    tellOrTrace(QStringLiteral("Database '%1' was deleted or replaced by another program while it was open, so "
+                               "this change could not be saved.")
+                    .arg(QFileInfo(GLB_db_path).fileName()));
+    return true;
+}
+const bool failedSaveFilterInstalled = (Set_error_message_filter(&tellFailedSave), true);
+
+}  // namespace
+
+void Keep_database_file_between_commands() {
+    static bool running = false;
+    if (running || !betweenCommands() || GLB_db_path == keepFailedFor) return;
+    if (!sessionFileGone(GLB_db_path)) return;
+    running = true;
+    const QString path = GLB_db_path;
+    const bool kept = Keep_database_file();
+    if (!kept) keepFailedFor = path;
+    running = false;
 }
 
 bool Close_views_for_end() {
