@@ -59,6 +59,18 @@ bool changeLost = false;
 // end and the switch try again, and say so.
 QString keepFailedFor;
 
+// The session's file as first seen at its name (its device and inode, which
+// stay its own while it is open): once the name leads elsewhere or nowhere,
+// another program deleted, replaced or moved the file. Until it is seen the
+// open files are looked through at each check.
+struct SeenFile {
+    QString path;
+    quint64 closings = 0;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+SeenFile seenFile;
+
 bool sessionWritable() { return GLB_db_open == -1 && GLB_db && GLB_db->isOpen(); }
 
 // The remaining writes of this end are skipped: the general parameters are
@@ -162,6 +174,7 @@ void reset() {
     gEnd = {};
     changeLost = false;
     keepFailedFor.clear();
+    seenFile = {};
     Refresh_quiet_when_locked(false);
 }
 }  // namespace shutdown_module
@@ -236,37 +249,29 @@ namespace {
 // Whether the file the session holds open has lost its name: another program
 // deleted it, or put another file in its place. The engine then refuses every
 // write to it, and the items go with the last connection.
-// The file last seen at the session's name, as the session holds it open:
-// while the name still leads to it (the same device and inode, which cannot
-// go to another file while it is open) the name has not been lost, and the
-// open files need not be looked through again at each key.
-struct SeenFile {
-    QString path;
-    quint64 closings = 0;
-    dev_t device = 0;
-    ino_t inode = 0;
-};
-SeenFile seenFile;
-
 bool sessionFileGone(const QString& db_path) {
     if (!GLB_db || !GLB_db->isOpen() || db_path.isEmpty()) return false;
-    const QByteArray encoded = QFile::encodeName(db_path);
     struct stat at_name {};
-    const bool named = ::stat(encoded.constData(), &at_name) == 0;
-    if (named && seenFile.path == db_path && seenFile.closings == GLB_session_closings &&
-        seenFile.device == at_name.st_dev && seenFile.inode == at_name.st_ino)
-        return false;
+    const bool named = ::stat(QFile::encodeName(db_path).constData(), &at_name) == 0;
+    if (seenFile.path == db_path && seenFile.closings == GLB_session_closings)
+        return !named || seenFile.device != at_name.st_dev || seenFile.inode != at_name.st_ino;
     const QFileInfo info(db_path);
     const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
     QSet<QByteArray> names{QFile::encodeName(info.absoluteFilePath()) + " (deleted)"};
     if (!folder.isEmpty()) names << QFile::encodeName(folder + QLatin1Char('/') + info.fileName()) + " (deleted)";
     const QDir fds(QStringLiteral("/proc/self/fd"));
+    bool open_at_name = false;
     for (const QString& fd : fds.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
+        const QByteArray link = QFile::encodeName(fds.filePath(fd));
         char target[4096];
-        const ssize_t n = ::readlink(QFile::encodeName(fds.filePath(fd)).constData(), target, sizeof target);
+        const ssize_t n = ::readlink(link.constData(), target, sizeof target);
         if (n > 0 && names.contains(QByteArray(target, static_cast<int>(n)))) return true;
+        struct stat open_file {};
+        if (named && ::stat(link.constData(), &open_file) == 0 && open_file.st_dev == at_name.st_dev &&
+            open_file.st_ino == at_name.st_ino)
+            open_at_name = true;
     }
-    if (named) seenFile = {db_path, GLB_session_closings, at_name.st_dev, at_name.st_ino};
+    if (open_at_name) seenFile = {db_path, GLB_session_closings, at_name.st_dev, at_name.st_ino};
     return false;
 }
 

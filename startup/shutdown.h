@@ -44,10 +44,10 @@ void Remove_temporary_files();
 // Closes every view through its normal close; false when one stayed open.
 bool Close_views_for_end();
 
-// When another program deleted the open database's file or put another file
-// in its place, the open database is written again under its key: at the
-// file's own name when it is free, else as "<name> recovered" beside the
-// other file, which is left as it is. The session, the remembered last
+// When another program deleted the open database's file, moved it away or
+// put another file in its place, the open database is written again under
+// its key: at the file's own name when it is free, else as "<name>
+// recovered" beside the other file, which is left as it is. The session, the remembered last
 // database and what follows go on in that file, and the user is told where
 // the items are. False (told) when they could not be written; true when the
 // file was there or the items were written.

@@ -500,6 +500,20 @@ TEST_F(ShutdownFileGoneInSession, AKeyWritesAReplacedFileAgainBesideItBeforeItsC
     EXPECT_EQ(platform::Database::open(path_)->scalar(QStringLiteral("select count(*) from repos")).toInt(), 1);
 }
 
+// Moved away (renamed in a file manager): the name is free, so the items are
+// written again there; the moved file stays as it was.
+TEST_F(ShutdownFileGoneInSession, AFileMovedAwayIsWrittenAgainAtItsName) {
+    openUsersStore();
+    One_second_tick();
+    const QString moved = QFileInfo(path_).absolutePath() + QStringLiteral("/moved away.zuk");
+    ASSERT_EQ(::rename(QFile::encodeName(path_).constData(), QFile::encodeName(moved).constData()), 0);
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    One_second_tick();
+    expectOneMessageAndLaterSavesKept(path_);
+    EXPECT_EQ(platform::Database::open(moved, kPassword)->scalar(QStringLiteral("select count(*) from repos")).toInt(),
+              200);
+}
+
 // A save that meets the file before the program noticed: no engine error;
 // the items are written again once the command has ended, and the message
 // says that this change must be made again.
