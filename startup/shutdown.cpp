@@ -26,6 +26,7 @@
 #include "startup/preferences.h"
 #include "store/error_message_filter.h"
 #include "store/hot_keys.h"
+#include "store/progress_window.h"
 #include "store/refresh.h"
 #include "store/screen_geometry.h"
 #include "store/session.h"
@@ -355,11 +356,14 @@ bool Keep_database_file() {
 
 namespace {
 
-// Nothing is under way: no end, switch or lock, no open transaction, and no
-// window waits for an answer (the event loop is the program's own).
+// Nothing is under way: no end, switch or lock, no open transaction, no
+// window waits for an answer (the event loop is the program's own), and no
+// long run lets the program answer between its steps (its hourglass or its
+// progress window is up).
 bool betweenCommands() {
     return !GLB_switching_database && gEnd.depth == 0 && !GLB_program_locked && sessionWritable() &&
-           !GLB_db->inTransaction() && QThread::currentThread()->loopLevel() <= 1;
+           !GLB_db->inTransaction() && QThread::currentThread()->loopLevel() <= 1 &&
+           !QApplication::overrideCursor() && !Please_wait_window();
 }
 
 // A save that met the file taken away: the engine's "read-only" error is not

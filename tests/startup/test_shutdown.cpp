@@ -14,6 +14,7 @@
 #include "startup/program_start.h"
 #include "startup/shutdown.h"
 #include "store/commands.h"
+#include "store/progress_window.h"
 #include "store/screen_geometry.h"
 #include "store/viewer_services.h"
 #include "tests/startup/main_window_world.h"
@@ -512,6 +513,27 @@ TEST_F(ShutdownFileGoneInSession, AFileMovedAwayIsWrittenAgainAtItsName) {
     expectOneMessageAndLaterSavesKept(path_);
     EXPECT_EQ(platform::Database::open(moved, kPassword)->scalar(QStringLiteral("select count(*) from repos")).toInt(),
               200);
+}
+
+// A long run that lets the program answer between its steps (its progress
+// window up) keeps its connection: the tick waits for its end.
+TEST_F(ShutdownFileGoneInSession, ALongRunKeepsItsConnectionUntilItEnds) {
+    openUsersStore();
+    ASSERT_TRUE(QFile::remove(path_));
+    Show_please_wait(QStringLiteral("Exporting"));
+    auto rows = GLB_db->openRecordset(QStringLiteral("select item_nr from repos order by item_nr"));
+    int read = 0;
+    for (; !rows->eof(); rows->moveNext()) {
+        if (++read == 100) One_second_tick();
+        EXPECT_EQ(rows->value(0).toInt(), read);
+    }
+    EXPECT_EQ(read, 200);
+    EXPECT_TRUE(world.dialogs->messages().isEmpty());
+    rows.reset();
+    Unload_please_wait();
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    One_second_tick();
+    expectOneMessageAndLaterSavesKept(path_);
 }
 
 // A save that meets the file before the program noticed: no engine error;
