@@ -248,32 +248,39 @@ void endProgram(bool forced) {
 namespace {
 
 // Whether the file the session holds open has lost its name: another program
-// deleted it, or put another file in its place. The engine then refuses every
-// write to it, and the items go with the last connection.
+// deleted it, moved it away or put another file in its place. The engine then
+// refuses every write to it, and the items go with the last connection.
 bool sessionFileGone(const QString& db_path) {
     if (!GLB_db || !GLB_db->isOpen() || db_path.isEmpty()) return false;
     struct stat at_name {};
     const bool named = ::stat(QFile::encodeName(db_path).constData(), &at_name) == 0;
-    if (seenFile.path == db_path && seenFile.closings == GLB_session_closings)
-        return !named || seenFile.device != at_name.st_dev || seenFile.inode != at_name.st_ino;
+    const bool seen = seenFile.path == db_path && seenFile.closings == GLB_session_closings;
+    if (seen && named && seenFile.device == at_name.st_dev && seenFile.inode == at_name.st_ino) return false;
+    // Look through the open files: the one at the name open here is the
+    // session's (a connection put in place of another one opens it); else
+    // the session's file lost its name when it is open here as deleted, or
+    // still open as it was seen.
     const QFileInfo info(db_path);
     const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
     QSet<QByteArray> names{QFile::encodeName(info.absoluteFilePath()) + " (deleted)"};
     if (!folder.isEmpty()) names << QFile::encodeName(folder + QLatin1Char('/') + info.fileName()) + " (deleted)";
     const QDir fds(QStringLiteral("/proc/self/fd"));
-    bool open_at_name = false;
+    bool open_at_name = false, deleted_at_name = false, seen_open = false;
     for (const QString& fd : fds.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
         const QByteArray link = QFile::encodeName(fds.filePath(fd));
         char target[4096];
         const ssize_t n = ::readlink(link.constData(), target, sizeof target);
-        if (n > 0 && names.contains(QByteArray(target, static_cast<int>(n)))) return true;
+        if (n > 0 && names.contains(QByteArray(target, static_cast<int>(n)))) deleted_at_name = true;
         struct stat open_file {};
-        if (named && ::stat(link.constData(), &open_file) == 0 && open_file.st_dev == at_name.st_dev &&
-            open_file.st_ino == at_name.st_ino)
-            open_at_name = true;
+        if (::stat(link.constData(), &open_file) != 0) continue;
+        if (named && open_file.st_dev == at_name.st_dev && open_file.st_ino == at_name.st_ino) open_at_name = true;
+        if (seen && open_file.st_dev == seenFile.device && open_file.st_ino == seenFile.inode) seen_open = true;
     }
-    if (open_at_name) seenFile = {db_path, GLB_session_closings, at_name.st_dev, at_name.st_ino};
-    return false;
+    if (open_at_name) {
+        seenFile = {db_path, GLB_session_closings, at_name.st_dev, at_name.st_ino};
+        return false;
+    }
+    return deleted_at_name || seen_open;
 }
 
 // Where the items go: the file's own name when it is free, else a new name
