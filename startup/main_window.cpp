@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -103,6 +104,11 @@ private:
     bool was_;
 };
 
+bool isModifierAlone(int key) {
+    return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta ||
+           key == Qt::Key_AltGr || key == Qt::Key_CapsLock;
+}
+
 // Any user input in a window of the program is activity.
 class ActivityWatch : public QObject {
 public:
@@ -117,6 +123,18 @@ public:
             if (!GLB_program_locked && GLB_idle_seconds < kForcedLock) GLB_idle_seconds = 0;
             break;
         default: break;
+        }
+        // A key or a click may save: a database file another program took
+        // away meanwhile is written again first, so the save goes to the
+        // items' new file. A click that met it is not passed on (its
+        // button's release went to the message); the key is, and a modifier
+        // alone waits for its key.
+        const bool key = e->type() == QEvent::KeyPress && !isModifierAlone(static_cast<QKeyEvent*>(e)->key());
+        if (key || e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) {
+            const QString before = GLB_db_path;
+            const quint64 closings = GLB_session_closings;
+            platform::guarded([] { Keep_database_file_between_commands(); });
+            if (e->type() != QEvent::KeyPress && (closings != GLB_session_closings || before != GLB_db_path)) return true;
         }
         return QObject::eventFilter(o, e);
     }

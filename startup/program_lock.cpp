@@ -108,6 +108,9 @@ void One_second_tick() {
     if (GLB_switching_database) return;
     f_ghost* menu = Menu_form();
     const bool locking = (menu && menu->lock_in_progress) || GLB_program_locked;
+    // A database file another program took away: the items are written
+    // again before the next save meets it.
+    if (!locking) Keep_database_file_between_commands();
     const qint64 seconds = secondsSinceLastTick(menu);
     if (!locking) {
         if (GLB_idle_seconds >= kForcedLock) {

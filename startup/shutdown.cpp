@@ -11,8 +11,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSet>
+#include <QThread>
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/dialogs.h"
@@ -21,7 +23,10 @@
 #include "startup/hooks.h"
 #include "startup/main_window.h"
 #include "startup/opening.h"
+#include "startup/preferences.h"
+#include "store/error_message_filter.h"
 #include "store/hot_keys.h"
+#include "store/progress_window.h"
 #include "store/refresh.h"
 #include "store/screen_geometry.h"
 #include "store/session.h"
@@ -47,6 +52,25 @@ struct EndWrites {
     bool finish_queued = false;
 };
 EndWrites gEnd;
+
+// A save failed on the file another program took away: the message that
+// tells where the items were written says so too.
+bool changeLost = false;
+// The file whose items could not be written again between commands: the
+// end and the switch try again, and say so.
+QString keepFailedFor;
+
+// The session's file as first seen at its name (its device and inode, which
+// stay its own while it is open): once the name leads elsewhere or nowhere,
+// another program deleted, replaced or moved the file. Until it is seen the
+// open files are looked through at each check.
+struct SeenFile {
+    QString path;
+    quint64 closings = 0;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+SeenFile seenFile;
 
 bool sessionWritable() { return GLB_db_open == -1 && GLB_db && GLB_db->isOpen(); }
 
@@ -149,6 +173,9 @@ void reset() {
     GLB_switching_database = false;
     Main_hidden_form().Timer1->setEnabled(false);
     gEnd = {};
+    changeLost = false;
+    keepFailedFor.clear();
+    seenFile = {};
     Refresh_quiet_when_locked(false);
 }
 }  // namespace shutdown_module
@@ -221,21 +248,39 @@ void endProgram(bool forced) {
 namespace {
 
 // Whether the file the session holds open has lost its name: another program
-// deleted it, or put another file in its place. The engine then refuses every
-// write to it, and the items go with the last connection.
+// deleted it, moved it away or put another file in its place. The engine then
+// refuses every write to it, and the items go with the last connection.
 bool sessionFileGone(const QString& db_path) {
     if (!GLB_db || !GLB_db->isOpen() || db_path.isEmpty()) return false;
+    struct stat at_name {};
+    const bool named = ::stat(QFile::encodeName(db_path).constData(), &at_name) == 0;
+    const bool seen = seenFile.path == db_path && seenFile.closings == GLB_session_closings;
+    if (seen && named && seenFile.device == at_name.st_dev && seenFile.inode == at_name.st_ino) return false;
+    // Look through the open files: the one at the name open here is the
+    // session's (a connection put in place of another one opens it); else
+    // the session's file lost its name when it is open here as deleted, or
+    // still open as it was seen.
     const QFileInfo info(db_path);
     const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
     QSet<QByteArray> names{QFile::encodeName(info.absoluteFilePath()) + " (deleted)"};
     if (!folder.isEmpty()) names << QFile::encodeName(folder + QLatin1Char('/') + info.fileName()) + " (deleted)";
     const QDir fds(QStringLiteral("/proc/self/fd"));
+    bool open_at_name = false, deleted_at_name = false, seen_open = false;
     for (const QString& fd : fds.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
+        const QByteArray link = QFile::encodeName(fds.filePath(fd));
         char target[4096];
-        const ssize_t n = ::readlink(QFile::encodeName(fds.filePath(fd)).constData(), target, sizeof target);
-        if (n > 0 && names.contains(QByteArray(target, static_cast<int>(n)))) return true;
+        const ssize_t n = ::readlink(link.constData(), target, sizeof target);
+        if (n > 0 && names.contains(QByteArray(target, static_cast<int>(n)))) deleted_at_name = true;
+        struct stat open_file {};
+        if (::stat(link.constData(), &open_file) != 0) continue;
+        if (named && open_file.st_dev == at_name.st_dev && open_file.st_ino == at_name.st_ino) open_at_name = true;
+        if (seen && open_file.st_dev == seenFile.device && open_file.st_ino == seenFile.inode) seen_open = true;
     }
-    return false;
+    if (open_at_name) {
+        seenFile = {db_path, GLB_session_closings, at_name.st_dev, at_name.st_ino};
+        return false;
+    }
+    return deleted_at_name || seen_open;
 }
 
 // Where the items go: the file's own name when it is free, else a new name
@@ -275,6 +320,7 @@ bool Keep_database_file() {
     const QString kept = keptName(db_path);
     const QString temp = Working_file_name(kept);
     try {
+        Busy_pointer busy;
         GLB_db->writeCopy(temp);
         if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(kept).constData()) != 0)
             throw platform::Error(platform::kErrGeneral, QStringLiteral("Cannot rename '%1' to '%2': %3")
@@ -304,10 +350,57 @@ bool Keep_database_file() {
     } catch (...) {
         // The copy is written and whole; the end goes on without a session.
     }
-    tellOrTrace(QStringLiteral("Database '%1' was deleted or replaced by another program while it was open. Its "
-                               "items have been written again to '%2'.")
-                    .arg(file, kept));
+    Set_main_window_title();
+    QString text = QStringLiteral("Database '%1' was deleted or replaced by another program while it was open. Its "
+                                  "items have been written again to '%2'.")
+                       .arg(file, kept);
+    if (changeLost)
+        text += QStringLiteral("\nThe change being saved when this was found could not be saved: please make it again.");
+    changeLost = false;
+    tellOrTrace(text);
     return true;
+}
+
+namespace {
+
+// Nothing is under way: no end, switch or lock, no open transaction, no
+// window waits for an answer (the event loop is the program's own), and no
+// long run lets the program answer between its steps (its hourglass or its
+// progress window is up).
+bool betweenCommands() {
+    return !GLB_switching_database && gEnd.depth == 0 && !GLB_program_locked && sessionWritable() &&
+           !GLB_db->inTransaction() && QThread::currentThread()->loopLevel() <= 1 &&
+           !QApplication::overrideCursor() && !Please_wait_window();
+}
+
+// A save that met the file taken away: the engine's "read-only" error is not
+// shown; the items are written again once the command has ended, and told
+// there. Where that cannot be now, the user is told plainly instead.
+bool tellFailedSave(long number, const QString&) {
+    if (number != platform::kErrNotUpdatable || !sessionFileGone(GLB_db_path)) return false;
+    if (QThread::currentThread()->loopLevel() <= 1 && keepFailedFor != GLB_db_path) {
+        changeLost = true;
+        platform::runLater([] { Keep_database_file_between_commands(); });
+        return true;
+    }
+    tellOrTrace(QStringLiteral("Database '%1' was deleted or replaced by another program while it was open, so "
+                               "this change could not be saved.")
+                    .arg(QFileInfo(GLB_db_path).fileName()));
+    return true;
+}
+const bool failedSaveFilterInstalled = (Set_error_message_filter(&tellFailedSave), true);
+
+}  // namespace
+
+void Keep_database_file_between_commands() {
+    static bool running = false;
+    if (running || !betweenCommands() || GLB_db_path == keepFailedFor) return;
+    if (!sessionFileGone(GLB_db_path)) return;
+    running = true;
+    const QString path = GLB_db_path;
+    const bool kept = Keep_database_file();
+    if (!kept) keepFailedFor = path;
+    running = false;
 }
 
 bool Close_views_for_end() {

@@ -44,14 +44,23 @@ void Remove_temporary_files();
 // Closes every view through its normal close; false when one stayed open.
 bool Close_views_for_end();
 
-// When another program deleted the open database's file or put another file
-// in its place, the open database is written again under its key: at the
-// file's own name when it is free, else as "<name> recovered" beside the
-// other file, which is left as it is. The session, the remembered last
-// database and what follows go on in that file, and the user is told where
-// the items are. False (told) when they could not be written; true when the
+// When another program deleted the open database's file, moved it away or
+// put another file in its place, the open database is written again under
+// its key: at the file's own name when it is free, else as "<name>
+// recovered" beside the other file, which is left as it is. The session, the
+// remembered last database and what follows go on in that file, and the user
+// is told where the items are. False (told) when they could not be written; true when the
 // file was there or the items were written.
 bool Keep_database_file();
+// The same between two commands, so that the session's next save goes to the
+// file the items were written to: run by the one-second tick and at each key
+// or click. Does nothing while a command is under way (a transaction, a
+// window waiting for an answer, the hourglass or a progress window of a long
+// run, the lock, an end or a switch), nor again for a file whose items could
+// not be written. A save that fails on the file taken away shows no engine
+// error: the items are written again as soon as nothing is under way, and
+// that message says the change was not saved.
+void Keep_database_file_between_commands();
 
 // The hidden form whose 1 ms timer runs the database switch.
 class f_main : public QObject {

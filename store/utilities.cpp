@@ -14,6 +14,7 @@
 #include "platform/guard.h"
 #include "platform/paths.h"
 #include "platform/services.h"
+#include "store/error_message_filter.h"
 #include "store/session.h"
 #include "store/trace.h"
 
@@ -187,7 +188,14 @@ QString Copy_string(const QString& text) {
     return QString(text);
 }
 
+namespace {
+Error_message_filter errorMessageFilter = nullptr;
+}  // namespace
+
+void Set_error_message_filter(Error_message_filter filter) { errorMessageFilter = filter; }
+
 void Show_error(long number, const QString& description) {
+    if (errorMessageFilter && errorMessageFilter(number, description)) return;
     platform::msgBox(QStringLiteral("Error ") + QString::number(number) + QStringLiteral(" - ") + description);
 }
 

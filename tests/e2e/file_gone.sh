@@ -6,9 +6,9 @@
 #     program with 0, and the file is there again with every item, the pad's
 #     line, and passes the integrity check;
 #  2. the program starts on it again; the pad gets another line; another
-#     program puts a file of its own in its place; Ctrl+Q says once where the
-#     items were written, the pad's question is answered Yes, the program ends
-#     with 0; the other program's file is untouched, and the items and both
+#     program puts a file of its own in its place; the program says once,
+#     within a second, where the items were written; at Ctrl+Q the pad's
+#     question is answered Yes, the program ends with 0; the other program's file is untouched, and the items and both
 #     lines are in "<name> recovered.zuk".
 # Arguments: program, helper.
 set -euo pipefail
@@ -63,8 +63,8 @@ wait $pid || fail "the program ended with $?"
 # 2. Replaced, then Ctrl+Q.
 start_with_pad "typed before the other file came"
 mv -- "$other" "$db"
-"$helper" keys "$title" Control+q || fail "no keys"
 e2e_answer "Veltrano Zedozada" Return
+"$helper" keys "$title" Control+q || fail "no keys"
 e2e_answer "Bruvo - Pad" Return
 ended || fail "the program did not end"
 exit_with_program

@@ -7,12 +7,14 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "platform/guard.h"
 #include "platform/paths.h"
 #include "platform/forms.h"
 #include "startup/program_lock.h"
 #include "startup/program_start.h"
 #include "startup/shutdown.h"
 #include "store/commands.h"
+#include "store/progress_window.h"
 #include "store/screen_geometry.h"
 #include "store/viewer_services.h"
 #include "tests/startup/main_window_world.h"
@@ -446,6 +448,129 @@ TEST_F(ShutdownFileGone, TheSwitchWritesTheItemsOfADeletedFileAgainFirst) {
     EXPECT_EQ(GLB_db_path, second);
     EXPECT_EQ(startup_hooks::ended_count, 0);
     startup_hooks::ended_count = 1;  // the check below reads the file as after an end
+    expectKeptIn(path_);
+}
+
+// Within the session: the file is written again as soon as the program
+// notices, once, so that the saves that follow go to the items' file rather
+// than each failing with the engine's "read-only" error.
+class ShutdownFileGoneInSession : public ShutdownFileGone {
+protected:
+    // A save of a command, through the guard as from a button.
+    bool save(const QString& title) {
+        return platform::guarded([&] {
+            GLB_db->execute(QStringLiteral("update repos set item_title = ? where item_nr = 1"), {title});
+        });
+    }
+    void expectOneMessageAndLaterSavesKept(const QString& kept, const QString& note = {}) {
+        EXPECT_EQ(world.dialogs->messages(),
+                  QStringList{QStringLiteral("Database 'my notes [1].zuk' was deleted or replaced by another program "
+                                             "while it was open. Its items have been written again to '") +
+                              kept + QStringLiteral("'.") + note});
+        EXPECT_EQ(GLB_db_path, kept);
+        EXPECT_TRUE(main()->windowTitle().contains(QFileInfo(kept).completeBaseName())) << main()->windowTitle().toStdString();
+        EXPECT_TRUE(save(QStringLiteral("saved 'after' * ?")));
+        EXPECT_TRUE(save(QStringLiteral("saved again")));
+        One_second_tick();
+        EXPECT_EQ(world.dialogs->messages().size(), 1) << "told once";
+        EXPECT_EQ(startup_hooks::ended_count, 0);
+        Close_session();
+        auto db = platform::Database::open(kept, kPassword);
+        EXPECT_EQ(db->integrityCheck(), QStringLiteral("ok"));
+        EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from repos where cat = 'Work ''Q1'' [x]'")).toInt(), 200);
+        EXPECT_EQ(db->scalar(QStringLiteral("select item_title from repos where item_nr = 1")).toString(),
+                  QStringLiteral("saved again"));
+    }
+};
+
+TEST_F(ShutdownFileGoneInSession, TheTickWritesADeletedFileAgainBeforeTheNextSave) {
+    openUsersStore();
+    ASSERT_TRUE(QFile::remove(path_));
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    One_second_tick();
+    expectOneMessageAndLaterSavesKept(path_);
+}
+
+TEST_F(ShutdownFileGoneInSession, AKeyWritesAReplacedFileAgainBesideItBeforeItsCommand) {
+    openUsersStore();
+    const QString other = store(QStringLiteral("other.zuk"));
+    ASSERT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(path_).constData()), 0);
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    QTest::keyClick(main(), Qt::Key_F3);
+    expectOneMessageAndLaterSavesKept(QFileInfo(path_).absolutePath() + QStringLiteral("/my notes [1] recovered.zuk"));
+    EXPECT_EQ(platform::Database::open(path_)->scalar(QStringLiteral("select count(*) from repos")).toInt(), 1);
+}
+
+// Moved away (renamed in a file manager): the name is free, so the items are
+// written again there; the moved file stays as it was.
+TEST_F(ShutdownFileGoneInSession, AFileMovedAwayIsWrittenAgainAtItsName) {
+    openUsersStore();
+    One_second_tick();
+    const QString moved = QFileInfo(path_).absolutePath() + QStringLiteral("/moved away.zuk");
+    ASSERT_EQ(::rename(QFile::encodeName(path_).constData(), QFile::encodeName(moved).constData()), 0);
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    One_second_tick();
+    expectOneMessageAndLaterSavesKept(path_);
+    EXPECT_EQ(platform::Database::open(moved, kPassword)->scalar(QStringLiteral("select count(*) from repos")).toInt(),
+              200);
+}
+
+// A long run that lets the program answer between its steps (its progress
+// window up) keeps its connection: the tick waits for its end.
+TEST_F(ShutdownFileGoneInSession, ALongRunKeepsItsConnectionUntilItEnds) {
+    openUsersStore();
+    ASSERT_TRUE(QFile::remove(path_));
+    Show_please_wait(QStringLiteral("Exporting"));
+    auto rows = GLB_db->openRecordset(QStringLiteral("select item_nr from repos order by item_nr"));
+    int read = 0;
+    for (; !rows->eof(); rows->moveNext()) {
+        if (++read == 100) One_second_tick();
+        EXPECT_EQ(rows->value(0).toInt(), read);
+    }
+    EXPECT_EQ(read, 200);
+    EXPECT_TRUE(world.dialogs->messages().isEmpty());
+    rows.reset();
+    Unload_please_wait();
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    One_second_tick();
+    expectOneMessageAndLaterSavesKept(path_);
+}
+
+// A save that meets the file before the program noticed: no engine error;
+// the items are written again once the command has ended, and the message
+// says that this change must be made again.
+TEST_F(ShutdownFileGoneInSession, ASaveThatMeetsTheLostFileIsToldInTheMessageThatFollows) {
+    openUsersStore();
+    ASSERT_TRUE(QFile::remove(path_));
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    EXPECT_FALSE(save(QStringLiteral("lost")));
+    QTRY_COMPARE(world.dialogs->messages().size(), 1);
+    expectOneMessageAndLaterSavesKept(path_, QStringLiteral("\nThe change being saved when this was found could not be "
+                                                            "saved: please make it again."));
+}
+
+// The items cannot be written again (a full disk): told once, not at each
+// tick or save; the end tries again.
+TEST_F(ShutdownFileGoneInSession, ItemsThatCannotBeWrittenAgainAreToldOnce) {
+    openUsersStore();
+    ASSERT_TRUE(QFile::remove(path_));
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    {
+        const testsupport::FileSizeLimit full_disk(64 * 1024);
+        One_second_tick();
+        One_second_tick();
+    }
+    ASSERT_EQ(world.dialogs->messages().size(), 1);
+    EXPECT_TRUE(world.dialogs->messages().front().contains(QStringLiteral("could not be written again")));
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    EXPECT_FALSE(save(QStringLiteral("lost")));
+    ASSERT_EQ(world.dialogs->messages().size(), 2);
+    EXPECT_EQ(world.dialogs->messages().back(),
+              QStringLiteral("Database 'my notes [1].zuk' was deleted or replaced by another program while it was "
+                             "open, so this change could not be saved."));
+    world.dialogs->prompts.clear();
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    End_program();
     expectKeptIn(path_);
 }
 
