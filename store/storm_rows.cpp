@@ -16,14 +16,15 @@ std::vector<StormSourceRow> Read_storm_rows(const QString& sql, bool categories,
     // Only the fields a tag needs are read, one row at a time, and the reading
     // stops at max_rows: over a collection of 100,000 items with long contents
     // the engine reads a hundred rows, not the whole collection. A field the
-    // query lacks raises the engine's error, as reading it would.
+    // query lacks raises the engine's error, as reading it would. The query
+    // ends on a line of its own, so that a closing comment keeps to itself.
     QString inner = sql.trimmed();
     while (inner.endsWith(QLatin1Char(';'))) inner = inner.chopped(1).trimmed();
     const QString fields = categories ? QStringLiteral("cat") : QStringLiteral("item_nr, item_title, item_content, cat");
     std::vector<StormSourceRow> rows;
     if (max_rows <= 0) return rows;
     try {
-        platform::forEachRow(Session_db(), QStringLiteral("select ") + fields + QStringLiteral(" from (") + inner + QLatin1Char(')'),
+        platform::forEachRow(Session_db(), QStringLiteral("select ") + fields + QStringLiteral(" from (") + inner + QStringLiteral("\n)"),
                              {}, [&](const platform::RowView& v) {
                                  StormSourceRow r;
                                  if (categories) {

@@ -341,6 +341,19 @@ TEST_F(StormTest, InsertRefusesATitleLongerThanTheTitleField) {
     EXPECT_EQ(w->Tag_count(), 2);
 }
 
+TEST_F(StormTest, AQueryEndingInACommentOrSemicolonsShowsItsTags) {
+    Open_store(Items("Agenda", "Work", 3));
+    for (const char* sql : {"select * from repos where collection='Agenda' -- the agenda",
+                            "select * from repos where collection='Agenda';; "}) {
+        SCOPED_TRACE(sql);
+        f_storm* w = Open(sql, "Work", 1);
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->Tag_count(), 3);
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 TEST_F(StormTest, InsertRulesOfNumericCollectionsAllCollectionsAndTheLimit) {
     auto rows = Items("World chrono", "Years", 1);
     rows.push_back({.collection = "Agenda", .cat = "Work", .title = "last one"});
