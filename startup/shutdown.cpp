@@ -59,6 +59,13 @@ bool changeLost = false;
 // The file whose items could not be written again between commands: the
 // end and the switch try again, and say so.
 QString keepFailedFor;
+// The file that was moved away whole (its folder renamed, a disk taken out)
+// and whose items could not be written again at its name: they are in the
+// moved file, so the end goes on, and the user was told.
+QString movedKeptFor;
+// Whether the last check found the session's file moved away whole: still
+// open here under another name, not deleted.
+bool movedAway = false;
 
 // The session's file as first seen at its name (its device and inode, which
 // stay its own while it is open): once the name leads elsewhere or nowhere,
@@ -175,6 +182,8 @@ void reset() {
     gEnd = {};
     changeLost = false;
     keepFailedFor.clear();
+    movedKeptFor.clear();
+    movedAway = false;
     seenFile = {};
     Refresh_quiet_when_locked(false);
 }
@@ -251,6 +260,7 @@ namespace {
 // deleted it, moved it away or put another file in its place. The engine then
 // refuses every write to it, and the items go with the last connection.
 bool sessionFileGone(const QString& db_path) {
+    movedAway = false;
     if (!GLB_db || !GLB_db->isOpen() || db_path.isEmpty()) return false;
     struct stat at_name {};
     const bool named = ::stat(QFile::encodeName(db_path).constData(), &at_name) == 0;
@@ -265,7 +275,7 @@ bool sessionFileGone(const QString& db_path) {
     QSet<QByteArray> names{QFile::encodeName(info.absoluteFilePath()) + " (deleted)"};
     if (!folder.isEmpty()) names << QFile::encodeName(folder + QLatin1Char('/') + info.fileName()) + " (deleted)";
     const QDir fds(QStringLiteral("/proc/self/fd"));
-    bool open_at_name = false, deleted_at_name = false, seen_open = false;
+    bool open_at_name = false, deleted_at_name = false, seen_open = false, seen_linked = false;
     for (const QString& fd : fds.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
         const QByteArray link = QFile::encodeName(fds.filePath(fd));
         char target[4096];
@@ -274,12 +284,16 @@ bool sessionFileGone(const QString& db_path) {
         struct stat open_file {};
         if (::stat(link.constData(), &open_file) != 0) continue;
         if (named && open_file.st_dev == at_name.st_dev && open_file.st_ino == at_name.st_ino) open_at_name = true;
-        if (seen && open_file.st_dev == seenFile.device && open_file.st_ino == seenFile.inode) seen_open = true;
+        if (seen && open_file.st_dev == seenFile.device && open_file.st_ino == seenFile.inode) {
+            seen_open = true;
+            seen_linked = seen_linked || open_file.st_nlink > 0;
+        }
     }
     if (open_at_name) {
         seenFile = {db_path, GLB_session_closings, at_name.st_dev, at_name.st_ino};
         return false;
     }
+    movedAway = !deleted_at_name && seen_open && seen_linked;
     return deleted_at_name || seen_open;
 }
 
@@ -309,7 +323,7 @@ void tellOrTrace(const QString& text) {
 
 bool Keep_database_file() {
     const QString db_path = GLB_db_path;
-    if (!sessionFileGone(db_path)) return true;
+    if (db_path == movedKeptFor || !sessionFileGone(db_path)) return true;
     const QString file = QFileInfo(db_path).fileName();
     if (GLB_db->inTransaction()) {
         tellOrTrace(QStringLiteral("Database '%1' was deleted or replaced by another program while it was open, and "
@@ -328,10 +342,27 @@ bool Keep_database_file() {
     } catch (const std::exception& e) {
         QFile::remove(temp);
         auto* engine = dynamic_cast<const platform::Error*>(&e);
+        const QString why = engine ? engine->description() : QString::fromLocal8Bit(e.what());
+        const QString lost = changeLost ? QStringLiteral("\nThe change being saved when this was found could not be "
+                                                         "saved.")
+                                        : QString();
+        changeLost = false;
+        if (movedAway) {
+            // Its folder renamed or its disk taken out: the items are whole in
+            // the moved file, and no end needs to wait for them.
+            movedKeptFor = db_path;
+            tellOrTrace(QStringLiteral("Database '%1' was moved away by another program while it was open, and its "
+                                       "items could not be written again at its name: %2\nThe items are in the "
+                                       "moved file; changes made from now on cannot be saved.")
+                            .arg(file, why) +
+                        lost);
+            return true;
+        }
         tellOrTrace(QStringLiteral("Database '%1' was deleted or replaced by another program while it was open, and "
                                    "its items could not be written again: %2\nFree some space on the disk or save "
                                    "the database under another name, then try again.")
-                        .arg(file, engine ? engine->description() : QString::fromLocal8Bit(e.what())));
+                        .arg(file, why) +
+                    lost);
         return false;
     }
     // From here on the items are in the kept file: the session and the next
@@ -343,17 +374,24 @@ bool Keep_database_file() {
         Scrivi_parametro_in_registro(QStringLiteral("last_db_file"), kept);
     } catch (...) {
     }
+    QString reopen_error;
     try {
         GLB_db = platform::Database::open(kept, password);
         GLB_db->useSessionCache();
         GLB_db_open = -1;
-    } catch (...) {
-        // The copy is written and whole; the end goes on without a session.
+    } catch (const std::exception& e) {
+        // The copy is written and whole; the session cannot go on in it.
+        auto* engine = dynamic_cast<const platform::Error*>(&e);
+        reopen_error = engine ? engine->description() : QString::fromLocal8Bit(e.what());
     }
     Set_main_window_title();
     QString text = QStringLiteral("Database '%1' was deleted or replaced by another program while it was open. Its "
                                   "items have been written again to '%2'.")
                        .arg(file, kept);
+    if (!reopen_error.isEmpty())
+        text += QStringLiteral("\nThat file could not be opened again (%1): changes made from now on cannot be "
+                               "saved. Close the program and start it on that file.")
+                    .arg(reopen_error);
     if (changeLost)
         text += QStringLiteral("\nThe change being saved when this was found could not be saved: please make it again.");
     changeLost = false;
@@ -378,14 +416,16 @@ bool betweenCommands() {
 // there. Where that cannot be now, the user is told plainly instead.
 bool tellFailedSave(long number, const QString&) {
     if (number != platform::kErrNotUpdatable || !sessionFileGone(GLB_db_path)) return false;
-    if (QThread::currentThread()->loopLevel() <= 1 && keepFailedFor != GLB_db_path) {
+    const bool moved = GLB_db_path == movedKeptFor;
+    if (QThread::currentThread()->loopLevel() <= 1 && keepFailedFor != GLB_db_path && !moved) {
         changeLost = true;
         platform::runLater([] { Keep_database_file_between_commands(); });
         return true;
     }
-    tellOrTrace(QStringLiteral("Database '%1' was deleted or replaced by another program while it was open, so "
-                               "this change could not be saved.")
-                    .arg(QFileInfo(GLB_db_path).fileName()));
+    tellOrTrace(QStringLiteral("Database '%1' was %2 by another program while it was open, so this change could "
+                               "not be saved.")
+                    .arg(QFileInfo(GLB_db_path).fileName(),
+                         moved ? QStringLiteral("moved away") : QStringLiteral("deleted or replaced")));
     return true;
 }
 const bool failedSaveFilterInstalled = (Set_error_message_filter(&tellFailedSave), true);
@@ -394,7 +434,7 @@ const bool failedSaveFilterInstalled = (Set_error_message_filter(&tellFailedSave
 
 void Keep_database_file_between_commands() {
     static bool running = false;
-    if (running || !betweenCommands() || GLB_db_path == keepFailedFor) return;
+    if (running || !betweenCommands() || GLB_db_path == keepFailedFor || GLB_db_path == movedKeptFor) return;
     if (!sessionFileGone(GLB_db_path)) return;
     running = true;
     const QString path = GLB_db_path;

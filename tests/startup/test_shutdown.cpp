@@ -365,14 +365,14 @@ TEST_F(Shutdown, AViewThatStaysOpenStopsTheSwitch) {
 // once where the items are.
 class ShutdownFileGone : public Shutdown {
 protected:
-    void openUsersStore() {
+    void openUsersStore(const QString& folder = {}) {
         std::vector<testsupport::ItemRow> rows;
         for (int i = 1; i <= 200; ++i)
             rows.push_back({.collection = i % 2 ? QStringLiteral("Agenda") : QStringLiteral("Books"),
                             .cat = QStringLiteral("Work 'Q1' [x]"),
                             .title = QStringLiteral("item %1 * ? %").arg(i),
                             .content = QString(5000, QLatin1Char('a' + i % 26))});
-        path_ = store(QStringLiteral("my notes [1].zuk"), {{"mdiform_left", "1500"}}, kPassword, rows);
+        path_ = store(folder + QStringLiteral("my notes [1].zuk"), {{"mdiform_left", "1500"}}, kPassword, rows);
         open(path_, kPassword);
         platform::setWindowTwips(main(), {900, 450, 9000, 6000});
     }
@@ -513,6 +513,32 @@ TEST_F(ShutdownFileGoneInSession, AFileMovedAwayIsWrittenAgainAtItsName) {
     expectOneMessageAndLaterSavesKept(path_);
     EXPECT_EQ(platform::Database::open(moved, kPassword)->scalar(QStringLiteral("select count(*) from repos")).toInt(),
               200);
+}
+
+// The file's folder renamed (or its disk taken out): the name cannot take
+// the items again, but they are whole in the moved file. The user is told
+// once, saves say they could not be made, and the program ends.
+TEST_F(ShutdownFileGoneInSession, AFolderMovedAwayWithTheFileLetsTheProgramEnd) {
+    openUsersStore(QStringLiteral("sub 'a' [1]/"));
+    One_second_tick();
+    const QString folder = QFileInfo(path_).absolutePath();
+    ASSERT_EQ(::rename(QFile::encodeName(folder).constData(), QFile::encodeName(folder + " moved").constData()), 0);
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    One_second_tick();
+    One_second_tick();
+    ASSERT_EQ(world.dialogs->messages().size(), 1);
+    EXPECT_TRUE(world.dialogs->messages().front().startsWith(
+        QStringLiteral("Database 'my notes [1].zuk' was moved away by another program while it was open")))
+        << world.dialogs->messages().front().toStdString();
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    EXPECT_FALSE(save(QStringLiteral("lost")));
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    End_program();
+    EXPECT_EQ(startup_hooks::ended_count, 1);
+    EXPECT_FALSE(QFileInfo::exists(path_));
+    Close_session();
+    auto db = platform::Database::open(folder + QStringLiteral(" moved/my notes [1].zuk"), kPassword);
+    EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from repos where cat = 'Work ''Q1'' [x]'")).toInt(), 200);
 }
 
 // A long run that lets the program answer between its steps (its progress
