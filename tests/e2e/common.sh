@@ -99,6 +99,43 @@ e2e_past_due_notice() {
   sleep 1
 }
 
+# The stores of a run where another program takes the database file away:
+# $db (10,000 items of "Agenda", past due ones among them), $kept (where the
+# items go when another file takes the name), $other (that other program's
+# file) and $items (the items' count).
+e2e_file_gone_stores() {
+  db="$HOME/data/gone's [db].zuk"
+  kept="$HOME/data/gone's [db] recovered.zuk"
+  other="$HOME/data/other.zuk"
+  "$helper" make-store "$db"
+  "$helper" user-collection "$db" Agenda 10000
+  "$helper" make-store "$other"
+  e2e_set_params "$db" - show_toolbar Y lock_interval 0 mind_mgt N show_tips_on_startup N \
+    sound_path_startup none sound_path_expirations none
+  items="$("$helper" query "$db" "select count(*) from repos")"
+}
+
+# Starts the traced program on $db, answers the notice of the items past due
+# (which may come once a day) and closes the calendar it opens, then opens
+# the pad from the general menu.
+e2e_start_to_pad() {
+  : > "$trace"
+  start_traced_program "$db" "$title"
+  for _ in $(seq 300); do
+    grep -q "Open_calendar after load" <(tr -d '\r' < "$trace") && break
+    if "$helper" wait-title "Veltrano Zedozada Information Manager" 0.1 >/dev/null 2>&1; then
+      sleep 1
+      "$helper" keys "Veltrano Zedozada Information Manager" Return || fail "no keys"
+    fi
+  done
+  wait_trace "Open_calendar after load" || fail "no calendar"
+  sleep 1
+  "$helper" keys "$title" Escape || fail "no keys"
+  sleep 1
+  e2e_general_menu 27
+  sleep 2
+}
+
 # e2e_open_collection_map collection: the general menu's "Open tag map for
 # collection..." (its 12th entry), then the first collection of its list,
 # which must be the one named; waits for its map in the trace.

@@ -17,37 +17,13 @@ helper="$2"
 source "$(dirname "$0")/common.sh"
 e2e_traced_world
 
-db="$HOME/data/gone's [db].zuk"
-kept="$HOME/data/gone's [db] recovered.zuk"
-other="$HOME/data/other.zuk"
-"$helper" make-store "$db"
-"$helper" user-collection "$db" Agenda 10000
-"$helper" make-store "$other"
-e2e_set_params "$db" - show_toolbar Y lock_interval 0 mind_mgt N show_tips_on_startup N \
-  sound_path_startup none sound_path_expirations none
-items="$("$helper" query "$db" "select count(*) from repos")"
+e2e_file_gone_stores
 
 e2e_inner_script <<'INNER'
 program="$1"; helper="$2"; db="$3"; other="$4"; trace="$5"
 title="Bruvo ("
 start_with_pad() {
-  : > "$trace"
-  start_traced_program "$db" "$title"
-  # The items past due: their notice (not again on the same day), then the
-  # calendar, which Esc closes.
-  for _ in $(seq 300); do
-    grep -q "Open_calendar after load" <(tr -d '\r' < "$trace") && break
-    if "$helper" wait-title "Veltrano Zedozada Information Manager" 0.1 >/dev/null 2>&1; then
-      sleep 1
-      "$helper" keys "Veltrano Zedozada Information Manager" Return || fail "no keys"
-    fi
-  done
-  wait_trace "Open_calendar after load" || fail "no calendar"
-  sleep 1
-  "$helper" keys "$title" Escape || fail "no keys"
-  sleep 1
-  e2e_general_menu 27
-  sleep 2
+  e2e_start_to_pad
   "$helper" type "$title" "$1" || fail "no typing"
   sleep 0.5
 }
