@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "store/utilities.h"
+#include "store/whole_characters.h"
 
 namespace {
 const QString kTimeOnly = QStringLiteral("time only");
@@ -17,10 +18,9 @@ QString timeText(const QTime& t) {
 }  // namespace
 
 QString Calendar_list_line(const QString& visible_text, qint64 item_nr) {
-    QString visible = visible_text.left(kCalendarVisibleWidth);
     // A character of two text units (an emoji) across the cut is left out whole.
-    if (visible.size() == kCalendarVisibleWidth && visible.back().isHighSurrogate()) visible.chop(1);
-    visible = visible.leftJustified(kCalendarVisibleWidth, QLatin1Char(' '));
+    const QString visible =
+        Left_whole_characters(visible_text, kCalendarVisibleWidth).leftJustified(kCalendarVisibleWidth, QLatin1Char(' '));
     return visible + QStringLiteral("%1").arg(item_nr, 8, 10, QLatin1Char('0'));
 }
 

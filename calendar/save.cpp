@@ -137,8 +137,8 @@ void f_calendar::Check_save(bool ask, bool& result) {
         };
         fields.keep_expiry = stored && keep(VL_shown_exp, t_date_exp->value(), stored->expiry);
         fields.keep_remind = stored && keep(VL_shown_rem, t_date_rem->value(), stored->remind);
-        const QDateTime told_expiry = fields.keep_expiry && stored ? stored->expiry : expiry;
-        const QDateTime told_remind = fields.keep_remind && stored ? stored->remind : remind;
+        const QDateTime told_expiry = fields.keep_expiry ? stored->expiry : expiry;
+        const QDateTime told_remind = fields.keep_remind ? stored->remind : remind;
         fields.notified =
             stored ? Calendar_notified_on_update(told_expiry, told_remind, stored->notified, now) : QDateTime();
         const Shown_texts& shown = VL_shown_texts;

@@ -98,8 +98,10 @@ struct Walk_entry {
 };
 
 // The entries of one folder (hidden ones left out) that are folders (links
-// to folders are not followed) or files (links followed, broken ones left
+// to folders are not followed) or pictures (links followed, broken ones left
 // out), by name ignoring case. Names that cannot be spelled back are counted.
+// What the folder's listing tells of an entry's kind spares a stat of it; no
+// other file is looked at.
 std::vector<Walk_entry> Folder_tree_entries(const QString& folder, Left_out_count& left_out) {
     std::vector<Walk_entry> entries;
     const Open_folder dir = Open_folder_entries(QFile::encodeName(folder));
@@ -107,20 +109,25 @@ std::vector<Walk_entry> Folder_tree_entries(const QString& folder, Left_out_coun
     const int dir_fd = ::dirfd(dir.get());
     while (const dirent* e = ::readdir(dir.get())) {
         if (e->d_name[0] == '.') continue;  // hidden, and "." and ".."
-        struct stat st {};
-        if (::fstatat(dir_fd, e->d_name, &st, 0) != 0) continue;
-        bool is_folder = S_ISDIR(st.st_mode);
-        if (is_folder) {
-            struct stat own {};
-            if (::fstatat(dir_fd, e->d_name, &own, AT_SYMLINK_NOFOLLOW) != 0) continue;
-            if (S_ISLNK(own.st_mode)) continue;
-        } else if (!S_ISREG(st.st_mode)) {
+        const QString name = QFile::decodeName(e->d_name);
+        bool is_folder = e->d_type == DT_DIR;
+        if (!is_folder && e->d_type != DT_UNKNOWN && !Is_picture_file_name(name)) continue;
+        if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
+            struct stat st {};
+            if (::fstatat(dir_fd, e->d_name, &st, 0) != 0) continue;
+            is_folder = S_ISDIR(st.st_mode);
+            if (is_folder) {
+                struct stat own {};
+                if (::fstatat(dir_fd, e->d_name, &own, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(own.st_mode)) continue;
+            } else if (!S_ISREG(st.st_mode) || !Is_picture_file_name(name)) {
+                continue;
+            }
+        } else if (!is_folder && e->d_type != DT_REG) {
             continue;
         }
-        const QString name = QFile::decodeName(e->d_name);
         if (QFile::encodeName(name) != e->d_name) {
             if (is_folder) ++left_out.folders;
-            else if (Is_picture_file_name(name)) ++left_out.pictures;
+            else ++left_out.pictures;
             continue;
         }
         entries.push_back({name, name.toLower(), is_folder});

@@ -507,7 +507,7 @@ void f_edit::Exit_without_saving() {
     if (closed_) return;
     Edit_loading = true;
     t_title->setPlainText(Edit_orig_title);
-    if (content_dirty_) Set_boxes(Edit_orig_title, Edit_orig_content);
+    if (content_dirty_) Set_content(Edit_orig_content);
     Edit_loading = false;
     Close_without_question();
 }

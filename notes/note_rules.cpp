@@ -13,19 +13,15 @@ QString Text_for_box(const QString& stored) { return platform::lineFeeds(stored)
 QString Text_for_store(const QString& box_text) { return platform::crLineFeeds(box_text); }
 
 QString Text_as_box_holds(const QString& text) {
-    auto is_break = [](QChar c) {
-        return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::ParagraphSeparator ||
-               c == QChar::LineSeparator || c.unicode() == 0xFDD0 || c.unicode() == 0xFDD1;
+    auto is_separator = [](QChar c) {
+        return c == QChar::ParagraphSeparator || c == QChar::LineSeparator || c.unicode() == 0xFDD0 ||
+               c.unicode() == 0xFDD1;
     };
-    if (std::none_of(text.begin(), text.end(), [&](QChar c) { return is_break(c) && c != QLatin1Char('\n'); }))
-        return text;
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n')) continue;
-        out += is_break(c) ? QChar(QLatin1Char('\n')) : c;
-    }
+    QString out = platform::lineFeeds(text);
+    // A long text without separators is handed back as it is, not copied.
+    if (std::none_of(out.cbegin(), out.cend(), is_separator)) return out;
+    for (QChar& c : out)
+        if (is_separator(c)) c = QLatin1Char('\n');
     return out;
 }
 

@@ -7,7 +7,7 @@ namespace {
 // The text with each line end written as `end`.
 QString withLineEnds(const QString& text, QStringView end) {
     QString out;
-    out.reserve(text.size() + (end.size() > 1 ? text.count(QLatin1Char('\n')) + text.count(QLatin1Char('\r')) : 0));
+    out.reserve(text.size() + (end.size() > 1 ? text.size() / 16 : 0));
     const QChar* p = text.constData();
     const QChar* const stop = p + text.size();
     const QChar* run = p;

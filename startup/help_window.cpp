@@ -167,7 +167,6 @@ Help_window::Help_window() : QWidget(nullptr, Qt::Window) {
 }
 
 bool Help_window::Show_topic(long context) {
-    const QString folder = Help_folder();
     const QString page = Help_page_path(Help_page_name(context));
     browser->setSearchPaths({ownHelpFolder(), installedHelpFolder()});
     if (!page.isEmpty()) {
@@ -175,6 +174,8 @@ bool Help_window::Show_topic(long context) {
         current_ = Help_page_name(context);
         return true;
     }
+    // The folder's index is read and checked only for this message.
+    const QString folder = Help_folder();
     browser->setHtml(QStringLiteral("<h2>Help topic not found</h2><p>There is no help page for topic %1 in the folder "
                                     "%2.</p><p><a href=\"%3\">Contents</a></p>")
                          .arg(context)

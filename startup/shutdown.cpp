@@ -312,10 +312,7 @@ QString keptName(const QString& db_path) {
 }
 
 void tellOrTrace(const QString& text) {
-    try {
-        Write_trace(text);
-    } catch (...) {
-    }
+    Write_trace(text);
     if (!gEnd.quiet) platform::msgBox(text, platform::Buttons::Ok, platform::Icon::Exclamation);
 }
 
@@ -487,7 +484,8 @@ void Save_main_window_position() {
     if (w->Place_pending()) return;
     // Whole numbers in the file's own notation, whatever the locale.
     auto text = [](double v) { return QString::number(static_cast<float>(v), 'g', 9); };
-    Keep_database_file();
+    // Within an end its own check came first ("Save and quit" comes here before it).
+    if (gEnd.depth == 0) Keep_database_file();
     endWrite([&] {
         Set_general_param(QStringLiteral("mdiform_top"), text(Form_top(w)));
         Set_general_param(QStringLiteral("mdiform_left"), text(Form_left(w)));

@@ -1,4 +1,5 @@
 #include "store/item_export.h"
+#include "store/whole_characters.h"
 
 #include "platform/module_state.h"
 
@@ -525,8 +526,7 @@ QString Format_item_line(const QString& title, const QString& content, const QVa
         QDateTime day;
         if (!isDateText(title, day)) return title;
         // The first 50 characters, less an emoji (two of them) that the 50th would cut in half.
-        QString start = content.left(50);
-        if (content.size() > 50 && start.back().isHighSurrogate()) start.chop(1);
+        const QString start = Left_whole_characters(content, 50);
         QString line = Journal_date_text(day) + QStringLiteral(" - ") + start;
         if (content.size() > 50) line += QStringLiteral("...");
         return First_line(line);

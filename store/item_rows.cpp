@@ -1,5 +1,6 @@
 #include "store/view_protocol.h"
 #include "store/item_rows.h"
+#include "store/whole_characters.h"
 
 #include "platform/dialogs.h"
 #include "platform/twips.h"
@@ -15,8 +16,6 @@ using store_detail::Session_db;
 using store_detail::Trim_blanks;
 
 namespace {
-
-constexpr int kTitleWidth = 255;
 
 QVariant textOrNull(const QString& s) {
     return s.isEmpty() ? QVariant() : QVariant(s);
@@ -202,10 +201,7 @@ void Create_category_from_lines(const QString& content, const QString& map_name,
             if (line.isEmpty()) continue;
             // The title field holds 255 characters; a longer line is cut there,
             // before a character that would not fit whole (an emoji is two).
-            if (line.size() > kTitleWidth) {
-                line.truncate(kTitleWidth);
-                if (line.back().isHighSurrogate()) line.chop(1);
-            }
+            line = Left_whole_characters(line, kTitleFieldLength);
             try {
                 db.execute(QStringLiteral("insert into repos (collection, cat, item_title) values (?, ?, ?)"),
                            {collection, category, line});

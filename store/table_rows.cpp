@@ -1,7 +1,5 @@
 #include "store/table_rows.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <vector>
 
@@ -272,82 +270,33 @@ QVector<SeqRow> seqRows(const QString& sql, const QVariantList& params) {
 // The page cache of a transaction that rewrites many rows.
 constexpr qint64 kWriteCache = qint64(64) << 20;
 
-// One statement of the engine, prepared once and run many times.
-class Prepared {
-public:
-    Prepared(sqlite3* h, const char* sql) : h_(h) {
-        if (const int rc = sqlite3_prepare_v2(h, sql, -1, &s_, nullptr); rc != SQLITE_OK) fail(rc);
-    }
-    ~Prepared() { sqlite3_finalize(s_); }
-    Prepared(const Prepared&) = delete;
-    Prepared& operator=(const Prepared&) = delete;
-    sqlite3_stmt* get() const { return s_; }
-    void bind(int i, const QString& text) {
-        const QByteArray b = text.toUtf8();
-        sqlite3_bind_text(s_, i, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
-    }
-    // SQLITE_ROW or SQLITE_DONE; anything else raises.
-    int step() {
-        const int rc = sqlite3_step(s_);
-        if (rc != SQLITE_ROW && rc != SQLITE_DONE) fail(rc);
-        return rc;
-    }
-    void reset() {
-        sqlite3_reset(s_);
-        sqlite3_clear_bindings(s_);
-    }
-
-private:
-    [[noreturn]] void fail(int rc) {
-        const QString message = QString::fromUtf8(sqlite3_errmsg(h_));
-        if (s_) sqlite3_reset(s_);
-        const int primary = rc & 0xFF;
-        throw platform::Error(primary == SQLITE_FULL || primary == SQLITE_IOERR ? platform::kErrDiskFull
-                                                                                 : platform::kErrGeneral,
-                              message);
-    }
-    sqlite3* h_;
-    sqlite3_stmt* s_ = nullptr;
-};
-
-// Writes each item's new position (item_nr, position) through one prepared
-// statement, in the order of the numbers (the order of the table on disk).
-// Each row is rewritten whole, long contents included: the caller's
-// transaction holds a page cache as large as what the writes touch.
+// Writes each item's new position (item_nr, position), in the order of the
+// numbers (the order of the table on disk). Each row is rewritten whole,
+// long contents included: the caller's transaction holds a page cache as
+// large as what the writes touch.
 void Write_positions(std::vector<std::pair<qint64, qint64>>& changes) {
     platform::Database& db = Session_db();
     std::sort(changes.begin(), changes.end());
-    Prepared write(db.handle(), "update repos set seq=? where item_nr=?");
-    for (const auto& [item_nr, position] : changes) {
-        const QByteArray text = Position_text(position).toLatin1();
-        sqlite3_bind_text(write.get(), 1, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int64(write.get(), 2, item_nr);
-        write.step();
-        write.reset();
-    }
+    for (const auto& [item_nr, position] : changes)
+        db.execute(QStringLiteral("update repos set seq=? where item_nr=?"), {Position_text(position), item_nr});
 }
 
-// Renumbers the rows the query returns (item_nr, seq; values bound in
-// order) from 1, in one transaction: reads the order in one pass, then
-// writes the rows whose position text changes. A sort of a whole
-// collection of 100,000 items then takes about two seconds instead of ten.
-qint64 Renumber_in_order(const char* order_sql, const QStringList& params) {
+// Renumbers the rows the query returns (item_nr, seq) from 1, in one
+// transaction: reads the order in one pass, then writes the rows whose
+// position text changes. A sort of a whole collection of 100,000 items then
+// takes about two seconds instead of ten.
+qint64 Renumber_in_order(const QString& order_sql, const QVariantList& params) {
     platform::Database& db = Session_db();
     platform::Transaction t(db);
     Larger_page_cache cache(db, kWriteCache);
     std::vector<std::pair<qint64, qint64>> changes;
-    {
-        Prepared order(db.handle(), order_sql);
-        for (int i = 0; i < params.size(); ++i) order.bind(i + 1, params[i]);
-        qint64 counter = 0;
-        while (order.step() == SQLITE_ROW) {
-            ++counter;
-            const char* seq = reinterpret_cast<const char*>(sqlite3_column_text(order.get(), 1));
-            const QByteArray text = Position_text(counter).toLatin1();
-            if (seq && qstricmp(seq, text.constData()) == 0) continue;
-            changes.push_back({sqlite3_column_int64(order.get(), 0), counter});
-        }
-    }
+    qint64 counter = 0;
+    platform::forEachRow(db, order_sql, params, [&](const platform::RowView& row) {
+        ++counter;
+        const QByteArray text = Position_text(counter).toLatin1();
+        if (!row.isNull(1) && row.utf8(1).compare(text, Qt::CaseInsensitive) == 0) return;
+        changes.push_back({row.integer(0), counter});
+    });
     Write_positions(changes);
     t.commit();
     return static_cast<qint64>(changes.size());
@@ -390,13 +339,14 @@ bool Drop_item_before(const QString& collection, const QString& cat, qint64 targ
 
 qint64 Sort_category_items(const QString& collection, const QString& cat) {
     return Renumber_in_order(
-        "select item_nr, seq from repos where collection=? and cat=? order by item_title, item_content",
+        QStringLiteral("select item_nr, seq from repos where collection=? and cat=? order by item_title, item_content"),
         {collection, cat});
 }
 
 qint64 Sort_all_category_items(const QString& collection) {
-    return Renumber_in_order("select item_nr, seq from repos where collection=? order by cat, item_title, item_content",
-                             {collection});
+    return Renumber_in_order(
+        QStringLiteral("select item_nr, seq from repos where collection=? order by cat, item_title, item_content"),
+        {collection});
 }
 
 qint64 Replace_collection_everywhere(const QString& old_collection, const QString& new_collection) {
