@@ -18,7 +18,6 @@
 #include <QTextCursor>
 #include <utility>
 
-#include "notes/long_text_box.h"
 #include "notes/note_rules.h"
 #include "platform/text_box.h"
 #include "store/item_rows.h"
@@ -172,7 +171,7 @@ void f_edit::Set_content(const QString& content) {
     }
     content_pending_ = false;
     pending_content_.clear();
-    Show_long_text(t_testo, content);
+    Set_box_long_plain_text(t_testo, content);
 }
 
 void f_edit::Fill_pending_content() {
@@ -181,7 +180,7 @@ void f_edit::Fill_pending_content() {
     const QString content = std::exchange(pending_content_, QString());
     content_pending_ = false;
     filling_ = true;
-    Show_long_text(t_testo, content);
+    Set_box_long_plain_text(t_testo, content);
     filling_ = false;
     Set_hourglass(false);
 }

@@ -9,7 +9,6 @@
 #include <QTemporaryFile>
 #include <QVBoxLayout>
 
-#include "notes/long_text_box.h"
 #include "notes/navigation_rules.h"
 #include "notes/note_rules.h"
 #include "platform/text_box.h"
@@ -98,7 +97,7 @@ void f_pad::Load() {
     Pad_load_row(content);
     // A long text takes a while to show: the hourglass stays meanwhile.
     const QString shown = Text_for_box(content);
-    Show_long_text(t_testo, shown);
+    Set_box_long_plain_text(t_testo, shown);
     Pad_saved_text = Text_as_box_holds(shown);
     dirty_ = false;
     Set_hourglass(false);

@@ -3,6 +3,7 @@
 
 #include <QPlainTextEdit>
 #include <QString>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextOption>
 
@@ -32,16 +33,33 @@ inline bool Has_long_unbroken_run(const QString& text) {
     return false;
 }
 
-// Shows text in the box, wrapped as above.
-inline void Set_box_plain_text(QPlainTextEdit* box, const QString& text) {
+// Gives the box the wrapping of text, as above.
+inline void Wrap_box_for(QPlainTextEdit* box, const QString& text) {
     const QTextOption::WrapMode mode =
         Has_long_unbroken_run(text) ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
     if (box->wordWrapMode() != mode) {
         // The old text goes first so that it is not laid out again in the new mode.
-        box->clear();
+        box->document()->clear();
         box->setWordWrapMode(mode);
     }
+}
+
+// Shows text in the box, wrapped as above.
+inline void Set_box_plain_text(QPlainTextEdit* box, const QString& text) {
+    Wrap_box_for(box, text);
     box->setPlainText(text);
+}
+
+// Shows a text of any length in the box, wrapped as above. The box's own
+// setter goes over the whole text a second time to give it the cursor's
+// format, which doubles the wait for a content of megabytes: the text goes
+// straight into the box's document instead, with the cursor at the start and
+// nothing to undo.
+inline void Set_box_long_plain_text(QPlainTextEdit* box, const QString& text) {
+    Wrap_box_for(box, text);
+    box->document()->setPlainText(text);
+    box->document()->setModified(false);
+    box->moveCursor(QTextCursor::Start);
 }
 
 // Items' texts are shown as the user typed them: a title like "<b>x</b>" or
