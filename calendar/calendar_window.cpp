@@ -5,6 +5,7 @@
 
 #include "platform/forms.h"
 
+#include <algorithm>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -15,6 +16,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -96,6 +98,26 @@ void CalendarStripLabel::mousePressEvent(QMouseEvent* event) {
     platform::guarded([&] {
         if (event->button() == Qt::LeftButton) emit clicked(Index);
     });
+}
+
+void CalendarStripLabel::paintEvent(QPaintEvent* event) {
+    const QString caption = text();
+    const QRect box = contentsRect().adjusted(1, 0, -1, 0);
+    const int natural = fontMetrics().horizontalAdvance(caption);
+    if (caption.isEmpty() || box.width() <= 0 || natural <= box.width()) return QLabel::paintEvent(event);
+    // Too wide: the frame as usual, then the caption squeezed sideways down
+    // to half its width, and scaled down as a whole beyond that.
+    QFrame::paintEvent(event);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setPen(palette().color(foregroundRole()));
+    const double fit = static_cast<double>(box.width()) / natural;
+    const double sx = fit;
+    const double sy = std::min(1.0, fit / 0.5);
+    painter.translate(box.center().x() + 0.5, box.center().y() + 0.5);
+    painter.scale(sx, sy);
+    const QRectF unscaled(-natural / 2.0, -box.height() / (2.0 * sy), natural, box.height() / sy);
+    painter.drawText(unscaled, Qt::AlignCenter, caption);
 }
 
 CalendarListBox::CalendarListBox(QWidget* parent) : QListView(parent), lines_(new CalendarListModel(this)) {

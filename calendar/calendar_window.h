@@ -51,7 +51,9 @@ namespace calendar_module {
 void reset();
 }
 
-// A label of the day strip: a click chooses its day.
+// A label of the day strip: a click chooses its day. A caption wider than
+// the label (a count of 10,000 and more on a narrow day) is drawn narrower,
+// then smaller, so that all its digits show.
 class CalendarStripLabel : public QLabel {
     Q_OBJECT
 public:
@@ -68,6 +70,7 @@ signals:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 };
 
 // The month view: QCalendarWidget with the calendar's 42 cells, bold busy

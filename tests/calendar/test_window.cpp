@@ -3,6 +3,7 @@
 #include "tests/calendar/calendar_world.h"
 
 #include <QFile>
+#include <QImage>
 #include <QTableView>
 #include <functional>
 
@@ -347,6 +348,67 @@ TEST_F(CalendarTest, AnItemDueAndRemindedOnOneDayCountsOnceOnTheStrip) {
     for (const auto& [day, count] : days) {
         SCOPED_TRACE(day);
         EXPECT_EQ(w->Lab_histo[static_cast<size_t>(day - 3)]->text(), QString::fromLatin1(count));
+    }
+}
+
+namespace {
+
+// The columns of the label's picture holding ink of the caption (darker than
+// the label's background), inside its frame.
+std::pair<int, int> Ink_columns(CalendarStripLabel* label, int* ink_height) {
+    const QImage img = label->grab().toImage();
+    const QColor back = platform::colorFromPacked(label->BackColor());
+    int first = -1, last = -1, top = img.height(), bottom = -1;
+    for (int x = 1; x < img.width() - 1; ++x)
+        for (int y = 1; y < img.height() - 1; ++y)
+            if (qGray(img.pixel(x, y)) < qGray(back.rgb()) - 80) {
+                if (first < 0) first = x;
+                last = x;
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    *ink_height = bottom - top + 1;
+    return {first, last};
+}
+
+}  // namespace
+
+// A busy day of 10,000 and more item dates, and 100,000 expired ones: every
+// digit of the counts shows inside its label, at a height still read.
+TEST_F(CalendarTest, LargeCountsOnTheStripShowAllTheirDigits) {
+    Open_store();
+    GLB_db->execute(QStringLiteral(
+        "with recursive n(i) as (select 1 union all select i+1 from n where i<12345) "
+        "insert into repos (collection, cat, item_title, item_id, date_expiry, date_remind) "
+        "select 'Agenda', 'Misc', 'busy '||i, '', '2026-03-05 10:00:00', '2026-03-05 10:00:00' from n"));
+    GLB_db->execute(QStringLiteral(
+        "with recursive n(i) as (select 1 union all select i+1 from n where i<123456) "
+        "insert into repos (collection, cat, item_title, item_id, date_expiry, date_remind, date_notified) "
+        "select 'Agenda', 'Misc', 'old '||i, '', '2020-01-01 10:00:00', '2020-01-01 10:00:00', "
+        "'2020-01-01 10:00:00' from n"));
+    GLB_db->execute(QStringLiteral(
+        "insert into repos (collection, cat, item_title, item_id, date_expiry, date_remind) "
+        "values ('Agenda', 'Misc', 'one', '', '2026-03-06 10:00:00', '2026-03-06 10:00:00')"));
+    f_calendar* w = Open();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->Lab_histo[2]->text(), QStringLiteral("12345"));
+    ASSERT_EQ(w->Lab_histo_expired->text(), QStringLiteral("123456"));
+    int one_height = 0;
+    Ink_columns(w->Lab_histo[3], &one_height);
+    // The narrowest window the layout allows, and a wide one.
+    for (const int width : {300, 1150}) {
+        SCOPED_TRACE(width);
+        w->Frame()->resize(width, w->Frame()->height());
+        QApplication::processEvents();
+        for (CalendarStripLabel* label : {w->Lab_histo[2], w->Lab_histo_expired}) {
+            SCOPED_TRACE(label->text().toStdString());
+            int height = 0;
+            const auto [first, last] = Ink_columns(label, &height);
+            // A column clear of ink on each side: no digit is cut by the frame.
+            EXPECT_GT(first, 1);
+            EXPECT_LT(last, label->width() - 2);
+            EXPECT_GE(height * 10, one_height * 6);
+        }
     }
 }
 
