@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QUrl>
 #include <algorithm>
+#include <deque>
 #include <memory>
 
 #include "platform/clock.h"
@@ -40,6 +41,19 @@ void defaultPump(Step next) {
 std::function<void(Step)>& pump() {
     static std::function<void(Step)> p = defaultPump;
     return p;
+}
+
+// One modem call at a time: the call under way, and the numbers dialled
+// meanwhile, in order.
+struct ModemCall;
+std::weak_ptr<ModemCall>& activeCall() {
+    static std::weak_ptr<ModemCall> call;
+    return call;
+}
+
+std::deque<QString>& waitingNumbers() {
+    static std::deque<QString> numbers;
+    return numbers;
 }
 
 qint64 elapsedSince(qint64 start) {
@@ -126,6 +140,8 @@ void notFound(bool permission_denied) {
 namespace dialling_module {
 void reset() {
     pump() = defaultPump;
+    waitingNumbers().clear();
+    activeCall().reset();
 }
 void set_call_window(void (*show)(const QString& dialled), void (*hide)()) {
     callWindow().show = show;
@@ -193,13 +209,40 @@ bool Is_dialable(const QString& number, const QString& dialled) {
 
 // One call through a modem, from the search for the modem to the hang-up.
 // Each wait of the dialogue goes on from the pump.
+// One modem call at a time: the port is held from the search to the end
+// of the hang-up. A number dialled meanwhile waits here and is dialled once
+// the call before it has ended (when the last step holding it is done).
 struct ModemCall {
     QString dialled;
     QStringList ports;
     bool permission_denied = false;
     qint64 call_time = 0;
     std::shared_ptr<Modem> modem;
+    ~ModemCall();
 };
+
+void findModem(const std::shared_ptr<ModemCall>& call, int port_nr);
+
+void startModemCall(const QString& dialled) {
+    auto call = std::make_shared<ModemCall>();
+    call->dialled = dialled;
+    call->ports = Modem_ports();
+    activeCall() = call;
+    findModem(call, 1);
+}
+
+void dialNextWaiting() {
+    if (!activeCall().expired() || waitingNumbers().empty()) return;
+    const QString next = waitingNumbers().front();
+    waitingNumbers().pop_front();
+    startModemCall(next);
+}
+
+ModemCall::~ModemCall() {
+    // The port closes with the modem, before the next call opens it.
+    if (modem) modem->close();
+    if (!waitingNumbers().empty()) pump()([] { platform::guarded([] { dialNextWaiting(); }); });
+}
 
 void dialWith(const std::shared_ptr<ModemCall>& call);
 
@@ -241,7 +284,7 @@ void endCall(const std::shared_ptr<ModemCall>& call) {
     GLB_call_in_progress = false;
     call->modem->hangUp();
     const std::shared_ptr<Modem> modem = call->modem;
-    waitForOk(modem, platform::monotonicMs(), kHangUpAnswerMs, [modem](bool) {
+    waitForOk(modem, platform::monotonicMs(), kHangUpAnswerMs, [modem, call](bool) {
         modem->close();
         Set_hourglass(false);
     });
@@ -284,8 +327,9 @@ void Dial_number(const QString& number) {
         Dial_with_tapi(dialled);
         return;
     }
-    auto call = std::make_shared<ModemCall>();
-    call->dialled = dialled;
-    call->ports = Modem_ports();
-    findModem(call, 1);
+    if (!activeCall().expired() || !waitingNumbers().empty()) {
+        waitingNumbers().push_back(dialled);
+        return;
+    }
+    startModemCall(dialled);
 }

@@ -331,3 +331,35 @@ TEST_F(Dialling, TheHangUpReachesTheModemBeforeThePortCloses) {
 }
 
 }  // namespace
+
+// A second number dialled while the first call's hang-up still waits for the
+// modem's answer (a modem that hangs up without a word keeps the port up to
+// 2 seconds) is dialled once the first has hung up: nothing is refused.
+TEST_F(Dialling, ANumberDialledDuringTheHangUpOfAnotherIsDialledAfterIt) {
+    const QString port = QStringLiteral("/dev/ttyS0");
+    FakeSerial::Device m = modem();
+    m.answersHangUp = false;
+    serial->add(port, m);
+    bool second_dialled = false;
+    on_pump = [&] {
+        const QStringList sent = serial->commands(port);
+        if (!second_dialled && !sent.isEmpty() && sent.last() == QStringLiteral("ATH") &&
+            serial->devices[port].closes == 0) {
+            second_dialled = true;
+            ::Dial_number(QStringLiteral("222"));
+        }
+    };
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    Dial_number(QStringLiteral("111"));
+
+    ASSERT_TRUE(second_dialled);
+    EXPECT_EQ(serial->commands(port),
+              (QStringList{QStringLiteral("AT"), QStringLiteral("ATDT111;"), QStringLiteral("ATH"), QStringLiteral("AT"),
+                           QStringLiteral("ATDT222;"), QStringLiteral("ATH")}));
+    EXPECT_EQ(serial->devices[port].opens, 2);
+    EXPECT_EQ(serial->devices[port].closes, 2);
+    EXPECT_EQ(world.dialogs->messages(), (QStringList{kPickUp, kPickUp}));
+    EXPECT_FALSE(GLB_call_in_progress);
+    EXPECT_EQ(Please_wait_window(), nullptr);
+}

@@ -54,7 +54,8 @@ private:
             pending_.remove(0, cr + 1);
             if (!d.modem) continue;
             const bool dial = line.startsWith("ATD");
-            if (!dial || d.answersDial) d.input += "\r\nOK\r\n";
+            const bool hang_up = line == "ATH";
+            if ((!dial || d.answersDial) && (!hang_up || d.answersHangUp)) d.input += "\r\nOK\r\n";
         }
     }
 
@@ -97,6 +98,10 @@ std::unique_ptr<platform::SerialPort> FakeSerial::open(const QString& device, in
     Device& d = devices[device];
     if (d.openError != platform::SerialError::None) {
         error = d.openError;
+        return nullptr;
+    }
+    if (d.opens > d.closes) {
+        error = platform::SerialError::Busy;
         return nullptr;
     }
     ++d.opens;

@@ -25,6 +25,8 @@ public:
         bool echo = false;
         // Answers the dial command ("ATD...") with OK; false: stays silent after it.
         bool answersDial = true;
+        // Answers the hang-up ("ATH") with OK; false: stays silent after it.
+        bool answersHangUp = true;
         // The line is slow, as a real one at 300 baud: what is written
         // reaches the device at the next poll of the port, and closing the
         // port throws away what has not gone out yet.
@@ -37,7 +39,8 @@ public:
         QByteArray input;
     };
 
-    // The ports in the order of modemPorts(); a name not in devices cannot be opened.
+    // The ports in the order of modemPorts(); a name not in devices cannot be
+    // opened, nor one open already (the real ports are opened exclusively).
     QStringList ports;
     QMap<QString, Device> devices;
     // Devices opened, in order.
