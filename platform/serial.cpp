@@ -43,6 +43,10 @@ SerialError errorOf(int err) {
     }
 }
 
+// Longest wait for written characters to go out at close: a dial command
+// of 46 characters takes about 1.5 s at 300 baud.
+constexpr int kDrainMs = 2000;
+
 class TermiosPort : public SerialPort {
 public:
     explicit TermiosPort(int fd) : fd_(fd) {}
@@ -98,7 +102,19 @@ public:
 
     void close() override {
         if (fd_ < 0) return;
-        ::tcflush(fd_, TCIOFLUSH);
+        // Unread answers go; what was written (a hang-up, a dial just sent)
+        // still goes out: a short wait for the line, then anything stuck on
+        // it is dropped so that closing never hangs.
+        ::tcflush(fd_, TCIFLUSH);
+        for (int waited_ms = 0;; waited_ms += 5) {
+            int pending = 0;
+            if (::ioctl(fd_, TIOCOUTQ, &pending) != 0 || pending <= 0) break;
+            if (waited_ms >= kDrainMs) {
+                ::tcflush(fd_, TCOFLUSH);
+                break;
+            }
+            ::usleep(5000);
+        }
         ::close(fd_);
         fd_ = -1;
     }

@@ -91,6 +91,21 @@ TEST(Serial, ACommandAndItsAnswerThroughATerminal) {
     EXPECT_EQ(port->bytesAvailable(), 0);
 }
 
+// A line written just before the port closes (a hang-up, a dial) reaches
+// the other side whole: closing does not throw away what has not gone out.
+TEST(Serial, WhatIsWrittenBeforeClosingGoesOut) {
+    for (int run = 0; run < 40; ++run) {
+        SCOPED_TRACE(run);
+        Pty pty;
+        platform::SerialError error = platform::SerialError::Other;
+        auto port = platform::TermiosSerial().open(pty.device(), 300, error);
+        ASSERT_NE(port, nullptr);
+        ASSERT_TRUE(port->write("ATDT5551234;\r"));
+        port->close();
+        ASSERT_EQ(pty.received(13), QByteArray("ATDT5551234;\r"));
+    }
+}
+
 TEST(Serial, PortsThatCannotBeOpened) {
     platform::TermiosSerial serial;
     platform::SerialError error = platform::SerialError::None;
