@@ -22,11 +22,15 @@ QDateTime Local_date_time(const QDate& day, const QTime& time) { return platform
 
 namespace {
 
+// Steps by days and parts of a day go on the clock of the wall, as the item
+// was set: 12 hours after 20:00 is 08:00 also over a change of the clocks.
 QDateTime addDays(const QDateTime& d, double days) {
     const double whole = std::floor(days);
-    QDateTime r = d.addDays(static_cast<qint64>(whole));
+    QDateTime wall(d.date(), d.time(), Qt::UTC);
+    wall = wall.addDays(static_cast<qint64>(whole));
     const qint64 ms = std::llround((days - whole) * 86400000.0);
-    return ms ? r.addMSecs(ms) : r;
+    if (ms) wall = wall.addMSecs(ms);
+    return Local_date_time(wall.date(), wall.time());
 }
 
 // The k-th later month that has the day of d.

@@ -141,6 +141,12 @@ TEST(DaylightSaving, ATimeTheClocksSkipMovesOnAndIsNeverLost) {
         {"+M", D(2026, 1, 29, 2, 30), skipped},  // February has no 29th
         {"+Y", D(2025, 3, 29, 2, 30), skipped},
         {"+M", D(2026, 3, 29, 3, 30), D(2026, 4, 29, 3, 30)},
+        // Twice a day, at 8 and 20 o'clock, on the clock of the wall over
+        // both changes (12 hours of time would give 9 o'clock all summer).
+        {"+0.5", D(2026, 3, 28, 20), D(2026, 3, 29, 8)},
+        {"+0.5", D(2026, 10, 24, 20), D(2026, 10, 25, 8)},
+        {"+1.5", D(2026, 3, 28, 20), D(2026, 3, 30, 8)},
+        {"+0.5", D(2026, 3, 28, 14, 30), skipped},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
