@@ -2,6 +2,7 @@
 
 #include "platform/module_state.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QUrl>
 #include <algorithm>
@@ -241,6 +242,11 @@ void dialNextWaiting() {
 ModemCall::~ModemCall() {
     // The port closes with the modem, before the next call opens it.
     if (modem) modem->close();
+    // A program that ends dials no more.
+    if (!QCoreApplication::instance() || QCoreApplication::closingDown()) {
+        waitingNumbers().clear();
+        return;
+    }
     if (!waitingNumbers().empty()) pump()([] { platform::guarded([] { dialNextWaiting(); }); });
 }
 
