@@ -44,8 +44,7 @@ std::function<void(Step)>& pump() {
     return p;
 }
 
-// One modem call at a time: the call under way, and the numbers dialled
-// meanwhile, in order.
+// The modem call under way, and the numbers dialled meanwhile, in order.
 struct ModemCall;
 std::weak_ptr<ModemCall>& activeCall() {
     static std::weak_ptr<ModemCall> call;
@@ -209,10 +208,10 @@ bool Is_dialable(const QString& number, const QString& dialled) {
 }
 
 // One call through a modem, from the search for the modem to the hang-up.
-// Each wait of the dialogue goes on from the pump.
-// One modem call at a time: the port is held from the search to the end
-// of the hang-up. A number dialled meanwhile waits here and is dialled once
-// the call before it has ended (when the last step holding it is done).
+// Each wait of the dialogue goes on from the pump. One call at a time: the
+// port is held from the search to the end of the hang-up; a number dialled
+// meanwhile waits and is dialled once the call before it has ended (when
+// the last step holding it is done).
 struct ModemCall {
     QString dialled;
     QStringList ports;
