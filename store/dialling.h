@@ -29,7 +29,9 @@ void set_call_window(void (*show)(const QString& dialled), void (*hide)());
 }  // namespace dialling_module
 
 // Dials the number with the auto-dial prefix before it. Through a modem the
-// call returns at once and the dialogue goes on from the pump. A text that is
+// call returns at once and the dialogue goes on from the pump; a number
+// dialled while another modem call is under way (up to the end of its
+// hang-up) is dialled after it. A text that is
 // empty, longer than 40 characters or not a telephone number (only digits,
 // blanks and + * # , - . ( ) /) is refused with a message, nothing dialled.
 void Dial_number(const QString& number);
