@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -253,6 +254,40 @@ TEST_F(PanelTest, SearchListsNamesThatAreNotUtf8AndRefusesToOpenThem) {
     std::remove((folder + "/inside.jpg").constData());
     std::remove((raw_root + "/sea \xe0 la plage.jpg").constData());
     ::rmdir(folder.constData());
+}
+
+// A search that finds thousands of pictures (a tree of holiday folders) ends
+// in a few seconds with every one listed, in the order found: adding a result
+// to the list must not lay out every line already there again.
+TEST_F(PanelTest, SearchFindingThousandsOfPicturesEndsInSeconds) {
+    const QString root = world.path(QStringLiteral("photos"));
+    QStringList made;
+    for (int f = 0; f < 4; ++f)
+        for (int i = 0; i < 1000; ++i) {
+            const QString p = root + QStringLiteral("/summer %1/a rather long picture name %2.jpg").arg(f).arg(i, 4, 10, QLatin1Char('0'));
+            Touch(p);
+        }
+    GLB_init_dir_for_search = root;
+    f_start* panel = Panel();
+    world.dialogs->answerMessage(platform::Answer::Yes);
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(panel->b_search_picture, Qt::LeftButton);
+    const qint64 ms = clock.elapsed();
+    ASSERT_EQ(panel->Result_list_count(), 4000);
+    EXPECT_TRUE(panel->lab_search_results->text().endsWith(QLatin1String("files found: 4000 ")));
+    EXPECT_LT(ms, 5000) << "the search took " << ms << " ms";
+    // Each folder's pictures by name, folders in the order found; every line
+    // is as wide as its path, so the list scrolls to the end of the longest.
+    QStringList listed;
+    for (int i = 0; i < panel->Result_list_count(); ++i) listed << panel->Result_list_item(i);
+    EXPECT_EQ(QSet<QString>(listed.begin(), listed.end()).size(), 4000);
+    const QString longest = root + QStringLiteral("/summer 3/a rather long picture name 0999.jpg");
+    EXPECT_TRUE(listed.contains(longest));
+    panel->List1->scrollToItem(panel->List1->item(listed.indexOf(longest)));
+    QApplication::processEvents();
+    const QRect shown = panel->List1->visualItemRect(panel->List1->item(listed.indexOf(longest)));
+    EXPECT_GE(shown.width(), panel->List1->fontMetrics().horizontalAdvance(longest));
 }
 
 TEST_F(PanelTest, BlackScreenOptionShowsAndClosesTheBackdrop) {
