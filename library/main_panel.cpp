@@ -624,6 +624,9 @@ void f_start::b_search_picture_Click() {
     } restore{this};
     QPointer<f_start> alive(this);
     Result_lines lines(List1);
+    // A stop asked for while nothing ran (Esc that closed the panel) is not
+    // meant for this search.
+    GLB_stop_scan = false;
     Search_pictures(
         start, find, all_of, [&lines](const QString& path) { lines.add(path); },
         [this, &lines](const SearchCounts& c) {

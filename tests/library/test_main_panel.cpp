@@ -24,6 +24,7 @@
 #include "library/picture_search.h"
 #include "library/registration.h"
 #include "library/slide_show_file.h"
+#include "library/slide_shows.h"
 #include "library/thumbnail_files.h"
 #include "startup/hooks.h"
 #include "startup/main_window.h"
@@ -288,6 +289,34 @@ TEST_F(PanelTest, SearchFindingThousandsOfPicturesEndsInSeconds) {
     QApplication::processEvents();
     const QRect shown = panel->List1->visualItemRect(panel->List1->item(listed.indexOf(longest)));
     EXPECT_GE(shown.width(), panel->List1->fontMetrics().horizontalAdvance(longest));
+}
+
+// Esc while nothing runs closes the panel; that stop request is not kept for
+// the next search or folder scan, which would then find nothing at all.
+TEST_F(PanelTest, EscapeThatClosedThePanelDoesNotStopALaterSearchOrScan) {
+    const QString root = world.path(QStringLiteral("trip"));
+    Touch(root + "/top.jpg");
+    Touch(root + "/sea/one.jpg");
+    Touch(root + "/sea/two.gif");
+    GLB_init_dir_for_search = root;
+    auto closeWithEscape = [](f_start* panel) {
+        QTest::keyClick(panel, Qt::Key_Escape);
+        QTRY_VERIFY(!GLB_main_panel_open);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    closeWithEscape(Panel());
+
+    f_start* panel = Panel();
+    world.dialogs->answerMessage(platform::Answer::Yes);
+    QTest::mouseClick(panel->b_search_picture, Qt::LeftButton);
+    EXPECT_EQ(panel->Result_list_count(), 3);
+    EXPECT_TRUE(panel->lab_search_results->text().endsWith(QLatin1String("files found: 3 ")))
+        << panel->lab_search_results->text().toStdString();
+
+    closeWithEscape(panel);
+    const QString scan = world.path(QStringLiteral("dirscan.tmp"));
+    Scan_folders_for_pictures(root, QString(), scan);
+    EXPECT_EQ(Read_text_file_lines(scan).size(), 3);
 }
 
 TEST_F(PanelTest, BlackScreenOptionShowsAndClosesTheBackdrop) {
