@@ -291,6 +291,26 @@ TEST_F(PanelTest, SearchFindingThousandsOfPicturesEndsInSeconds) {
     EXPECT_GE(shown.width(), panel->List1->fontMetrics().horizontalAdvance(longest));
 }
 
+// The results come folder by folder, each folder's pictures by name
+// (ignoring case) and its subfolders in that order, as the user sees them in
+// a folder; the slide show and the thumbnails of the results follow it.
+TEST_F(PanelTest, SearchListsEachFolderByName) {
+    const QString root = world.path(QStringLiteral("album"));
+    const QStringList names{"zebra.jpg", "Moon.jpg", "apple.jpg", "kiwi.gif", "Banana.bmp", "cherry.JPG", "yak.jpg"};
+    for (const QString& n : names) Touch(root + "/" + n);
+    for (const QString& sub : {QStringLiteral("winter"), QStringLiteral("Autumn"), QStringLiteral("spring")})
+        for (const QString& n : {QStringLiteral("b.jpg"), QStringLiteral("A.jpg")}) Touch(root + "/" + sub + "/" + n);
+    GLB_init_dir_for_search = root;
+    f_start* panel = Panel();
+    world.dialogs->answerMessage(platform::Answer::Yes);
+    QTest::mouseClick(panel->b_search_picture, Qt::LeftButton);
+    QStringList listed;
+    for (int i = 0; i < panel->Result_list_count(); ++i) listed << panel->Result_list_item(i).mid(root.size() + 1);
+    EXPECT_EQ(listed, (QStringList{"apple.jpg", "Banana.bmp", "cherry.JPG", "kiwi.gif", "Moon.jpg", "yak.jpg", "zebra.jpg",
+                                   "Autumn/A.jpg", "Autumn/b.jpg", "spring/A.jpg", "spring/b.jpg", "winter/A.jpg",
+                                   "winter/b.jpg"}));
+}
+
 // Esc while nothing runs closes the panel; that stop request is not kept for
 // the next search or folder scan, which would then find nothing at all.
 TEST_F(PanelTest, EscapeThatClosedThePanelDoesNotStopALaterSearchOrScan) {
