@@ -18,7 +18,10 @@ void renameFiles(BulkRename kind, const QString& prompt, const QString& title) {
     const QString text = Input_box(prompt, title, QString());
     if (text.isEmpty()) return;
     Set_hourglass(true);
-    const std::vector<PlannedRename> plan = Plan_bulk_rename(kind, Folder_file_names(folder), text);
+    QStringList unspellable;
+    const std::vector<PlannedRename> plan = Plan_bulk_rename(kind, Folder_file_names(folder, &unspellable), text);
+    // Those of them the rename would have taken are told, not passed over.
+    const int left_out = static_cast<int>(Plan_bulk_rename(kind, unspellable, text).size());
     const BulkRenameResult result = Do_bulk_rename(folder, plan);
     // The folder's first name after the renames (the last new name after a
     // removal): where the next folder dialog starts.
@@ -44,6 +47,7 @@ void renameFiles(BulkRename kind, const QString& prompt, const QString& title) {
             text += QStringLiteral("\nand ") + QString::number(result.refused.size() - kNamed) + QStringLiteral(" more");
         platform::msgBox(text);
     }
+    if (left_out > 0) platform::msgBox(Left_out_files_message(left_out));
 }
 
 }  // namespace

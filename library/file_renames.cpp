@@ -5,10 +5,34 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include "library/folder_scan.h"
 #include "viewer/picture_file.h"
 
-QStringList Folder_file_names(const QString& folder) {
+#include <sys/stat.h>
+
+QStringList Folder_file_names(const QString& folder, QStringList* left_out) {
+    if (left_out) {
+        left_out->clear();
+        // The folder's own listing, as QDir passes such names over without a word.
+        const Open_folder dir = Open_folder_entries(QFile::encodeName(folder));
+        const int dir_fd = dir ? ::dirfd(dir.get()) : -1;
+        while (const dirent* e = dir ? ::readdir(dir.get()) : nullptr) {
+            if (e->d_name[0] == '.') continue;
+            const QString name = QFile::decodeName(e->d_name);
+            if (QFile::encodeName(name) == e->d_name) continue;
+            struct stat st {};
+            if (::fstatat(dir_fd, e->d_name, &st, 0) == 0 && S_ISREG(st.st_mode)) *left_out << name;
+        }
+    }
     return QDir(folder).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+}
+
+QString Left_out_files_message(int count) {
+    if (count <= 0) return QString();
+    if (count == 1)
+        return QStringLiteral("1 file of the folder has a name that is not valid text (UTF-8) and was left as it is.");
+    return QString::number(count) +
+           QStringLiteral(" files of the folder have names that are not valid text (UTF-8) and were left as they are.");
 }
 
 std::vector<PlannedRename> Plan_bulk_rename(BulkRename kind, const QStringList& names, const QString& text) {

@@ -16,7 +16,13 @@ struct PlannedRename {
 };
 
 // The names of the folder's normal files (hidden ones left out), by name.
-QStringList Folder_file_names(const QString& folder);
+// Names that are not valid text (UTF-8) cannot be renamed under the names
+// the program reads: they are left out, and given in *left_out as read (bad
+// bytes as the replacement character) when asked for.
+QStringList Folder_file_names(const QString& folder, QStringList* left_out = nullptr);
+// What the user is told of the files a rename left as they were for names
+// that are not UTF-8; "" for none.
+QString Left_out_files_message(int count);
 
 // The renames of one operation over the names, in their order:
 //  AddString:    every name not containing the string (ignoring case) gets it in front;

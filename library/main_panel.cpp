@@ -5,6 +5,8 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -77,6 +79,40 @@ QString boolText(bool on) { return on ? QStringLiteral("-1") : QStringLiteral("0
 long roundHalfEven(double v) { return static_cast<long>(std::nearbyint(v)); }
 
 const QString kHelpAddress = QStringLiteral("https://zedozada.org/help/viewer");
+
+// The lines of a search's results list, added a few times a second rather
+// than one by one, each measured once as it is added: the list then never
+// lays out again every line it already holds for each picture found, which
+// made a search finding thousands of pictures take many minutes.
+class Result_lines {
+public:
+    explicit Result_lines(QListWidget* list) : list_(list), metrics_(list->fontMetrics()) { since_.start(); }
+    void add(const QString& path) { waiting_ << path; }
+    void addWhenDue() {
+        if (!waiting_.isEmpty() && since_.elapsed() >= 100) addAll();
+    }
+    void addAll() {
+        for (const QString& path : std::as_const(waiting_)) {
+            auto* item = new QListWidgetItem(path, list_);
+            if (row_.isEmpty()) {
+                // The first line's natural size gives the margins and the height.
+                row_ = QSize(list_->sizeHintForColumn(0), list_->sizeHintForRow(list_->row(item)));
+                margin_ = row_.width() - metrics_.horizontalAdvance(path);
+            }
+            item->setSizeHint(QSize(metrics_.horizontalAdvance(path) + margin_, row_.height()));
+        }
+        waiting_.clear();
+        since_.restart();
+    }
+
+private:
+    QListWidget* list_;
+    QFontMetrics metrics_;
+    QStringList waiting_;
+    QElapsedTimer since_;
+    QSize row_;
+    int margin_ = 0;
+};
 
 }  // namespace
 
@@ -587,9 +623,14 @@ void f_start::b_search_picture_Click() {
         }
     } restore{this};
     QPointer<f_start> alive(this);
+    Result_lines lines(List1);
+    // A stop asked for while nothing ran (Esc that closed the panel) is not
+    // meant for this search.
+    GLB_stop_scan = false;
     Search_pictures(
-        start, find, all_of, [this](const QString& path) { List1->addItem(path); },
-        [this](const SearchCounts& c) {
+        start, find, all_of, [&lines](const QString& path) { lines.add(path); },
+        [this, &lines](const SearchCounts& c) {
+            lines.addWhenDue();
             lab_search_results->setText(Search_progress_text(c));
             platform::doEvents();
         },
@@ -602,6 +643,7 @@ void f_start::b_search_picture_Click() {
             }
             return false;
         });
+    if (alive) lines.addAll();
 }
 
 QStringList f_start::Showable_results() {

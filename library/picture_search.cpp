@@ -1,8 +1,10 @@
 #include "library/picture_search.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cstring>
 #include <deque>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -94,22 +96,41 @@ bool Search_pictures(const QString& start_folder, const FindStrings& find, bool 
         const QByteArray listed = folder.raw.isEmpty() ? QByteArray("/") : folder.raw;
         ++counts.folders;
         // Links are passed over (a link to a folder above would never end).
-        const Open_folder dir = Open_folder_entries(listed);
-        if (!dir) continue;
-        while (const struct dirent* entry = ::readdir(dir.get())) {
-            const EntryKind kind = kindOf(*entry, listed);
-            if (kind == EntryKind::Link) continue;
+        // The entries are taken by name, ignoring case, as a folder lists them
+        // to the user, not in the file system's own order.
+        struct Entry {
+            QByteArray raw;
+            QString name;
+            QString key;
+            EntryKind kind;
+        };
+        std::vector<Entry> entries;
+        {
+            const Open_folder dir = Open_folder_entries(listed);
+            if (!dir) continue;
+            while (const struct dirent* entry = ::readdir(dir.get())) {
+                const EntryKind kind = kindOf(*entry, listed);
+                if (kind == EntryKind::Link) continue;
+                const QString name = QFile::decodeName(entry->d_name);
+                entries.push_back({QByteArray(entry->d_name), name, name.toLower(), kind});
+            }
+        }
+        std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+            const int c = a.key.compare(b.key);
+            return c != 0 ? c < 0 : a.raw < b.raw;
+        });
+        for (const Entry& entry : entries) {
+            const EntryKind kind = entry.kind;
             if (stop && stop()) return false;
-            const char* raw = entry->d_name;
-            if (std::strcmp(raw, ".") == 0 || std::strcmp(raw, "..") == 0) {
+            if (entry.raw == "." || entry.raw == "..") {
                 if (progress) progress(counts);
                 continue;
             }
             ++counts.entries;
-            const QString name = QFile::decodeName(raw);
+            const QString& name = entry.name;
             const QString path = folder.shown + QLatin1Char('/') + name;
             if (kind == EntryKind::Folder) {
-                queue.push_back({folder.raw + '/' + raw, path});
+                queue.push_back({folder.raw + '/' + entry.raw, path});
             } else if (Is_search_picture(name) && Search_path_matches(path, find, all_of)) {
                 ++counts.found;
                 if (found) found(path);

@@ -31,7 +31,8 @@ struct SearchCounts {
 // "directories searched: 3  --  files searched: 20  --  files found: 4 "
 QString Search_progress_text(const SearchCounts& counts);
 
-// Searches breadth-first from start_folder. found() gets each matching path;
+// Searches breadth-first from start_folder, each folder's entries by name
+// (ignoring case), its subfolders in that order. found() gets each matching path;
 // progress() runs after every entry (also "." and ".."); stop() is asked
 // before every entry and ends the search when it answers true. Folders that
 // cannot be read are passed over. Returns false when stopped.

@@ -146,6 +146,9 @@ void Scan_folders_for_pictures(const QString& folder, const QString& filter, con
     showProgress(QStringLiteral("Scanning folders, this may take some time...\r\n(click Cancel to stop scanning)"));
     QStringList found;
     bool stopped = false;
+    // A stop asked for while nothing ran (Esc that closed the main panel) is
+    // not meant for this walk.
+    GLB_stop_scan = false;
     Walk_folder_tree(
         folder, filter, [&](const QString& path) { found << path; },
         [&] {

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTimer>
+#include <cstdio>
 
 #include "library/bulk_renames.h"
 #include "library/file_association.h"
@@ -93,6 +94,35 @@ TEST_F(FileToolsTest, AddingAStringThroughTheFolderDialogCountsTheRenames) {
     EXPECT_TRUE(QFileInfo::exists(Parametro_da_registro(QStringLiteral("last_picture_file"))));
     run();
     EXPECT_EQ(world.dialogs->messages().last(), QStringLiteral("0 files renamed."));
+}
+
+// Files named in another system's encoding (not UTF-8) cannot be renamed
+// under the names the program reads: the count of renamed files is not all
+// the user is told, so no file is passed over without a word. Only those the
+// rename would have taken count (a sequence takes pictures only).
+TEST_F(FileToolsTest, NamesThatAreNotUtf8AreToldNotPassedOver) {
+    const QString f = Folder({"a.jpg", "notes.txt"});
+    const QByteArray raw = QFile::encodeName(f);
+    for (const QByteArray& name : {raw + "/b\xff.jpg", raw + "/c\xe9.JPG", raw + "/d\xe9.txt"}) {
+        FILE* file = std::fopen(name.constData(), "w");
+        ASSERT_NE(file, nullptr);
+        std::fclose(file);
+    }
+    Scrivi_parametro_in_registro(QStringLiteral("last_picture_file"), f + QStringLiteral("/a.jpg"));
+    QTimer timer;
+    okTheFolderWindow(timer);
+    world.dialogs->answerInput(QStringLiteral("trip "));
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    Rename_files_to_sequence();
+    EXPECT_EQ(world.dialogs->messages(),
+              (QStringList{QStringLiteral("1 files renamed."),
+                           QStringLiteral("2 files of the folder have names that are not valid text (UTF-8) and were "
+                                          "left as they are.")}));
+    EXPECT_TRUE(QFileInfo::exists(f + QStringLiteral("/trip 0001.jpg")));
+    for (const QByteArray& name : {raw + "/b\xff.jpg", raw + "/c\xe9.JPG", raw + "/d\xe9.txt"}) {
+        EXPECT_EQ(std::remove(name.constData()), 0) << "left under its own name";
+    }
 }
 
 // A string that makes every new name longer than a file name may be: no file

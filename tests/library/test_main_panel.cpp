@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +24,7 @@
 #include "library/picture_search.h"
 #include "library/registration.h"
 #include "library/slide_show_file.h"
+#include "library/slide_shows.h"
 #include "library/thumbnail_files.h"
 #include "startup/hooks.h"
 #include "startup/main_window.h"
@@ -253,6 +255,88 @@ TEST_F(PanelTest, SearchListsNamesThatAreNotUtf8AndRefusesToOpenThem) {
     std::remove((folder + "/inside.jpg").constData());
     std::remove((raw_root + "/sea \xe0 la plage.jpg").constData());
     ::rmdir(folder.constData());
+}
+
+// A search that finds thousands of pictures (a tree of holiday folders) ends
+// in a few seconds with every one listed, in the order found: adding a result
+// to the list must not lay out every line already there again.
+TEST_F(PanelTest, SearchFindingThousandsOfPicturesEndsInSeconds) {
+    const QString root = world.path(QStringLiteral("photos"));
+    QStringList made;
+    for (int f = 0; f < 4; ++f)
+        for (int i = 0; i < 1000; ++i) {
+            const QString p = root + QStringLiteral("/summer %1/a rather long picture name %2.jpg").arg(f).arg(i, 4, 10, QLatin1Char('0'));
+            Touch(p);
+        }
+    GLB_init_dir_for_search = root;
+    f_start* panel = Panel();
+    world.dialogs->answerMessage(platform::Answer::Yes);
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(panel->b_search_picture, Qt::LeftButton);
+    const qint64 ms = clock.elapsed();
+    ASSERT_EQ(panel->Result_list_count(), 4000);
+    EXPECT_TRUE(panel->lab_search_results->text().endsWith(QLatin1String("files found: 4000 ")));
+    EXPECT_LT(ms, 5000) << "the search took " << ms << " ms";
+    // Each folder's pictures by name, folders in the order found; every line
+    // is as wide as its path, so the list scrolls to the end of the longest.
+    QStringList listed;
+    for (int i = 0; i < panel->Result_list_count(); ++i) listed << panel->Result_list_item(i);
+    EXPECT_EQ(QSet<QString>(listed.begin(), listed.end()).size(), 4000);
+    const QString longest = root + QStringLiteral("/summer 3/a rather long picture name 0999.jpg");
+    EXPECT_TRUE(listed.contains(longest));
+    panel->List1->scrollToItem(panel->List1->item(listed.indexOf(longest)));
+    QApplication::processEvents();
+    const QRect shown = panel->List1->visualItemRect(panel->List1->item(listed.indexOf(longest)));
+    EXPECT_GE(shown.width(), panel->List1->fontMetrics().horizontalAdvance(longest));
+}
+
+// The results come folder by folder, each folder's pictures by name
+// (ignoring case) and its subfolders in that order, as the user sees them in
+// a folder; the slide show and the thumbnails of the results follow it.
+TEST_F(PanelTest, SearchListsEachFolderByName) {
+    const QString root = world.path(QStringLiteral("album"));
+    const QStringList names{"zebra.jpg", "Moon.jpg", "apple.jpg", "kiwi.gif", "Banana.bmp", "cherry.JPG", "yak.jpg"};
+    for (const QString& n : names) Touch(root + "/" + n);
+    for (const QString& sub : {QStringLiteral("winter"), QStringLiteral("Autumn"), QStringLiteral("spring")})
+        for (const QString& n : {QStringLiteral("b.jpg"), QStringLiteral("A.jpg")}) Touch(root + "/" + sub + "/" + n);
+    GLB_init_dir_for_search = root;
+    f_start* panel = Panel();
+    world.dialogs->answerMessage(platform::Answer::Yes);
+    QTest::mouseClick(panel->b_search_picture, Qt::LeftButton);
+    QStringList listed;
+    for (int i = 0; i < panel->Result_list_count(); ++i) listed << panel->Result_list_item(i).mid(root.size() + 1);
+    EXPECT_EQ(listed, (QStringList{"apple.jpg", "Banana.bmp", "cherry.JPG", "kiwi.gif", "Moon.jpg", "yak.jpg", "zebra.jpg",
+                                   "Autumn/A.jpg", "Autumn/b.jpg", "spring/A.jpg", "spring/b.jpg", "winter/A.jpg",
+                                   "winter/b.jpg"}));
+}
+
+// Esc while nothing runs closes the panel; that stop request is not kept for
+// the next search or folder scan, which would then find nothing at all.
+TEST_F(PanelTest, EscapeThatClosedThePanelDoesNotStopALaterSearchOrScan) {
+    const QString root = world.path(QStringLiteral("trip"));
+    Touch(root + "/top.jpg");
+    Touch(root + "/sea/one.jpg");
+    Touch(root + "/sea/two.gif");
+    GLB_init_dir_for_search = root;
+    auto closeWithEscape = [](f_start* panel) {
+        QTest::keyClick(panel, Qt::Key_Escape);
+        QTRY_VERIFY(!GLB_main_panel_open);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    closeWithEscape(Panel());
+
+    f_start* panel = Panel();
+    world.dialogs->answerMessage(platform::Answer::Yes);
+    QTest::mouseClick(panel->b_search_picture, Qt::LeftButton);
+    EXPECT_EQ(panel->Result_list_count(), 3);
+    EXPECT_TRUE(panel->lab_search_results->text().endsWith(QLatin1String("files found: 3 ")))
+        << panel->lab_search_results->text().toStdString();
+
+    closeWithEscape(panel);
+    const QString scan = world.path(QStringLiteral("dirscan.tmp"));
+    Scan_folders_for_pictures(root, QString(), scan);
+    EXPECT_EQ(Read_text_file_lines(scan).size(), 3);
 }
 
 TEST_F(PanelTest, BlackScreenOptionShowsAndClosesTheBackdrop) {
