@@ -1,5 +1,6 @@
 #include "viewer/picture_rules.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/jet_sql.h"
@@ -67,9 +68,13 @@ bool Jpeg_quality_answer(const QString& answer, int& quality) {
 }
 
 int Stored_jpeg_quality(const QString& text) {
+    // A value the quality prompt would refuse (another program's, or typed
+    // into the settings file) counts as none: the encoder would take it as
+    // its lowest or highest quality.
     const double v = platform::jetVal(text);
-    if (!std::isfinite(v) || std::fabs(v) > 1000) return 0;
-    return static_cast<int>(std::nearbyint(v));
+    if (!std::isfinite(v)) return 0;
+    const int q = static_cast<int>(std::nearbyint(std::clamp(v, -1000.0, 1000.0)));
+    return q >= 10 && q <= 99 ? q : 0;
 }
 
 int Key_step(double previous_key_time, double now) {
