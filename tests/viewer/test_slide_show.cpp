@@ -455,3 +455,36 @@ TEST_F(SlideShowTest, TheFolderShowAndTheSheetTakeThePictureWindowsPlace) {
     }
     GLB_mdi_loaded = false;
 }
+
+TEST_F(SlideShowTest, FullScreenActsOnTheFileOfTheWindowItCameFrom) {
+    // Another picture opened after this one: the full-screen picture is still
+    // this window's, and so is the file its commands name.
+    const QString first = Make_picture(QStringLiteral("first.jpg"), 300, 200);
+    const QString second = Make_picture(QStringLiteral("second.jpg"), 200, 300);
+    for (const bool borderless : {false, true}) {
+        SCOPED_TRACE(borderless ? "from a borderless window" : "from a picture window");
+        form_nf* nf = Open(first);
+        ASSERT_NE(nf, nullptr);
+        QWidget* from = nf;
+        if (borderless) {
+            QTest::keyClick(nf, 'h');
+            from = Newest_borderless_window();
+            ASSERT_NE(from, nullptr);
+        }
+        form_nf* other = Open(second);
+        ASSERT_NE(other, nullptr);
+        QTest::keyClick(from, Qt::Key_Return);
+        form_fs* w = Slide_show_window(GLB_fs_count);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->Picture1->size(), QSize(300, 200));
+        world.dialogs->answerMessage(platform::Answer::No);
+        w->m_delete_pic->trigger();
+        EXPECT_EQ(world.dialogs->messages().value(0),
+                  QStringLiteral("Do you really want to delete file ") + first + QLatin1Char('?'));
+        world.dialogs->prompts.clear();
+        EXPECT_TRUE(QFileInfo::exists(second));
+        w->Unload();
+        other->Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
