@@ -260,6 +260,9 @@ void form_nf2::Full_screen() {
     GLB_pic_window_left = LeftTwips();
     GLB_drag_start_x = GLB_drag_start_y = 0;
     handOver();
+    // The show and the window that follows act on this window's file, not on
+    // the picture another window loaded last.
+    GLB_pic_file = nf2_path;
     if (!New_slide_show_window()) {
         GLB_skip_drag_over = false;
         return;
@@ -291,6 +294,7 @@ void form_nf2::m_normal_format_Click() {
 }
 
 void form_nf2::Click_outside_picture() {
+    GLB_pic_file = nf2_path;
     GLB_viewer_flag_a = false;
     New_picture_window();
     Unload();

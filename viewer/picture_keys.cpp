@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QPointer>
 
 #include "library/picture_deleting.h"
 #include "platform/clock.h"
@@ -45,14 +46,30 @@ void form_nf::buildMenu() {
             platform::msgBox(QStringLiteral("Slide shows are not available in this version yet."));
             return;
         }
+        // The window makes way for the show: hidden while the folder is read,
+        // closed once the show runs, shown again when none started.
+        const QPointer<form_nf> self(this);
+        const int shows_before = GLB_fs_count;
+        hide();
         GLB_build_slide_show_from_folder(Parent_dir_of_path(nf_path), false);
+        if (!self) return;
+        if (GLB_fs_count != shows_before && !GLB_fs_windows.isEmpty()) return Unload();
+        show();
+        activateWindow();
     };
     auto thumbnails = [this] {
         if (!GLB_build_and_show_thumbnails) {
             platform::msgBox(QStringLiteral("Thumbnail sheets are not available in this version yet."));
             return;
         }
+        // The sheet of the folder takes the window's place.
+        const QPointer<form_nf> self(this);
+        hide();
         GLB_build_and_show_thumbnails(Parent_dir_of_path(nf_path));
+        if (!self) return;
+        if (GLB_sheet_open) return Unload();
+        show();
+        activateWindow();
     };
     m_slide_show_all_pic_in_same_dir = m_popup->addAction(QStringLiteral("Slide show of all pictures in current directory (S)"));
     platform::connectGuarded(m_slide_show_all_pic_in_same_dir, &QAction::triggered, this, slideShow);

@@ -78,6 +78,9 @@ void form_nf::Show_full_screen_on_black(bool close) {
     nf_drag_x = nf_drag_y = 0;
     GLB_handed_picture = Imagex->picture;
     GLB_viewer_flag_b = static_cast<bool>(GLB_handed_picture);
+    // The show acts on this window's file (delete, edit, crop), not on the
+    // picture another window loaded last.
+    GLB_pic_file = nf_path;
     if (!New_slide_show_window()) return;
     if (close) Unload();
 }

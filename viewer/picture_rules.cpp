@@ -1,5 +1,6 @@
 #include "viewer/picture_rules.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/jet_sql.h"
@@ -30,9 +31,18 @@ QString Lower_file_name(const QString& path) {
     return File_name_of_path(path).toLower();
 }
 
+namespace {
+// A size in twips as whole pixels, rounded down. Sizes are kept in whole
+// twips: a picture's own pixel count, at a scale other than 15 twips a pixel,
+// may lie up to half a twip below it and still counts in full.
+long Whole_pixels(double twips) {
+    return static_cast<long>(std::floor((twips + 0.5) / platform::twipsPerPixel() + 1e-9));
+}
+}  // namespace
+
 QString Size_caption(const QString& path, double width, double height) {
-    return Lower_file_name(path) + QStringLiteral(" (") + QString::number(static_cast<long>(width / platform::twipsPerPixel())) +
-           QLatin1Char('x') + QString::number(static_cast<long>(height / platform::twipsPerPixel())) + QLatin1Char(')');
+    return Lower_file_name(path) + QStringLiteral(" (") + QString::number(Whole_pixels(width)) + QLatin1Char('x') +
+           QString::number(Whole_pixels(height)) + QLatin1Char(')');
 }
 
 QString Ratio_caption(const QString& path, double shown_width, double orig_width) {
@@ -49,8 +59,8 @@ QString Position_caption(const QString& path, double left, double top) {
 }
 
 QString Original_resolution_caption(double orig_width, double orig_height) {
-    return QStringLiteral("Original resolution ") + QString::number(static_cast<long>(orig_width / platform::twipsPerPixel())) +
-           QStringLiteral(" x ") + QString::number(static_cast<long>(orig_height / platform::twipsPerPixel())) + QStringLiteral(" (/)");
+    return QStringLiteral("Original resolution ") + QString::number(Whole_pixels(orig_width)) + QStringLiteral(" x ") +
+           QString::number(Whole_pixels(orig_height)) + QStringLiteral(" (/)");
 }
 
 QString Jpeg_quality_caption(int quality) {
@@ -67,9 +77,13 @@ bool Jpeg_quality_answer(const QString& answer, int& quality) {
 }
 
 int Stored_jpeg_quality(const QString& text) {
+    // A value the quality prompt would refuse (another program's, or typed
+    // into the settings file) counts as none: the encoder would take it as
+    // its lowest or highest quality.
     const double v = platform::jetVal(text);
-    if (!std::isfinite(v) || std::fabs(v) > 1000) return 0;
-    return static_cast<int>(std::nearbyint(v));
+    if (!std::isfinite(v)) return 0;
+    const int q = static_cast<int>(std::nearbyint(std::clamp(v, -1000.0, 1000.0)));
+    return q >= 10 && q <= 99 ? q : 0;
 }
 
 int Key_step(double previous_key_time, double now) {

@@ -23,7 +23,8 @@ QString Jpeg_quality_caption(int quality);
 
 // A quality typed by the user: numeric and from 10 to 99.
 bool Jpeg_quality_answer(const QString& answer, int& quality);
-// The quality stored in the settings: its value rounded, 0 when not a number.
+// The quality stored in the settings: its value rounded, 0 when not a number
+// or outside 10 to 99.
 int Stored_jpeg_quality(const QString& text);
 
 // The step of a key: 6 when the previous key came less than half a second

@@ -186,9 +186,15 @@ void form_nf::Form_Load() {
     double win_w = Imagex->Width() + frameW();
     double win_h = Imagex->Height() + frameH();
     if (GLB_pic_ratio > 0) {
-        if (win_h > Usable_screen_height()) {
+        // Under the main window's toolbar a window has less height than the
+        // screen's: a picture taller than that is fitted to it as well, or the
+        // window would run off the bottom of the screen.
+        const bool under_toolbar = mainWindowShown();
+        const double height_limit =
+            under_toolbar ? std::min<double>(Usable_screen_height(), usableViewHeight()) : Usable_screen_height();
+        if (win_h > height_limit) {
             nf_fitted = true;
-            win_h = mainWindowShown() ? usableViewHeight() : Usable_screen_height() - frameExtraH();
+            win_h = under_toolbar ? usableViewHeight() : Usable_screen_height() - frameExtraH();
             Imagex->setHeight(win_h - frameH());
             Imagex->setWidth(Imagex->Height() * GLB_pic_ratio);
             win_w = Imagex->Width() + frameW();

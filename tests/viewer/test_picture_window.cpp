@@ -447,3 +447,24 @@ TEST_F(PictureWindowTest, EachWindowKeepsTheProportionsOfItsOwnPicture) {
     QTest::keyClick(tall, 'w');
     EXPECT_EQ(tall->windowTitle(), QStringLiteral("tall.jpg (200x500)"));
 }
+
+TEST_F(PictureWindowTest, CaptionsShowThePicturesOwnPixelsAtAnyScale) {
+    // With a larger font a pixel is fewer twips than 15; sizes are kept in
+    // whole twips.
+    for (const double scale : {14.2, 13.5, 12.9}) {
+        platform::setTwipsPerPixel(scale);
+        Init_viewer_sizes();
+        for (const QSize size : {QSize(410, 300), QSize(301, 211), QSize(90, 17)}) {
+            SCOPED_TRACE(QStringLiteral("%1 twips a pixel, %2x%3").arg(scale).arg(size.width()).arg(size.height()).toStdString());
+            form_nf* w = Open(Make_picture(QStringLiteral("s.jpg"), size.width(), size.height()));
+            ASSERT_NE(w, nullptr);
+            EXPECT_EQ(w->m_original_resolution->text(),
+                      QStringLiteral("Original resolution %1 x %2 (/)").arg(size.width()).arg(size.height()));
+            QTest::keyClick(w, 'w');  // smaller than the web size: its own size
+            EXPECT_EQ(w->windowTitle(), QStringLiteral("s.jpg (%1x%2)").arg(size.width()).arg(size.height()));
+            w->Unload();
+        }
+    }
+    platform::setTwipsPerPixel(15);
+    Init_viewer_sizes();
+}

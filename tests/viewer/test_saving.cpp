@@ -223,3 +223,32 @@ TEST_F(SavingTest, AFailedWriteLeavesNoWindowNamedAfterTheTarget) {
         if (top->isVisible()) EXPECT_NE(top->windowTitle(), target);
     EXPECT_TRUE(w->isVisible());
 }
+
+TEST_F(SavingTest, AStoredQualityThePromptWouldRefuseSavesAtEighty) {
+    // The quantisation tables of a saved JPEG: what its quality made of it.
+    const auto tables = [](const QString& path) {
+        const QByteArray b = Bytes(path);
+        const qsizetype at = b.indexOf(QByteArray("\xff\xdb", 2));
+        return at < 0 ? QByteArray() : b.mid(at, 4 + 2 * 65);
+    };
+    const QString source = Make_picture(QStringLiteral("q.jpg"), 160, 120);
+    QByteArray at_eighty;
+    for (const char* stored : {"80", "-5", "0", "5", "100", "500", "1e300", "abc"}) {
+        SCOPED_TRACE(stored);
+        GLB_jpeg_quality = 0;  // as at the first picture window of a run
+        Scrivi_parametro_in_registro(QStringLiteral("jpeg_quality"), QString::fromLatin1(stored));
+        form_nf* w = Open(source);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->m_change_jpg_quality->text(), QStringLiteral("Change quality of saved JPEG pictures (now 80)"));
+        EXPECT_EQ(Parametro_da_registro(QStringLiteral("jpeg_quality")), QStringLiteral("80"));
+        const QString target = folder() + QStringLiteral("/q%1.jpg").arg(QString::fromLatin1(stored));
+        world.dialogs->answerSaveFile(target);
+        world.dialogs->answerMessage(platform::Answer::Yes);
+        w->m_save_in_jpeg_format->trigger();
+        ASSERT_TRUE(QFileInfo::exists(target));
+        if (at_eighty.isEmpty()) at_eighty = tables(target);
+        EXPECT_EQ(tables(target), at_eighty);
+        Close_picture_windows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}

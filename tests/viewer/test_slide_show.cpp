@@ -3,13 +3,17 @@
 // keys, deleting, and the end of a show with its slide-show file.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QTest>
 
 #include "library/slide_show_file.h"
+#include "startup/main_window.h"
 #include "store/session.h"
+#include "store/view_registry.h"
 #include "tests/library/trash.h"
 #include "tests/viewer/viewer_world.h"
 #include "viewer/slide_show_window.h"
@@ -411,3 +415,76 @@ TEST_F(SlideShowTest, EditingNeedsAnEditorAndAPicture) {
 }
 
 }  // namespace
+
+TEST_F(SlideShowTest, TheFolderShowAndTheSheetTakeThePictureWindowsPlace) {
+    GLB_mdi_loaded = true;  // closing the last viewer window does not end the test program
+    const QStringList paths = Pictures(3);
+    // The folder's show as the image library builds it; none when the user
+    // cancels its question.
+    bool cancel = true;
+    QString asked_folder;
+    GLB_build_slide_show_from_folder = [&](const QString& f, bool list_only) {
+        asked_folder = f;
+        EXPECT_FALSE(list_only);
+        if (!cancel) Start(paths);
+    };
+    GLB_build_and_show_thumbnails = [&](const QString&) { GLB_sheet_open = !cancel; };
+
+    for (const Qt::Key key : {Qt::Key_S, Qt::Key_T}) {
+        SCOPED_TRACE(QTest::toString(QKeySequence(key)));
+        cancel = true;
+        QPointer<form_nf> nf = Open(paths[1]);
+        ASSERT_TRUE(nf);
+        QTest::keyClick(nf, key);
+        ASSERT_TRUE(nf);
+        EXPECT_TRUE(nf->isVisible()) << "nothing started: the window is back";
+
+        // The show or the sheet of the folder runs, and the picture window is
+        // closed, so that it cannot come up over them.
+        cancel = false;
+        QTest::keyClick(nf, key);
+        EXPECT_TRUE(GLB_nf_windows.isEmpty());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return nf.isNull(); }));
+        if (key == Qt::Key_S) {
+            EXPECT_EQ(asked_folder, folder());
+            ASSERT_FALSE(GLB_fs_windows.isEmpty());
+            world.dialogs->answerMessage(platform::Answer::Cancel);  // do not save the list
+            Slide_show_window(GLB_fs_count)->Unload();
+        }
+        GLB_sheet_open = false;
+    }
+    GLB_mdi_loaded = false;
+}
+
+TEST_F(SlideShowTest, FullScreenActsOnTheFileOfTheWindowItCameFrom) {
+    // Another picture opened after this one: the full-screen picture is still
+    // this window's, and so is the file its commands name.
+    const QString first = Make_picture(QStringLiteral("first.jpg"), 300, 200);
+    const QString second = Make_picture(QStringLiteral("second.jpg"), 200, 300);
+    for (const bool borderless : {false, true}) {
+        SCOPED_TRACE(borderless ? "from a borderless window" : "from a picture window");
+        form_nf* nf = Open(first);
+        ASSERT_NE(nf, nullptr);
+        QWidget* from = nf;
+        if (borderless) {
+            QTest::keyClick(nf, 'h');
+            from = Newest_borderless_window();
+            ASSERT_NE(from, nullptr);
+        }
+        form_nf* other = Open(second);
+        ASSERT_NE(other, nullptr);
+        QTest::keyClick(from, Qt::Key_Return);
+        form_fs* w = Slide_show_window(GLB_fs_count);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->Picture1->size(), QSize(300, 200));
+        world.dialogs->answerMessage(platform::Answer::No);
+        w->m_delete_pic->trigger();
+        EXPECT_EQ(world.dialogs->messages().value(0),
+                  QStringLiteral("Do you really want to delete file ") + first + QLatin1Char('?'));
+        world.dialogs->prompts.clear();
+        EXPECT_TRUE(QFileInfo::exists(second));
+        w->Unload();
+        other->Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
