@@ -1,6 +1,7 @@
 // The current tag of a map window: highlighting, selection and the columns prompt.
 #include "tagmap/current_tag.h"
 #include <QAction>
+#include <QApplication>
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <cmath>
@@ -9,11 +10,18 @@
 #include "platform/text_box.h"
 #include "store/item_rows.h"
 #include "store/session.h"
+#include "store/utilities.h"
 #include "store/tagmap_rows.h"
 #include "store/view_protocol.h"
 #include "tagmap/tagmap_window.h"
 
 using namespace tagmap_current;
+
+namespace {
+// A text the preview box takes noticeably long to lay out (a tenth of a
+// megabyte and more).
+constexpr qsizetype kLongPreviewText = 100000;
+}  // namespace
 
 int f_tagmap::idx() const {
     return Index_of(VL_cur_col, VL_cur_row, VL_grid_rows);
@@ -36,14 +44,25 @@ void f_tagmap::Evidenzia(bool on) {
     if (button) button->setBackColor(kHighlight);
     if (i < 1 || i >= kItemVectorSize) return;
     VL_current_item_nr = tags_[i].item_nr;
-    if (!VL_relayout_pending && VL_preview_on) {
-        VL_filling_preview = true;
-        if (VL_is_top_map || VL_is_collection_map) Set_box_plain_text(Edit_box, Get_item_list(tags_[i].title));
-        else Set_box_plain_text(Edit_box, tags_[i].content);
+    if (!VL_relayout_pending && VL_preview_on)
+        Fill_preview(VL_is_top_map || VL_is_collection_map ? Get_item_list(tags_[i].title) : tags_[i].content);
+}
+
+void f_tagmap::Fill_preview(const QString& text) {
+    VL_filling_preview = true;
+    // A content of megabytes takes a while to lay out in the box: the text it
+    // shows already (the same tag highlighted again by a layout) stays.
+    if (!preview_source_ || *preview_source_ != text) {
+        // The hourglass while a long text is laid out, unless a layout shows it already.
+        const bool hourglass = text.size() > kLongPreviewText && !QApplication::overrideCursor();
+        if (hourglass) Set_hourglass(true);
+        Set_box_long_plain_text(Edit_box, text);
+        preview_source_ = text;
         VL_preview_text = Box_text(Edit_box);
-        VL_filling_preview = false;
-        Edit_box->moveCursor(QTextCursor::Start);
+        if (hourglass) Set_hourglass(false);
     }
+    VL_filling_preview = false;
+    Edit_box->moveCursor(QTextCursor::Start);
 }
 
 void f_tagmap::Select_tag(int k) {

@@ -201,7 +201,12 @@ void f_tagmap::edit_content() {
         return;
     }
     const int i = idx();
-    if (i < 1 || i > VL_nr_items) return;
+    if (i < 1 || i > VL_nr_items || tags_[i].item_nr == 0) {
+        // A cell the grid filled holds no item: no editor opens, and the
+        // request for a sticky note goes with it rather than reach the next one.
+        GLB_edit_as_sticky = false;
+        return;
+    }
     GLB_edit_item_nr = tags_[i].item_nr;
     if (!Has_view_factory(ViewKind::Editor)) {
         GLB_edit_as_sticky = false;

@@ -107,12 +107,7 @@ bool f_tagmap::May_link(int i) {
 // Steps shared by the two link commands: the content, the box, the caption, the save.
 void f_tagmap::Set_link(int i, const QString& path) {
     tags_[i].content = QStringLiteral("LINK=") + path;
-    if (fra_edit->isVisibleTo(this)) {
-        VL_filling_preview = true;
-        Set_box_plain_text(Edit_box, tags_[i].content);
-        VL_preview_text = Box_text(Edit_box);
-        VL_filling_preview = false;
-    }
+    if (fra_edit->isVisibleTo(this)) Fill_preview(tags_[i].content);
     if (i < static_cast<int>(pan.size()) && pan[i] && !pan[i]->text().endsWith(QLatin1Char('^')))
         pan[i]->setText(pan[i]->text() + QLatin1Char('^'));
     VL_changed_content_nr = tags_[i].item_nr;

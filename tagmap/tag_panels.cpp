@@ -2,6 +2,8 @@
 // computation of layout.h; here the texts are measured, the buttons made,
 // placed, captioned and coloured, and the window and the main window sized.
 #include <QAction>
+#include <QFontMetricsF>
+#include <array>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QFrame>
@@ -58,6 +60,59 @@ double textWidth(const QFontMetrics& metrics, const QString& caption) {
     shown.replace(QStringLiteral("&&"), QStringLiteral("&"));
     return platform::pixelsToTwips(metrics.horizontalAdvance(shown));
 }
+
+// The widths of the lines of the contents the preview box may show. A line
+// counts no wider than the layout's cap, so no line is measured further than
+// that; a line of plain letters (no marks, no other scripts, no controls)
+// adds up the advances of its characters, each shaped once, so a content of
+// megabytes is measured in a moment instead of shaping every line of it.
+class PreviewLines {
+public:
+    explicit PreviewLines(const QFont& font) : metrics_(font), exact_(font) { advances_.fill(-1); }
+
+    // The widest line of the text, lines cut at each CR LF, in twips and at most cap.
+    double widest(QStringView text, double cap) {
+        double widest = 0;
+        qsizetype start = 0;
+        while (start <= text.size() && widest < cap) {
+            qsizetype end = text.indexOf(u"\r\n", start);
+            if (end < 0) end = text.size();
+            if (end > start) widest = std::max(widest, width(text.mid(start, end - start), cap));
+            start = end + 2;
+        }
+        return widest;
+    }
+
+private:
+    static bool plain(char16_t c) {
+        return (c >= 0x20 && c < 0x7F) || (c >= 0xA0 && c < 0x250 && c != 0xAD);
+    }
+
+    double width(QStringView line, double cap) {
+        qreal pixels = 0;
+        for (const QChar c : line) {
+            if (!plain(c.unicode())) return shaped(line, cap);
+            qreal& advance = advances_[c.unicode()];
+            if (advance < 0) advance = metrics_.horizontalAdvance(c);
+            pixels += advance;
+            if (platform::pixelsToTwips(static_cast<int>(pixels)) >= cap) return cap;
+        }
+        return platform::pixelsToTwips(qRound(pixels));
+    }
+
+    // Other text is shaped as the box shows it, as far as the cap can reach.
+    double shaped(QStringView line, double cap) {
+        QStringView shown = line.left(kLongestShaped);
+        if (!shown.isEmpty() && shown.back().isHighSurrogate()) shown.chop(1);
+        return std::min(cap, platform::pixelsToTwips(exact_.horizontalAdvance(shown.toString())));
+    }
+
+    // Far more characters than the cap's width holds in any font.
+    static constexpr qsizetype kLongestShaped = 4000;
+    QFontMetricsF metrics_;
+    QFontMetrics exact_;
+    std::array<qreal, 0x250> advances_;
+};
 
 // Clears the busy flag and the hourglass however the layout ends.
 struct LayoutRun {
@@ -138,10 +193,10 @@ void f_tagmap::Build_panels(bool& force) {
         in.caption_widths.reserve(VL_nr_items);
         for (int i = 1; i <= VL_nr_items; ++i) in.caption_widths.push_back(textWidth(metrics, Tag_caption_text(i)));
         if (VL_preview_on) {
-            for (int i = 1; i <= VL_nr_items; ++i)
-                for (const QString& line : tags_[i].content.split(QStringLiteral("\r\n")))
-                    if (!line.isEmpty())
-                        in.widest_preview_line = std::max(in.widest_preview_line, textWidth(metrics, line));
+            PreviewLines lines(Tag_font());
+            for (int i = 1; i <= VL_nr_items && in.widest_preview_line < tagmap_layout::kMaxPreviewLineWidth; ++i)
+                in.widest_preview_line = std::max(
+                    in.widest_preview_line, lines.widest(tags_[i].content, tagmap_layout::kMaxPreviewLineWidth));
         }
 
         // The current tag keeps its place in the new grid.
@@ -215,15 +270,10 @@ void f_tagmap::Build_panels(bool& force) {
         if (VL_preview_on) {
             const int cur = idx();
             const QString title = cur >= 1 && cur <= VL_nr_items ? tags_[cur].title : QString();
-            VL_filling_preview = true;
-            if (VL_is_top_map || VL_is_collection_map) {
-                Set_box_plain_text(Edit_box, Get_item_list(title));
-                VL_preview_text = Box_text(Edit_box);
-            } else if (!Map_has_items(title, false)) {
-                Set_box_plain_text(Edit_box, cur >= 1 && cur <= VL_nr_items ? tags_[cur].content : QString());
-                VL_preview_text = Box_text(Edit_box);
-            }
-            VL_filling_preview = false;
+            if (VL_is_top_map || VL_is_collection_map)
+                Fill_preview(Get_item_list(title));
+            else if (!Map_has_items(title, false))
+                Fill_preview(cur >= 1 && cur <= VL_nr_items ? tags_[cur].content : QString());
         }
         if (r.preview_shown) {
             fra_edit->setGeometry(toPixels(r.preview));

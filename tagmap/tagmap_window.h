@@ -153,6 +153,8 @@ public:
     int idx() const;
     void X_y_from_idx(int k);
     void Evidenzia(bool on);
+    // Shows the text in the preview box, unless the box shows it already.
+    void Fill_preview(const QString& text);
     void Select_tag(int k);
     void Set_number_of_columns(int n);
     void M_change_nr_columns_Click();
@@ -406,6 +408,8 @@ private:
     bool unloaded_ = false;       // Form_Unload ran
     bool told_vector_full_ = false;
     bool relayout_requested_ = false;  // a layout asked for while one ran
+    // The text the preview box shows (with its CR LF line ends), once filled.
+    std::optional<QString> preview_source_;
 };
 
 // A drag of another kind of view (it set GLB_drag_view_item_nr) released at

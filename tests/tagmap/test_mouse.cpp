@@ -14,19 +14,30 @@ using namespace tagmap_test;
 
 namespace {
 
-// An editor that records the item it was opened on.
+// An editor that records the item it was opened on and whether as a sticky
+// note; as the item editor does, it closes at once when it is given no item,
+// and takes the sticky-note request when it opens.
 class FakeEditor : public View {
 public:
     ViewKind kind() const override { return ViewKind::Editor; }
     void Load() override {
+        if (GLB_edit_item_nr == 0) return;
         slot = Free_edit_form_slot();
         GLB_edit_in_use[slot] = true;
         opened().push_back(GLB_edit_item_nr);
+        sticky().push_back(GLB_edit_as_sticky);
+        GLB_edit_as_sticky = false;
     }
-    void Unload() override { GLB_edit_in_use[slot] = false; }
+    void Unload() override {
+        if (slot) GLB_edit_in_use[slot] = false;
+    }
     static std::vector<qint64>& opened() {
         static std::vector<qint64> items;
         return items;
+    }
+    static std::vector<bool>& sticky() {
+        static std::vector<bool> notes;
+        return notes;
     }
     int slot = 0;
 };
@@ -35,6 +46,7 @@ class TagMapMouse : public TagMapTest {
 protected:
     void SetUp() override {
         FakeEditor::opened().clear();
+        FakeEditor::sticky().clear();
         editors_.clear();
     }
     void Register_editor() {
@@ -262,4 +274,26 @@ TEST_F(TagMapMouse, RightPressShowsThePopUpWithTheOpenEntryByKind) {
     // Its command opens the current tag.
     c->m_open_item->trigger();
     EXPECT_TRUE(Open_maps().contains(QStringLiteral("Agenda: Work")));
+}
+
+// A cell the grid filled has no item: its sticky note or editor opens
+// nothing, and the next item opened with F10 opens in the editor, not as a
+// sticky note (which would have marked it as one on disk).
+TEST_F(TagMapMouse, NoteOfAGridFillerOpensNothingAndLeavesTheNextEditorPlain) {
+    Open_store({{.collection = "Agenda", .cat = "Work", .title = "only", .content = "text"}});
+    Register_editor();
+    f_tagmap* w = Open(QStringLiteral("Agenda: Work"));
+    ASSERT_NE(w, nullptr);
+    QTest::keyClick(w->pan_pan, Qt::Key_3);
+    ASSERT_EQ(Titles(w), (QStringList{"~only", "-", "-"}));
+    QTest::keyClick(w->pan_pan, Qt::Key_Right);
+    ASSERT_EQ(w->idx(), 2);
+    w->m_sticky_note->trigger();
+    QTest::keyClick(w->pan_pan, Qt::Key_F10);
+    EXPECT_TRUE(FakeEditor::opened().empty());
+
+    QTest::keyClick(w->pan_pan, Qt::Key_Left);
+    QTest::keyClick(w->pan_pan, Qt::Key_F10);
+    EXPECT_EQ(FakeEditor::opened(), std::vector<qint64>{Item_nr_of(QStringLiteral("only"))});
+    EXPECT_EQ(FakeEditor::sticky(), std::vector<bool>{false});
 }

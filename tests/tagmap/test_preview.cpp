@@ -145,3 +145,53 @@ TEST_F(TagMapPreview, ALineOfAMegabyteWithoutABlankIsPreviewedWithoutAWait) {
     EXPECT_EQ(w->Edit_box->toPlainText(), QStringLiteral("some words"));
     EXPECT_EQ(w->Edit_box->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
 }
+
+// With the box on, the tags are as wide as the longest line of the contents
+// (plain words or another script alike), and a content of twenty megabytes
+// neither holds up the box nor the next layout: its lines count no further
+// than the layout's cap and the box keeps the text it shows.
+TEST_F(TagMapPreview, TagsFitTheLongestContentLineAndAHugeContentLaysOutAtOnce) {
+    const QString latin = QStringLiteral("A line of plain words, wider than every title of this map");
+    const QString hebrew = QStringLiteral("\u05E9\u05D5\u05E8\u05D4 \u05D0\u05E8\u05D5\u05DB\u05D4 "
+                                          "\u05D1\u05E2\u05D1\u05E8\u05D9\u05EA \u05E9\u05D4\u05D9\u05D0 "
+                                          "\u05E8\u05D7\u05D1\u05D4 \u05D9\u05D5\u05EA\u05E8 \u05DE\u05DB\u05DC "
+                                          "\u05DB\u05D5\u05EA\u05E8\u05EA \u05DB\u05D0\u05DF \u05D5\u05E2\u05D5\u05D3");
+    QString log;
+    for (int i = 0; i < 200000; ++i)
+        log += QStringLiteral("%1 a line of the log, one of two hundred thousand in twenty megabytes....\r\n")
+                   .arg(i, 6, 10, QLatin1Char('0'));
+    Open_store({{.collection = "Agenda", .cat = "Latin", .title = "a", .content = "x\r\n" + latin + "\r\ny"},
+                {.collection = "Agenda", .cat = "Hebrew", .title = "b", .content = hebrew},
+                {.collection = "Agenda", .cat = "Log", .title = "short", .content = "s"},
+                {.collection = "Agenda", .cat = "Log", .title = "log", .content = log, .seq = "002"}});
+    for (const QString& line : {latin, hebrew}) {
+        SCOPED_TRACE(qPrintable(line.left(10)));
+        f_tagmap* w = Open(line == latin ? QStringLiteral("Agenda: Latin") : QStringLiteral("Agenda: Hebrew"));
+        ASSERT_NE(w, nullptr);
+        const int before = w->pan[1]->width();
+        QTest::keyClick(w->pan_pan, Qt::Key_F9);
+        ASSERT_TRUE(w->fra_edit->isVisible());
+        EXPECT_GT(w->pan[1]->width(), before);
+        EXPECT_GE(w->pan[1]->width(), QFontMetrics(w->Tag_font()).horizontalAdvance(line));
+    }
+
+    f_tagmap* w = Open(QStringLiteral("Agenda: Log"));
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(Titles(w), (QStringList{"~short", "~log"}));
+    QElapsedTimer t;
+    t.start();
+    QTest::keyClick(w->pan_pan, Qt::Key_F9);
+    ASSERT_TRUE(w->fra_edit->isVisible());
+    EXPECT_EQ(w->Edit_box->toPlainText(), QStringLiteral("s"));
+    QTest::keyClick(w->pan_pan, Qt::Key_2);
+    EXPECT_EQ(Grid_shown(w).columns, 2);
+    EXPECT_LT(t.elapsed(), 2500);
+    // The huge content shows in full; laid out again, the map keeps it shown.
+    QTest::keyClick(w->pan_pan, Qt::Key_Right);
+    EXPECT_EQ(w->Edit_box->document()->blockCount(), 200001);
+    t.restart();
+    QTest::keyClick(w->pan_pan, Qt::Key_1);
+    EXPECT_EQ(Grid_shown(w).columns, 1);
+    EXPECT_EQ(w->Edit_box->document()->blockCount(), 200001);
+    EXPECT_LT(t.elapsed(), 2500);
+}
