@@ -175,14 +175,26 @@ void f_file_search::search_file() {
     lab_search_results->setText(QStringLiteral("Search results (0 files)"));
 
     QStringList pending;
-    QElapsedTimer since_status;
+    QElapsedTimer since_status, since_list;
     since_status.start();
+    since_list.start();
+    qint64 list_ms = 0;  // what the last refill of the list took
     File_search_counts counts;
-    auto status = [&] {
-        Show_results(pending);
+    // The count follows every step; the list, which is refilled whole and in
+    // order, only once the search has run several times as long as its last
+    // refill took, so tens of thousands of names found cost no more than
+    // filling it a few times.
+    auto status = [&](bool whole) {
+        if (whole || since_list.elapsed() >= 4 * list_ms) {
+            QElapsedTimer fill;
+            fill.start();
+            Show_results(pending);
+            list_ms = fill.elapsed();
+            since_list.restart();
+        }
         lab_search_results->setText(File_search_status(int(qMin<qint64>(counts.directories, INT_MAX)),
                                                        int(qMin<qint64>(counts.files, INT_MAX)),
-                                                       int(results_.size())));
+                                                       int(results_.size() + pending.size())));
     };
     bool stopped = false;
     const bool finished = Walk_file_search(
@@ -191,7 +203,7 @@ void f_file_search::search_file() {
             counts = c;
             if (since_status.elapsed() < kStatusEveryMs) return true;
             since_status.restart();
-            status();
+            status(false);
             platform::doEvents();
             if (!self || Stop_requested || !GLB_file_search_open) {
                 stopped = true;
@@ -202,7 +214,7 @@ void f_file_search::search_file() {
         counts);
     if (!self) return;
     searching_ = false;
-    status();
+    status(true);
     if (!finished || stopped) {
         b_stop->setEnabled(false);
         Set_hourglass(false);

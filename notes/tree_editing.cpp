@@ -23,6 +23,14 @@ platform::Answer askYesNo(const QString& text) {
     return platform::msgBox(text, platform::Buttons::YesNo, platform::Icon::Question, {}, 2);
 }
 
+// An item's title holds 255 characters: a longer name is refused with the
+// engine's message, as the editor and the table refuse it, and nothing is written.
+bool Title_fits_field(const QString& title) {
+    if (title.size() <= kTitleFieldLength) return true;
+    Show_error(kErrFieldTooSmall, kFieldTooSmallText);
+    return false;
+}
+
 }  // namespace
 
 bool f_tree::Save_tree_item_content(bool ask) {
@@ -93,6 +101,7 @@ void f_tree::Rename_tree_branch() {
     if (item_nr != 0) {
         Note_item row;
         if (!Read_note_item(item_nr, row)) return;
+        if (!Title_fits_field(answer)) return;
         Set_note_item_title(item_nr, answer);
         node->setText(0, Format_item_line(answer, row.content, row.date_expiry, Tree_slot, false));
     } else {
@@ -176,6 +185,7 @@ void f_tree::Create_tree_sibling() {
     if (item_nr != 0) {
         Note_item row;
         if (!Read_note_item(item_nr, row)) return;
+        if (!Title_fits_field(answer)) return;
         const qint64 new_nr = Insert_titled_item(row.collection, row.cat, answer);
         QTreeWidgetItem* added =
             Add_node(parent, Item_node_key(new_nr), Format_item_line(answer, QString(), QVariant(), Tree_slot, false),

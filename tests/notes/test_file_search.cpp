@@ -261,3 +261,27 @@ TEST_F(FileSearch, TheRealTableTakesTheLinkAsANewRecord) {
     GLB_save_without_asking = false;
     EXPECT_EQ(world.dialogs->messages().last(), QStringLiteral("\"Title\" should not be empty."));
 }
+
+// A search that finds tens of thousands of files fills its list less often
+// as it grows: at the end every name is listed, in order, and counted.
+// (tests/e2e/notes_file_search_many.sh times it in the real program.)
+TEST_F(FileSearch, ManyFoundFilesAreAllListedInOrderAndCounted) {
+    constexpr int kFolders = 40, kPerFolder = 1000;
+    for (int d = 0; d < kFolders; ++d) {
+        const QByteArray folder = QFile::encodeName(top + QStringLiteral("/many/f%1").arg(d, 2, 10, QLatin1Char('0')));
+        ASSERT_TRUE(QDir().mkpath(QFile::decodeName(folder)));
+        for (int f = 0; f < kPerFolder; ++f) {
+            const QByteArray name = folder + "/Report " + QByteArray::number(f) + " [x] 50%.txt";
+            const int fd = ::open(name.constData(), O_WRONLY | O_CREAT, 0600);
+            ASSERT_GE(fd, 0);
+            ::close(fd);
+        }
+    }
+    f_file_search* s = Search(QStringLiteral("report"));
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->List1->count(), kFolders * kPerFolder);
+    EXPECT_EQ(s->List1->item(0)->text(), top + QStringLiteral("/many/f00/Report 0 [x] 50%.txt"));
+    EXPECT_EQ(s->List1->item(1)->text(), top + QStringLiteral("/many/f00/Report 1 [x] 50%.txt"));
+    EXPECT_EQ(s->List1->item(kFolders * kPerFolder - 1)->text(), top + QStringLiteral("/many/f%1/Report 999 [x] 50%.txt").arg(kFolders - 1));
+    EXPECT_EQ(s->lab_search_results->text(), File_search_status(4 + 1 + kFolders, 10 + 1 + kFolders * (kPerFolder + 1), kFolders * kPerFolder));
+}

@@ -229,6 +229,36 @@ TEST_F(TreeEditing, CreateSiblings) {
     EXPECT_FALSE(garden->isExpanded());
 }
 
+// An item's title holds 255 characters, as in the editor and the table: a
+// longer name typed for a rename or a new sibling is refused with the
+// engine's message and nothing is written; 255 characters are taken.
+TEST_F(TreeEditing, TitlesLongerThanTheFieldAreRefused) {
+    const qint64 mail = Item_nr_of(QStringLiteral("mail"));
+    const QString fits = QString(254, QLatin1Char('x')) + QStringLiteral("y");
+    const QString too_long = fits + QLatin1Char('z');
+    for (const Qt::Key key : {Qt::Key_F2, Qt::Key_Insert}) {
+        SCOPED_TRACE(key == Qt::Key_F2 ? "rename" : "new sibling");
+        f_tree* t = Open_tree_at(mail);
+        ASSERT_NE(t, nullptr);
+        const int rows = Count(QStringLiteral("1=1"));
+        world.dialogs->answerInput(too_long);
+        world.dialogs->answerMessage(Answer::Ok);
+        QTest::keyClick(t->TreeView1, key);
+        ASSERT_FALSE(world.dialogs->messages().isEmpty());
+        EXPECT_TRUE(world.dialogs->messages().last().startsWith(QStringLiteral("Error 3163 - "))) << world.dialogs->messages().last().toStdString();
+        EXPECT_EQ(Field(mail, QStringLiteral("item_title")), QStringLiteral("mail"));
+        EXPECT_EQ(Count(QStringLiteral("1=1")), rows);
+        EXPECT_EQ(Count(QStringLiteral("length(item_title) > 255")), 0);
+        EXPECT_EQ(t->Node(Item_node_key(mail))->text(0), QStringLiteral("mail"));
+        world.dialogs->answerInput(fits);
+        QTest::keyClick(t->TreeView1, key);
+        EXPECT_EQ(Count(QStringLiteral("item_title=?"), {fits}), 1);
+        GLB_db->execute(QStringLiteral("update repos set item_title='mail' where item_nr=?"), {mail});
+        GLB_db->execute(QStringLiteral("delete from repos where item_title=?"), {fits});
+        Unload_view(t);
+    }
+}
+
 // Another window deletes the item the tree shows. The node stays until the
 // tree is opened again; renaming, deleting or adding beside it must not take
 // it for a category and act on the rows whose category is empty.
