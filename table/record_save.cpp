@@ -60,6 +60,7 @@ void f_gentabx::Check_save(bool& ask, bool& ok) {
         if (Trim_blanks(content) != content) {
             loaded_content_ = Trim_blanks(content);
             shown_content_ = Box_text(t_item_content);
+            content_box_as_loaded_ = false;  // the box still shows the blanks
         }
         VL_filling_fields = old;
     }
