@@ -3,7 +3,9 @@
 // title must not wait for the content box to be filled again.
 #include <QElapsedTimer>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 
 #include "tests/table/table_world.h"
 
@@ -23,8 +25,9 @@ QString hugeContent() {
 class HugeContent : public TableTest {};
 
 TEST_F(HugeContent, ATitleSaveKeepsTheContentBoxAndIsQuick) {
+    // Blanks at both ends, which the save trims.
     const QString content = hugeContent();
-    Open_store({{.collection = "Money", .cat = "Bank", .title = "log", .content = content},
+    Open_store({{.collection = "Money", .cat = "Bank", .title = "log", .content = "  " + content + "  "},
                 {.collection = "Money", .cat = "Bank", .title = "other", .content = "short"}});
     f_gentabx* w = Open(5);
     ASSERT_NE(w, nullptr);
@@ -48,6 +51,7 @@ TEST_F(HugeContent, ATitleSaveKeepsTheContentBoxAndIsQuick) {
         EXPECT_EQ(Field(1, "item_content").size(), content.size());
         EXPECT_EQ(Mode_shown(w), QString());
         EXPECT_EQ(w->t_item_content->verticalScrollBar()->value(), place);  // still where the user was
+        EXPECT_TRUE(w->t_item_content->document()->firstBlock().text().startsWith(QStringLiteral("line 000000")));
         EXPECT_LT(ms, 5000) << "the save of a title took " << ms << " ms";
     }
     // A change typed into the content itself is still saved whole.
