@@ -129,6 +129,13 @@ void Import_csv() {
             return;
         }
     }
+    if (r.unclosed_quote_line != 0) {
+        platform::msgBox(QStringLiteral("Error: the double quote that opens a value on line ") +
+                         QString::number(r.unclosed_quote_line) +
+                         QStringLiteral(" is never closed, so every line after it would be read as that one value.") +
+                         kCrLf + QStringLiteral("Nothing was imported."));
+        return;
+    }
     if (r.incomplete) platform::msgBox(QStringLiteral("Last record incomplete."));
     QString text = QStringLiteral("End of import. ") + QString::number(r.imported) + QStringLiteral(" records imported.");
     if (r.duplicates >= 1) text += kCrLf + QString::number(r.duplicates) + QStringLiteral(" duplicate records.");

@@ -142,6 +142,28 @@ QByteArrayView Csv_utf8_of(const QByteArray& bytes, QByteArray& storage) {
 namespace {
 bool isBlankByte(char c) { return c == ' ' || c == '\t'; }
 bool isLineEndByte(char c) { return c == '\r' || c == '\n'; }
+
+// Whether a line of p[from, to) after the first begins as a record does: an
+// item number (digits, quoted or not) and a comma.
+bool holdsRecordStart(const char* p, qsizetype from, qsizetype to) {
+    for (qsizetype i = from; i < to; ++i) {
+        if (p[i] != '\n') continue;
+        qsizetype k = i + 1;
+        while (k < to && isBlankByte(p[k])) ++k;
+        const bool quoted = k < to && p[k] == '"';
+        if (quoted) ++k;
+        const qsizetype digits = k;
+        while (k < to && p[k] >= '0' && p[k] <= '9') ++k;
+        if (k == digits) continue;
+        if (quoted) {
+            if (k >= to || p[k] != '"') continue;
+            ++k;
+        }
+        while (k < to && isBlankByte(p[k])) ++k;
+        if (k < to && p[k] == ',') return true;
+    }
+    return false;
+}
 }  // namespace
 
 void Csv_utf8_reader::readValue(Csv_utf8_value& v) {
@@ -153,6 +175,7 @@ void Csv_utf8_reader::readValue(Csv_utf8_value& v) {
     v.quoted = false;
     if (i < n && p[i] == '"') {
         v.quoted = true;
+        const qsizetype opening = i;
         ++i;
         qsizetype start = i;
         // The value's pieces: one is a view, more are joined.
@@ -169,6 +192,10 @@ void Csv_utf8_reader::readValue(Csv_utf8_value& v) {
         for (;;) {
             if (i >= n) {
                 piece(start, i - start);
+                // The quote never closes: when the lines it took hold
+                // records, the file is damaged there, not merely cut short.
+                if (unclosed_line_ == 0 && holdsRecordStart(p, opening, n))
+                    unclosed_line_ = 1 + std::count(p, p + opening, '\n');
                 break;
             }
             const void* quote = std::memchr(p + i, '"', static_cast<size_t>(n - i));

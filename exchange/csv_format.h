@@ -64,6 +64,10 @@ public:
     // The next line that is not empty; false at the end of the text. The
     // values stay valid while the text does.
     bool next(std::vector<Csv_utf8_value>& line);
+    // The line (from 1) of a double quote that opens a value and never
+    // closes, so that the value runs to the end of the text over lines that
+    // begin as records do; 0 when there is none.
+    qsizetype unclosedQuoteLine() const { return unclosed_line_; }
 
 private:
     void readLine(std::vector<Csv_utf8_value>& line);
@@ -71,6 +75,7 @@ private:
     const char* p_;
     qsizetype n_;
     qsizetype i_ = 0;
+    qsizetype unclosed_line_ = 0;
 };
 
 // The bytes of a CSV file as UTF-8, decided as Decode_csv_bytes decides: a

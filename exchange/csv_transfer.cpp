@@ -254,6 +254,13 @@ Csv_import_result Import_csv_utf8(platform::Database& db, QByteArrayView utf8, c
         for (int i = 0; i < 11; ++i) fields[i] = values[i] = texts[i].toUtf8();
         stored(inserter.insert(item_nr, fields), v);
     }
+    if (const qsizetype line = s.reader.unclosedQuoteLine()) {
+        // The records after the quote were read as one value: nothing is
+        // kept (the transaction is left uncommitted), the user is told where.
+        Csv_import_result damaged;
+        damaged.unclosed_quote_line = line;
+        return damaged;
+    }
     transaction.commit();
     return r;
 }

@@ -27,6 +27,9 @@ struct Csv_import_result {
     qint64 duplicates = 0;  // records whose item number exists already
     qint64 dropped = 0;     // records dropped for an unusable item number, collection or category
     bool incomplete = false;  // the file ended inside a record
+    // The line of a double quote that never closes, taking the records after
+    // it into one value; nothing was imported. 0 when there is none.
+    qsizetype unclosed_quote_line = 0;
 };
 
 // Asked before the next complete record after a dropped one, with the start
@@ -48,7 +51,8 @@ using Csv_format_question = std::function<bool(const QString& last_item_id)>;
 //    the next record is added. A numeric category is kept.
 // Dates that do not read as dates are left Null, empty values are Null. All
 // rows are added in one transaction: a failure raises and leaves repos as it
-// was.
+// was. A double quote that never closes, whose value took the lines of
+// further records, adds nothing and gives its line.
 Csv_import_result Import_csv_text(platform::Database& db, const QString& text, const Csv_format_question& question,
                                   const Csv_progress& progress = {});
 // The same on the bytes of a file, read as Decode_csv_bytes reads them (the

@@ -181,9 +181,13 @@ void Renumber_category(const QString& collection, const QString& cat, qint64 aft
     auto text = [](qint64 n) { return QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')); };
     qint64 counter = 0, slot = 0;
     QVector<QPair<qint64, QString>> writes;
+    // The moved item's position as stored: a row already at its place is
+    // not rewritten (a row is written whole, a content of megabytes too).
+    QVariant moved_seq;
     for (; !rs->eof(); rs->moveNext()) {
         ++counter;
         const qint64 nr = rs->value(0).toLongLong();
+        if (nr == moved_item && !rs->isNull(QStringLiteral("seq"))) moved_seq = rs->text(QStringLiteral("seq"));
         if (nr != moved_item && (rs->isNull(QStringLiteral("seq")) || rs->text(QStringLiteral("seq")) != text(counter)))
             writes.push_back({nr, text(counter)});
         if (nr == after_item) {
@@ -194,7 +198,7 @@ void Renumber_category(const QString& collection, const QString& cat, qint64 aft
     rs.reset();
     for (const auto& w : writes)
         db.execute(QStringLiteral("update repos set seq=? where item_nr=?"), {w.second, w.first});
-    if (slot != 0)
+    if (slot != 0 && moved_seq != QVariant(text(slot)))
         db.execute(QStringLiteral("update repos set seq=? where item_nr=?"), {text(slot), moved_item});
     t.commit();
 }

@@ -89,12 +89,24 @@ void f_gentabx::Set_top_row(int row) { grid->verticalScrollBar()->setValue(row);
 // ---- Content field -----------------------------------------------------------------
 
 void f_gentabx::Set_content_text(const QString& text) {
+    // The row shown again as it is (after a save, a refresh, a requery):
+    // the box keeps its text, and the place the user scrolled to. Filling
+    // it again took seconds for a content of megabytes.
+    if (VL_filling_fields && content_box_as_loaded_ && text == loaded_content_) return;
     loaded_content_ = text;
-    Set_box_plain_text(t_item_content, platform::lineFeeds(text));
+    {
+        const bool old = setting_content_;
+        setting_content_ = true;
+        Set_box_plain_text(t_item_content, platform::lineFeeds(text));
+        setting_content_ = old;
+    }
     shown_content_ = Box_text(t_item_content);
+    content_box_as_loaded_ = true;
 }
 
 QString f_gentabx::Content_text() const {
+    // Nothing changed in the box: what was read, without reading megabytes back.
+    if (content_box_as_loaded_) return loaded_content_;
     const QString t = Box_text(t_item_content);
     if (t == shown_content_) return loaded_content_;
     return platform::crLineFeeds(t);

@@ -560,6 +560,10 @@ void f_gentabx::Table_insert_dir_link() {
 
 namespace {
 
+// The longest content edited in its grid cell: opening the cell's line box
+// takes about a quarter of a second at this length.
+constexpr qsizetype kLongestRowEditContent = 100000;
+
 // Edits a cell in the row: date columns refuse, the other columns write
 // their change when the editor commits (Enter, or leaving the cell or row).
 class GridEditDelegate : public QStyledItemDelegate {
@@ -570,6 +574,16 @@ public:
         bool allowed = false;
         platform::guarded([&] { allowed = w_->grid_BeforeColEdit(index.column()); });
         if (!allowed) return nullptr;
+        // A line box lays out its whole text at once: a content of megabytes
+        // froze the window for seconds before the cell opened. The edit
+        // frame's box shows such a text by lines.
+        if (index.column() == 8 && index.data(Qt::EditRole).toString().size() > kLongestRowEditContent) {
+            platform::guarded([] {
+                platform::msgBox(QStringLiteral(
+                    "This content is too long to be edited directly on the row. You should use the \"edit\" function."));
+            });
+            return nullptr;
+        }
         auto* editor = new QLineEdit(parent);
         editor->setFrame(false);
         // A line box keeps 32767 characters unless told otherwise: a longer

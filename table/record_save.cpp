@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTableView>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include "platform/clock.h"
 #include "platform/date_time_field.h"
@@ -57,9 +59,30 @@ void f_gentabx::Check_save(bool& ask, bool& ok) {
         for (QLineEdit* f : {t_collection, t_mark, t_cat, t_item_title})
             if (Trim_blanks(f->text()) != f->text()) f->setText(Trim_blanks(f->text()));
         const QString content = Content_text();
-        if (Trim_blanks(content) != content) {
-            loaded_content_ = Trim_blanks(content);
+        const QString trimmed = Trim_blanks(content);
+        if (trimmed != content) {
+            // The blanks are taken from the box's two ends: the text between
+            // them (megabytes, maybe) is not put into the box again.
+            qsizetype lead = 0;
+            while (lead < content.size() && content.at(lead) == QLatin1Char(' ')) ++lead;
+            const qsizetype trail = content.size() - lead - trimmed.size();
+            QTextDocument* doc = t_item_content->document();
+            const bool undo = doc->isUndoRedoEnabled();
+            const bool was_setting = setting_content_;
+            setting_content_ = true;
+            doc->setUndoRedoEnabled(false);
+            QTextCursor c(doc);
+            c.movePosition(QTextCursor::End);
+            c.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor, static_cast<int>(trail));
+            c.removeSelectedText();
+            c.movePosition(QTextCursor::Start);
+            c.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor, static_cast<int>(lead));
+            c.removeSelectedText();
+            doc->setUndoRedoEnabled(undo);
+            setting_content_ = was_setting;
+            loaded_content_ = trimmed;
             shown_content_ = Box_text(t_item_content);
+            content_box_as_loaded_ = true;
         }
         VL_filling_fields = old;
     }

@@ -350,8 +350,10 @@ void f_gentabx::Connect_controls() {
     });
     for (QLineEdit* f : {t_mark, t_collection, t_cat, t_item_id, t_item_title})
         connectGuarded(f, &QLineEdit::textChanged, this, [this, f] { Edit_field_changed(f); });
-    connectGuarded(t_item_content, &QPlainTextEdit::textChanged, this,
-                   [this] { Edit_field_changed(t_item_content); });
+    connectGuarded(t_item_content, &QPlainTextEdit::textChanged, this, [this] {
+        if (!setting_content_) content_box_as_loaded_ = false;
+        Edit_field_changed(t_item_content);
+    });
     connectGuarded(t_date_rem, &platform::DateTimeField::changed, this, [this] { Edit_field_changed(t_date_rem); });
     connectGuarded(t_date_exp, &platform::DateTimeField::changed, this, [this] { t_date_exp_Change(); });
     connectGuarded(t_date_ref, &platform::DateTimeField::changed, this, [this] { t_date_ref_Change(); });

@@ -316,6 +316,10 @@ private:
     int last_row_ = -1;               // the row shown before the last row change
     QString loaded_content_;          // the content as read, and as the field shows it
     QString shown_content_;
+    // The content box shows loaded_content_ as it was put there: nothing
+    // typed, pasted or inserted since.
+    bool content_box_as_loaded_ = false;
+    bool setting_content_ = false;  // Set_content_text is filling the box
     // The shown record's dates as stored and as their fields show them.
     Shown_date shown_exp_, shown_rem_, shown_ref_;
     // The shown record's texts as read: a save of an edit writes only the

@@ -107,6 +107,56 @@ TEST_F(ExchangeCommands, BadFilesGiveAClearMessageAndChangeNothing) {
     EXPECT_EQ(items(), 2);
 }
 
+// A double quote that never closes (a quote typed at the start of a value
+// in a spreadsheet file, a closing quote deleted by hand) would take every
+// line after it into one value: the records there would be lost without a
+// word. The import adds nothing and names the line; a file merely cut short
+// inside its last record keeps the records before it.
+TEST_F(ExchangeCommands, AQuoteThatNeverClosesNamesItsLineAndImportsNothing) {
+    const auto lines = [](int damaged, const QByteArray& content, const QByteArray& ref) {
+        QByteArray bytes = "item_nr,collection,cat,mark,item_id,seq,item_title,item_content,date_expiry,"
+                           "date_remind,date_notified,date_ref\r\n";
+        for (int i = 1; i <= 100; ++i)
+            bytes += QByteArray::number(1000 + i) + ",Agenda,Work,,,001,t" + QByteArray::number(i) + "," +
+                     (i == damaged ? content : QByteArray("plain")) + ",,,," +
+                     (i == damaged ? ref : QByteArray("2024-01-01")) + "\r\n";
+        return bytes;
+    };
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QStringList messages;
+        qint64 added;
+    };
+    const QString never_closed =
+        QStringLiteral("Error: the double quote that opens a value on line 51 is never closed, so every line after it "
+                       "would be read as that one value.\r\nNothing was imported.");
+    const std::vector<Case> cases = {
+        {"in a content", lines(50, "\"5 inch screws", "2024-01-01"), {never_closed}, 0},
+        {"in the last value of a line", lines(50, "plain", "\"2024-01-01"), {never_closed}, 0},
+        {"a file cut short in its last record",
+         lines(0, "", "") + "1101,Agenda,Work,,,001,t101,\"cut\r\nshort",
+         {QStringLiteral("Last record incomplete."), QStringLiteral("End of import. 100 records imported.")}, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openWith({}, QStringLiteral("%1.zuk").arg(QLatin1String(c.name).size()));
+        const QString csv = world.path(QStringLiteral("damaged.csv"));
+        QFile f(csv);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+        world.dialogs->answerOpenFile(csv);
+        for (int i = 0; i < c.messages.size(); ++i) world.dialogs->answerMessage(Answer::Ok);
+        const qsizetype before = world.dialogs->messages().size();
+        const qint64 stored = items();
+        Run_menu_entry(QStringLiteral("m_import_csv"));
+        EXPECT_EQ(world.dialogs->messages().mid(before), c.messages);
+        EXPECT_EQ(items() - stored, c.added);
+        Close_session();
+    }
+}
+
 // A spreadsheet saved with semicolons (or tabs) between the values holds no
 // record an import can read: the end message says why, and nothing is
 // added. A file of commas whose contents hold semicolons imports as ever.

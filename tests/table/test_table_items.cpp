@@ -17,6 +17,8 @@
 #include "table/script_runner.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/waits.h"
+#include <QElapsedTimer>
+
 #include "tests/table/table_world.h"
 
 using namespace table_test;
@@ -393,6 +395,30 @@ TEST_F(TableItems, AnInGridEditOfALongContentKeepsItWhole) {
     QTest::keyClick(editor, Qt::Key_Return, Qt::ShiftModifier);
     QTRY_COMPARE(Field(Nr("long"), "item_content").size(), content.size() + 2);
     EXPECT_EQ(Field(Nr("long"), "item_content"), content + QStringLiteral("ok"));
+}
+
+// A content of megabytes does not open in its grid cell (its line box froze
+// the window for seconds): the user is sent to the edit frame, and nothing
+// is written.
+TEST_F(TableItems, AContentOfMegabytesIsNotEditedInItsCell) {
+    QString content;
+    for (int line = 0; content.size() < 2000000; ++line) content += QStringLiteral("Line %1 of a log\r\n").arg(line);
+    Open_store({{.collection = "Money", .cat = "x", .title = "log", .content = content}});
+    f_gentabx* w = Open(5);
+    ASSERT_NE(w, nullptr);
+    w->grid->setFocus();
+    w->grid->setCurrentIndex(w->model->index(0, 8));
+    world.dialogs->answerMessage(Answer::Ok);
+    QElapsedTimer t;
+    t.start();
+    w->grid->edit(w->model->index(0, 8));
+    QApplication::processEvents();
+    EXPECT_LT(t.elapsed(), 2000);
+    EXPECT_EQ(w->grid->viewport()->findChild<QLineEdit*>(), nullptr);
+    EXPECT_EQ(world.dialogs->messages(),
+              QStringList{"This content is too long to be edited directly on the row. You should use the \"edit\" "
+                          "function."});
+    EXPECT_EQ(Field(Nr("log"), "item_content"), content);
 }
 
 // A row another program deletes while its cell is edited in the grid: the

@@ -1,0 +1,68 @@
+// An item whose content runs to megabytes (a pasted log, a book) stays
+// current in the table while the user edits its other fields: a save of the
+// title must not wait for the content box to be filled again.
+#include <QElapsedTimer>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include "tests/table/table_world.h"
+
+using namespace table_test;
+
+namespace {
+
+// About 20 MB of text in lines, as a log or a book is.
+QString hugeContent() {
+    QString line = QStringLiteral("line %1: the quick brown fox jumps over the lazy dog, again and again\r\n");
+    QString text;
+    text.reserve(20'500'000);
+    for (int i = 0; text.size() < 20'000'000; ++i) text += line.arg(i, 6, 10, QLatin1Char('0'));
+    return text;
+}
+
+class HugeContent : public TableTest {};
+
+TEST_F(HugeContent, ATitleSaveKeepsTheContentBoxAndIsQuick) {
+    // Blanks at both ends, which the save trims.
+    const QString content = hugeContent();
+    Open_store({{.collection = "Money", .cat = "Bank", .title = "log", .content = "  " + content + "  "},
+                {.collection = "Money", .cat = "Bank", .title = "other", .content = "short"}});
+    f_gentabx* w = Open(5);
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(Title_shown(w), QStringLiteral("log"));
+    // The user reads somewhere in the middle of the content.
+    QScrollBar* bar = w->t_item_content->verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    const int place = bar->value();
+    ASSERT_GT(place, 0);
+
+    for (const QString& typed : {QStringLiteral(" 1"), QStringLiteral(" 2")}) {
+        SCOPED_TRACE(typed.toStdString());
+        w->t_item_title->setFocus();
+        w->t_item_title->end(false);
+        QElapsedTimer t;
+        t.start();
+        QTest::keyClicks(w->t_item_title, typed);
+        Key(w, Qt::Key_F12);
+        const qint64 ms = t.elapsed();
+        EXPECT_EQ(Field(1, "item_title"), QStringLiteral("log") + (typed == QStringLiteral(" 1") ? typed : " 1 2"));
+        EXPECT_EQ(Field(1, "item_content").size(), content.size());
+        EXPECT_EQ(Mode_shown(w), QString());
+        EXPECT_EQ(w->t_item_content->verticalScrollBar()->value(), place);  // still where the user was
+        EXPECT_TRUE(w->t_item_content->document()->firstBlock().text().startsWith(QStringLiteral("line 000000")));
+        EXPECT_LT(ms, 5000) << "the save of a title took " << ms << " ms";
+    }
+    // A change typed into the content itself is still saved whole.
+    w->t_item_content->setFocus();
+    w->t_item_content->moveCursor(QTextCursor::End);
+    QTest::keyClicks(w->t_item_content, QStringLiteral("end"));
+    Key(w, Qt::Key_F12);
+    EXPECT_EQ(Field(1, "item_content"), content + QStringLiteral("end"));
+    // Another row shows its own content.
+    Click_row(w, 1);
+    EXPECT_EQ(w->t_item_content->toPlainText(), QStringLiteral("short"));
+}
+
+}  // namespace
