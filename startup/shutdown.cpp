@@ -345,8 +345,9 @@ bool typingNow() { return lastKeyMs >= 0 && platform::monotonicMs() - lastKeyMs 
 constexpr qint64 kFirstMomentMs = 1000;
 class TypingPastMessage : public QObject {
 public:
-    TypingPastMessage()
-        : target_(QApplication::focusWidget()), shownMs_(platform::monotonicMs()), previousKeyMs_(lastKeyMs) {
+    explicit TypingPastMessage(const QString& text)
+        : text_(text), target_(QApplication::focusWidget()), shownMs_(platform::monotonicMs()),
+          previousKeyMs_(lastKeyMs) {
         QCoreApplication::instance()->installEventFilter(this);
     }
     ~TypingPastMessage() override {
@@ -360,8 +361,9 @@ public:
     bool eventFilter(QObject* o, QEvent* e) override {
         if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return false;
         auto* w = qobject_cast<QWidget*>(o);
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!w || !modal || w->window() != modal || !qobject_cast<QMessageBox*>(modal)) return false;
+        // Only this message: another one over it (a lock's) takes its keys.
+        auto* modal = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!w || !modal || w->window() != modal || modal->text() != text_) return false;
         auto* key = static_cast<QKeyEvent*>(e);
         if (e->type() == QEvent::KeyPress) {
             const qint64 now = platform::monotonicMs();
@@ -380,6 +382,7 @@ public:
     }
 
 private:
+    QString text_;
     QPointer<QWidget> target_;
     qint64 shownMs_;
     qint64 previousKeyMs_;  // the last key before this one, in any window
@@ -388,7 +391,7 @@ private:
 };
 
 void showTell(const QString& text) {
-    TypingPastMessage typing;
+    TypingPastMessage typing(text);
     platform::msgBox(text, platform::Buttons::Ok, platform::Icon::Exclamation);
 }
 
