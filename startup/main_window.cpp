@@ -130,6 +130,7 @@ public:
         // button's release went to the message); the key is, and a modifier
         // alone waits for its key.
         const bool key = e->type() == QEvent::KeyPress && !isModifierAlone(static_cast<QKeyEvent*>(e)->key());
+        if (e->type() == QEvent::KeyPress) Note_key_typed();
         if (key || e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) {
             const QString before = GLB_db_path;
             const quint64 closings = GLB_session_closings;

@@ -10,13 +10,21 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPointer>
 #include <QSet>
+#include <QStringList>
 #include <QThread>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <memory>
+#include <utility>
+#include <vector>
 
+#include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "startup/database_file.h"
@@ -66,6 +74,13 @@ QString movedKeptFor;
 // Whether the last check found the session's file moved away whole: still
 // open here under another name, not deleted.
 bool movedAway = false;
+// The user is typing: a key came within this pause.
+constexpr qint64 kTypingPauseMs = 1500;
+qint64 lastKeyMs = -1;
+// Inside the check between commands, and what it held back to tell.
+bool betweenCommandsRoad = false;
+QStringList heldTells;
+bool heldTellsQueued = false;
 
 // The session's file as first seen at its name (its device and inode, which
 // stay its own while it is open): once the name leads elsewhere or nowhere,
@@ -185,6 +200,9 @@ void reset() {
     movedKeptFor.clear();
     movedAway = false;
     seenFile = {};
+    lastKeyMs = -1;
+    betweenCommandsRoad = false;
+    heldTells.clear();
     Refresh_quiet_when_locked(false);
 }
 }  // namespace shutdown_module
@@ -311,14 +329,113 @@ QString keptName(const QString& db_path) {
     }
 }
 
+bool typingNow() { return lastKeyMs >= 0 && platform::monotonicMs() - lastKeyMs < kTypingPauseMs; }
+
+// What was found between two commands is told once the keys typed
+// meanwhile (while the items were written) have reached their window, and
+// the typing pauses: a message that comes up in the middle of the typing
+// takes the keys that follow (they are lost to the window typed in), and a
+// blank or Enter among them answers it unread. The items are written at
+// once; only the telling waits.
+// While such a message is up, the keys of the typing under way (each within
+// the typing pause of the key before, or in the first moment of the
+// message, before it can have been read) are no answer to it: they are kept
+// and go, in their order, to the window typed in once the message is
+// answered. A key after a pause answers it as usual.
+constexpr qint64 kFirstMomentMs = 1000;
+class TypingPastMessage : public QObject {
+public:
+    explicit TypingPastMessage(const QString& text)
+        : text_(text), target_(QApplication::focusWidget()), shownMs_(platform::monotonicMs()),
+          previousKeyMs_(lastKeyMs) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~TypingPastMessage() override {
+        QCoreApplication::instance()->removeEventFilter(this);
+        for (auto& e : held_)
+            if (target_) QCoreApplication::postEvent(target_, e.release());
+    }
+    TypingPastMessage(const TypingPastMessage&) = delete;
+    TypingPastMessage& operator=(const TypingPastMessage&) = delete;
+
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return false;
+        auto* w = qobject_cast<QWidget*>(o);
+        // Only this message: another one over it (a lock's) takes its keys.
+        auto* modal = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!w || !modal || w->window() != modal || modal->text() != text_) return false;
+        auto* key = static_cast<QKeyEvent*>(e);
+        if (e->type() == QEvent::KeyPress) {
+            const qint64 now = platform::monotonicMs();
+            const bool typing = (previousKeyMs_ >= 0 && now - previousKeyMs_ < kTypingPauseMs) ||
+                                now - shownMs_ < kFirstMomentMs;
+            previousKeyMs_ = now;
+            if (!typing) return false;
+            heldKeys_.insert(key->key());
+        } else if (!heldKeys_.remove(key->key())) {
+            return false;
+        }
+        held_.emplace_back(new QKeyEvent(key->type(), key->key(), key->modifiers(), key->nativeScanCode(),
+                                         key->nativeVirtualKey(), key->nativeModifiers(), key->text(),
+                                         key->isAutoRepeat(), key->count()));
+        return true;
+    }
+
+private:
+    QString text_;
+    QPointer<QWidget> target_;
+    qint64 shownMs_;
+    qint64 previousKeyMs_;  // the last key before this one, in any window
+    QSet<int> heldKeys_;
+    std::vector<std::unique_ptr<QKeyEvent>> held_;
+};
+
+void showTell(const QString& text) {
+    TypingPastMessage typing(text);
+    platform::msgBox(text, platform::Buttons::Ok, platform::Icon::Exclamation);
+}
+
+void tellHeldWhenQuiet() {
+    heldTellsQueued = false;
+    if (heldTells.isEmpty()) return;
+    const bool busy = typingNow() || GLB_switching_database || gEnd.depth > 0 || GLB_program_locked ||
+                      QThread::currentThread()->loopLevel() > 1;
+    if (busy) {
+        heldTellsQueued = true;
+        platform::runAfter(0.25, &tellHeldWhenQuiet);
+        return;
+    }
+    Tell_held_file_messages();
+}
+
 void tellOrTrace(const QString& text) {
     Write_trace(text);
-    if (!gEnd.quiet) platform::msgBox(text, platform::Buttons::Ok, platform::Icon::Exclamation);
+    if (gEnd.quiet) return;
+    if (betweenCommandsRoad) {
+        heldTells << text;
+        if (!heldTellsQueued) {
+            heldTellsQueued = true;
+            platform::runAfter(0.25, &tellHeldWhenQuiet);
+        }
+        return;
+    }
+    showTell(text);
 }
 
 }  // namespace
 
+void Note_key_typed() { lastKeyMs = platform::monotonicMs(); }
+
+void Tell_held_file_messages() {
+    const QStringList texts = std::exchange(heldTells, {});
+    if (gEnd.quiet) return;
+    for (const QString& text : texts) showTell(text);
+}
+
 bool Keep_database_file() {
+    // A command that needs the file (an end, a switch, a password change)
+    // first tells what was held back during the typing.
+    if (!betweenCommandsRoad) Tell_held_file_messages();
     const QString db_path = GLB_db_path;
     if (db_path == movedKeptFor || !sessionFileGone(db_path)) return true;
     const QString file = QFileInfo(db_path).fileName();
@@ -434,9 +551,17 @@ void Keep_database_file_between_commands() {
     if (running || !betweenCommands() || GLB_db_path == keepFailedFor || GLB_db_path == movedKeptFor) return;
     if (!sessionFileGone(GLB_db_path)) return;
     running = true;
+    betweenCommandsRoad = true;
     const QString path = GLB_db_path;
-    const bool kept = Keep_database_file();
+    bool kept = false;
+    try {
+        kept = Keep_database_file();
+    } catch (...) {
+        betweenCommandsRoad = running = false;
+        throw;
+    }
     if (!kept) keepFailedFor = path;
+    betweenCommandsRoad = false;
     running = false;
 }
 

@@ -61,6 +61,12 @@ bool Keep_database_file();
 // error: the items are written again as soon as nothing is under way, and
 // that message says the change was not saved.
 void Keep_database_file_between_commands();
+// A key was typed in one of the program's windows. While keys come, what the
+// check between commands has to tell waits for the typing to pause, so that
+// no key typed meanwhile goes into a message; a command that needs the file
+// (an end, a switch, a password change) tells it first.
+void Note_key_typed();
+void Tell_held_file_messages();
 
 // The hidden form whose 1 ms timer runs the database switch.
 class f_main : public QObject {

@@ -3,11 +3,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMessageBox>
 #include <QProcess>
+#include <QTimer>
 #include <cstdio>
 #include <unistd.h>
 
+#include "platform/dialogs.h"
 #include "platform/guard.h"
+#include "platform/services.h"
 #include "platform/paths.h"
 #include "platform/forms.h"
 #include "startup/program_lock.h"
@@ -463,6 +470,7 @@ protected:
         });
     }
     void expectOneMessageAndLaterSavesKept(const QString& kept, const QString& note = {}) {
+        QTRY_COMPARE(world.dialogs->messages().size(), 1);
         EXPECT_EQ(world.dialogs->messages(),
                   QStringList{QStringLiteral("Database 'my notes [1].zuk' was deleted or replaced by another program "
                                              "while it was open. Its items have been written again to '") +
@@ -497,8 +505,100 @@ TEST_F(ShutdownFileGoneInSession, AKeyWritesAReplacedFileAgainBesideItBeforeItsC
     ASSERT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(path_).constData()), 0);
     world.dialogs->answerMessage(platform::Answer::Ok);
     QTest::keyClick(main(), Qt::Key_F3);
+    // Told once the keys pause (the user may be typing on).
+    world.clock->advanceMs(2000);
+    QTRY_COMPARE(world.dialogs->messages().size(), 1);
     expectOneMessageAndLaterSavesKept(QFileInfo(path_).absolutePath() + QStringLiteral("/my notes [1] recovered.zuk"));
     EXPECT_EQ(platform::Database::open(path_)->scalar(QStringLiteral("select count(*) from repos")).toInt(), 1);
+}
+
+// The user types on in a view when the file is found gone: the items are
+// written again at once, and the message waits until the keys pause, so no
+// key typed meanwhile goes into it. A command that needs the file (the end)
+// tells it first.
+class ShutdownFileGoneTyping : public ShutdownFileGoneInSession {
+protected:
+    QLineEdit* typingBox() {
+        auto* box = new QLineEdit;
+        main()->client->addSubWindow(box)->show();
+        box->setFocus();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(main()));
+        return box;
+    }
+    // Keys typed 100 ms apart, each through the window as the user types.
+    void typeSlowly(QLineEdit* box, const QString& text) {
+        for (QChar c : text) {
+            QTest::keyClick(box, c.toLatin1());
+            world.clock->advanceMs(100);
+            QCoreApplication::processEvents();
+        }
+    }
+    const QString kKept = QStringLiteral("Database 'my notes [1].zuk' was deleted or replaced by another program "
+                                         "while it was open. Its items have been written again to '");
+};
+
+TEST_F(ShutdownFileGoneTyping, TheMessageWaitsForAPauseInTheTyping) {
+    openUsersStore();
+    QLineEdit* box = typingBox();
+    ASSERT_TRUE(QFile::remove(path_));
+    typeSlowly(box, QStringLiteral("the quick "));
+    One_second_tick();
+    typeSlowly(box, QStringLiteral("brown fox"));
+    EXPECT_EQ(box->text(), QStringLiteral("the quick brown fox"));
+    EXPECT_TRUE(world.dialogs->messages().isEmpty()) << "told in the middle of the typing";
+    EXPECT_EQ(GLB_db_path, path_) << "the items are written at once";
+    EXPECT_TRUE(QFileInfo::exists(path_));
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    world.clock->advanceMs(1600);
+    QTRY_COMPARE(world.dialogs->messages(), QStringList{kKept + path_ + QStringLiteral("'.")});
+    expectOneMessageAndLaterSavesKept(path_);
+}
+
+TEST_F(ShutdownFileGoneTyping, AnEndDuringTheTypingTellsFirst) {
+    openUsersStore();
+    QLineEdit* box = typingBox();
+    ASSERT_TRUE(QFile::remove(path_));
+    typeSlowly(box, QStringLiteral("ab"));
+    EXPECT_TRUE(world.dialogs->messages().isEmpty());
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    End_program();
+    EXPECT_EQ(world.dialogs->messages(), QStringList{kKept + path_ + QStringLiteral("'.")});
+    EXPECT_EQ(startup_hooks::ended_count, 1);
+}
+
+// The real message box comes up just as the user types on: the keys of
+// that moment, a blank and Enter among them, do not answer it; they reach
+// the box typed in once the user, after a pause, answers it.
+TEST_F(ShutdownFileGoneTyping, KeysTypedAsTheMessageComesUpDoNotAnswerIt) {
+    openUsersStore();
+    QLineEdit* box = typingBox();
+    box->setText(QStringLiteral("x"));
+    ASSERT_TRUE(QFile::remove(path_));
+    auto fake = platform::services().dialogs;
+    platform::services().dialogs = std::make_shared<platform::QtDialogs>();
+    QStringList seen;
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* message = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!message) return;
+        answer.stop();
+        seen << message->text();
+        for (QChar c : QStringLiteral("ab c"))
+            QTest::keyClick(message, c.toLatin1());
+        QTest::keyClick(message, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        seen << (QApplication::activeModalWidget() == message ? QStringLiteral("still up") : QStringLiteral("gone"));
+        world.clock->advanceMs(2000);
+        QTest::keyClick(message, Qt::Key_Return);
+    });
+    answer.start();
+    One_second_tick();
+    QTRY_COMPARE(seen.size(), 2);
+    QTRY_COMPARE(QApplication::activeModalWidget(), nullptr);
+    platform::services().dialogs = fake;
+    EXPECT_EQ(seen, (QStringList{kKept + path_ + QStringLiteral("'."), QStringLiteral("still up")}));
+    QTRY_COMPARE(box->text(), QStringLiteral("xab c"));
 }
 
 // Moved away (renamed in a file manager): the name is free, so the items are
@@ -526,7 +626,7 @@ TEST_F(ShutdownFileGoneInSession, AFolderMovedAwayWithTheFileLetsTheProgramEnd) 
     world.dialogs->answerMessage(platform::Answer::Ok);
     One_second_tick();
     One_second_tick();
-    ASSERT_EQ(world.dialogs->messages().size(), 1);
+    QTRY_COMPARE(world.dialogs->messages().size(), 1);
     EXPECT_TRUE(world.dialogs->messages().front().startsWith(
         QStringLiteral("Database 'my notes [1].zuk' was moved away by another program while it was open")))
         << world.dialogs->messages().front().toStdString();
@@ -586,7 +686,7 @@ TEST_F(ShutdownFileGoneInSession, ItemsThatCannotBeWrittenAgainAreToldOnce) {
         One_second_tick();
         One_second_tick();
     }
-    ASSERT_EQ(world.dialogs->messages().size(), 1);
+    QTRY_COMPARE(world.dialogs->messages().size(), 1);
     EXPECT_TRUE(world.dialogs->messages().front().contains(QStringLiteral("could not be written again")));
     world.dialogs->answerMessage(platform::Answer::Ok);
     EXPECT_FALSE(save(QStringLiteral("lost")));
