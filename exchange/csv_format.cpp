@@ -144,8 +144,11 @@ bool isBlankByte(char c) { return c == ' ' || c == '\t'; }
 bool isLineEndByte(char c) { return c == '\r' || c == '\n'; }
 
 // Whether a line of p[from, to) after the first begins as a record does: an
-// item number (digits, quoted or not) and a comma.
+// item number (digits, quoted or not), a comma, and the commas of the values
+// that come before a record's content (so that a content line such as
+// "10,000 euros saved" is not taken for one).
 bool holdsRecordStart(const char* p, qsizetype from, qsizetype to) {
+    constexpr int kCommasBeforeContent = 7;
     for (qsizetype i = from; i < to; ++i) {
         if (p[i] != '\n') continue;
         qsizetype k = i + 1;
@@ -160,7 +163,10 @@ bool holdsRecordStart(const char* p, qsizetype from, qsizetype to) {
             ++k;
         }
         while (k < to && isBlankByte(p[k])) ++k;
-        if (k < to && p[k] == ',') return true;
+        if (k >= to || p[k] != ',') continue;
+        int commas = 0;
+        for (; k < to && p[k] != '\n' && commas < kCommasBeforeContent; ++k) commas += p[k] == ',';
+        if (commas >= kCommasBeforeContent) return true;
     }
     return false;
 }

@@ -360,6 +360,11 @@ public:
 
     bool eventFilter(QObject* o, QEvent* e) override {
         if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return false;
+        return platform::guardedValue(false, [&] { return holdKey(o, e); });
+    }
+
+private:
+    bool holdKey(QObject* o, QEvent* e) {
         auto* w = qobject_cast<QWidget*>(o);
         // Only this message: another one over it (a lock's) takes its keys.
         auto* modal = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -381,7 +386,6 @@ public:
         return true;
     }
 
-private:
     QString text_;
     QPointer<QWidget> target_;
     qint64 shownMs_;
@@ -398,8 +402,11 @@ void showTell(const QString& text) {
 void tellHeldWhenQuiet() {
     heldTellsQueued = false;
     if (heldTells.isEmpty()) return;
+    // Not inside a long run either (an import pumps events under its busy
+    // pointer and progress window, with its transaction open).
     const bool busy = typingNow() || GLB_switching_database || gEnd.depth > 0 || GLB_program_locked ||
-                      QThread::currentThread()->loopLevel() > 1;
+                      QThread::currentThread()->loopLevel() > 1 || (GLB_db && GLB_db->inTransaction()) ||
+                      QApplication::overrideCursor() || Please_wait_window();
     if (busy) {
         heldTellsQueued = true;
         platform::runAfter(0.25, &tellHeldWhenQuiet);

@@ -48,14 +48,9 @@ void form_nf::buildMenu() {
         }
         // The window makes way for the show: hidden while the folder is read,
         // closed once the show runs, shown again when none started.
-        const QPointer<form_nf> self(this);
         const int shows_before = GLB_fs_count;
-        hide();
-        GLB_build_slide_show_from_folder(Parent_dir_of_path(nf_path), false);
-        if (!self) return;
-        if (GLB_fs_count != shows_before && !GLB_fs_windows.isEmpty()) return Unload();
-        show();
-        activateWindow();
+        Make_way_for([this] { GLB_build_slide_show_from_folder(Parent_dir_of_path(nf_path), false); },
+                     [shows_before] { return GLB_fs_count != shows_before && !GLB_fs_windows.isEmpty(); });
     };
     auto thumbnails = [this] {
         if (!GLB_build_and_show_thumbnails) {
@@ -63,13 +58,8 @@ void form_nf::buildMenu() {
             return;
         }
         // The sheet of the folder takes the window's place.
-        const QPointer<form_nf> self(this);
-        hide();
-        GLB_build_and_show_thumbnails(Parent_dir_of_path(nf_path));
-        if (!self) return;
-        if (GLB_sheet_open) return Unload();
-        show();
-        activateWindow();
+        Make_way_for([this] { GLB_build_and_show_thumbnails(Parent_dir_of_path(nf_path)); },
+                     [] { return GLB_sheet_open; });
     };
     m_slide_show_all_pic_in_same_dir = m_popup->addAction(QStringLiteral("Slide show of all pictures in current directory (S)"));
     platform::connectGuarded(m_slide_show_all_pic_in_same_dir, &QAction::triggered, this, slideShow);
@@ -361,6 +351,24 @@ void form_nf::Open_main_window() {
 
 void form_nf::Close_and_open_another() {
     if (Choose_and_open_picture()) Unload();
+}
+
+void form_nf::Make_way_for(const std::function<void()>& build, const std::function<bool()>& took_place) {
+    const QPointer<form_nf> self(this);
+    hide();
+    try {
+        build();
+    } catch (...) {
+        if (self) {
+            show();
+            activateWindow();
+        }
+        throw;
+    }
+    if (!self) return;
+    if (took_place()) return Unload();
+    show();
+    activateWindow();
 }
 
 void form_nf::Show_folder() {

@@ -54,6 +54,14 @@ double usableViewHeight() {
     return Form_height(main) - frameExtraH() - toolbar - 480;
 }
 
+// Where a picture window goes when the main window is loaded: under its
+// toolbar.
+double topUnderToolbar() {
+    MDIForm1* main = Main_window();
+    const double toolbar = main->Toolbar1 ? platform::pixelsToTwips(main->Toolbar1->height()) : 0;
+    return Form_top(main) + toolbar + 380;
+}
+
 bool mainWindowShown() {
     MDIForm1* main = Main_window();
     return GLB_mdi_loaded && main && platform::windowState(main) != platform::WindowState::Minimized;
@@ -186,15 +194,18 @@ void form_nf::Form_Load() {
     double win_w = Imagex->Width() + frameW();
     double win_h = Imagex->Height() + frameH();
     if (GLB_pic_ratio > 0) {
-        // Under the main window's toolbar a window has less height than the
-        // screen's: a picture taller than that is fitted to it as well, or the
+        // A picture taller than the screen is fitted to the room under the
+        // main window's toolbar; one that fits the screen but is placed under
+        // the toolbar is fitted to what is left of the screen below it, or the
         // window would run off the bottom of the screen.
         const bool under_toolbar = mainWindowShown();
-        const double height_limit =
-            under_toolbar ? std::min<double>(Usable_screen_height(), usableViewHeight()) : Usable_screen_height();
-        if (win_h > height_limit) {
+        const double below_toolbar = under_toolbar ? Usable_screen_height() - topUnderToolbar() : Usable_screen_height();
+        if (win_h > Usable_screen_height() || win_h > below_toolbar) {
             nf_fitted = true;
-            win_h = under_toolbar ? usableViewHeight() : Usable_screen_height() - frameExtraH();
+            if (win_h > Usable_screen_height())
+                win_h = under_toolbar ? usableViewHeight() : Usable_screen_height() - frameExtraH();
+            else
+                win_h = below_toolbar;
             Imagex->setHeight(win_h - frameH());
             Imagex->setWidth(Imagex->Height() * GLB_pic_ratio);
             win_w = Imagex->Width() + frameW();
@@ -221,11 +232,7 @@ void form_nf::Form_Load() {
         move(px(left), px((Usable_screen_height() - win_h) / 2));
     }
     nf_keep_position = false;
-    if (GLB_mdi_loaded && Main_window()) {
-        MDIForm1* main = Main_window();
-        const double toolbar = main->Toolbar1 ? platform::pixelsToTwips(main->Toolbar1->height()) : 0;
-        setTop(Form_top(main) + toolbar + 380);
-    }
+    if (GLB_mdi_loaded && Main_window()) setTop(topUnderToolbar());
     GLB_viewer_flag_a = false;
     if (nf_drag_mode) {
         nf_drag_mode = false;

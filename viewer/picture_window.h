@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "viewer/picture_box.h"
@@ -109,6 +110,10 @@ public:
     void Close_and_open_another();
     void Show_folder();
     void Copy_file_as();
+    // The window makes way for a show or sheet of its folder: hidden while
+    // `build` reads the folder, closed once `took_place` says the show or
+    // sheet runs, shown again when none started or the build failed.
+    void Make_way_for(const std::function<void()>& build, const std::function<bool()>& took_place);
 
     // ---- Dragging ---------------------------------------------------------------
     void Toggle_drag_mode();

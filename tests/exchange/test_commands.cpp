@@ -137,6 +137,9 @@ TEST_F(ExchangeCommands, AQuoteThatNeverClosesNamesItsLineAndImportsNothing) {
         {"a file cut short in its last record",
          lines(0, "", "") + "1101,Agenda,Work,,,001,t101,\"cut\r\nshort",
          {QStringLiteral("Last record incomplete."), QStringLiteral("End of import. 100 records imported.")}, 100},
+        {"a file cut short in a content line that begins with a number",
+         lines(0, "", "") + "1101,Agenda,Work,,,001,t101,\"Budget\r\n10,000 euros saved",
+         {QStringLiteral("Last record incomplete."), QStringLiteral("End of import. 100 records imported.")}, 100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "library/slide_show_file.h"
+#include "platform/error.h"
 #include "startup/main_window.h"
 #include "store/session.h"
 #include "store/view_registry.h"
@@ -422,13 +423,21 @@ TEST_F(SlideShowTest, TheFolderShowAndTheSheetTakeThePictureWindowsPlace) {
     // The folder's show as the image library builds it; none when the user
     // cancels its question.
     bool cancel = true;
+    bool fail = false;
     QString asked_folder;
+    const auto failing = [&] {
+        if (fail) throw platform::Error(61, QStringLiteral("Disk full"));
+    };
     GLB_build_slide_show_from_folder = [&](const QString& f, bool list_only) {
         asked_folder = f;
         EXPECT_FALSE(list_only);
+        failing();
         if (!cancel) Start(paths);
     };
-    GLB_build_and_show_thumbnails = [&](const QString&) { GLB_sheet_open = !cancel; };
+    GLB_build_and_show_thumbnails = [&](const QString&) {
+        failing();
+        GLB_sheet_open = !cancel;
+    };
 
     for (const Qt::Key key : {Qt::Key_S, Qt::Key_T}) {
         SCOPED_TRACE(QTest::toString(QKeySequence(key)));
@@ -438,6 +447,14 @@ TEST_F(SlideShowTest, TheFolderShowAndTheSheetTakeThePictureWindowsPlace) {
         QTest::keyClick(nf, key);
         ASSERT_TRUE(nf);
         EXPECT_TRUE(nf->isVisible()) << "nothing started: the window is back";
+        // A build that fails (a full disk for the sheet's files) is told, and
+        // the picture comes back.
+        fail = true;
+        world.dialogs->answerMessage(platform::Answer::Ok);
+        QTest::keyClick(nf, key);
+        fail = false;
+        ASSERT_TRUE(nf);
+        EXPECT_TRUE(nf->isVisible()) << "the build failed: the window is back";
 
         // The show or the sheet of the folder runs, and the picture window is
         // closed, so that it cannot come up over them.

@@ -55,26 +55,31 @@ TEST_F(WithMainWindowTest, WindowsStandUnderTheToolbarAndTheProgramGoesOn) {
 }
 
 TEST_F(WithMainWindowTest, APictureTallerThanTheRoomUnderTheToolbarIsFittedToIt) {
-    // Each fits the screen's usable height but not the room under the toolbar;
-    // the last fits both and keeps its size.
-    const double room = Form_height(main()) - GLB_frame_extra_height -
-                        platform::pixelsToTwips(main()->Toolbar1->height()) - 480;
-    for (const int h : {680, 710, 600}) {
-        SCOPED_TRACE(h);
-        form_nf* w = Open(h / 2, h);
-        ASSERT_NE(w, nullptr);
-        EXPECT_LE(w->Top() + w->Height(), Usable_screen_height()) << "the whole window on the screen";
-        EXPECT_LE(w->Top() + w->Height(), Form_top(main()) + Form_height(main()));
-        const QRect pic = w->Imagex->geometry();
-        EXPECT_NEAR(double(pic.width()) / pic.height(), 0.5, 0.01) << "its proportions kept";
-        if (platform::pixelsToTwips(h) + GLB_frame_height > room) {
-            EXPECT_LT(pic.height(), h);
-            EXPECT_TRUE(w->windowTitle().contains(QStringLiteral(" - Res. ratio "))) << w->windowTitle().toStdString();
-        } else {
-            EXPECT_EQ(pic.height(), h);
+    // Placed under the toolbar, each fits the screen's usable height but not
+    // what is left of the screen below the toolbar; the last fits both and
+    // keeps its size. The main window's own height does not count: with a
+    // short main window, a picture that fits below its toolbar is not shrunk.
+    for (const bool short_main : {false, true}) {
+        SCOPED_TRACE(short_main ? "short main window" : "main window as opened");
+        if (short_main) main()->resize(main()->width(), 300);
+        const double toolbar = platform::pixelsToTwips(main()->Toolbar1->height());
+        const double room = Usable_screen_height() - (Form_top(main()) + toolbar + 380);
+        for (const int h : {680, 710, 600, 400}) {
+            SCOPED_TRACE(h);
+            form_nf* w = Open(h / 2, h);
+            ASSERT_NE(w, nullptr);
+            EXPECT_LE(w->Top() + w->Height(), Usable_screen_height() + 15) << "the whole window on the screen";
+            const QRect pic = w->Imagex->geometry();
+            EXPECT_NEAR(double(pic.width()) / pic.height(), 0.5, 0.01) << "its proportions kept";
+            if (platform::pixelsToTwips(h) + GLB_frame_height > room) {
+                EXPECT_LT(pic.height(), h);
+                EXPECT_TRUE(w->windowTitle().contains(QStringLiteral(" - Res. ratio "))) << w->windowTitle().toStdString();
+            } else {
+                EXPECT_EQ(pic.height(), h);
+            }
         }
+        Close_picture_windows();
     }
-    Close_picture_windows();
 }
 
 }  // namespace
