@@ -114,6 +114,34 @@ private:
     int margin_ = 0;
 };
 
+// The progress caption of a search, drawn a few times a second (no one reads
+// more, and drawing it after every entry took most of a long search's time)
+// and always at the end with the counts where the search ended.
+class Search_caption {
+public:
+    explicit Search_caption(QLabel* label) : label_(label), drawn_at_(platform::monotonicMs()) {}
+    void follow(const SearchCounts& counts) {
+        counts_ = counts;
+        waiting_ = true;
+        const qint64 now = platform::monotonicMs();
+        if (now - drawn_at_ >= 200) draw(now);
+    }
+    void finish() {
+        if (waiting_) draw(platform::monotonicMs());
+    }
+
+private:
+    void draw(qint64 now) {
+        label_->setText(Search_progress_text(counts_));
+        drawn_at_ = now;
+        waiting_ = false;
+    }
+    QLabel* label_;
+    qint64 drawn_at_;
+    SearchCounts counts_;
+    bool waiting_ = false;
+};
+
 }  // namespace
 
 f_start::f_start() {
@@ -624,14 +652,15 @@ void f_start::b_search_picture_Click() {
     } restore{this};
     QPointer<f_start> alive(this);
     Result_lines lines(List1);
+    Search_caption caption(lab_search_results);
     // A stop asked for while nothing ran (Esc that closed the panel) is not
     // meant for this search.
     GLB_stop_scan = false;
     Search_pictures(
         start, find, all_of, [&lines](const QString& path) { lines.add(path); },
-        [this, &lines](const SearchCounts& c) {
+        [&lines, &caption](const SearchCounts& c) {
             lines.addWhenDue();
-            lab_search_results->setText(Search_progress_text(c));
+            caption.follow(c);
             platform::doEvents();
         },
         [&alive] {
@@ -643,7 +672,10 @@ void f_start::b_search_picture_Click() {
             }
             return false;
         });
-    if (alive) lines.addAll();
+    if (alive) {
+        lines.addAll();
+        caption.finish();
+    }
 }
 
 QStringList f_start::Showable_results() {

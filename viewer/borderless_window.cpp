@@ -263,7 +263,7 @@ void form_nf2::Full_screen() {
     // The show and the window that follows act on this window's file, not on
     // the picture another window loaded last.
     GLB_pic_file = nf2_path;
-    if (!New_slide_show_window()) {
+    if (!New_slide_show_window(true)) {
         GLB_skip_drag_over = false;
         return;
     }

@@ -81,6 +81,6 @@ void form_nf::Show_full_screen_on_black(bool close) {
     // The show acts on this window's file (delete, edit, crop), not on the
     // picture another window loaded last.
     GLB_pic_file = nf_path;
-    if (!New_slide_show_window()) return;
+    if (!New_slide_show_window(true)) return;
     if (close) Unload();
 }

@@ -43,12 +43,12 @@ form_nf2* New_borderless_window(const QString& path) {
     return w;
 }
 
-bool New_slide_show_window() {
+bool New_slide_show_window(bool one_picture) {
     if (GLB_new_slide_show_window) {
         GLB_new_slide_show_window();
         return true;
     }
-    Open_slide_show_window();
+    Open_slide_show_window(one_picture);
     return true;
 }
 

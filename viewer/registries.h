@@ -26,9 +26,10 @@ void New_picture_window();
 // Creates a new borderless window in the next slot, GLB_pic_file = path,
 // loaded and not shown.
 form_nf2* New_borderless_window(const QString& path);
-// Full screen on black: a new slide-show window in the next slot (it reads
-// GLB_slide_show_on for its mode). Always true.
-bool New_slide_show_window();
+// Full screen on black: a new slide-show window in the next slot; one_picture:
+// the picture handed over alone, also while a show runs in another window
+// (else GLB_slide_show_on gives the mode). Always true.
+bool New_slide_show_window(bool one_picture = false);
 // Shows the picture in a new borderless window (the handed-over picture when
 // GLB_viewer_flag_b is set).
 void Show_picture_borderless(const QString& path);

@@ -54,7 +54,7 @@ void form_fs::Delete_picture() {
         fs_path.clear();
         GLB_pic_file.clear();
         Scrivi_parametro_in_registro(QStringLiteral("last_picture_file"), QString());
-        if (GLB_slide_show_on && GLB_slide_index >= 1 && GLB_slide_index <= GLB_slide_count) {
+        if (Shows_slides() && GLB_slide_index >= 1 && GLB_slide_index <= GLB_slide_count) {
             GLB_slide_seen[GLB_slide_index] = 1;
             GLB_slide_paths[GLB_slide_index].clear();
         }

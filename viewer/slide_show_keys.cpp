@@ -71,7 +71,7 @@ void form_fs::buildMenu() {
 
 void form_fs::set_comments(bool& visible, bool restart) {
     bool v = visible;
-    if (!GLB_slide_show_on) v = false;
+    if (!Shows_slides()) v = false;
     l_show_hide->setCaption(v ? QStringLiteral("Hide status (H)") : QString(400, QLatin1Char(' ')));
     l_random->setCaption(GLB_random ? QStringLiteral(" Random ") : QStringLiteral("Sequential"));
     l_auto->setCaption(GLB_autom ? QStringLiteral("Manual/Auto*(F9)") : QStringLiteral("Manual*/Auto(F9)"));
@@ -100,8 +100,8 @@ void form_fs::set_comments(bool& visible, bool restart) {
         l->setVisible(v);
         if (v) l->raise();
     }
-    l_show_hide->setVisible(GLB_slide_show_on);
-    if (GLB_slide_show_on) l_show_hide->raise();
+    l_show_hide->setVisible(Shows_slides());
+    if (Shows_slides()) l_show_hide->raise();
     if (restart) restart_timer();
 }
 
@@ -128,7 +128,9 @@ void form_fs::Show_popup() {
 }
 
 void form_fs::m_refresh_picture_Click() {
-    GLB_slide_index = GLB_slide_index - 1;
+    // The choice of the slide steps on again to the current one; one picture
+    // chooses none, and a show running in another window keeps its place.
+    if (Shows_slides()) GLB_slide_index = GLB_slide_index - 1;
     GLB_backward = false;
     fs_reloading = true;
     fs_repeat_current = true;
@@ -228,7 +230,7 @@ void form_fs::m_end_slide_show_Click() {
 }
 
 void form_fs::m_normal_view_Click() {
-    GLB_slide_show_on = false;
+    if (Shows_slides()) GLB_slide_show_on = false;
     unsetCursor();
     Picture1_DblClick();
 }
@@ -310,7 +312,7 @@ void form_fs::keyPressEvent(QKeyEvent* e) {
 
 void form_fs::Form_KeyDown(int key, Qt::KeyboardModifiers mods) {
     const Qt::KeyboardModifiers shift = mods & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-    const bool slides = GLB_slide_show_on;
+    const bool slides = Shows_slides();
     auto move = [this](double dx, double dy) { Picture1->Move(Picture1->Left() + dx, Picture1->Top() + dy); };
     if (key == Qt::Key_Z && shift == Qt::ControlModifier) return Restore_picture();
     if (key == Qt::Key_PageUp && !slides) return move(0, 4800);
@@ -343,7 +345,7 @@ void form_fs::Form_KeyDown(int key, Qt::KeyboardModifiers mods) {
     if (key == Qt::Key_U) return m_resume_auto_Click();
     if (key == Qt::Key_B) {
         GLB_autom = 0;
-        GLB_slide_show_on = false;
+        if (slides) GLB_slide_show_on = false;
         return Picture1_DblClick();
     }
     if (!slides) return;
@@ -373,8 +375,10 @@ void form_fs::Form_KeyPress(QChar c) {
     case 'H': return l_show_hide_Click();
     case 'S': return m_sequential_mode_Click();
     case 27:
-        // With the database side open the program goes on (its windows may hold unsaved work).
-        if (!GLB_slide_show_on && GLB_nf_windows.isEmpty() && !GLB_mdi_loaded) {
+        // With the database side open the program goes on (its windows may
+        // hold unsaved work), and so it does with a show running in another
+        // window.
+        if (!Shows_slides() && GLB_nf_windows.isEmpty() && GLB_fs_windows == QLatin1Char('|') + Tag && !GLB_mdi_loaded) {
             End_viewer();
             return;
         }

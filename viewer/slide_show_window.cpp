@@ -84,7 +84,7 @@ void StatusLabel::mouseReleaseEvent(QMouseEvent* e) {
 
 // ---- The window ----------------------------------------------------------------
 
-form_fs::form_fs() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
+form_fs::form_fs(bool one_picture) : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), one_picture_(one_picture) {
     setAttribute(Qt::WA_DeleteOnClose);
     setFocusPolicy(Qt::StrongFocus);
     QPalette p = palette();
@@ -138,9 +138,9 @@ form_fs* Slide_show_window(int slot) {
     return it == GLB_fs_forms.end() ? nullptr : it->second.data();
 }
 
-void Open_slide_show_window() {
+void Open_slide_show_window(bool one_picture) {
     const int slot = ++GLB_fs_count;
-    auto* w = new form_fs();
+    auto* w = new form_fs(one_picture);
     GLB_fs_forms[slot] = w;
     w->Form_Load();
 }
@@ -161,7 +161,7 @@ void form_fs::showCursorStyle(int style) {
 }
 
 void form_fs::Set_slide_pointer(bool busy) {
-    if (GLB_slide_show_on) showCursorStyle(busy ? 3 : 99);
+    if (Shows_slides()) showCursorStyle(busy ? 3 : 99);
     else showCursorStyle(busy ? 11 : 0);
 }
 
@@ -215,11 +215,14 @@ void form_fs::loadOnce() {
     fs_bar_height = std::round(l_filename->Height() + 90);
     Set_slide_pointer(true);
     if (!fs_reloading) {
+        // The mode is the window's own from now on: a show started or ended
+        // elsewhere does not turn one picture into slides.
+        if (!GLB_slide_show_on) one_picture_ = true;
         m_popup->hide();
         Tag = Slot_tag(GLB_fs_count);
         if (!Open_list_contains(GLB_fs_windows, Tag)) Open_list_add(GLB_fs_windows, Tag);
     }
-    const bool slides = GLB_slide_show_on;
+    const bool slides = Shows_slides();
     for (QAction* a : {m_sep1, m_resume_auto, m_resume_manual, m_random_mode, m_sequential_mode,
                        m_save_slide_show_file_as, m_select_next_picture_number})
         a->setVisible(slides);
@@ -461,7 +464,7 @@ void form_fs::sizePicture() {
     const double sw = Screen_width(), sh = Screen_height();
     const double ratio = GLB_pic_ratio > 0 ? GLB_pic_ratio : 1;
     double w = Picture1->Width(), h = Picture1->Height();
-    if (!GLB_slide_show_on && GLB_pic_shown_width != 0) {
+    if (!Shows_slides() && GLB_pic_shown_width != 0) {
         h = GLB_pic_shown_height;
         w = GLB_pic_shown_width;
     } else {
@@ -476,7 +479,7 @@ void form_fs::sizePicture() {
     if (GLB_fit_mode) {
         const bool landscape = GLB_pic_orig_width > GLB_pic_orig_height;
         const double free_h = sh - 2 * fs_bar_height;
-        if (GLB_slide_show_on) {
+        if (Shows_slides()) {
             if (landscape && w < sw - 800) {
                 if (sw / ratio < free_h) w = sw;
                 else w = sh * ratio - 800;
@@ -506,7 +509,7 @@ void form_fs::centrePicture() {
 // ---- Stepping ---------------------------------------------------------------------------
 
 void form_fs::Picture1_DblClick() {
-    if (GLB_slide_show_on) {
+    if (Shows_slides()) {
         GLB_backward = false;
         Show_next_slide();
         return;
@@ -543,7 +546,7 @@ void form_fs::Reload_in_place() {
 }
 
 void form_fs::Advance_manually() {
-    if (!GLB_slide_show_on) return;
+    if (!Shows_slides()) return;
     Set_slide_pointer(true);
     GLB_pic_shown_width = 0;
     GLB_autom = 0;
@@ -554,7 +557,7 @@ void form_fs::Advance_manually() {
 }
 
 void form_fs::Timer1_Timer() {
-    if (!GLB_slide_show_on || !GLB_autom) return;
+    if (!Shows_slides() || !GLB_autom) return;
     // An empty list is being built again (a folder slide show asking about
     // subfolders): the show waits for it, the next tick looks again.
     if (GLB_slide_count <= 0) return;
@@ -568,7 +571,7 @@ void form_fs::Timer1_Timer() {
 
 void form_fs::restart_timer() {
     Timer1->setEnabled(false);
-    if (!GLB_slide_show_on || !GLB_autom) return;
+    if (!Shows_slides() || !GLB_autom) return;
     // The next slide at once; the load then starts the timer with the interval.
     Timer1->setIntervalMs(1);
     Timer1->setEnabled(true);
@@ -619,7 +622,7 @@ namespace {
 // Step 1 of the end of a show: the slide to resume from, then the show's file
 // written again or the question whether to save it.
 void endShowStep(form_fs* w, bool reset_pointer) {
-    if (!GLB_slide_show_on) return;
+    if (!w->Shows_slides()) return;
     GLB_resume_index = GLB_slide_index;
     GLB_slide_show_on = false;
     if (GLB_ssf_named_by_user) {
@@ -663,7 +666,7 @@ void form_fs::Form_Unload() {
         End_program_now();
         return;
     }
-    if (GLB_slide_show_on) endShowStep(this, false);
+    if (Shows_slides()) endShowStep(this, false);
     const bool nothing_open = GLB_nf_windows.isEmpty() && GLB_nf2_windows.isEmpty() && GLB_fs_windows.isEmpty();
     if (nothing_open && !GLB_sheet_open && !GLB_mdi_loaded && !GLB_main_panel_open && !GLB_reloading_sheet) {
         End_viewer();
@@ -705,7 +708,7 @@ void form_fs::mousePressEvent(QMouseEvent* e) {
 void form_fs::mouseReleaseEvent(QMouseEvent* e) {
     platform::guarded([&] {
         // A click on the background in one-picture mode: the picture borderless.
-        if (press_on_background_ && e->button() == Qt::LeftButton && !GLB_slide_show_on && !unloaded_) {
+        if (press_on_background_ && e->button() == Qt::LeftButton && !Shows_slides() && !unloaded_) {
             press_on_background_ = false;
             Show_picture_borderless(fs_path);
             End_slide_show();
@@ -716,7 +719,7 @@ void form_fs::mouseReleaseEvent(QMouseEvent* e) {
 
 void form_fs::mouseDoubleClickEvent(QMouseEvent* e) {
     platform::guarded([&] {
-        if (e->button() == Qt::LeftButton && !GLB_slide_show_on) Picture1_DblClick();
+        if (e->button() == Qt::LeftButton && !Shows_slides()) Picture1_DblClick();
     });
 }
 

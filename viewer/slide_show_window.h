@@ -1,7 +1,9 @@
 #pragma once
 // The slide-show window form_fs: the whole screen black, one picture centred
-// on it. In one-picture mode (GLB_slide_show_on false at its load) it shows
-// GLB_pic_file, usually handed over by a picture window; in slide-show mode
+// on it. In one-picture mode (made for the full screen of one picture, or
+// GLB_slide_show_on false at its first load) it shows GLB_pic_file, usually
+// handed over by a picture window, and never steps, ends or changes a show
+// that runs in another window; in slide-show mode
 // it steps through the slide list of the viewer state, by hand or on its
 // timer, in sequential or random order, with a history of the last 20
 // slides. Every new slide runs the window's load again in the same window.
@@ -22,6 +24,7 @@
 
 #include "platform/forms.h"
 #include "viewer/picture_box.h"
+#include "viewer/viewer_state.h"
 
 class form_fs;
 inline std::map<int, QPointer<form_fs>> GLB_fs_forms;
@@ -53,8 +56,13 @@ protected:
 class form_fs : public QWidget {
     Q_OBJECT
 public:
-    form_fs();
+    // one_picture: the full screen of one picture, whatever show runs.
+    explicit form_fs(bool one_picture = false);
     ~form_fs() override;
+
+    // The window shows the slide list: made as a slide show, and the show
+    // still on (GLB_slide_show_on; the normal-view commands switch it off).
+    bool Shows_slides() const { return !one_picture_ && GLB_slide_show_on; }
 
     // ---- Controls ------------------------------------------------------------
     platform::FormTimer* Timer1 = nullptr;
@@ -196,7 +204,7 @@ private:
     void parkPointer();
     void Form_Unload();
     void showCursorStyle(int style);
-    bool one_picture_ = false;     // the mode the window is in (GLB_slide_show_on at the first load)
+    bool one_picture_ = false;     // one picture for its whole life (fixed at its first load)
     bool unloaded_ = false;
     bool load_again_ = false;
     bool pointer_blank_ = false;   // the pointer could not be parked: hidden instead      // a deleted picture: load the next slide
@@ -207,7 +215,8 @@ private:
     std::shared_future<std::shared_ptr<PictureData>> ahead_;
 };
 
-// Creates and shows a new slide-show window in the next slot.
-void Open_slide_show_window();
+// Creates and shows a new slide-show window in the next slot; one_picture:
+// the full screen of the picture handed over, not the slide list.
+void Open_slide_show_window(bool one_picture = false);
 // The slide-show window of a slot, when it is open.
 form_fs* Slide_show_window(int slot);

@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QSet>
 #include <QTest>
+#include <QTimer>
 #include <cstdio>
 
 #include <sys/stat.h>
@@ -289,6 +290,64 @@ TEST_F(PanelTest, SearchFindingThousandsOfPicturesEndsInSeconds) {
     QApplication::processEvents();
     const QRect shown = panel->List1->visualItemRect(panel->List1->item(listed.indexOf(longest)));
     EXPECT_GE(shown.width(), panel->List1->fontMetrics().horizontalAdvance(longest));
+}
+
+// The caption follows the search a few times a second, not after every
+// entry (50,000 entries took ten seconds of redrawing), and it is exact at
+// the end and where the user stopped the search.
+TEST_F(PanelTest, SearchCaptionIsDrawnAFewTimesASecondAndExactWhereTheSearchEnds) {
+    const QString root = world.path(QStringLiteral("caption"));
+    for (int f = 0; f < 3; ++f)
+        for (int i = 0; i < 200; ++i)
+            Touch(root + QStringLiteral("/day %1/shot %2.%3").arg(f).arg(i, 3, 10, QLatin1Char('0')).arg(i % 2 ? "jpg" : "txt"));
+    GLB_init_dir_for_search = root;
+    f_start* panel = Panel();
+    panel->show();
+    QStringList drawn;
+    struct Painted : QObject {
+        QStringList* drawn;
+        QLabel* label;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) *drawn << label->text();
+            return false;
+        }
+    } painted;
+    painted.drawn = &drawn;
+    painted.label = panel->lab_search_results;
+    panel->lab_search_results->installEventFilter(&painted);
+    const auto found = [](const QString& caption) { return caption.section(QStringLiteral("files found: "), 1).trimmed().toInt(); };
+
+    // No time passes: the caption is drawn once or twice, and ends exact.
+    world.dialogs->answerMessage(platform::Answer::Yes);
+    QTest::mouseClick(panel->b_search_picture, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_LE(drawn.size(), 3) << qPrintable(drawn.join(QLatin1Char('\n')));
+    EXPECT_EQ(panel->lab_search_results->text(),
+              QStringLiteral("directories searched: 4  --  files searched: 603  --  files found: 300 "));
+    EXPECT_EQ(panel->Result_list_count(), 300);
+
+    // A fiftieth of a second between events: the caption follows the
+    // search, and shows where the search stopped.
+    drawn.clear();
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        world.clock->advanceMs(20);
+        if (++ticks == 500) GLB_stop_scan = true;
+    });
+    tick.start(0);
+    world.dialogs->answerMessage(platform::Answer::Yes);
+    QTest::mouseClick(panel->b_search_picture, Qt::LeftButton);
+    tick.stop();
+    QApplication::processEvents();
+    const QString last = panel->lab_search_results->text();
+    EXPECT_GT(drawn.size(), 10);
+    EXPECT_LT(drawn.size(), 100);
+    EXPECT_EQ(drawn.value(drawn.size() - 1), last);
+    EXPECT_TRUE(last.startsWith(QLatin1String("directories searched: "))) << qPrintable(last);
+    EXPECT_LT(last.section(QStringLiteral("files searched: "), 1).section(QLatin1Char(' '), 0, 0).toInt(), 603);
+    EXPECT_EQ(found(last), panel->Result_list_count()) << qPrintable(last);
+    EXPECT_GT(found(last), 0);
 }
 
 // The results come folder by folder, each folder's pictures by name

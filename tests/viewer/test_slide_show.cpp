@@ -403,6 +403,52 @@ TEST_F(SlideShowTest, FullScreenOfAPictureWindowAndBack) {
     EXPECT_FALSE(GLB_nf_windows.isEmpty()) << "back to a picture window";
 }
 
+TEST_F(SlideShowTest, FullScreenFromTheShowsNormalViewLeavesTheShowWhereItWas) {
+    // A running show, its slide opened in a picture window beside it ("Open
+    // normal view without closing this view"), and from there the full screen
+    // (B, Enter or a double click): that picture alone, and the show untouched.
+    const QStringList paths = Pictures(3);
+    for (const int road : {0, 1, 2}) {
+        SCOPED_TRACE(road == 0 ? "B" : road == 1 ? "Enter" : "double click");
+        const int ended = startup_hooks::ended_count;
+        GLB_resume_index = 0;  // each road from the first slide
+        world.dialogs->prompts.clear();
+        QPointer<form_fs> show = Start(paths);
+        ASSERT_TRUE(show);
+        ASSERT_EQ(Shown(show), 1);
+        show->m_open_with_default_viewer->trigger();
+        form_nf* nf = Newest_picture_window();
+        ASSERT_NE(nf, nullptr);
+        const QSize size = nf->Imagex->size();
+        if (road == 0) QTest::keyClick(nf, Qt::Key_B);
+        else if (road == 1) QTest::keyClick(nf, Qt::Key_Return);
+        else QTest::mouseDClick(nf->Imagex, Qt::LeftButton);
+        QPointer<form_fs> full = Slide_show_window(GLB_fs_count);
+        ASSERT_TRUE(full);
+        ASSERT_NE(full.data(), show.data());
+        EXPECT_FALSE(full->l_show_hide->isVisible()) << "one picture, no status bar of a show";
+        EXPECT_FALSE(full->windowTitle().contains(QStringLiteral("p02"))) << qPrintable(full->windowTitle());
+        EXPECT_EQ(full->Picture1->size(), size) << "the picture at the size it had";
+        world.dialogs->answerMessage(platform::Answer::No);
+        full->m_delete_pic->trigger();
+        EXPECT_EQ(world.dialogs->messages().value(0),
+                  QStringLiteral("Do you really want to delete file ") + paths[0] + QLatin1Char('?'));
+        world.dialogs->prompts.clear();
+        // Its refresh and its Escape leave the show running where it was.
+        Key(full, Qt::Key_F5);
+        Key(full, Qt::Key_Escape);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return full.isNull(); }));
+        EXPECT_EQ(startup_hooks::ended_count, ended) << "the show is still open";
+        ASSERT_TRUE(show);
+        EXPECT_TRUE(world.dialogs->prompts.empty()) << "no question about the show's file";
+        Key(show, Qt::Key_Space);
+        EXPECT_EQ(Shown(show), 2) << "the show goes on from its own slide";
+        world.dialogs->answerMessage(platform::Answer::Cancel);  // do not save the list
+        show->Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 TEST_F(SlideShowTest, EditingNeedsAnEditorAndAPicture) {
     form_fs* w = Start(Pictures(1));
     world.dialogs->answerMessage(platform::Answer::Ok);
