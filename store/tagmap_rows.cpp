@@ -8,8 +8,25 @@
 
 using store_detail::Session_db;
 
+namespace {
+
+// The UTF-8 text of the long contents the maps hold, made once per content:
+// turning twenty megabytes into UTF-8 at every refresh costs as much as
+// reading them. An entry goes once no map holds its content any more.
+struct HeldUtf8 {
+    QString text;  // shares the map's content
+    QByteArray utf8;
+};
+QHash<qint64, HeldUtf8>& heldUtf8() {
+    static QHash<qint64, HeldUtf8> cache;
+    return cache;
+}
+
+}  // namespace
+
 namespace tagmap_rows_module {
 void reset() {
+    heldUtf8().clear();
     GLB_map_list.clear();
     GLB_map_list_items.clear();
     GLB_map_list_count = 0;
@@ -129,19 +146,73 @@ QString Map_item_order_clause(MapItemOrder order) {
     return QStringLiteral(" order by seq,item_title");
 }
 
+namespace {
+
+// The fields of a map's rows; a content the map holds (its item number among
+// the values bound at held) is left out, so the engine does not read it.
+QString mapRowFields(const QList<qint64>& held) {
+    QString content = QStringLiteral("item_content");
+    if (!held.isEmpty()) {
+        QStringList marks;
+        for (qsizetype i = 0; i < held.size(); ++i) marks << QStringLiteral("?");
+        content = QStringLiteral("case when item_nr in (") + marks.join(QLatin1Char(',')) +
+                  QStringLiteral(") then null else item_content end as item_content");
+    }
+    return QStringLiteral("select item_nr, collection, cat, mark, item_id, seq, item_title, ") + content +
+           QStringLiteral(", date_expiry, date_remind, date_notified, date_ref from repos ");
+}
+
+const QByteArray& utf8Of(qint64 item_nr, const QString& held) {
+    auto& cache = heldUtf8();
+    for (auto it = cache.begin(); it != cache.end();)
+        it = it->text.isDetached() ? cache.erase(it) : std::next(it);
+    HeldUtf8& entry = cache[item_nr];
+    if (entry.text.constData() != held.constData() || entry.text.size() != held.size()) {
+        entry.text = held;
+        entry.utf8 = held.toUtf8();
+    }
+    return entry.utf8;
+}
+
+// The stored content of a row whose content the map holds: the held one when
+// the engine finds it still the same (case counting), else the stored one.
+QString heldOrStoredContent(qint64 item_nr, const QString& held) {
+    auto& db = Session_db();
+    const QVariant same = db.scalar(
+        QStringLiteral("select cast(item_content as blob) = ? from repos where item_nr=?"),
+        {utf8Of(item_nr, held), item_nr});
+    if (same.toInt() == 1) return held;
+    return db.scalar(QStringLiteral("select item_content from repos where item_nr=?"), {item_nr}).toString();
+}
+
+}  // namespace
+
 std::vector<MapItemRow> Read_category_map_rows(const QString& collection, const QString& category,
-                                               MapItemOrder order) {
-    auto rs = category.isEmpty()
-                  ? Session_db().openRecordset(QStringLiteral("select * from repos where collection = ? and "
-                                                              "(cat = '' or cat is null) order by cat, seq,item_title"),
-                                               {collection})
-                  : Session_db().openRecordset(
-                        QStringLiteral("select * from repos where collection = ? and cat like ?") +
-                            Map_item_order_clause(order),
-                        {collection,
-                         QStringLiteral("*") + store_detail::Like_pattern_literal(category) + QStringLiteral("*")});
+                                               MapItemOrder order, const QHash<qint64, QString>* held) {
+    // At most so many held contents are left out of the query (the engine's
+    // limit of bound values); the others are read with it.
+    constexpr qsizetype kMaxHeld = 400;
+    QList<qint64> held_nrs;
+    if (held)
+        for (auto it = held->constBegin(); it != held->constEnd() && held_nrs.size() < kMaxHeld; ++it)
+            held_nrs << it.key();
+    QVariantList params;
+    for (qint64 nr : std::as_const(held_nrs)) params << nr;
+    params << collection;
+    QString sql = mapRowFields(held_nrs);
+    if (category.isEmpty()) {
+        sql += QStringLiteral("where collection = ? and (cat = '' or cat is null) order by cat, seq,item_title");
+    } else {
+        sql += QStringLiteral("where collection = ? and cat like ?") + Map_item_order_clause(order);
+        params << QStringLiteral("*") + store_detail::Like_pattern_literal(category) + QStringLiteral("*");
+    }
+    auto rs = Session_db().openRecordset(sql, params);
     std::vector<MapItemRow> out;
-    for (; !rs->eof(); rs->moveNext()) out.push_back(mapItemRow(*rs));
+    for (; !rs->eof(); rs->moveNext()) {
+        out.push_back(mapItemRow(*rs));
+        MapItemRow& row = out.back();
+        if (held_nrs.contains(row.item_nr)) row.content = heldOrStoredContent(row.item_nr, held->value(row.item_nr));
+    }
     return out;
 }
 

@@ -76,8 +76,12 @@ QString Map_item_order_clause(MapItemOrder order);
 // contains the name (an empty name: the rows without a category, by category
 // first), in the order. The date order fails with kErrTypeMismatch when a
 // title is not a date.
+// held gives long contents the map already holds, by item number: each is
+// read again only when the engine finds the stored one changed (case
+// counting), so an unchanged content of megabytes is not copied out again.
+inline constexpr qint64 kLongContentBytes = 65536;
 std::vector<MapItemRow> Read_category_map_rows(const QString& collection, const QString& category,
-                                               MapItemOrder order);
+                                               MapItemOrder order, const QHash<qint64, QString>* held = nullptr);
 // The categories of a collection by name.
 QStringList Read_collection_categories(const QString& collection);
 

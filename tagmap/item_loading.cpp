@@ -52,14 +52,19 @@ bool f_tagmap::Load_items(const QString& /*name*/) {
         if (!VL_is_top_map && !VL_is_collection_map) {
             const MapItemOrder order = Map_item_order(VL_collection_idx);
             VL_sql = Category_map_sql(VL_collection, VL_cat, Map_item_order_clause(order));
+            // The long contents the map holds: read again only when changed.
+            QHash<qint64, QString> held;
+            for (int k = 1; k <= old && k < kItemVectorSize; ++k)
+                if (tags_[k].item_nr != 0 && tags_[k].content.size() > kLongContentBytes / 4)
+                    held.insert(tags_[k].item_nr, tags_[k].content);
             std::vector<MapItemRow> stored;
             try {
-                stored = Read_category_map_rows(VL_collection, VL_cat, order);
+                stored = Read_category_map_rows(VL_collection, VL_cat, order, &held);
             } catch (const platform::Error& e) {
                 if (e.number() != platform::kErrTypeMismatch || order != MapItemOrder::JournalDate || VL_cat.isEmpty())
                     throw;
                 VL_sql = Category_map_sql(VL_collection, VL_cat, kJournalFallbackOrder);
-                stored = Read_category_map_rows(VL_collection, VL_cat, MapItemOrder::Title);
+                stored = Read_category_map_rows(VL_collection, VL_cat, MapItemOrder::Title, &held);
                 Set_hourglass(false);
                 platform::msgBox(kJournalOrderMessage);
             }

@@ -1,7 +1,9 @@
 // A map's items: which rows are tags and in what order, the top map's
 // collections, and the refresh that reloads a map after any change and builds
 // its tags again only when they changed.
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
+#include <limits>
 
 #include "store/map_names.h"
 #include "store/refresh.h"
@@ -154,6 +156,48 @@ TEST_F(TagMapItems, RefreshShowsASavedItemAndKeepsAnUnchangedMap) {
     Refresh_all_views();
     EXPECT_TRUE(Rebuilt(w));
     EXPECT_EQ(Titles(w).mid(0, 4), (QStringList{"item 1", "~item 2", "item 3", "item 4"}));
+}
+
+// A map beside an item of twenty megabytes: a save anywhere refreshes it in a
+// fraction of a second, and a letter changed in the middle of the huge
+// content, or its first line, still reaches the preview and the caption.
+TEST_F(TagMapItems, AHugeContentDoesNotHoldUpTheRefreshOfItsMap) {
+    QString log;
+    for (int i = 0; i < 200000; ++i)
+        log += QStringLiteral("%1 a line of the log, one of two hundred thousand in twenty megabytes....\r\n")
+                   .arg(i, 6, 10, QLatin1Char('0'));
+    Open_store({{.collection = "Agenda", .cat = "Log", .title = "short", .content = "s", .seq = "001"},
+                {.collection = "Agenda", .cat = "Log", .title = "log", .content = log, .seq = "002"},
+                {.collection = "Agenda", .cat = "Work", .title = "elsewhere"}});
+    f_tagmap* w = Open(QStringLiteral("Agenda: Log"));
+    ASSERT_NE(w, nullptr);
+    Refresh_all_views();
+    qint64 best = std::numeric_limits<qint64>::max();
+    for (int run = 0; run < 3; ++run) {
+        Sql(QStringLiteral("update repos set item_title=? where collection='Agenda' and cat='Work'"),
+            {QStringLiteral("saved %1").arg(run)});
+        QElapsedTimer t;
+        t.start();
+        Refresh_all_views();
+        best = std::min(best, t.elapsed());
+    }
+    // Reading the whole content each time took half a second and more.
+    EXPECT_LT(best, 200);
+    EXPECT_EQ(Titles(w), (QStringList{"~short", "~log"}));
+
+    QTest::keyClick(w->pan_pan, Qt::Key_F9);
+    w->Select_tag(2);
+    ASSERT_TRUE(w->fra_edit->isVisible());
+    QString changed = log;
+    changed[log.size() / 2 + 3] = QLatin1Char('X');  // same length, same start and end
+    Sql(QStringLiteral("update repos set item_content=? where item_title='log'"), {changed});
+    Refresh_all_views();
+    EXPECT_TRUE(w->Edit_box->toPlainText().contains(QLatin1Char('X')));
+    Sql(QStringLiteral("update repos set item_content=? where item_title='log'"),
+        {QStringLiteral("LINK=/tmp\r\n") + log});
+    Refresh_all_views();
+    EXPECT_EQ(Titles(w), (QStringList{"~short", "^log"}));
+    EXPECT_TRUE(w->Edit_box->toPlainText().startsWith(QStringLiteral("LINK=/tmp")));
 }
 
 TEST_F(TagMapItems, ChangesThatDoNotShowDoNotRebuild) {
