@@ -181,8 +181,9 @@ TEST_F(TagMapItems, AHugeContentDoesNotHoldUpTheRefreshOfItsMap) {
         Refresh_all_views();
         best = std::min(best, t.elapsed());
     }
-    // Reading the whole content each time took half a second and more.
-    EXPECT_LT(best, 200);
+    // Reading the whole content each time took 350 ms and more on a busy
+    // machine; without it a refresh takes about 100 ms there.
+    EXPECT_LT(best, 300);
     EXPECT_EQ(Titles(w), (QStringList{"~short", "~log"}));
 
     QTest::keyClick(w->pan_pan, Qt::Key_F9);
