@@ -43,7 +43,7 @@ bool f_tree::Save_tree_item_content(bool ask) {
                                          Get_item_title(Tree_item_nr) + QStringLiteral("\"?"));
             if (answer != platform::Answer::Yes) return true;
         }
-        if (!Read_note_item(Tree_item_nr, row)) {
+        if (!Read_note_item_start(Tree_item_nr, row)) {
             platform::msgBox(QStringLiteral("Error 20011226"));
             return true;
         }
@@ -100,7 +100,7 @@ void f_tree::Rename_tree_branch() {
     }
     if (item_nr != 0) {
         Note_item row;
-        if (!Read_note_item(item_nr, row)) return;
+        if (!Read_note_item_start(item_nr, row)) return;
         if (!Title_fits_field(answer)) return;
         Set_note_item_title(item_nr, answer);
         node->setText(0, Format_item_line(answer, row.content, row.date_expiry, Tree_slot, false));
@@ -140,7 +140,7 @@ void f_tree::Delete_tree_branch() {
     form_attributes(item_nr, sql, slot, name);
     if (item_nr != 0) {
         Note_item row;
-        if (!Read_note_item(item_nr, row)) return;
+        if (!Read_note_item_start(item_nr, row)) return;
         if (askYesNo(QStringLiteral("Do you really want to delete item \"") + row.title + QStringLiteral("\"?")) !=
             platform::Answer::Yes) {
             TreeView1->setFocus(Qt::OtherFocusReason);
@@ -184,7 +184,7 @@ void f_tree::Create_tree_sibling() {
     QTreeWidgetItem* parent = node->parent();
     if (item_nr != 0) {
         Note_item row;
-        if (!Read_note_item(item_nr, row)) return;
+        if (!Read_note_item_start(item_nr, row)) return;
         if (!Title_fits_field(answer)) return;
         const qint64 new_nr = Insert_titled_item(row.collection, row.cat, answer);
         QTreeWidgetItem* added =

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QTreeWidget>
 
 #include "notes/note_rules.h"
@@ -341,8 +342,17 @@ void f_tree::Select_node(QTreeWidgetItem* node) {
 
 void f_tree::Set_box_text(const QString& text) {
     setting_box_ = true;
-    Set_box_plain_text(Edit_box, text);
+    Set_box_long_plain_text(Edit_box, text);
     setting_box_ = false;
+}
+
+// The first line of the content box, as Box_text would give it, without
+// reading the whole of a long content.
+QString f_tree::Box_first_line() const {
+    QString line = Edit_box->document()->firstBlock().text();
+    const int end = line.indexOf(QChar::LineSeparator);
+    if (end >= 0) line.truncate(end);
+    return line;
 }
 
 void f_tree::Set_item_icon(QTreeWidgetItem* node, const QString& title, int slot) {
@@ -492,9 +502,9 @@ void f_tree::form_attributes(qint64& item_nr, QString& sql, int& collection_slot
     sql.clear();
     collection_slot = Tree_slot;
     map_text = Tree_category;
-    const QString text = Box_text(Edit_box);
+    const QString text = Box_first_line();
     if (text.left(7).compare(QLatin1String("PICDIR="), Qt::CaseInsensitive) == 0) {
-        const QString folder = First_line(text.mid(7)).trimmed();
+        const QString folder = text.mid(7).trimmed();
         if (!folder.isEmpty() && Path_exist(folder + QStringLiteral("/"))) GLB_selected_folder = folder;
     }
 }
@@ -562,7 +572,8 @@ void f_tree::Tree_node_click(QTreeWidgetItem* node) {
     }
     if (Tree_item_nr != 0) {
         try {
-            if (Has_link_marker(row.title, Text_for_store(Box_text(Edit_box)))) m_run_current_item->setVisible(true);
+            // The stored content, not the box read back: the same first line and prefixes.
+            if (Has_link_marker(row.title, row.content)) m_run_current_item->setVisible(true);
         } catch (const std::exception&) {
         }
     }
@@ -585,10 +596,10 @@ void f_tree::Tree_run_item() {
         if (Map_has_items(reference, true)) Go_to_reference(reference);
         return;
     }
-    const QString content = Text_for_store(Box_text(Edit_box));
-    if (content.startsWith(QLatin1String("> "))) {
+    const QString first_line = Box_first_line();
+    if (first_line.startsWith(QLatin1String("> "))) {
         // The reference is the first line: notes may follow it below.
-        const QString reference = First_line(content.mid(2));
+        const QString reference = first_line.mid(2);
         if (Map_has_items(reference, true)) {
             Go_to_reference(reference);
             return;
@@ -638,8 +649,9 @@ void f_tree::Find_tree_item() {
 }
 
 void f_tree::Go_to_tree_item(qint64 item_nr) {
+    // Where the item is: its content is read once, by the click below.
     Note_item row;
-    if (!Read_note_item(item_nr, row)) return;
+    if (!Read_note_item_start(item_nr, row)) return;
     // A pending edit belongs to the item shown until now: it is settled
     // before the window's current item changes.
     if (Tree_content_changed) {

@@ -131,6 +131,7 @@ private:
     void Select_node(QTreeWidgetItem* node);
     void Set_item_icon(QTreeWidgetItem* node, const QString& title, int slot);
     void Set_box_text(const QString& text);
+    QString Box_first_line() const;
     void Tree_expanded(QTreeWidgetItem* node);
     void Go_to_reference(const QString& reference);
     // The node's collection name and, for a category or item node, its category (stored spelling).

@@ -23,6 +23,30 @@ Note_item itemOf(const platform::Recordset& rs) {
 
 const QString kItemFields = QStringLiteral("item_nr, collection, cat, mark, item_title, item_content, date_expiry");
 
+// The fields with the start of the content as item_content, and whether the
+// content goes on after it.
+QString Item_start_fields() {
+    const QString n = QString::number(kContentStartLength);
+    return QStringLiteral("item_nr, collection, cat, mark, item_title, date_expiry, substr(item_content, 1, ") + n +
+           QStringLiteral(") as item_content, length(item_content) > ") + n + QStringLiteral(" as content_cut");
+}
+
+// An item read with the start of its content. A start that would not give the
+// content's display line (a reference line longer than the start, or blanks
+// before the first character that is not one) is replaced by the whole content.
+Note_item Item_with_start(const platform::Recordset& rs) {
+    Note_item item = itemOf(rs);
+    if (!rs.value(QStringLiteral("content_cut")).toBool()) return item;
+    const QString& start = item.content;
+    const bool open_reference = start.startsWith(QLatin1Char('>')) && !start.contains(QLatin1Char('\r')) &&
+                                !start.contains(QLatin1Char('\n'));
+    if (open_reference || store_detail::Trim_blanks(start).isEmpty())
+        item.content = Session_db()
+                           .scalar(QStringLiteral("select item_content from repos where item_nr=?"), {item.item_nr})
+                           .toString();
+    return item;
+}
+
 }  // namespace
 
 void In_one_write(const std::function<void()>& writes) {
@@ -45,6 +69,15 @@ bool Read_note_item(qint64 item_nr, Note_item& item) {
                                          {item_nr});
     if (rs->eof()) return false;
     item = itemOf(*rs);
+    return true;
+}
+
+bool Read_note_item_start(qint64 item_nr, Note_item& item) {
+    auto rs = Session_db().openRecordset(QStringLiteral("select ") + Item_start_fields() +
+                                             QStringLiteral(" from repos where item_nr=?"),
+                                         {item_nr});
+    if (rs->eof()) return false;
+    item = Item_with_start(*rs);
     return true;
 }
 
@@ -99,13 +132,13 @@ QStringList Tree_categories(const QString& collection) {
 }
 
 QList<Note_item> Tree_category_items(const QString& collection, const QString& category) {
-    auto rs = Session_db().openRecordset(QStringLiteral("select ") + kItemFields +
+    auto rs = Session_db().openRecordset(QStringLiteral("select ") + Item_start_fields() +
                                              QStringLiteral(" from repos where collection=? and cat=? "
                                                             "order by seq is not null and seq<>'', seq, item_title"),
                                          {collection, category});
     QList<Note_item> items;
     items.reserve(static_cast<int>(rs->recordCount()));
-    for (; !rs->eof(); rs->moveNext()) items.append(itemOf(*rs));
+    for (; !rs->eof(); rs->moveNext()) items.append(Item_with_start(*rs));
     return items;
 }
 

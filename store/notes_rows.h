@@ -30,6 +30,10 @@ void In_one_write(const std::function<void()>& writes);
 
 // The row of the item; false when no row has that number.
 bool Read_note_item(qint64 item_nr, Note_item& item);
+// The row of the item with the start of its content in place of the whole,
+// as the lines of the tree need it (see Tree_category_items); a content of
+// megabytes is not read into the program. False when no row has that number.
+bool Read_note_item_start(qint64 item_nr, Note_item& item);
 // Writes title and content of the item in one statement; false when the row is gone.
 bool Save_note_item_texts(qint64 item_nr, const QString& title, const QString& content);
 // Writes only the content; false when the row is gone.
@@ -50,8 +54,13 @@ qint64 Collection_row_count(const QString& collection);
 // categories without a position first, by name. Each in a stored spelling.
 QStringList Tree_categories(const QString& collection);
 // The items of a category (exact category value, ignoring case) in order of
-// position, then title; items without a position first.
+// position, then title; items without a position first. Each content is
+// whole up to kContentStartLength characters; a longer one is cut to its
+// start, which gives the same display line and link marker: the start holds
+// the whole first line of a content beginning with ">" and a character that
+// is not a blank when the content has one.
 QList<Note_item> Tree_category_items(const QString& collection, const QString& category);
+inline constexpr int kContentStartLength = 4000;
 // The first item after last_nr whose title contains the text (ignoring case,
 // the text taken literally); 0 when none.
 qint64 Find_item_by_title_after(const QString& text, qint64 last_nr);
