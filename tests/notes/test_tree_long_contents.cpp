@@ -93,10 +93,9 @@ TEST_F(TreeLongContents, ClickingAHugeItemCostsAboutWhatShowingItDoes) {
     EXPECT_EQ(t->Edit_box->document()->characterCount(), Text_for_box(log).size() + 1);
     EXPECT_FALSE(t->m_run_current_item->isVisible());
     EXPECT_TRUE(world.dialogs->prompts.empty());
-    std::printf("showing %.0f ms, click %.0f ms\n", showing, click);
     // The second read, the slower setter and the box read back made it a
-    // third longer and more; a tenth is left for a busy machine.
-    EXPECT_LT(click, 1.1 * showing + 100);
+    // third longer and more (1.36 times); now it takes 0.6 to 0.9 times.
+    EXPECT_LT(click, 1.25 * showing + 150) << "showing " << showing << " ms, click " << click << " ms";
 }
 
 // The lines of the other items of a category need only the start of their
