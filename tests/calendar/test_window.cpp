@@ -210,6 +210,50 @@ TEST_F(CalendarTest, SaveRulesAndMessages) {
     EXPECT_TRUE(world.dialogs->allAnswered());
 }
 
+// The title field holds 255 characters, as in the table and the editor: a
+// longer title, new or edited, is refused with the engine's message, nothing
+// is written and the edit stays to be shortened; 255 characters are saved.
+TEST_F(CalendarTest, ATitleLongerThanTheFieldIsRefusedAndStays) {
+    Open_store(Rows());
+    f_calendar* w = Open();
+    ASSERT_NE(w, nullptr);
+    const QString too_long = QString(255, QChar(0x00E9)) + QStringLiteral("x");
+    const QString message = QStringLiteral(
+        "Error 3163 - The field is too small to accept the amount of data you attempted to add. Try inserting or "
+        "pasting less data.");
+    const int rows = Scalar(QStringLiteral("select count(*) from repos")).toInt();
+    w->b_add->click();
+    w->t_item_title->setText(too_long);
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    w->b_save->click();
+    EXPECT_EQ(world.dialogs->messages(), QStringList{message});
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from repos")).toInt(), rows);
+    EXPECT_TRUE(w->b_save->isEnabled());
+    EXPECT_EQ(Mode_shown(w), QStringLiteral("ins"));
+    EXPECT_EQ(w->t_item_title->text(), too_long);
+    // Shortened to 255 characters, it is saved.
+    w->t_item_title->setText(too_long.left(255));
+    w->b_save->click();
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from repos where item_title=?"), {too_long.left(255)}).toInt(), 1);
+    EXPECT_EQ(Mode_shown(w), QString());
+
+    // An edit of the shown item keeps its stored title.
+    const qint64 nr = Item_nr_of(too_long.left(255));
+    ASSERT_EQ(Current_item(w), nr);
+    w->t_item_title->setText(too_long);
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    w->b_save->click();
+    EXPECT_EQ(world.dialogs->messages().last(), message);
+    EXPECT_EQ(Scalar(QStringLiteral("select item_title from repos where item_nr=?"), {nr}).toString(),
+              too_long.left(255));
+    EXPECT_EQ(Mode_shown(w), QStringLiteral("edit"));
+    w->t_item_title->setText(too_long.left(254));
+    w->b_save->click();
+    EXPECT_EQ(Scalar(QStringLiteral("select item_title from repos where item_nr=?"), {nr}).toString(),
+              too_long.left(254));
+    EXPECT_TRUE(world.dialogs->allAnswered());
+}
+
 TEST_F(CalendarTest, EditingTheCurrentItem) {
     Open_store(Rows());
     GLB_db->execute(QStringLiteral("update repos set date_notified='2026-03-02 10:00:00' where item_title='old report'"));
