@@ -446,6 +446,16 @@ std::optional<CalendarOccurrenceRow> Calendar_occurrence_row(qint64 item_nr) {
     r.remind = rs->dateTime(QStringLiteral("date_remind"));
     r.expiry_text = rs->text(QStringLiteral("date_expiry"));
     r.remind_text = rs->text(QStringLiteral("date_remind"));
+    if (r.item_id.startsWith(QLatin1Char('+'))) {
+        auto first = store_detail::Session_db().openRecordset(
+            QStringLiteral("select date_expiry, date_remind from repos where item_title=? and collection=? and cat=? "
+                           "and item_id=? and item_nr<>? order by item_nr limit 1"),
+            {r.title, r.collection, r.cat, QStringLiteral("^") + r.item_id, item_nr});
+        if (!first->eof()) {
+            r.first_expiry = first->dateTime(QStringLiteral("date_expiry"));
+            r.first_remind = first->dateTime(QStringLiteral("date_remind"));
+        }
+    }
     return r;
 }
 

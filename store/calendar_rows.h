@@ -156,6 +156,9 @@ struct CalendarOccurrenceRow {
     QString collection, cat, title, content, mark, item_id, seq;
     QDateTime date_ref, expiry, remind;
     QString expiry_text, remind_text;  // the two dates as stored
+    // The dates of the series' first occurrence: its retired row ("^" and the
+    // code, same title, collection and category); invalid when there is none.
+    QDateTime first_expiry, first_remind;
 };
 std::optional<CalendarOccurrenceRow> Calendar_occurrence_row(qint64 item_nr);
 // Inserts the occurrence with its own code, the new dates and no notification.
