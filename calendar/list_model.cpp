@@ -108,7 +108,7 @@ void CalendarListModel::Read_page(int row) const {
     std::unordered_set<qint64> wanted;
     for (int r = start; r < end; ++r) wanted.insert(keys_[static_cast<size_t>(r)].item_nr);
     auto rs = Calendar_list_group_rows(keys_[static_cast<size_t>(start)].expiry,
-                                       keys_[static_cast<size_t>(end - 1)].expiry, reminders_);
+                                       keys_[static_cast<size_t>(end - 1)].expiry, reminders_, listing_.filter);
     const int f_nr = rs->fieldIndex(QStringLiteral("item_nr"));
     const int f_title = rs->fieldIndex(QStringLiteral("item_title"));
     const int f_content = rs->fieldIndex(QStringLiteral("item_content"));

@@ -1,5 +1,6 @@
 #include "calendar/reminders.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/clock.h"
@@ -45,29 +46,30 @@ QDateTime addMonths(const QDateTime& d, qint64 k) {
     return Local_date_time(QDate(y, m, day.day()), d.time());
 }
 
-QDateTime addYears(const QDateTime& d, qint64 k) {
+QDateTime addYears(const QDateTime& d, qint64 k, int series_day) {
     const QDate day = d.date();
     const int y = day.year() + static_cast<int>(k);
+    int wanted = day.day();
+    if (series_day > wanted && wanted == day.daysInMonth()) wanted = series_day;
     // 29 February falls on the 28th in the years without it.
-    if (day.month() == 2 && day.day() == 29 && !QDate::isLeapYear(y)) return Local_date_time(QDate(y, 2, 28), d.time());
-    return Local_date_time(QDate(y, day.month(), day.day()), d.time());
+    return Local_date_time(QDate(y, day.month(), std::min(wanted, QDate(y, day.month(), 1).daysInMonth())), d.time());
 }
 
 }  // namespace
 
-QDateTime Recurrence_advance(const Recurrence& r, const QDateTime& d, qint64 k) {
+QDateTime Recurrence_advance(const Recurrence& r, const QDateTime& d, qint64 k, int series_day) {
     if (!d.isValid() || k < 1) return d;
     switch (r.step) {
     case RecurrenceStep::Days: return addDays(d, r.days * static_cast<double>(k));
     case RecurrenceStep::Monthly: return addMonths(d, k);
-    case RecurrenceStep::Yearly: return addYears(d, k);
+    case RecurrenceStep::Yearly: return addYears(d, k, series_day);
     case RecurrenceStep::None: break;
     }
     return {};
 }
 
 std::optional<Occurrence> Next_occurrence(const QString& code, const QDateTime& expiry, const QDateTime& remind,
-                                          const QDateTime& now) {
+                                          const QDateTime& now, int expiry_series_day, int remind_series_day) {
     const Recurrence r = Parse_recurrence(code);
     if (r.step == RecurrenceStep::None || !expiry.isValid()) return std::nullopt;
     // The number of periods: the first k >= 1 whose expiry is not before now,
@@ -84,11 +86,11 @@ std::optional<Occurrence> Next_occurrence(const QString& code, const QDateTime& 
         }
         k = std::max<qint64>(1, static_cast<qint64>(std::floor(periods)) - 1);
     }
-    while (k > 1 && Recurrence_advance(r, expiry, k - 1) >= now) --k;
-    while (Recurrence_advance(r, expiry, k) < now) ++k;
+    while (k > 1 && Recurrence_advance(r, expiry, k - 1, expiry_series_day) >= now) --k;
+    while (Recurrence_advance(r, expiry, k, expiry_series_day) < now) ++k;
     Occurrence o;
-    o.expiry = Recurrence_advance(r, expiry, k);
-    if (remind.isValid()) o.remind = Recurrence_advance(r, remind, k);
+    o.expiry = Recurrence_advance(r, expiry, k, expiry_series_day);
+    if (remind.isValid()) o.remind = Recurrence_advance(r, remind, k, remind_series_day);
     return o;
 }
 
@@ -145,9 +147,24 @@ void keepSetTime(QDateTime& next, QString& text, const QString& stored, const QD
 
 }  // namespace
 
+namespace {
+
+// The day of the month a yearly series keeps for a date: that of the date in
+// its first occurrence, when the date stands on the last day of the same
+// month in a year that is short of it (the 28th of a series of 29 February).
+int seriesDay(const QDateTime& d, const QDateTime& first) {
+    if (!d.isValid() || !first.isValid()) return 0;
+    const QDate day = d.date(), from = first.date();
+    if (from.month() != day.month() || from.day() <= day.day() || day.day() != day.daysInMonth()) return 0;
+    return from.day();
+}
+
+}  // namespace
+
 std::optional<CalendarNextDates> Next_occurrence_of(const CalendarOccurrenceRow& row, const QDateTime& now) {
     if (!row.item_id.startsWith(QLatin1Char('+'))) return std::nullopt;
-    const std::optional<Occurrence> next = Next_occurrence(row.item_id, row.expiry, row.remind, now);
+    const int expiry_day = seriesDay(row.expiry, row.first_expiry), remind_day = seriesDay(row.remind, row.first_remind);
+    const std::optional<Occurrence> next = Next_occurrence(row.item_id, row.expiry, row.remind, now, expiry_day, remind_day);
     if (!next) return std::nullopt;
     CalendarNextDates dates{next->expiry, next->remind, {}, {}};
     const Recurrence r = Parse_recurrence(row.item_id);
@@ -157,7 +174,7 @@ std::optional<CalendarNextDates> Next_occurrence_of(const CalendarOccurrenceRow&
         // Back at the set time, the occurrence found may lie before now (the
         // set time of the morning after a skipped one): the next one then.
         if (dates.expiry.isValid() && dates.expiry < now) {
-            if (const std::optional<Occurrence> later = Next_occurrence(row.item_id, dates.expiry, dates.remind, now)) {
+            if (const std::optional<Occurrence> later = Next_occurrence(row.item_id, dates.expiry, dates.remind, now, expiry_day, remind_day)) {
                 dates = CalendarNextDates{later->expiry, later->remind, {}, {}};
                 keepSetTime(dates.expiry, dates.expiry_text, row.expiry_text, row.expiry);
                 keepSetTime(dates.remind, dates.remind_text, row.remind_text, row.remind);

@@ -31,7 +31,10 @@ Recurrence Parse_recurrence(const QString& code);
 // The date k periods after d (k >= 1). Monthly: the same day of the k-th
 // later month that has it (31 January, then 31 March); yearly: the same date
 // k years later, 29 February giving 28 February. The time of day stays.
-QDateTime Recurrence_advance(const Recurrence& r, const QDateTime& d, qint64 k);
+// series_day (yearly only): the day of the month the series keeps when d is
+// that day cut to the end of a shorter month (a series of 29 February that
+// stands on 28 February comes back on the 29th in a leap year); 0: d's day.
+QDateTime Recurrence_advance(const Recurrence& r, const QDateTime& d, qint64 k, int series_day = 0);
 
 // The next occurrence of a row due now: the first expiry of the series that
 // is not before now, with the reminder advanced by as many periods (a Null
@@ -40,8 +43,9 @@ struct Occurrence {
     QDateTime expiry;
     QDateTime remind;
 };
+// The series days of the two dates are those of Recurrence_advance.
 std::optional<Occurrence> Next_occurrence(const QString& code, const QDateTime& expiry, const QDateTime& remind,
-                                          const QDateTime& now);
+                                          const QDateTime& now, int expiry_series_day = 0, int remind_series_day = 0);
 
 // Adds "\r\n- " + title to the notice unless that whole line is there
 // already (lines compared whole, ignoring case). True when it was added.
@@ -71,7 +75,8 @@ QDateTime Local_date_time(const QDate& day, const QTime& time);
 QDateTime Expiry_moved_to_today(const QDateTime& expiry, const QDate& today);
 
 // The dates of the row's next occurrence as of now; nullopt for a row whose
-// code is not a "+" code or has no next date.
+// code is not a "+" code or has no next date. A yearly series keeps the day
+// of its first occurrence (29 February in the leap years).
 std::optional<CalendarNextDates> Next_occurrence_of(const CalendarOccurrenceRow& row, const QDateTime& now);
 // Stores the code in the item's item_id when the item has an expiry and the
 // code a next date; otherwise stores nothing and says nothing.

@@ -14,6 +14,7 @@
 #include "store/calendar_rows.h"
 #include "store/collections.h"
 #include "store/hot_keys.h"
+#include "store/item_rows.h"
 #include "store/refresh.h"
 #include "store/utilities.h"
 
@@ -62,6 +63,13 @@ void f_calendar::Check_save(bool ask, bool& result) {
     const QString message = Calendar_validation_message(title, expiry, remind);
     if (!message.isEmpty()) {
         platform::msgBox(message);
+        result = false;
+        return;
+    }
+    if (title.size() > kTitleFieldLength) {
+        // The title field holds 255 characters, as in every view: nothing is
+        // written and the title stays to be shortened.
+        Show_error(kErrFieldTooSmall, kFieldTooSmallText);
         result = false;
         return;
     }

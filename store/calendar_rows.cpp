@@ -158,7 +158,14 @@ std::vector<CalendarListKey> listKeys(const CalendarReminderRange& range, const 
     platform::Database& db = store_detail::Session_db();
     std::vector<CalendarListKey> keys;
     QVariantList params;
-    const QString by_expiry = rangeCondition(QStringLiteral("date_expiry"), range, params);
+    QString by_expiry = rangeCondition(QStringLiteral("date_expiry"), range, params);
+    // A filter is tested on each row of the range as the index finds it.
+    QVariantList filter_params;
+    const QString condition = filterCondition(filter, filter_params);
+    if (!condition.isEmpty()) {
+        by_expiry += QStringLiteral(" AND ") + condition;
+        params += filter_params;
+    }
     platform::forEachRow(db,
                          QStringLiteral("select item_nr, date_expiry, typeof(date_expiry) from repos where ") +
                              by_expiry + QStringLiteral(" order by date_expiry"),
@@ -171,7 +178,11 @@ std::vector<CalendarListKey> listKeys(const CalendarReminderRange& range, const 
     std::sort(listed.begin(), listed.end());
     std::vector<qint64> by_reminder;
     params.clear();
-    const QString reminder = rangeCondition(QStringLiteral("date_remind"), range, params);
+    QString reminder = rangeCondition(QStringLiteral("date_remind"), range, params);
+    if (!condition.isEmpty()) {
+        reminder += QStringLiteral(" AND ") + condition;
+        params += filter_params;
+    }
     platform::forEachRow(db, QStringLiteral("select item_nr from repos where ") + reminder, params,
                          [&](const platform::RowView& row) {
                              const qint64 nr = row.integer(0);
@@ -195,21 +206,6 @@ std::vector<CalendarListKey> listKeys(const CalendarReminderRange& range, const 
                    [](const CalendarListKey& a, const CalendarListKey& b) { return a.expiry < b.expiry; });
         keys = std::move(merged);
     }
-    QVariantList filter_params;
-    const QString condition = filterCondition(filter, filter_params);
-    if (condition.isEmpty()) return keys;
-    std::vector<qint64> all;
-    all.reserve(keys.size());
-    for (const CalendarListKey& k : keys) all.push_back(k.item_nr);
-    std::vector<qint64> kept;
-    inChunks(all, [&](const QString& marks, const QVariantList& nrs) {
-        platform::forEachRow(db,
-                             QStringLiteral("select item_nr from repos where item_nr in (") + marks +
-                                 QStringLiteral(") and ") + condition,
-                             nrs + filter_params, [&](const platform::RowView& row) { kept.push_back(row.integer(0)); });
-    });
-    std::sort(kept.begin(), kept.end());
-    std::erase_if(keys, [&](const CalendarListKey& k) { return !std::binary_search(kept.begin(), kept.end(), k.item_nr); });
     return keys;
 }
 
@@ -234,21 +230,24 @@ std::vector<CalendarListKey> Calendar_expired_keys(const QDateTime& now, bool hi
 
 std::unique_ptr<platform::Recordset> Calendar_list_group_rows(const CalendarExpiryKey& first,
                                                               const CalendarExpiryKey& last,
-                                                              const CalendarReminderRange& reminders) {
+                                                              const CalendarReminderRange& reminders,
+                                                              const CalendarFilter& filter) {
     const QString fields =
         QStringLiteral("select item_nr, item_title, item_content, mark, item_id, date_expiry, date_remind from repos ");
+    QVariantList params;
+    QString sql;
     if (first.kind == CalendarExpiryKey::Null) {
-        QVariantList params;
         const QString reminder = rangeCondition(QStringLiteral("date_remind"), reminders, params);
         // "+": the reminder's index finds these rows, not the expiry's (whose Nulls are most rows).
-        return store_detail::Session_db().openRecordset(
-            fields + QStringLiteral("where item_nr in (select item_nr from repos where ") + reminder +
-                QStringLiteral(") and +date_expiry is null") + kOrder,
-            params);
+        sql = fields + QStringLiteral("where item_nr in (select item_nr from repos where ") + reminder +
+              QStringLiteral(") and +date_expiry is null");
+    } else {
+        sql = fields + QStringLiteral("where date_expiry>=? and date_expiry<=?");
+        params << boundKey(first) << boundKey(last);
     }
-    return store_detail::Session_db().openRecordset(
-        fields + QStringLiteral("where date_expiry>=? and date_expiry<=?") + kOrder,
-        {boundKey(first), boundKey(last)});
+    const QString condition = filterCondition(filter, params);
+    if (!condition.isEmpty()) sql += QStringLiteral(" AND ") + condition;
+    return store_detail::Session_db().openRecordset(sql + kOrder, params);
 }
 
 std::unique_ptr<platform::Recordset> Calendar_item_row(qint64 item_nr) {
@@ -446,6 +445,16 @@ std::optional<CalendarOccurrenceRow> Calendar_occurrence_row(qint64 item_nr) {
     r.remind = rs->dateTime(QStringLiteral("date_remind"));
     r.expiry_text = rs->text(QStringLiteral("date_expiry"));
     r.remind_text = rs->text(QStringLiteral("date_remind"));
+    if (r.item_id.startsWith(QLatin1Char('+'))) {
+        auto first = store_detail::Session_db().openRecordset(
+            QStringLiteral("select date_expiry, date_remind from repos where item_title=? and collection=? and cat=? "
+                           "and item_id=? and item_nr<>? order by item_nr limit 1"),
+            {r.title, r.collection, r.cat, QStringLiteral("^") + r.item_id, item_nr});
+        if (!first->eof()) {
+            r.first_expiry = first->dateTime(QStringLiteral("date_expiry"));
+            r.first_remind = first->dateTime(QStringLiteral("date_remind"));
+        }
+    }
     return r;
 }
 

@@ -38,9 +38,10 @@ std::unique_ptr<platform::Recordset> Calendar_expired_rows(const QDateTime& now,
 // A list's items in the list's order as far as their expiry goes (Null
 // first, then by expiry), read from the two date indexes: only the few rows
 // listed for their reminder while their expiry lies outside the range are
-// read for their expiry, and only a filter reads rows for their mark and
-// category. Calendar_list_group_rows then puts the items of each expiry
-// moment in order (mark, position, item number) as their lines are shown.
+// read for their expiry, and only a filter reads rows (their mark and
+// category, as the index walk finds them). Calendar_list_group_rows then
+// puts the items of each expiry moment in order (mark, position, item
+// number) as their lines are shown.
 struct CalendarExpiryKey {
     enum Kind { Null, Number, Text } kind = Null;
     double number = 0;
@@ -63,8 +64,10 @@ std::vector<CalendarListKey> Calendar_expired_keys(const QDateTime& now, bool hi
 // The rows whose expiry lies from `first` to `last` (both included; a Null
 // first: the rows without expiry whose reminder lies in the range of the
 // list's reminder condition, whatever last is), ordered by
-// expiry, mark, position and item number. Fields: item_nr, item_title,
-// item_content, mark, item_id, date_expiry, date_remind.
+// expiry, mark, position and item number; with a filter, only the rows it
+// keeps, so that a page of a filtered list reads the contents of its own
+// items alone. Fields: item_nr, item_title, item_content, mark, item_id,
+// date_expiry, date_remind.
 struct CalendarReminderRange {
     QString from;  // empty: no lower bound
     QString to;
@@ -72,7 +75,8 @@ struct CalendarReminderRange {
 };
 std::unique_ptr<platform::Recordset> Calendar_list_group_rows(const CalendarExpiryKey& first,
                                                               const CalendarExpiryKey& last,
-                                                              const CalendarReminderRange& reminders);
+                                                              const CalendarReminderRange& reminders,
+                                                              const CalendarFilter& filter = {});
 CalendarReminderRange Calendar_day_reminder_range(const QDate& day);
 CalendarReminderRange Calendar_expired_reminder_range(const QDateTime& now, bool hide_today);
 
@@ -156,6 +160,9 @@ struct CalendarOccurrenceRow {
     QString collection, cat, title, content, mark, item_id, seq;
     QDateTime date_ref, expiry, remind;
     QString expiry_text, remind_text;  // the two dates as stored
+    // The dates of the series' first occurrence: its retired row ("^" and the
+    // code, same title, collection and category); invalid when there is none.
+    QDateTime first_expiry, first_remind;
 };
 std::optional<CalendarOccurrenceRow> Calendar_occurrence_row(qint64 item_nr);
 // Inserts the occurrence with its own code, the new dates and no notification.

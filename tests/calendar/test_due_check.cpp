@@ -224,6 +224,53 @@ TEST_F(DueCheckTest, RecurringItemsAdvanceOnTheirExpiryAndRetireOrDelete) {
               (QStringList{QStringLiteral("^+7 12 09:00 12 08:00 004"), QStringLiteral("+7 12 09:00 12 08:00 untold 004")}));
 }
 
+// A yearly item kept year by year by the minute check: a series that began
+// on 29 February stands on 28 February in the years without it and comes
+// back on the 29th in the leap years, also when the check runs years late;
+// a series that began on 28 February stays on the 28th.
+TEST_F(DueCheckTest, AYearlyItemOf29FebruaryComesBackOnThe29thInLeapYears) {
+    const auto T = [](int y, int month, int day, int h = 12) { return QDateTime(QDate(y, month, day), QTime(h, 0)); };
+    world.clock->current = T(2024, 2, 1);
+    Open_store({
+        {.collection = "Agenda", .cat = "Home", .title = "leap birthday", .itemId = "+Y", .dateExpiry = T(2024, 2, 29),
+         .dateRemind = T(2024, 2, 29, 9)},
+        {.collection = "Agenda", .cat = "Home", .title = "28th", .itemId = "+Y", .dateExpiry = T(2027, 2, 28)},
+    });
+    const auto current = [&](const QString& title) {
+        auto rs = GLB_db->openRecordset(QStringLiteral("select date_expiry, date_remind from repos where item_title=? "
+                                                       "and item_id='+Y'"),
+                                        {title});
+        if (rs->eof()) return QString();
+        return rs->text(QStringLiteral("date_expiry")) + QStringLiteral(" r ") + rs->text(QStringLiteral("date_remind"));
+    };
+    struct Step {
+        QDateTime now;
+        const char* birthday;
+    };
+    for (const Step& step : std::vector<Step>{
+             {T(2024, 2, 29, 13), "2025-02-28 12:00:00 r 2025-02-28 09:00:00"},
+             {T(2025, 2, 28, 13), "2026-02-28 12:00:00 r 2026-02-28 09:00:00"},
+             {T(2026, 2, 28, 13), "2027-02-28 12:00:00 r 2027-02-28 09:00:00"},
+             {T(2027, 2, 28, 13), "2028-02-29 12:00:00 r 2028-02-29 09:00:00"},
+             {T(2028, 2, 29, 13), "2029-02-28 12:00:00 r 2029-02-28 09:00:00"},
+             // Years late, the first occurrence not in the past is a 29th again.
+             {T(2031, 6, 1), "2032-02-29 12:00:00 r 2032-02-29 09:00:00"},
+         }) {
+        SCOPED_TRACE(step.now.toString(Qt::ISODate).toStdString());
+        world.clock->current = step.now;
+        world.dialogs->answerMessage(platform::Answer::Ok);
+        Check(false);
+        EXPECT_EQ(current(QStringLiteral("leap birthday")), QString::fromLatin1(step.birthday));
+        world.dialogs->prompts.clear();
+    }
+    EXPECT_EQ(current(QStringLiteral("28th")), QStringLiteral("2032-02-28 12:00:00 r "));
+    // The first occurrence stays as the record of the series.
+    EXPECT_EQ(Scalar(QStringLiteral("select date_expiry from repos where item_title='leap birthday' and item_id='^+Y'"))
+                  .toString(),
+              QStringLiteral("2024-02-29 12:00:00"));
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from repos where item_title='leap birthday'")).toInt(), 2);
+}
+
 // The machine sleeps three days over the end of a leap February while the
 // program runs, then its clock is set back an hour. The minute check after the
 // wake tells each item that fell due once, and moves each recurring item to

@@ -2,6 +2,7 @@
 // selection, the edit frame and its save, the month view and the day strip.
 #include "tests/calendar/calendar_world.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QTableView>
@@ -207,6 +208,50 @@ TEST_F(CalendarTest, SaveRulesAndMessages) {
     EXPECT_EQ(Scalar(QStringLiteral("select count(*) from repos where item_title='old report'")).toInt(), 1);
     EXPECT_EQ(Scalar(QStringLiteral("select date_expiry from repos where item_title='old report'")).toString(),
               QStringLiteral("2026-03-10 15:00:00"));
+    EXPECT_TRUE(world.dialogs->allAnswered());
+}
+
+// The title field holds 255 characters, as in the table and the editor: a
+// longer title, new or edited, is refused with the engine's message, nothing
+// is written and the edit stays to be shortened; 255 characters are saved.
+TEST_F(CalendarTest, ATitleLongerThanTheFieldIsRefusedAndStays) {
+    Open_store(Rows());
+    f_calendar* w = Open();
+    ASSERT_NE(w, nullptr);
+    const QString too_long = QString(255, QChar(0x00E9)) + QStringLiteral("x");
+    const QString message = QStringLiteral(
+        "Error 3163 - The field is too small to accept the amount of data you attempted to add. Try inserting or "
+        "pasting less data.");
+    const int rows = Scalar(QStringLiteral("select count(*) from repos")).toInt();
+    w->b_add->click();
+    w->t_item_title->setText(too_long);
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    w->b_save->click();
+    EXPECT_EQ(world.dialogs->messages(), QStringList{message});
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from repos")).toInt(), rows);
+    EXPECT_TRUE(w->b_save->isEnabled());
+    EXPECT_EQ(Mode_shown(w), QStringLiteral("ins"));
+    EXPECT_EQ(w->t_item_title->text(), too_long);
+    // Shortened to 255 characters, it is saved.
+    w->t_item_title->setText(too_long.left(255));
+    w->b_save->click();
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from repos where item_title=?"), {too_long.left(255)}).toInt(), 1);
+    EXPECT_EQ(Mode_shown(w), QString());
+
+    // An edit of the shown item keeps its stored title.
+    const qint64 nr = Item_nr_of(too_long.left(255));
+    ASSERT_EQ(Current_item(w), nr);
+    w->t_item_title->setText(too_long);
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    w->b_save->click();
+    EXPECT_EQ(world.dialogs->messages().last(), message);
+    EXPECT_EQ(Scalar(QStringLiteral("select item_title from repos where item_nr=?"), {nr}).toString(),
+              too_long.left(255));
+    EXPECT_EQ(Mode_shown(w), QStringLiteral("edit"));
+    w->t_item_title->setText(too_long.left(254));
+    w->b_save->click();
+    EXPECT_EQ(Scalar(QStringLiteral("select item_title from repos where item_nr=?"), {nr}).toString(),
+              too_long.left(254));
     EXPECT_TRUE(world.dialogs->allAnswered());
 }
 
@@ -701,6 +746,38 @@ TEST_F(CalendarTest, ALongExpiredListShowsItsLastItemAndOpensALineFarDown) {
     QTest::mouseDClick(w->list_expired->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
     ASSERT_FALSE(world.shell->calls.empty());
     EXPECT_EQ(world.shell->calls.back().target, QStringLiteral("https://example.org/40123"));
+}
+
+// Typing a category filter that keeps a few of many expired items with long
+// contents: each key shows the items kept, and a key that keeps few costs
+// about what a key that keeps them all costs, instead of reading the
+// contents of every expired item between the first and the last one kept.
+TEST_F(CalendarTest, ANarrowFilterOnManyLongItemsIsTypedWithoutWaiting) {
+    std::vector<ItemRow> rows;
+    const QString content(6000, QLatin1Char('x'));
+    for (int i = 0; i < 10000; ++i)
+        rows.push_back({.collection = "Agenda", .cat = QStringLiteral("category %1").arg(i % 500),
+                        .title = QStringLiteral("due %1").arg(i), .content = content,
+                        .dateExpiry = At(3, 0, 0).addSecs(-60 * (10000 - i))});
+    Open_store(rows);
+    f_calendar* w = Open();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->list_expired->count(), 10000);
+    w->t_cat_filter->setFocus();
+    QTest::keyClicks(w->t_cat_filter, QStringLiteral("categor"));
+    QElapsedTimer timer;
+    timer.start();
+    QTest::keyClicks(w->t_cat_filter, QStringLiteral("y"));  // keeps them all
+    const qint64 all = std::max<qint64>(timer.nsecsElapsed(), 1);
+    ASSERT_EQ(w->list_expired->count(), 10000);
+    QTest::keyClicks(w->t_cat_filter, QStringLiteral(" 49"));
+    timer.restart();
+    QTest::keyClicks(w->t_cat_filter, QStringLiteral("9"));  // keeps 20
+    const qint64 few = timer.nsecsElapsed();
+    ASSERT_EQ(w->list_expired->count(), 20);
+    EXPECT_EQ(w->list_expired->item(19).data().toString().right(8), QStringLiteral("due 9999"));
+    EXPECT_LT(few, all * 3) << "the key keeping few took " << few / 1000000 << " ms, the one keeping all "
+                            << all / 1000000 << " ms";
 }
 
 TEST_F(CalendarTest, SmallestScreensShowTheShortLayout) {
