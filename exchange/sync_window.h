@@ -90,6 +90,9 @@ private:
     bool loading_ = false;
     bool unloaded_ = false;
     bool running_ = false;
+    // The user was told that the run keeps the window; the other closes of
+    // the same command say nothing more.
+    bool told_running_ = false;
 };
 
 // True when the two paths name one file (canonical path, then device and inode).
