@@ -142,6 +142,8 @@ void f_sync::Place(QWidget* control, double left, double top, double width, doub
 }
 
 void f_sync::Load() {
+    // The running window, opened again: it only comes forward.
+    if (running_) return;
     Form_Load();
 }
 
