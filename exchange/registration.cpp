@@ -9,7 +9,10 @@
 #include "store/view_registry.h"
 
 void Register_exchange() {
-    Register_view_factory(ViewKind::Sync, [] { return static_cast<View*>(new f_sync()); });
+    Register_view_factory(ViewKind::Sync, [] {
+        if (f_sync* running = f_sync::Running_window()) return static_cast<View*>(running);
+        return static_cast<View*>(new f_sync());
+    });
     Install_command(CommandId::ExportCsv, [] { Export_csv(); });
     Install_command(CommandId::ImportCsv, [] { Import_csv(); });
     StartupHooks hooks;

@@ -469,6 +469,7 @@ void f_sync::Esegui() {
     }
 
     running_ = true;
+    running_window_ = this;
     const QPointer<f_sync> self(this);
     std::unique_ptr<platform::Database> foreign;
     auto closing = [&] {
@@ -478,6 +479,7 @@ void f_sync::Esegui() {
         platform::msgBox(QStringLiteral("Synchronization terminated."));
         if (self) {
             running_ = false;
+            running_window_ = nullptr;
             setEnabled(true);
         }
     };

@@ -25,6 +25,7 @@
 #include "store/hot_keys.h"
 #include "store/screen_geometry.h"
 #include "store/session.h"
+#include "store/trace.h"
 #include "store/utilities.h"
 #include "store/view_placement.h"
 #include "store/view_registry.h"
@@ -141,6 +142,8 @@ void f_sync::Place(QWidget* control, double left, double top, double width, doub
 }
 
 void f_sync::Load() {
+    // The running window, opened again: it only comes forward.
+    if (running_) return;
     Form_Load();
 }
 
@@ -361,6 +364,14 @@ void f_sync::Form_Unload() {
 }
 
 void f_sync::Unload() {
+    // A running synchronisation keeps its window (its close below says why):
+    // a command that closes the views (the end, another database, a rename)
+    // stops there.
+    if (running_) {
+        if (frame_) frame_->close();
+        else close();
+        return;
+    }
     Form_Unload();
     Close_frame();
 }
@@ -377,6 +388,16 @@ void f_sync::Close_frame() {
 void f_sync::closeEvent(QCloseEvent* event) {
     if (running_) {
         event->ignore();
+        // Told once for the command, unless nobody is there to read it.
+        if (told_running_ || GLB_save_without_asking) return;
+        told_running_ = true;
+        platform::guarded([] {
+            Write_trace(QStringLiteral("f_sync kept open: the synchronization is running"));
+            platform::msgBox(QStringLiteral("A synchronization is running. Wait for its end, then try again."));
+        });
+        platform::runLater([self = QPointer<f_sync>(this)] {
+            if (self) self->told_running_ = false;
+        });
         return;
     }
     platform::guarded([&] { Form_Unload(); });

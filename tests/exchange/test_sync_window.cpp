@@ -634,6 +634,43 @@ TEST_F(SyncWindow, ASessionClosedUnderTheRunStopsItCleanly) {
     EXPECT_EQ(world.dialogs->messages().last(), kTerminated);
 }
 
+TEST_F(SyncWindow, QuitOrReopenDuringARunSayItRunsAndKeepTheOneWindow) {
+    const QString foreign = makeForeign({{.collection = "Agenda", .cat = "Work", .title = "f1"}});
+    openLocal({{.collection = "Agenda", .cat = "Work", .title = "l1"}}, foreign);
+    f_sync* w = openWindow();
+    ASSERT_NE(w, nullptr);
+    const QString running = QStringLiteral("A synchronization is running. Wait for its end, then try again.");
+    bool asked = false;
+    QList<View*> reopened;
+    Watched watched(world.dialogs, [&](const platform::MessageBox& box) {
+        if (box.buttons != platform::Buttons::YesNoCancel || asked) return;
+        asked = true;
+        // While the first question waits, the user picks the general menu.
+        Run_menu_entry(QStringLiteral("m_quit"));
+        Run_menu_entry(QStringLiteral("m_synchronize2"));
+        reopened << Single_view(ViewKind::Sync);
+        QCoreApplication::processEvents();
+        Run_menu_entry(QStringLiteral("m_quit"));
+    });
+    answer({Answer::Ok, Answer::Ok,              // each quit: the run goes on
+            Answer::No, Answer::No,              // import f1, export l1
+            Answer::Ok});                        // terminated
+    synchronize(w);
+    const QStringList m = world.dialogs->messages();
+    ASSERT_GE(m.size(), 3) << m.join(QStringLiteral("\n----\n")).toStdString();
+    EXPECT_EQ(m.mid(0, 2), (QStringList{running, running}));
+    EXPECT_EQ(m.last(), kTerminated);
+    EXPECT_EQ(startup_hooks::ended_count, 0);
+    EXPECT_EQ(reopened, (QList<View*>{w}));
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(w->isEnabled());
+    EXPECT_NE(Main_window(), nullptr);
+    EXPECT_EQ(GLB_db_path, local_path);
+    // After the run the window closes as usual, and the end goes on.
+    Run_menu_entry(QStringLiteral("m_quit"));
+    EXPECT_EQ(startup_hooks::ended_count, 1);
+}
+
 TEST_F(SyncWindow, ALocalFileThatCannotBeWrittenStopsTheRunAndTheMessageCountsTheForeignExports) {
     // Three local items to export in Agenda, one foreign item to import in Contacts.
     const QString foreign = makeForeign({{.collection = "Contacts", .cat = "Friends", .title = "Bob"}});
