@@ -18,11 +18,8 @@
 // minute. The box holds such a paragraph in pieces of a few thousand
 // characters instead, each a paragraph of the box's own, laid out only when
 // it is seen or changed; the text the box gives back joins the pieces again,
-// so nothing is stored that the user did not type. Up to the limit below a
-// paragraph is held whole (each key lays it out again, a small fraction of a
-// second at that length), so that what the pieces cannot do as one paragraph
-// does (a copy across a break takes a line end with it) only happens beyond.
-inline constexpr int kLongestBoxParagraph = 50000;
+// so nothing is stored that the user did not type.
+inline constexpr int kLongestBoxParagraph = 10000;
 inline constexpr int kBoxPieceLength = 4000;
 
 // The pieces of a box's document: a cursor at the start of each piece after
