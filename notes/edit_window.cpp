@@ -706,8 +706,8 @@ void f_edit::Edit_find_text() {
         return;
     }
     QTextCursor c = t_testo->textCursor();
-    c.setPosition(Box_position(t_testo, at - 1));
-    c.setPosition(Box_position(t_testo, at - 1 + static_cast<int>(Edit_find_string.size())), QTextCursor::KeepAnchor);
+    c.setPosition(at - 1);
+    c.setPosition(at - 1 + static_cast<int>(Edit_find_string.size()), QTextCursor::KeepAnchor);
     t_testo->setTextCursor(c);
     t_testo->setFocus(Qt::OtherFocusReason);
 }

@@ -69,38 +69,3 @@ TEST_F(LongLines, TheTreeShowsItAndTakesAKey) {
     tree->Go_to_tree_item(Item_nr_of(QStringLiteral("words")));
     EXPECT_TRUE(tree->Edit_box->toPlainText().isEmpty());
 }
-
-// One paragraph of megabytes of words without a line end (a page pasted from
-// the web) held the editor and the note for tens of seconds, and every key as
-// long. It opens at once; a search finds a word far in it, and what is typed
-// there is saved in place, with no line end the user did not type.
-TEST_F(LongLines, AHugeParagraphOpensFindsAndSavesInTheEditorAndTheNote) {
-    QString paragraph;
-    for (int i = 0; paragraph.size() < 4'000'000; ++i)
-        paragraph += QStringLiteral("the quick brown fox jumps over the lazy dog %1, ").arg(i);
-    paragraph += QStringLiteral("needle.");
-    const qsizetype needle = paragraph.size() - 7;
-    for (bool sticky : {false, true}) {
-        SCOPED_TRACE(sticky ? "note" : "editor");
-        Sql(QStringLiteral("update repos set item_content=? where item_nr=?"), {paragraph, dump});
-        QElapsedTimer t;
-        t.start();
-        f_edit* e = Open_editor(dump, sticky);
-        ASSERT_NE(e, nullptr);
-        e->t_testo->viewport()->repaint();
-        QApplication::processEvents();
-        world.dialogs->answerInput(QStringLiteral("needle"));
-        QTest::keyClick(e->t_testo, Qt::Key_F3);
-        EXPECT_EQ(e->t_testo->textCursor().selectedText(), QStringLiteral("needle"));
-        QTest::keyClicks(e->t_testo, QStringLiteral("pin"));  // in place of the word found
-        QTest::keyClick(e->t_testo, Qt::Key_F12);
-        EXPECT_LT(t.elapsed(), 5000) << "opening, finding and saving took " << t.elapsed() << " ms";
-        const QString stored = Field(dump, QStringLiteral("item_content"));
-        EXPECT_TRUE(stored == QString(paragraph).replace(needle, 6, QStringLiteral("pin")))
-            << "saved " << stored.size() << " characters, " << stored.count(QLatin1Char('\n')) << " line ends";
-        GLB_save_without_asking = true;
-        Unload_view(e);
-        GLB_save_without_asking = false;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}

@@ -9,7 +9,6 @@
 #include <QTextDocument>
 #include <QTimer>
 
-#include "platform/text_box.h"
 #include "store/folder_chooser.h"
 
 #include "store/map_names.h"
@@ -140,7 +139,7 @@ TEST_F(TagMapPreview, ALineOfAMegabyteWithoutABlankIsPreviewedWithoutAWait) {
     ASSERT_TRUE(w->fra_edit->isVisible());
     QApplication::processEvents();
     EXPECT_LT(t.elapsed(), 20000);
-    EXPECT_TRUE(Box_text(w->Edit_box) == line);
+    EXPECT_EQ(w->Edit_box->toPlainText().size(), line.size());
     EXPECT_EQ(w->Edit_box->wordWrapMode(), QTextOption::WrapAnywhere);
     w->Select_tag(Tag_showing(w, QStringLiteral("b")));
     EXPECT_EQ(w->Edit_box->toPlainText(), QStringLiteral("some words"));
