@@ -12,7 +12,8 @@ namespace {
 
 // The UTF-8 text of the long contents the maps hold, made once per content:
 // turning twenty megabytes into UTF-8 at every refresh costs as much as
-// reading them. An entry goes once no map holds its content any more.
+// reading them. An entry goes at the next map's reading after no map holds
+// its content any more.
 struct HeldUtf8 {
     QString text;  // shares the map's content
     QByteArray utf8;
@@ -162,11 +163,15 @@ QString mapRowFields(const QList<qint64>& held) {
            QStringLiteral(", date_expiry, date_remind, date_notified, date_ref from repos ");
 }
 
-const QByteArray& utf8Of(qint64 item_nr, const QString& held) {
+// Drops the copies of contents no map holds any more.
+void forgetUnheld() {
     auto& cache = heldUtf8();
     for (auto it = cache.begin(); it != cache.end();)
         it = it->text.isDetached() ? cache.erase(it) : std::next(it);
-    HeldUtf8& entry = cache[item_nr];
+}
+
+const QByteArray& utf8Of(qint64 item_nr, const QString& held) {
+    HeldUtf8& entry = heldUtf8()[item_nr];
     if (entry.text.constData() != held.constData() || entry.text.size() != held.size()) {
         entry.text = held;
         entry.utf8 = held.toUtf8();
@@ -192,6 +197,7 @@ std::vector<MapItemRow> Read_category_map_rows(const QString& collection, const 
     // At most so many held contents are left out of the query (the engine's
     // limit of bound values); the others are read with it.
     constexpr qsizetype kMaxHeld = 400;
+    forgetUnheld();
     QList<qint64> held_nrs;
     if (held)
         for (auto it = held->constBegin(); it != held->constEnd() && held_nrs.size() < kMaxHeld; ++it)
