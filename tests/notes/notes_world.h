@@ -12,6 +12,7 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <ctime>
 #include <vector>
 
 #include "notes/edit_window.h"
@@ -31,6 +32,28 @@
 namespace notes_test {
 
 using testsupport::ItemRow;
+
+// A text of about so many megabytes: line after line.
+inline QString Repeated_to_megabytes(const QString& line, int megabytes) {
+    QString text;
+    text.reserve(qsizetype(megabytes) * 1024 * 1024);
+    while (text.size() < qsizetype(megabytes) * 1024 * 1024) text += line;
+    return text;
+}
+
+// The processor time this thread used, in milliseconds: what the program
+// spends, whatever else the machine runs meanwhile.
+inline double Cpu_ms() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+// Lets the events and the deferred deletions run.
+inline void Settle() {
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 class NotesTest : public ::testing::Test {
 protected:

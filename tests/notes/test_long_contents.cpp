@@ -2,7 +2,6 @@
 // saves and closes in the editor without going over the whole text more
 // often than it must, and what the content box shows counts as unchanged however the stored
 // text ends its lines.
-#include <ctime>
 #include <QPushButton>
 #include <QTextDocument>
 
@@ -18,22 +17,8 @@ namespace {
 class LongContents : public NotesTest {
 protected:
     static QString Many_lines(int megabytes) {
-        const QString line = QStringLiteral("Line of a long note, with words to wrap \U0001F600 \u05E9\u05DC\u05D5\u05DD\r\n");
-        QString text;
-        text.reserve(qsizetype(megabytes) * 1024 * 1024);
-        while (text.size() < qsizetype(megabytes) * 1024 * 1024) text += line;
-        return text;
-    }
-    // The processor time this thread used, in milliseconds: what the program
-    // spends, whatever else the machine runs meanwhile.
-    static double Cpu_ms() {
-        timespec ts{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-        return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-    }
-    static void Settle() {
-        QApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return Repeated_to_megabytes(
+            QStringLiteral("Line of a long note, with words to wrap \U0001F600 \u05E9\u05DC\u05D5\u05DD\r\n"), megabytes);
     }
 };
 

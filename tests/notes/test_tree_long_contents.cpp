@@ -2,7 +2,6 @@
 // opening the tree on it, clicking away and back, and what its nodes show.
 // The content is read and shown once per click; the labels of the other
 // nodes do not need the whole of it.
-#include <ctime>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTreeWidget>
@@ -19,21 +18,8 @@ namespace {
 class TreeLongContents : public NotesTest {
 protected:
     static QString Log(int megabytes) {
-        const QString line = QStringLiteral("08:00:01 INFO request handled \U0001F600 \u05E9\u05DC\u05D5\u05DD path=/a?x=1\r\n");
-        QString text;
-        text.reserve(qsizetype(megabytes) * 1024 * 1024);
-        while (text.size() < qsizetype(megabytes) * 1024 * 1024) text += line;
-        return text;
-    }
-    // The processor time this thread used, in milliseconds.
-    static double Cpu_ms() {
-        timespec ts{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-        return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-    }
-    static void Settle() {
-        QApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return Repeated_to_megabytes(
+            QStringLiteral("08:00:01 INFO request handled \U0001F600 \u05E9\u05DC\u05D5\u05DD path=/a?x=1\r\n"), megabytes);
     }
     f_tree* Open_tree_on(qint64 item) {
         GLB_colcat.clear();
