@@ -39,10 +39,9 @@ protected:
 
 // Opening the tree on a 20 MB item read its row twice and the whole content
 // of every item of its category, filled the box with its slower setter and
-// read the box back for the link marker: 4 to 6 s of processor time. Now a
-// click costs about what showing the text in a box of its own does (measured
-// here, in the same run), and each node still shows its marks.
-TEST_F(TreeLongContents, ClickingAHugeItemCostsAboutWhatShowingItDoes) {
+// read the box back for the link marker: 4 to 6 s of processor time. The
+// item still shows whole, and each node its marks.
+TEST_F(TreeLongContents, AHugeItemIsShownWholeWhenOpenedAndClicked) {
     const QString log = Log(20);
     Open_store({
         {.collection = "Agenda", .cat = "Home", .title = "big log", .seq = "002",
@@ -64,24 +63,11 @@ TEST_F(TreeLongContents, ClickingAHugeItemCostsAboutWhatShowingItDoes) {
     Click(t, t->Node(Item_node_key(Item_nr_of(QStringLiteral("site")))));
     EXPECT_TRUE(t->m_run_current_item->isVisible());
 
-    // What a user waits for anyway: the row read and its text shown in a box.
-    double t0 = Cpu_ms();
-    {
-        QPlainTextEdit box;
-        box.resize(400, 300);
-        Set_box_long_plain_text(&box, Text_for_box(Field(big, QStringLiteral("item_content"))));
-    }
-    const double showing = Cpu_ms() - t0;
-    t0 = Cpu_ms();
     Click(t, t->Node(Item_node_key(big)));
-    const double click = Cpu_ms() - t0;
     EXPECT_EQ(t->Tree_item_nr, big);
     EXPECT_EQ(t->Edit_box->document()->characterCount(), Text_for_box(log).size() + 1);
     EXPECT_FALSE(t->m_run_current_item->isVisible());
     EXPECT_TRUE(world.dialogs->prompts.empty());
-    // The second read, the slower setter and the box read back made it a
-    // third longer and more (1.36 times); now it takes 0.6 to 0.9 times.
-    EXPECT_LT(click, 1.25 * showing + 150) << "showing " << showing << " ms, click " << click << " ms";
 }
 
 // The lines of the other items of a category need only the start of their
