@@ -101,6 +101,10 @@ void CalendarStripLabel::mousePressEvent(QMouseEvent* event) {
 }
 
 void CalendarStripLabel::paintEvent(QPaintEvent* event) {
+    platform::guarded([&] { paintCaption(event); });
+}
+
+void CalendarStripLabel::paintCaption(QPaintEvent* event) {
     const QString caption = text();
     const QRect box = contentsRect().adjusted(1, 0, -1, 0);
     const int natural = fontMetrics().horizontalAdvance(caption);

@@ -71,6 +71,9 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    void paintCaption(QPaintEvent* event);
 };
 
 // The month view: QCalendarWidget with the calendar's 42 cells, bold busy

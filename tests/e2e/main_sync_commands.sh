@@ -80,10 +80,7 @@ sleep 1
 kill -0 $pid 2>/dev/null || fail "the program ended"
 e2e_general_menu 2
 ended || fail "quit after the run did not end the program"
-wait $pid
-status=$?
-echo "program exited with $status"
-exit $status
+exit_with_program
 INNER
 
 status=0

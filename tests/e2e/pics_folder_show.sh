@@ -56,10 +56,7 @@ echo "screenshot: $shot"
 sleep 1
 "$helper" keys - Escape || fail "no keys"
 ended || fail "the program did not end with its last window"
-wait $pid
-status=$?
-echo "program exited with $status"
-exit $status
+exit_with_program
 INNER
 
 status=0

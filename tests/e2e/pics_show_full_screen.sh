@@ -47,10 +47,7 @@ kill -0 $pid 2>/dev/null || fail "Escape on the full screen ended the program an
 sleep 1
 "$helper" keys "Slide show - n2.jpg" Escape || fail "no keys"
 ended || fail "the program did not end with the show"
-wait $pid
-status=$?
-echo "program exited with $status"
-exit $status
+exit_with_program
 INNER
 
 status=0
