@@ -9,6 +9,9 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
 #include <QTimer>
 #include <cmath>
 
@@ -73,18 +76,34 @@ f_config::f_config() : QWidget(nullptr) {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
 
-    b_save_and_exit = new QPushButton(QStringLiteral("Save and exit (F12)"), this);
+    // The rows and buttons live in a scrolled area: with many collections at a
+    // large font the window would be taller than the screen, its buttons out
+    // of reach; it is then as tall as the screen and the list scrolls.
+    content_ = new QWidget;
+    content_->setObjectName(QStringLiteral("content"));
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("scroll"));
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setWidget(content_);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll_);
+
+    b_save_and_exit = new QPushButton(QStringLiteral("Save and exit (F12)"), content_);
     b_save_and_exit->setObjectName(QStringLiteral("b_save_and_exit"));
     b_save_and_exit->setAutoDefault(false);
-    b_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    b_cancel = new QPushButton(QStringLiteral("Cancel"), content_);
     b_cancel->setObjectName(QStringLiteral("b_cancel"));
     b_cancel->setAutoDefault(false);
 
-    lab_col_collection = platform::namedLabel(this, "lab_col_collection", QStringLiteral("Collection"));
-    lab_col_visible = platform::namedLabel(this, "lab_col_visible", QStringLiteral("visible"));
-    lab_col_open_as_tagmap = platform::namedLabel(this, "lab_col_open_as_tagmap", QStringLiteral("show collection as tag map"));
+    lab_col_collection = platform::namedLabel(content_, "lab_col_collection", QStringLiteral("Collection"));
+    lab_col_visible = platform::namedLabel(content_, "lab_col_visible", QStringLiteral("visible"));
+    lab_col_open_as_tagmap = platform::namedLabel(content_, "lab_col_open_as_tagmap", QStringLiteral("show collection as tag map"));
     lab_col_open_as_tagmap->setWordWrap(true);
-    lab_cat_open_as_tagmap = platform::namedLabel(this, "lab_cat_open_as_tagmap", QStringLiteral("show category as tag map"));
+    lab_cat_open_as_tagmap = platform::namedLabel(content_, "lab_cat_open_as_tagmap", QStringLiteral("show category as tag map"));
     lab_cat_open_as_tagmap->setWordWrap(true);
     place(lab_col_collection, 585, 240, 1575, 255);
     place(lab_col_visible, 2400, 240, 435, 195);
@@ -92,11 +111,11 @@ f_config::f_config() : QWidget(nullptr) {
     place(lab_cat_open_as_tagmap, 5040, 240, 1200, 390);
 
     // Element 0 of each row array: the design-time template.
-    icona[0] = platform::namedLabel(this, "icona_0", QString());
-    lab_collection[0] = platform::namedLabel(this, "lab_collection_0", QStringLiteral("Collection x"));
-    check_visible[0] = checkBox(this, QStringLiteral("check_visible_0"));
-    check_col_open_as_tagmap[0] = checkBox(this, QStringLiteral("check_col_open_as_tagmap_0"));
-    check_cat_open_as_tagmap[0] = checkBox(this, QStringLiteral("check_cat_open_as_tagmap_0"));
+    icona[0] = platform::namedLabel(content_, "icona_0", QString());
+    lab_collection[0] = platform::namedLabel(content_, "lab_collection_0", QStringLiteral("Collection x"));
+    check_visible[0] = checkBox(content_, QStringLiteral("check_visible_0"));
+    check_col_open_as_tagmap[0] = checkBox(content_, QStringLiteral("check_col_open_as_tagmap_0"));
+    check_cat_open_as_tagmap[0] = checkBox(content_, QStringLiteral("check_cat_open_as_tagmap_0"));
     place(icona[0], 150, 600, 345, 285);
     place(lab_collection[0], 810, 735, 810, 195);
     place(check_visible[0], 2280, 720, 255, 255);
@@ -107,7 +126,7 @@ f_config::f_config() : QWidget(nullptr) {
                        static_cast<QWidget*>(check_cat_open_as_tagmap[0])})
         w->hide();
 
-    lab_toolbar_icons = platform::namedLabel(this, "lab_toolbar_icons", QStringLiteral("Other toolbar icons visible"));
+    lab_toolbar_icons = platform::namedLabel(content_, "lab_toolbar_icons", QStringLiteral("Other toolbar icons visible"));
     QFont bold = lab_toolbar_icons->font();
     bold.setBold(true);
     lab_toolbar_icons->setFont(bold);
@@ -129,9 +148,9 @@ f_config::f_config() : QWidget(nullptr) {
                           {&icona_preferences, &c_icona_preferences, "preferences", "Preferences"}};
     for (const Tool& t : tools) {
         const QString word = QString::fromLatin1(t.name);
-        *t.picture = new QLabel(this);
+        *t.picture = new QLabel(content_);
         (*t.picture)->setObjectName(QStringLiteral("icona_") + word);
-        *t.box = checkBox(this, QStringLiteral("c_icona_") + word, QString::fromLatin1(t.caption));
+        *t.box = checkBox(content_, QStringLiteral("c_icona_") + word, QString::fromLatin1(t.caption));
         place(*t.picture, 6990, 0, 345, 285);
         place(*t.box, 7365, 0, 2220, 195);
         platform::connectGuarded(*t.box, &QCheckBox::clicked, this, [this] {
@@ -236,13 +255,13 @@ void f_config::Build_config_rows() {
     for (int k = 1; k <= kCollectionSlots; ++k) {
         if (!icona[k]) {
             const QString n = QString::number(k);
-            icona[k] = new QLabel(this);
+            icona[k] = new QLabel(content_);
             icona[k]->setObjectName(QStringLiteral("icona_") + n);
-            lab_collection[k] = new QLabel(this);
+            lab_collection[k] = new QLabel(content_);
             lab_collection[k]->setObjectName(QStringLiteral("lab_collection_") + n);
-            check_visible[k] = checkBox(this, QStringLiteral("check_visible_") + n);
-            check_col_open_as_tagmap[k] = checkBox(this, QStringLiteral("check_col_open_as_tagmap_") + n);
-            check_cat_open_as_tagmap[k] = checkBox(this, QStringLiteral("check_cat_open_as_tagmap_") + n);
+            check_visible[k] = checkBox(content_, QStringLiteral("check_visible_") + n);
+            check_col_open_as_tagmap[k] = checkBox(content_, QStringLiteral("check_col_open_as_tagmap_") + n);
+            check_cat_open_as_tagmap[k] = checkBox(content_, QStringLiteral("check_cat_open_as_tagmap_") + n);
             for (QCheckBox* c : {check_visible[k], check_col_open_as_tagmap[k]})
                 platform::connectGuarded(c, &QCheckBox::clicked, this, [this] {
                     if (!loading) changed = true;
@@ -343,9 +362,17 @@ void f_config::Build_config_rows() {
     setTop(b_save_and_exit, buttons_top);
     setTop(b_cancel, buttons_top);
 
-    // The window around them.
-    const double width = right(lab_col_open_as_tagmap) + 4120 + GLB_frame_extra_width;
-    const double height = buttons_top + 2 * Twips(b_save_and_exit).height + 120 + GLB_frame_extra_height;
+    // The window around them, no taller than the usable screen: a longer
+    // list scrolls, the buttons at its end.
+    double width = right(lab_col_open_as_tagmap) + 4120 + GLB_frame_extra_width;
+    double height = buttons_top + 2 * Twips(b_save_and_exit).height + 120 + GLB_frame_extra_height;
+    content_->setMinimumHeight(platform::twipsToPixels(buttons_top + Twips(b_save_and_exit).height + 60));
+    const bool scrolls = height > Usable_screen_height();
+    scroll_->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    if (scrolls) {
+        height = Usable_screen_height();
+        width += platform::pixelsToTwips(scroll_->verticalScrollBar()->sizeHint().width());
+    }
     const platform::TwipsRect was = platform::windowTwips(this);
     platform::setWindowTwips(this, {was.left, was.top, width, height});
     const double g = (width - 2 * Twips(b_save_and_exit).width) / 3;

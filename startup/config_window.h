@@ -28,6 +28,7 @@
 class QCheckBox;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 
 class f_config : public QWidget, public View {
     Q_OBJECT
@@ -117,6 +118,8 @@ private:
     bool handleKey(QKeyEvent* event);
 
     std::map<const QWidget*, platform::TwipsRect> twips_;
+    QScrollArea* scroll_ = nullptr;
+    QWidget* content_ = nullptr;  // holds every control
     bool unloaded_ = false;
 };
 

@@ -1,10 +1,14 @@
 // The toolbar and collections window: its rows for the collection table, the
 // toolbar boxes, where it opens, what saving stores and when it rebuilds the
 // main window, and its keys.
+#include <QApplication>
 #include <QCheckBox>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QTextStream>
 
 #include "startup/config_window.h"
@@ -89,6 +93,60 @@ TEST_F(ConfigWindow, MindManagementShowsItsCollectionsAndRenamesShowSpareSlots) 
     EXPECT_EQ(std::find(rows.begin(), rows.end(), 20), rows.end());
     EXPECT_EQ(w->lab_collection[19]->text(), QStringLiteral("Garden"));
     EXPECT_EQ(w->lab_collection[7]->text(), QStringLiteral("Library"));
+}
+
+// Every spare slot named and the mind-management collections on, at a large
+// font on a 1280 x 1024 screen: the list is longer than the screen. The window
+// stays on the screen and its list scrolls, so "Save and exit" can be reached
+// and clicked; with the default list nothing scrolls.
+TEST_F(ConfigWindow, AListLongerThanTheScreenScrollsAndItsButtonsCanBeReached) {
+    world.screen->screen = QRect(0, 0, 1280, 1024);
+    world.screen->usable = QRect(0, 0, 1280, 984);
+    const QFont was = QApplication::font();
+    QFont large = was;
+    large.setPointSizeF(was.pointSizeF() * 1.5);
+    QApplication::setFont(large);
+    struct RestoreFont {
+        QFont font;
+        ~RestoreFont() { QApplication::setFont(font); }
+    } restore{was};
+
+    QStringList renames;
+    for (int i = 1; i <= 24; ++i) renames << QStringLiteral("x%1=Projects %1").arg(i, 2, 10, QLatin1Char('0'));
+    openWith({{"mind_mgt", "Y"}}, renames);
+    f_config* w = openConfig();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(shownRows(w).size(), 45u);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+
+    EXPECT_LE(w->frameGeometry().height(), 984);
+    EXPECT_LE(Form_top(w) + Form_height(w), Usable_screen_height() + 15);
+    auto* scroll = w->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_TRUE(scroll->verticalScrollBar()->isVisible());
+    // At first the end of the list is out of sight; scrolled down, the buttons show.
+    EXPECT_TRUE(w->b_save_and_exit->visibleRegion().isEmpty());
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    QTRY_VERIFY(!w->b_save_and_exit->visibleRegion().isEmpty());
+    EXPECT_FALSE(w->b_cancel->visibleRegion().isEmpty());
+    // The row of slot 45 scrolled into sight is a working row.
+    w->check_visible[45]->click();
+    QTest::mouseClick(w->b_save_and_exit, Qt::LeftButton);
+    QTRY_COMPARE(Config_window(), nullptr);
+    EXPECT_EQ(param("coll45_visible"), QStringLiteral("0"));
+}
+
+TEST_F(ConfigWindow, TheDefaultListDoesNotScroll) {
+    openWith();
+    f_config* w = openConfig();
+    ASSERT_NE(w, nullptr);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    auto* scroll = w->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(w->b_save_and_exit->visibleRegion().isEmpty());
 }
 
 TEST_F(ConfigWindow, OpeningStoresOneForMissingToolbarKeysEvenWhenCancelled) {
