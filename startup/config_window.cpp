@@ -323,6 +323,12 @@ void f_config::Build_config_rows() {
         const double t = top(lab_collection[k - 1]) + (rowShown(k) ? step : 0);
         setTop(lab_collection[k], t);
         setLeft(lab_collection[k], left(lab_col_collection));
+        // A long name is cut before the boxes of its row instead of running
+        // under them; the whole name shows as the label's tip.
+        const double room = left(check_visible[0]) - 60 - left(lab_collection[k]);
+        const bool cut = Twips(lab_collection[k]).width > room;
+        if (cut) place(lab_collection[k], left(lab_collection[k]), t, room, Twips(lab_collection[k]).height);
+        lab_collection[k]->setToolTip(cut ? GLB_coll_name[k] : QString());
         place(icona[k], 200, t, Twips(icona[0]).width, Twips(icona[0]).height);
         for (CollectionArray<QCheckBox*>* column : {&check_visible, &check_col_open_as_tagmap, &check_cat_open_as_tagmap}) {
             const platform::TwipsRect r = Twips((*column)[0]);

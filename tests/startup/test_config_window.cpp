@@ -149,6 +149,29 @@ TEST_F(ConfigWindow, TheDefaultListDoesNotScroll) {
     EXPECT_FALSE(w->b_save_and_exit->visibleRegion().isEmpty());
 }
 
+// A collection renamed to a long name, with right-to-left words, an emoji and
+// the characters of patterns: its row shows the name up to the boxes and never
+// under them; the whole name is the label's tip. A short name is not cut.
+TEST_F(ConfigWindow, ALongCollectionNameStopsBeforeTheBoxesOfItsRow) {
+    const QString name = QStringLiteral("Household accounts and bills 2026 \u05e4\u05e8\u05d5\u05d9\u05e7\u05d8 "
+                                        "\U0001F600 100% _[x] 'a' \"b\"");
+    openWith({}, {QStringLiteral("x01=") + name, QStringLiteral("x02=Garden")});
+    f_config* w = openConfig();
+    ASSERT_NE(w, nullptr);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    for (int k : {19, 20, 1}) {
+        SCOPED_TRACE(k);
+        const QRect label = w->lab_collection[k]->geometry();
+        EXPECT_LT(label.right(), w->check_visible[k]->geometry().left());
+        EXPECT_EQ(label.top(), w->check_visible[k]->geometry().top());
+    }
+    EXPECT_EQ(w->lab_collection[19]->text(), name);
+    EXPECT_EQ(w->lab_collection[19]->toolTip(), name);
+    EXPECT_EQ(w->lab_collection[20]->width(), w->lab_collection[20]->sizeHint().width());
+    EXPECT_TRUE(w->lab_collection[20]->toolTip().isEmpty());
+}
+
 TEST_F(ConfigWindow, OpeningStoresOneForMissingToolbarKeysEvenWhenCancelled) {
     openWith({{"icona_lock_visible", "0"}, {"icona_print_visible", "2"}});
     f_config* w = openConfig();
