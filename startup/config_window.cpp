@@ -5,10 +5,12 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -221,6 +223,7 @@ void f_config::Load() {
     for (const ToolBox& t : toolBoxes()) t.box->setChecked(boxState(Get_general_param(QString::fromLatin1(t.key))));
     Build_config_rows();
     Fit_form_in_main_window(this);
+    Keep_title_bar_on_screen();
     loading = false;
 }
 
@@ -248,6 +251,29 @@ void f_config::Restore_config_position() {
     const double l = read("f_config_left", (main_width - kDesignWidth) / 2);
     Set_form_top(this, t);
     Set_form_left(this, l);
+}
+
+void f_config::Keep_title_bar_on_screen() {
+    // Fitting into the main window leaves the window where it was while the
+    // main window is maximised or minimised; a place from a larger screen
+    // (or garbage) would then put it out of the user's reach.
+    const platform::TwipsRect r = platform::windowTwips(this);
+    const int grab = platform::twipsToPixels(300);
+    const QRect bar(platform::twipsToPixels(std::isfinite(r.left) ? r.left : 0.0),
+                    platform::twipsToPixels(std::isfinite(r.top) ? r.top : -1e9), platform::twipsToPixels(r.width), grab);
+    auto grabbable = [&](const QRect& screen) {
+        const QRect common = bar.intersected(screen);
+        return common.height() >= grab && common.width() >= std::min(bar.width(), 3 * grab);
+    };
+    if (std::isfinite(r.top) && std::isfinite(r.left)) {
+        if (grabbable(QRect(0, 0, platform::twipsToPixels(Usable_screen_width()),
+                            platform::twipsToPixels(Usable_screen_height()))))
+            return;
+        for (const QScreen* screen : QGuiApplication::screens())
+            if (grabbable(screen->availableGeometry())) return;
+    }
+    Set_form_top(this, std::max(0.0, (Usable_screen_height() - r.height) / 2));
+    Set_form_left(this, std::max(0.0, (Usable_screen_width() - r.width) / 2));
 }
 
 void f_config::Build_config_rows() {

@@ -79,6 +79,8 @@ public:
     bool changed = false;
 
     void Restore_config_position();
+    // A window whose title bar shows on no screen is centred on the usable screen.
+    void Keep_title_bar_on_screen();
     void Build_config_rows();
     // Stores the choices; rebuilds the main window when changed is set.
     // Engine errors pass to the caller.

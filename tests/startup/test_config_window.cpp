@@ -287,6 +287,40 @@ TEST_F(ConfigWindow, ItOpensWhereItWasLeft) {
     EXPECT_EQ(param("f_config_left"), QStringLiteral("450"));
 }
 
+// A place stored on a larger screen (or garbage) with the main window
+// maximised, which the fitting into the main window leaves alone: the window
+// still opens within the usable screen. A place on the screen is kept.
+TEST_F(ConfigWindow, APlaceOffTheScreenOpensOnTheScreen) {
+    struct Case {
+        const char* top;
+        const char* left;
+    };
+    openWith();
+    for (const Case& c : {Case{"20000", "30000"}, Case{"-30000", "-44000"}, Case{"-1e300", "44999"}}) {
+        SCOPED_TRACE(std::string(c.top) + " " + c.left);
+        Set_general_param(QStringLiteral("f_config_top"), QString::fromLatin1(c.top));
+        Set_general_param(QStringLiteral("f_config_left"), QString::fromLatin1(c.left));
+        platform::setWindowState(main(), platform::WindowState::Maximized);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return platform::windowState(main()) == platform::WindowState::Maximized; }));
+        f_config* w = openConfig();
+        ASSERT_NE(w, nullptr);
+        EXPECT_GE(Form_top(w), 0);
+        EXPECT_GE(Form_left(w), 0);
+        EXPECT_LT(Form_top(w), Usable_screen_height() - 300);
+        EXPECT_LT(Form_left(w), Usable_screen_width() - 300);
+        w->b_cancel->click();
+        platform::setWindowState(main(), platform::WindowState::Normal);
+    }
+    Set_general_param(QStringLiteral("f_config_top"), QStringLiteral("600"));
+    Set_general_param(QStringLiteral("f_config_left"), QStringLiteral("450"));
+    platform::setWindowState(main(), platform::WindowState::Maximized);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return platform::windowState(main()) == platform::WindowState::Maximized; }));
+    f_config* w = openConfig();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(Form_top(w), 600);
+    EXPECT_EQ(Form_left(w), 450);
+}
+
 TEST_F(ConfigWindow, WithoutAStoredPlaceItIsCentredOnTheMainWindow) {
     openWith();
     // The place before the rows are built, from the design size.
