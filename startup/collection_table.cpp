@@ -1,6 +1,7 @@
 #include "startup/collection_table.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QStringDecoder>
 #include <QVariantList>
@@ -62,6 +63,8 @@ bool isCommentLine(const QString& line) {
 // message; a line is shown cut to a length a message box can hold.
 constexpr int kErrorLinesTold = 5;
 constexpr int kErrorLineShown = 300;
+// Far more than any rename file: 45 slots of a few dozen characters each.
+constexpr qint64 kLargestRenameFile = 16 * 1024 * 1024;
 
 void tellErrorLine(const QString& file, const QString& line) {
     const QString shown = line.size() > kErrorLineShown ? line.left(kErrorLineShown) + QStringLiteral("...") : line;
@@ -137,6 +140,15 @@ QString Collection_rename_file(const QString& db_path) {
 void Load_collection_renames() {
     const QString file = Collection_rename_file(GLB_db_path);
     if (file.isEmpty()) return;
+    // Another program's file that happens to have the name (a "data.dat"
+    // beside "data.zuk") may be huge: reading it whole would hold the opening
+    // up for many seconds and take gigabytes. A rename file holds a few dozen lines.
+    if (QFileInfo(file).size() > kLargestRenameFile) {
+        platform::msgBox(QStringLiteral("Error in file ") + file +
+                             QStringLiteral(": the file is too large to be a collection-rename file and is not read."),
+                         platform::Buttons::Ok, platform::Icon::None, GLB_product_title);
+        return;
+    }
     const QString text = readText(file);
     // Lines end with CR LF; a lone LF or CR ends a line too.
     int errors = 0;

@@ -175,6 +175,27 @@ TEST_F(CollectionTable, ADamagedRenameFileIsToldInAFewMessages) {
     EXPECT_TRUE(GLB_coll_available[20]);
 }
 
+// Another program's huge file that has the rename file's name: it is not read
+// (the opening would wait for it and take gigabytes); one message names it and
+// the collection table keeps its defaults.
+TEST_F(CollectionTable, AHugeFileWithTheRenameFilesNameIsNotRead) {
+    {
+        QFile f(besideDatabase());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const QByteArray block = QByteArray("x01=Recipes\r\n\x01\xff\xfe data \x00 \x7f\r\n", 27).repeated(4096);
+        while (f.size() < 40 * 1024 * 1024) ASSERT_EQ(f.write(block), block.size());
+    }
+    for (int i = 0; i < 10; ++i) world.dialogs->answerMessage(platform::Answer::Ok);
+    Load_collection_renames();
+    const auto& prompts = world.dialogs->prompts;
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts[0].text, QStringLiteral("Error in file ") + besideDatabase() +
+                                   QStringLiteral(": the file is too large to be a collection-rename file and is not read."));
+    EXPECT_EQ(prompts[0].title, GLB_product_title);
+    EXPECT_EQ(GLB_coll_name[19], QStringLiteral("x01"));
+    EXPECT_FALSE(GLB_coll_available[19]);
+}
+
 TEST_F(CollectionTable, ImageViewerLine) {
     struct Case {
         const char* line;
