@@ -271,6 +271,45 @@ TEST_F(DueCheckTest, AYearlyItemOf29FebruaryComesBackOnThe29thInLeapYears) {
     EXPECT_EQ(Scalar(QStringLiteral("select count(*) from repos where item_title='leap birthday'")).toInt(), 2);
 }
 
+// A monthly item on the 29th, 30th or 31st skips the months without its day;
+// its reminder moves by as many months as the expiry, so it stays the same
+// days before it: a reminder the day before the 31st never comes a month
+// early, and one on the 30th before an expiry on the 2nd never comes after
+// the expiry.
+TEST_F(DueCheckTest, AMonthlyReminderStaysBeforeItsExpiryWhenMonthsAreSkipped) {
+    const auto T = [](int month, int day, int h) { return QDateTime(QDate(2026, month, day), QTime(h, 0)); };
+    world.clock->current = T(3, 1, 12);
+    Open_store({
+        {.collection = "Agenda", .cat = "Home", .title = "rent", .itemId = "+M", .dateExpiry = T(3, 31, 9),
+         .dateRemind = T(3, 30, 9), .dateNotified = T(3, 30, 9)},
+        {.collection = "Agenda", .cat = "Home", .title = "card", .itemId = "+M", .dateExpiry = T(2, 2, 9),
+         .dateRemind = T(1, 30, 9), .dateNotified = T(1, 30, 9)},
+    });
+    const auto current = [&](const QString& title) {
+        return Scalar(QStringLiteral("select date_expiry || ' r ' || date_remind from repos where item_title=? "
+                                     "and item_id='+M'"),
+                      {title})
+            .toString();
+    };
+    struct Step {
+        QDateTime now;
+        const char *rent, *card;
+    };
+    for (const Step& step : std::vector<Step>{
+             {T(3, 2, 10), "2026-03-31 09:00:00 r 2026-03-30 09:00:00", "2026-04-02 09:00:00 r 2026-03-30 09:00:00"},
+             {T(3, 31, 10), "2026-05-31 09:00:00 r 2026-05-30 09:00:00", "2026-04-02 09:00:00 r 2026-03-30 09:00:00"},
+             {T(5, 31, 10), "2026-07-31 09:00:00 r 2026-07-30 09:00:00", "2026-06-02 09:00:00 r 2026-05-30 09:00:00"},
+         }) {
+        SCOPED_TRACE(step.now.toString(Qt::ISODate).toStdString());
+        world.clock->current = step.now;
+        world.dialogs->answerMessage(platform::Answer::Ok);
+        Check(false);
+        EXPECT_EQ(current(QStringLiteral("rent")), QString::fromLatin1(step.rent));
+        EXPECT_EQ(current(QStringLiteral("card")), QString::fromLatin1(step.card));
+        world.dialogs->prompts.clear();
+    }
+}
+
 // The machine sleeps three days over the end of a leap February while the
 // program runs, then its clock is set back an hour. The minute check after the
 // wake tells each item that fell due once, and moves each recurring item to
