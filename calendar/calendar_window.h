@@ -153,6 +153,9 @@ public:
     // The minute refresh calls it.
     void Follow_day_change();
     void Get_item_nr(qint64& item_nr) override;
+    // The item whose changes the edit frame holds (0: none), which the due
+    // check leaves where it stands until they are saved or dropped.
+    qint64 Item_under_edit() const;
     void Salva_posizione_non_tagmap_window();
     // Opens the recordset into VL_rs; the number of rows (0 when none).
     int Brs(std::unique_ptr<platform::Recordset> rs);

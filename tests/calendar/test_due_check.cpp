@@ -310,6 +310,48 @@ TEST_F(DueCheckTest, AMonthlyReminderStaysBeforeItsExpiryWhenMonthsAreSkipped) {
     }
 }
 
+// The user is changing a weekly item in the calendar when its expiry comes:
+// the minute check tells it and leaves its occurrence to the check after
+// the save, so the user's changes go into the series and are kept, instead
+// of going to the row the check retired, or being refused as "Item not
+// found" because the check deleted the row.
+TEST_F(DueCheckTest, ARecurringItemBeingEditedWhenItFallsDueKeepsTheChanges) {
+    Open_store({
+        {.collection = "Agenda", .cat = "Work", .title = "standup", .itemId = "^+7", .dateExpiry = At(4, 9, 30).addDays(-7),
+         .dateNotified = At(4, 9, 30).addDays(-7)},
+        {.collection = "Agenda", .cat = "Work", .title = "standup", .content = "room 4", .itemId = "+7",
+         .dateExpiry = At(4, 9, 30)},
+    });
+    f_calendar* w = Open();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->list_today->count(), 1);
+    Click_line(w->list_today, 0);
+    ASSERT_EQ(w->t_item_content->toPlainText(), QStringLiteral("room 4"));
+    w->t_item_content->setFocus();
+    QTest::keyClick(w->t_item_content, Qt::Key_End);
+    QTest::keyClicks(w->t_item_content, QStringLiteral(", bring the slides"));
+    ASSERT_TRUE(w->b_save->isEnabled());
+    // The expiry comes while the user types: the notice, then the calendar
+    // asks about the pending edit, and the user saves it.
+    world.clock->current = At(4, 9, 31);
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    world.dialogs->answerMessage(platform::Answer::Yes);
+    Check(false);
+    EXPECT_EQ(world.dialogs->messages().first(), QStringLiteral("Events expired or to be reminded: \r\n\r\n- standup"));
+    EXPECT_FALSE(w->b_save->isEnabled());
+    // The next minute moves the series on, with the user's changes.
+    world.clock->current = At(4, 9, 32);
+    Check(false);
+    EXPECT_EQ(Scalar(QStringLiteral("select item_content from repos where item_title='standup' and item_id='+7'"))
+                  .toString(),
+              QStringLiteral("room 4, bring the slides"));
+    EXPECT_EQ(Scalar(QStringLiteral("select date_expiry from repos where item_title='standup' and item_id='+7'"))
+                  .toString(),
+              QStringLiteral("2026-03-11 09:30:00"));
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from repos where item_title='standup'")).toInt(), 2);
+    EXPECT_TRUE(world.dialogs->allAnswered());
+}
+
 // The machine sleeps three days over the end of a leap February while the
 // program runs, then its clock is set back an hour. The minute check after the
 // wake tells each item that fell due once, and moves each recurring item to
