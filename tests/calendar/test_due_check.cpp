@@ -3,6 +3,8 @@
 // items advancing to their next occurrence.
 #include <QElapsedTimer>
 #include <ctime>
+#include <functional>
+#include <utility>
 #include <QFile>
 #include <sqlite3.h>
 
@@ -351,6 +353,73 @@ TEST_F(DueCheckTest, ARecurringItemBeingEditedWhenItFallsDueKeepsTheChanges) {
     EXPECT_EQ(Scalar(QStringLiteral("select count(*) from repos where item_title='standup'")).toInt(), 2);
     EXPECT_TRUE(world.dialogs->allAnswered());
 }
+
+// The minute's check comes while the calendar asks whether to delete a
+// weekly item, or to set it done, and the item falls due in that minute: the
+// check tells it and leaves the series where it is, and the answer Yes acts
+// on that item, ending the series; the item the refresh selected meanwhile
+// is not touched.
+class DueCheckDuringAQuestion : public DueCheckTest, public ::testing::WithParamInterface<Qt::Key> {};
+
+TEST_P(DueCheckDuringAQuestion, TheItemAskedAboutIsTheOneActedOn) {
+    Open_store({
+        {.collection = "Agenda", .cat = "Work", .title = "standup", .itemId = "^+7", .dateExpiry = At(4, 9, 30).addDays(-7),
+         .dateNotified = At(4, 9, 30).addDays(-7)},
+        {.collection = "Agenda", .cat = "Work", .title = "standup", .itemId = "+7", .dateExpiry = At(4, 9, 30)},
+        {.collection = "Agenda", .cat = "Work", .title = "lunch", .dateExpiry = At(4, 12, 0)},
+    });
+    // The minute's tick while the question is up.
+    struct TickingDialogs : platform::Dialogs {
+        std::shared_ptr<testsupport::FakeDialogs> fake;
+        std::function<void()> tick;
+        platform::Answer message(const platform::MessageBox& box) override {
+            if (box.title == QLatin1String("Deleting item") && tick) std::exchange(tick, nullptr)();
+            return fake->message(box);
+        }
+        QString input(const QString& p, const QString& t, const QString& d) override { return fake->input(p, t, d); }
+        QString openFile(const QString& t, const QString& s, const QString& f) override { return fake->openFile(t, s, f); }
+        QString saveFile(const QString& t, const QString& s, const QString& f) override { return fake->saveFile(t, s, f); }
+        QString chooseFolder(const QString& t, const QString& s) override { return fake->chooseFolder(t, s); }
+        std::optional<QColor> chooseColor(const QColor& c) override { return fake->chooseColor(c); }
+    };
+    auto ticking = std::make_shared<TickingDialogs>();
+    ticking->fake = world.dialogs;
+    ticking->tick = [&] {
+        world.clock->current = At(4, 9, 31);
+        Check(false);
+    };
+    platform::services().dialogs = ticking;
+    f_calendar* w = Open();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->list_today->count(), 2);
+    Click_line(w->list_today, 0);
+    ASSERT_EQ(w->t_item_title->text(), QStringLiteral("standup"));
+    world.dialogs->answerMessage(platform::Answer::Ok);   // the notice
+    world.dialogs->answerMessage(platform::Answer::Yes);  // the question
+    // Set done then opens the Journal's table, which this world leaves out.
+    if (GetParam() == Qt::Key_F8) world.dialogs->answerMessage(platform::Answer::Ok);
+    QTest::keyClick(w->list_today, GetParam());
+    platform::services().dialogs = world.dialogs;
+    EXPECT_EQ(world.dialogs->messages().first(), QStringLiteral("Events expired or to be reminded: \r\n\r\n- standup"));
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from repos where item_title='lunch' and collection='Agenda' "
+                                    "and date_expiry='2026-03-04 12:00:00'"))
+                  .toInt(),
+              1);
+    // No occurrence of the series is left to come.
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from repos where item_title='standup' and item_id='+7' "
+                                    "and date_expiry is not null"))
+                  .toInt(),
+              0);
+    if (GetParam() == Qt::Key_F8)
+        EXPECT_EQ(Scalar(QStringLiteral("select date_ref from repos where item_title='standup' and collection='Journal'"))
+                      .toString(),
+                  QStringLiteral("2026-03-04 00:00:00"));
+    else
+        EXPECT_EQ(Scalar(QStringLiteral("select count(*) from repos where item_title='standup'")).toInt(), 1);
+    EXPECT_TRUE(world.dialogs->allAnswered());
+}
+
+INSTANTIATE_TEST_SUITE_P(DeleteAndDone, DueCheckDuringAQuestion, ::testing::Values(Qt::Key_Delete, Qt::Key_F8));
 
 // The machine sleeps three days over the end of a leap February while the
 // program runs, then its clock is set back an hour. The minute check after the
