@@ -587,6 +587,12 @@ void f_calendar::Get_item_nr(qint64& item_nr) {
     item_nr = VL_current_item_nr;
 }
 
+qint64 f_calendar::Item_under_edit() const {
+    if (item_in_question_) return item_in_question_;
+    if (VL_edit_mode.compare(QLatin1String("edit"), Qt::CaseInsensitive) != 0 && !b_save->isEnabled()) return 0;
+    return VL_edit_mode.compare(QLatin1String("ins"), Qt::CaseInsensitive) == 0 ? 0 : VL_current_item_nr;
+}
+
 void f_calendar::Follow_day_change() {
     if (VL_loading || VL_closing || lists_day_ == platform::now().date()) return;
     if (b_save->isEnabled() || !VL_edit_mode.isEmpty()) return;

@@ -153,6 +153,10 @@ public:
     // The minute refresh calls it.
     void Follow_day_change();
     void Get_item_nr(qint64& item_nr) override;
+    // The item whose changes the edit frame holds, or that the delete or
+    // done question names while it is up (0: none): the due check leaves it where
+    // it stands until the user has answered.
+    qint64 Item_under_edit() const;
     void Salva_posizione_non_tagmap_window();
     // Opens the recordset into VL_rs; the number of rows (0 when none).
     int Brs(std::unique_ptr<platform::Recordset> rs);
@@ -325,6 +329,7 @@ private:
     // days, the day strip, the edit frame's fields and buttons, its
     // messages, and the view protocol's answer (Get_item_nr).
     qint64 VL_current_item_nr = 0;
+    qint64 item_in_question_ = 0;  // the item the delete or done question names while it is up
     QString VL_edit_mode;
     qint64 VL_item_before_new = 0;
     QDateTime VL_new_item_date;

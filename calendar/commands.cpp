@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 
 #include "calendar/calendar_rules.h"
 #include "calendar/calendar_window.h"
@@ -43,15 +44,21 @@ void f_calendar::Set_calendar_item_done() {
         return;
     }
     const QString title = VL_rs->text(QStringLiteral("item_title"));
-    const platform::Answer a = platform::msgBox(
-        QStringLiteral("This will move the selected item to the Journal. Do you want to proceed?\r\n\r\n   \"") +
-            title + QStringLiteral("\""),
-        platform::Buttons::YesNo, platform::Icon::None, QStringLiteral("Deleting item"));
-    if (a != platform::Answer::Yes) return;
+    // The item the question names is the one moved, with its own day, also
+    // when a refresh while it is up (the minute's due check) selects
+    // another line.
     const qint64 n = VL_current_item_nr;
     // The journal day: the expiry's, else the reminder's, else today.
     QDate day = VL_rs->dateTime(QStringLiteral("date_expiry")).date();
     if (!day.isValid()) day = VL_rs->dateTime(QStringLiteral("date_remind")).date();
+    const platform::Answer a = [&] {
+        const QScopedValueRollback<qint64> asked(item_in_question_, n);
+        return platform::msgBox(
+            QStringLiteral("This will move the selected item to the Journal. Do you want to proceed?\r\n\r\n   \"") +
+                title + QStringLiteral("\""),
+            platform::Buttons::YesNo, platform::Icon::None, QStringLiteral("Deleting item"));
+    }();
+    if (a != platform::Answer::Yes) return;
     if (!day.isValid()) day = now().date();
     Calendar_set_done(n, GLB_coll_name[6], day);
     Refresh_all_views();

@@ -69,11 +69,15 @@ void Calendar_check_expired_items(bool& open_calendar) {
         if (!any_due) return;
         // Collect first, build the notice, then mark and advance in one go.
         const std::vector<CalendarDueRow> rows = Calendar_due_rows(now);
+        // An item the user is changing in the calendar moves on at the check
+        // after its save, from what the user saved.
+        const f_calendar* calendar = Calendar_window();
+        const qint64 under_edit = calendar ? calendar->Item_under_edit() : 0;
         std::vector<qint64> untold, recurring;
         for (const CalendarDueRow& r : rows) {
             // Only a code with a next date moves the item ("+W", "+" alone never do).
             if (r.item_id.startsWith(QLatin1Char('+')) && r.expiry.isValid() && r.expiry <= now &&
-                Parse_recurrence(r.item_id).step != RecurrenceStep::None)
+                Parse_recurrence(r.item_id).step != RecurrenceStep::None && r.item_nr != under_edit)
                 recurring.push_back(r.item_nr);
             if (r.told) continue;
             notice_lines.Add(r.title);

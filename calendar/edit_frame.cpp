@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 
 #include "calendar/calendar_rules.h"
 #include "calendar/calendar_window.h"
@@ -198,15 +199,21 @@ bool f_calendar::Read_current_item() {
 void f_calendar::Delete_calendar_item() {
     if (!Read_current_item()) return;
     const QString title = VL_rs->text(QStringLiteral("item_title"));
+    // The item the question names is the one deleted, also when a refresh
+    // while it is up (the minute's due check) selects another line.
+    const qint64 item_nr = VL_current_item_nr;
     setEnabled(false);
-    const platform::Answer a = platform::msgBox(
-        QStringLiteral("Do you really want to delete this item?\n\n   \"") + title + QStringLiteral("\""),
-        platform::Buttons::YesNo, platform::Icon::None, QStringLiteral("Deleting item"), 2);
+    const platform::Answer a = [&] {
+        const QScopedValueRollback<qint64> asked(item_in_question_, item_nr);
+        return platform::msgBox(
+            QStringLiteral("Do you really want to delete this item?\n\n   \"") + title + QStringLiteral("\""),
+            platform::Buttons::YesNo, platform::Icon::None, QStringLiteral("Deleting item"), 2);
+    }();
     setEnabled(true);
     if (a != platform::Answer::Yes) return;
     // The line after the deleted one is selected next.
     Get_position_of_nearest_item();
-    Calendar_delete_item(VL_current_item_nr);
+    Calendar_delete_item(item_nr);
     Refresh_all_views();
     GLB_edit_item_nr = 0;
 }

@@ -90,7 +90,19 @@ std::optional<Occurrence> Next_occurrence(const QString& code, const QDateTime& 
     while (Recurrence_advance(r, expiry, k, expiry_series_day) < now) ++k;
     Occurrence o;
     o.expiry = Recurrence_advance(r, expiry, k, expiry_series_day);
-    if (remind.isValid()) o.remind = Recurrence_advance(r, remind, k, remind_series_day);
+    if (!remind.isValid()) return o;
+    if (r.step == RecurrenceStep::Monthly) {
+        // The expiry passes over the months without its day; the reminder
+        // moves by as many months (its day cut to a shorter month's end), so
+        // that it stays as far before the expiry as the user set it, instead
+        // of walking its own months and coming a month early, or after the
+        // expiry.
+        const QDate from = expiry.date(), to = o.expiry.date();
+        const int months = (to.year() - from.year()) * 12 + (to.month() - from.month());
+        o.remind = Local_date_time(remind.date().addMonths(months), remind.time());
+    } else {
+        o.remind = Recurrence_advance(r, remind, k, remind_series_day);
+    }
     return o;
 }
 

@@ -38,7 +38,8 @@ QDateTime Recurrence_advance(const Recurrence& r, const QDateTime& d, qint64 k, 
 
 // The next occurrence of a row due now: the first expiry of the series that
 // is not before now, with the reminder advanced by as many periods (a Null
-// reminder stays Null). nullopt without an expiry or a next date.
+// reminder stays Null); monthly, by as many months as the expiry moved.
+// nullopt without an expiry or a next date.
 struct Occurrence {
     QDateTime expiry;
     QDateTime remind;

@@ -150,6 +150,45 @@ void inChunks(const std::vector<qint64>& nrs, const std::function<void(const QSt
     }
 }
 
+// The items the filter keeps, in the order of their numbers: each of its
+// conditions read alone from an index that holds its field (the marks'
+// index, the tables' order index for the categories), so that no item's row
+// is read, then the two sets crossed.
+std::vector<qint64> keptByFilter(const CalendarFilter& filter) {
+    platform::Database& db = store_detail::Session_db();
+    std::vector<qint64> kept;
+    bool first = true;
+    const auto cross = [&](const QString& condition, const QString& pattern) {
+        std::vector<qint64> these;
+        platform::forEachRow(db, QStringLiteral("select item_nr from repos where ") + condition, {pattern},
+                             [&](const platform::RowView& row) { these.push_back(row.integer(0)); });
+        std::sort(these.begin(), these.end());
+        if (first) {
+            kept = std::move(these);
+            first = false;
+            return;
+        }
+        std::vector<qint64> both;
+        std::set_intersection(kept.begin(), kept.end(), these.begin(), these.end(), std::back_inserter(both));
+        kept = std::move(both);
+    };
+    if (!filter.mark.trimmed().isEmpty()) {
+        if (filter.mark.left(4).compare(QLatin1String("not "), Qt::CaseInsensitive) == 0)
+            cross(QStringLiteral("(mark not like ?)"), QStringLiteral("*") + filter.mark.mid(4) + QStringLiteral("*"));
+        else
+            cross(QStringLiteral("(mark like ?)"), QStringLiteral("*") + filter.mark + QStringLiteral("*"));
+    }
+    if (!filter.cat.trimmed().isEmpty())
+        cross(QStringLiteral("(cat like ?)"), QStringLiteral("*") + filter.cat + QStringLiteral("*"));
+    return kept;
+}
+
+// Beyond this many items in a list's range, a filter is tested from the
+// indexes of its fields rather than on each item's row: a list of years of
+// items with long contents would otherwise read most of the file at each
+// key typed into a filter field.
+constexpr size_t kFilterFromIndexes = 3000;
+
 // The items whose expiry lies in the range (their expiry read from its
 // index), then those whose reminder does while their expiry does not (read
 // from their rows), in the engine's order of expiry; with a filter, only
@@ -159,35 +198,61 @@ std::vector<CalendarListKey> listKeys(const CalendarReminderRange& range, const 
     std::vector<CalendarListKey> keys;
     QVariantList params;
     QString by_expiry = rangeCondition(QStringLiteral("date_expiry"), range, params);
-    // A filter is tested on each row of the range as the index finds it.
     QVariantList filter_params;
     const QString condition = filterCondition(filter, filter_params);
+    // The range's items first, from the date indexes alone.
+    const auto expiryKeys = [&](const QString& where, const QVariantList& values) {
+        keys.clear();
+        platform::forEachRow(db,
+                             QStringLiteral("select item_nr, date_expiry, typeof(date_expiry) from repos where ") +
+                                 where + QStringLiteral(" order by date_expiry"),
+                             values, [&](const platform::RowView& row) {
+                                 keys.push_back({row.integer(0), expiryKey(row, 1, 2)});
+                             });
+    };
+    std::vector<qint64> reminded;
+    QVariantList reminder_params;
+    const QString reminder = rangeCondition(QStringLiteral("date_remind"), range, reminder_params);
+    bool from_indexes = false;
     if (!condition.isEmpty()) {
-        by_expiry += QStringLiteral(" AND ") + condition;
-        params += filter_params;
+        expiryKeys(by_expiry, params);
+        platform::forEachRow(db, QStringLiteral("select item_nr from repos where ") + reminder, reminder_params,
+                             [&](const platform::RowView& row) { reminded.push_back(row.integer(0)); });
+        from_indexes = keys.size() + reminded.size() > kFilterFromIndexes;
     }
-    platform::forEachRow(db,
-                         QStringLiteral("select item_nr, date_expiry, typeof(date_expiry) from repos where ") +
-                             by_expiry + QStringLiteral(" order by date_expiry"),
-                         params, [&](const platform::RowView& row) {
-                             keys.push_back({row.integer(0), expiryKey(row, 1, 2)});
-                         });
+    if (from_indexes) {
+        const std::vector<qint64> kept = keptByFilter(filter);
+        const auto keeps = [&](qint64 nr) { return std::binary_search(kept.begin(), kept.end(), nr); };
+        keys.erase(std::remove_if(keys.begin(), keys.end(), [&](const CalendarListKey& k) { return !keeps(k.item_nr); }),
+                   keys.end());
+        reminded.erase(std::remove_if(reminded.begin(), reminded.end(), [&](qint64 nr) { return !keeps(nr); }),
+                       reminded.end());
+    } else {
+        // A filter is tested on each row of the range as the index finds it.
+        QVariantList expiry_params = params;
+        QString where = by_expiry;
+        if (!condition.isEmpty()) {
+            where += QStringLiteral(" AND ") + condition;
+            expiry_params += filter_params;
+        }
+        expiryKeys(where, expiry_params);
+        reminded.clear();
+        QString by_reminder = reminder;
+        QVariantList values = reminder_params;
+        if (!condition.isEmpty()) {
+            by_reminder += QStringLiteral(" AND ") + condition;
+            values += filter_params;
+        }
+        platform::forEachRow(db, QStringLiteral("select item_nr from repos where ") + by_reminder, values,
+                             [&](const platform::RowView& row) { reminded.push_back(row.integer(0)); });
+    }
     std::vector<qint64> listed;
     listed.reserve(keys.size());
     for (const CalendarListKey& k : keys) listed.push_back(k.item_nr);
     std::sort(listed.begin(), listed.end());
     std::vector<qint64> by_reminder;
-    params.clear();
-    QString reminder = rangeCondition(QStringLiteral("date_remind"), range, params);
-    if (!condition.isEmpty()) {
-        reminder += QStringLiteral(" AND ") + condition;
-        params += filter_params;
-    }
-    platform::forEachRow(db, QStringLiteral("select item_nr from repos where ") + reminder, params,
-                         [&](const platform::RowView& row) {
-                             const qint64 nr = row.integer(0);
-                             if (!std::binary_search(listed.begin(), listed.end(), nr)) by_reminder.push_back(nr);
-                         });
+    for (const qint64 nr : reminded)
+        if (!std::binary_search(listed.begin(), listed.end(), nr)) by_reminder.push_back(nr);
     if (!by_reminder.empty()) {
         std::vector<CalendarListKey> more;
         inChunks(by_reminder, [&](const QString& marks, const QVariantList& nrs) {

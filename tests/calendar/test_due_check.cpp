@@ -3,6 +3,8 @@
 // items advancing to their next occurrence.
 #include <QElapsedTimer>
 #include <ctime>
+#include <functional>
+#include <utility>
 #include <QFile>
 #include <sqlite3.h>
 
@@ -270,6 +272,154 @@ TEST_F(DueCheckTest, AYearlyItemOf29FebruaryComesBackOnThe29thInLeapYears) {
               QStringLiteral("2024-02-29 12:00:00"));
     EXPECT_EQ(Scalar(QStringLiteral("select count(*) from repos where item_title='leap birthday'")).toInt(), 2);
 }
+
+// A monthly item on the 29th, 30th or 31st skips the months without its day;
+// its reminder moves by as many months as the expiry, so it stays the same
+// days before it: a reminder the day before the 31st never comes a month
+// early, and one on the 30th before an expiry on the 2nd never comes after
+// the expiry.
+TEST_F(DueCheckTest, AMonthlyReminderStaysBeforeItsExpiryWhenMonthsAreSkipped) {
+    const auto T = [](int month, int day, int h) { return QDateTime(QDate(2026, month, day), QTime(h, 0)); };
+    world.clock->current = T(3, 1, 12);
+    Open_store({
+        {.collection = "Agenda", .cat = "Home", .title = "rent", .itemId = "+M", .dateExpiry = T(3, 31, 9),
+         .dateRemind = T(3, 30, 9), .dateNotified = T(3, 30, 9)},
+        {.collection = "Agenda", .cat = "Home", .title = "card", .itemId = "+M", .dateExpiry = T(2, 2, 9),
+         .dateRemind = T(1, 30, 9), .dateNotified = T(1, 30, 9)},
+    });
+    const auto current = [&](const QString& title) {
+        return Scalar(QStringLiteral("select date_expiry || ' r ' || date_remind from repos where item_title=? "
+                                     "and item_id='+M'"),
+                      {title})
+            .toString();
+    };
+    struct Step {
+        QDateTime now;
+        const char *rent, *card;
+    };
+    for (const Step& step : std::vector<Step>{
+             {T(3, 2, 10), "2026-03-31 09:00:00 r 2026-03-30 09:00:00", "2026-04-02 09:00:00 r 2026-03-30 09:00:00"},
+             {T(3, 31, 10), "2026-05-31 09:00:00 r 2026-05-30 09:00:00", "2026-04-02 09:00:00 r 2026-03-30 09:00:00"},
+             {T(5, 31, 10), "2026-07-31 09:00:00 r 2026-07-30 09:00:00", "2026-06-02 09:00:00 r 2026-05-30 09:00:00"},
+         }) {
+        SCOPED_TRACE(step.now.toString(Qt::ISODate).toStdString());
+        world.clock->current = step.now;
+        world.dialogs->answerMessage(platform::Answer::Ok);
+        Check(false);
+        EXPECT_EQ(current(QStringLiteral("rent")), QString::fromLatin1(step.rent));
+        EXPECT_EQ(current(QStringLiteral("card")), QString::fromLatin1(step.card));
+        world.dialogs->prompts.clear();
+    }
+}
+
+// The user is changing a weekly item in the calendar when its expiry comes:
+// the minute check tells it and leaves its occurrence to the check after
+// the save, so the user's changes go into the series and are kept, instead
+// of going to the row the check retired, or being refused as "Item not
+// found" because the check deleted the row.
+TEST_F(DueCheckTest, ARecurringItemBeingEditedWhenItFallsDueKeepsTheChanges) {
+    Open_store({
+        {.collection = "Agenda", .cat = "Work", .title = "standup", .itemId = "^+7", .dateExpiry = At(4, 9, 30).addDays(-7),
+         .dateNotified = At(4, 9, 30).addDays(-7)},
+        {.collection = "Agenda", .cat = "Work", .title = "standup", .content = "room 4", .itemId = "+7",
+         .dateExpiry = At(4, 9, 30)},
+    });
+    f_calendar* w = Open();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->list_today->count(), 1);
+    Click_line(w->list_today, 0);
+    ASSERT_EQ(w->t_item_content->toPlainText(), QStringLiteral("room 4"));
+    w->t_item_content->setFocus();
+    QTest::keyClick(w->t_item_content, Qt::Key_End);
+    QTest::keyClicks(w->t_item_content, QStringLiteral(", bring the slides"));
+    ASSERT_TRUE(w->b_save->isEnabled());
+    // The expiry comes while the user types: the notice, then the calendar
+    // asks about the pending edit, and the user saves it.
+    world.clock->current = At(4, 9, 31);
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    world.dialogs->answerMessage(platform::Answer::Yes);
+    Check(false);
+    EXPECT_EQ(world.dialogs->messages().first(), QStringLiteral("Events expired or to be reminded: \r\n\r\n- standup"));
+    EXPECT_FALSE(w->b_save->isEnabled());
+    // The next minute moves the series on, with the user's changes.
+    world.clock->current = At(4, 9, 32);
+    Check(false);
+    EXPECT_EQ(Scalar(QStringLiteral("select item_content from repos where item_title='standup' and item_id='+7'"))
+                  .toString(),
+              QStringLiteral("room 4, bring the slides"));
+    EXPECT_EQ(Scalar(QStringLiteral("select date_expiry from repos where item_title='standup' and item_id='+7'"))
+                  .toString(),
+              QStringLiteral("2026-03-11 09:30:00"));
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from repos where item_title='standup'")).toInt(), 2);
+    EXPECT_TRUE(world.dialogs->allAnswered());
+}
+
+// The minute's check comes while the calendar asks whether to delete a
+// weekly item, or to set it done, and the item falls due in that minute: the
+// check tells it and leaves the series where it is, and the answer Yes acts
+// on that item, ending the series; the item the refresh selected meanwhile
+// is not touched.
+class DueCheckDuringAQuestion : public DueCheckTest, public ::testing::WithParamInterface<Qt::Key> {};
+
+TEST_P(DueCheckDuringAQuestion, TheItemAskedAboutIsTheOneActedOn) {
+    Open_store({
+        {.collection = "Agenda", .cat = "Work", .title = "standup", .itemId = "^+7", .dateExpiry = At(4, 9, 30).addDays(-7),
+         .dateNotified = At(4, 9, 30).addDays(-7)},
+        {.collection = "Agenda", .cat = "Work", .title = "standup", .itemId = "+7", .dateExpiry = At(4, 9, 30)},
+        {.collection = "Agenda", .cat = "Work", .title = "lunch", .dateExpiry = At(4, 12, 0)},
+    });
+    // The minute's tick while the question is up.
+    struct TickingDialogs : platform::Dialogs {
+        std::shared_ptr<testsupport::FakeDialogs> fake;
+        std::function<void()> tick;
+        platform::Answer message(const platform::MessageBox& box) override {
+            if (box.title == QLatin1String("Deleting item") && tick) std::exchange(tick, nullptr)();
+            return fake->message(box);
+        }
+        QString input(const QString& p, const QString& t, const QString& d) override { return fake->input(p, t, d); }
+        QString openFile(const QString& t, const QString& s, const QString& f) override { return fake->openFile(t, s, f); }
+        QString saveFile(const QString& t, const QString& s, const QString& f) override { return fake->saveFile(t, s, f); }
+        QString chooseFolder(const QString& t, const QString& s) override { return fake->chooseFolder(t, s); }
+        std::optional<QColor> chooseColor(const QColor& c) override { return fake->chooseColor(c); }
+    };
+    auto ticking = std::make_shared<TickingDialogs>();
+    ticking->fake = world.dialogs;
+    ticking->tick = [&] {
+        world.clock->current = At(4, 9, 31);
+        Check(false);
+    };
+    platform::services().dialogs = ticking;
+    f_calendar* w = Open();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->list_today->count(), 2);
+    Click_line(w->list_today, 0);
+    ASSERT_EQ(w->t_item_title->text(), QStringLiteral("standup"));
+    world.dialogs->answerMessage(platform::Answer::Ok);   // the notice
+    world.dialogs->answerMessage(platform::Answer::Yes);  // the question
+    // Set done then opens the Journal's table, which this world leaves out.
+    if (GetParam() == Qt::Key_F8) world.dialogs->answerMessage(platform::Answer::Ok);
+    QTest::keyClick(w->list_today, GetParam());
+    platform::services().dialogs = world.dialogs;
+    EXPECT_EQ(world.dialogs->messages().first(), QStringLiteral("Events expired or to be reminded: \r\n\r\n- standup"));
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from repos where item_title='lunch' and collection='Agenda' "
+                                    "and date_expiry='2026-03-04 12:00:00'"))
+                  .toInt(),
+              1);
+    // No occurrence of the series is left to come.
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from repos where item_title='standup' and item_id='+7' "
+                                    "and date_expiry is not null"))
+                  .toInt(),
+              0);
+    if (GetParam() == Qt::Key_F8)
+        EXPECT_EQ(Scalar(QStringLiteral("select date_ref from repos where item_title='standup' and collection='Journal'"))
+                      .toString(),
+                  QStringLiteral("2026-03-04 00:00:00"));
+    else
+        EXPECT_EQ(Scalar(QStringLiteral("select count(*) from repos where item_title='standup'")).toInt(), 1);
+    EXPECT_TRUE(world.dialogs->allAnswered());
+}
+
+INSTANTIATE_TEST_SUITE_P(DeleteAndDone, DueCheckDuringAQuestion, ::testing::Values(Qt::Key_Delete, Qt::Key_F8));
 
 // The machine sleeps three days over the end of a leap February while the
 // program runs, then its clock is set back an hour. The minute check after the

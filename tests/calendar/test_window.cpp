@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QTableView>
 #include <functional>
+#include <sqlite3.h>
 
 #include "startup/hooks.h"
 
@@ -780,6 +781,43 @@ TEST_F(CalendarTest, ANarrowFilterOnManyLongItemsIsTypedWithoutWaiting) {
     // about fourteen times the key that keeps them all.
     EXPECT_LT(few, all * 6) << "the key keeping few took " << few / 1000000 << " ms, the one keeping all "
                             << all / 1000000 << " ms";
+}
+
+// Years of expired items with long contents: a key typed into the filter
+// fields reads the categories and marks from their indexes, not the row of
+// every expired item (most of the file), and keeps exactly the items the
+// filter names, in the list's order.
+TEST_F(CalendarTest, AFilterKeyOverYearsOfItemsReadsNoItemsRows) {
+    std::vector<ItemRow> rows;
+    const QString content = QString(QStringLiteral("notes of the meeting, ")).repeated(150);
+    for (int i = 0; i < 6000; ++i)
+        rows.push_back({.collection = "Agenda", .cat = i % 3 ? QStringLiteral("Work %1").arg(i % 40) : QStringLiteral("Home"),
+                        .title = QStringLiteral("due %1").arg(i), .content = content,
+                        .mark = i % 2 ? "1" : "2",
+                        .dateExpiry = At(3, 0, 0).addSecs(-600 * (6000 - i)),
+                        .dateRemind = i % 5 ? QVariant() : QVariant(At(3, 0, 0).addSecs(-600 * (6000 - i) - 60))});
+    Open_store(rows);
+    f_calendar* w = Open();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->list_expired->count(), 6000);
+    const qint64 file_pages = Scalar(QStringLiteral("pragma page_count")).toLongLong();
+    w->t_cat_filter->setFocus();
+    int misses = 0, high = 0;
+    sqlite3_db_status(GLB_db->handle(), SQLITE_DBSTATUS_CACHE_MISS, &misses, &high, 1);
+    QTest::keyClicks(w->t_cat_filter, QStringLiteral("H"));
+    sqlite3_db_status(GLB_db->handle(), SQLITE_DBSTATUS_CACHE_MISS, &misses, &high, 1);
+    EXPECT_LT(misses, file_pages / 8) << "of " << file_pages;
+    ASSERT_EQ(w->list_expired->count(), 2000);  // "Home" alone holds an h
+    QTest::keyClicks(w->t_cat_filter, QStringLiteral("ome"));
+    ASSERT_EQ(w->list_expired->count(), 2000);
+    EXPECT_TRUE(w->list_expired->item(0).data().toString().endsWith(QLatin1String("due 0")));
+    EXPECT_TRUE(w->list_expired->item(1999).data().toString().endsWith(QLatin1String("due 5997")));
+    // With the mark filter beside it: the items of both.
+    w->t_mark_filter->setFocus();
+    QTest::keyClicks(w->t_mark_filter, QStringLiteral("not 2"));
+    ASSERT_EQ(w->list_expired->count(), 1000);
+    EXPECT_TRUE(w->list_expired->item(0).data().toString().endsWith(QLatin1String("due 3")));
+    EXPECT_TRUE(w->list_expired->item(999).data().toString().endsWith(QLatin1String("due 5997")));
 }
 
 TEST_F(CalendarTest, SmallestScreensShowTheShortLayout) {
