@@ -53,6 +53,7 @@
 #include "store/view_registry.h"
 #include "store/viewer_services.h"
 #include "viewer/registries.h"
+#include "viewer/slide_show_window.h"
 #include "viewer/viewer_state.h"
 
 namespace main_panel_module {
@@ -514,7 +515,7 @@ void f_start::set_panel_layout() {
 // ---- Pictures --------------------------------------------------------------------
 
 void f_start::b_open_picture_Click() {
-    GLB_slide_show_on = false;
+    Slide_show_off_unless_running();
     const QString last = Parametro_da_registro(QStringLiteral("last_picture_file"));
     const QString chosen = platform::dialogs().openFile(QString(), Path_exist(last) ? last : QString(),
                                                         QStringLiteral("Image (*.jpg *.gif *.bmp)"));

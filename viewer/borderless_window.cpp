@@ -19,6 +19,7 @@
 #include "store/viewer_services.h"
 #include "viewer/registries.h"
 #include "viewer/viewer_state.h"
+#include "viewer/slide_show_window.h"
 #include "viewer/window_unload.h"
 
 namespace {
@@ -284,7 +285,7 @@ void form_nf2::Normal_format_key() {
 }
 
 void form_nf2::m_normal_format_Click() {
-    GLB_slide_show_on = false;
+    Slide_show_off_unless_running();
     unsetCursor();
     handOver();
     GLB_pic_file = nf2_path;

@@ -16,6 +16,7 @@
 #include "viewer/picture_rules.h"
 #include "viewer/picture_window.h"
 #include "viewer/registries.h"
+#include "viewer/slide_show_window.h"
 #include "viewer/viewer_state.h"
 
 namespace {
@@ -164,7 +165,7 @@ void form_nf::Warn_beep() {
 }
 
 bool Choose_and_open_picture() {
-    GLB_slide_show_on = false;
+    Slide_show_off_unless_running();
     const QString last = Parametro_da_registro(QStringLiteral("last_picture_file"));
     const QString start = Path_exist(last) ? last : QString();
     const QString chosen = platform::dialogs().openFile(QString(), start, QStringLiteral("Image (*.jpg;*.gif;*.bmp)"));

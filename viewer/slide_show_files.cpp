@@ -95,7 +95,7 @@ void form_fs::Reload_if_edited() {
 }
 
 void form_fs::Open_normal_view_keeping_this() {
-    GLB_autom = 0;
+    Stop_advance();
     GLB_pic_shown_height = Picture1->Height();
     GLB_pic_shown_width = Picture1->Width();
     GLB_drag_start_x = GLB_drag_start_y = 0;

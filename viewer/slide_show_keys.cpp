@@ -116,7 +116,7 @@ void form_fs::update_comment() {
 
 void form_fs::mousedown(Qt::MouseButton button) {
     if (button == Qt::RightButton) {
-        GLB_autom = 0;
+        Stop_advance();
         Show_popup();
         return;
     }
@@ -141,6 +141,8 @@ void form_fs::m_refresh_picture_Click() {
 // ---- Label clicks ----------------------------------------------------------------------
 
 void form_fs::l_show_hide_Click() {
+    // One picture has no status bar: the show's own stays as it is.
+    if (!Shows_slides()) return;
     GLB_comments_visible = l_show_hide->text().trimmed().isEmpty();
     m_hide_show_status_bar->setChecked(!GLB_comments_visible);
     writeSetting("comments_hidden", flag(!GLB_comments_visible));
@@ -329,23 +331,36 @@ void form_fs::Form_KeyDown(int key, Qt::KeyboardModifiers mods) {
     }
     if (key == Qt::Key_C && shift == Qt::ControlModifier) return Copy_to_clipboard();
     if (key == Qt::Key_F5) {
-        GLB_autom = 0;
+        Stop_advance();
         return m_refresh_picture_Click();
     }
-    if (key == Qt::Key_R) return m_random_mode_Click();
+    // The order and the advance are the show's: one picture alone leaves
+    // them to the show that runs beside it, or to the next one.
+    if (key == Qt::Key_R) {
+        if (slides) m_random_mode_Click();
+        return;
+    }
     if (key == Qt::Key_A) {
-        GLB_autom = 0;
+        Stop_advance();
         return Save_file_as();
     }
     if (key == Qt::Key_C) return Crop_picture();
     if (key == Qt::Key_M) {
-        GLB_autom = 0;
-        return m_resume_manual_Click();
+        if (slides) {
+            GLB_autom = 0;
+            m_resume_manual_Click();
+        }
+        return;
     }
-    if (key == Qt::Key_U) return m_resume_auto_Click();
+    if (key == Qt::Key_U) {
+        if (slides) m_resume_auto_Click();
+        return;
+    }
     if (key == Qt::Key_B) {
-        GLB_autom = 0;
-        if (slides) GLB_slide_show_on = false;
+        if (slides) {
+            GLB_autom = 0;
+            GLB_slide_show_on = false;
+        }
         return Picture1_DblClick();
     }
     if (!slides) return;
@@ -373,7 +388,9 @@ void form_fs::Form_KeyPress(QChar c) {
     case 'E': return edit_last_picture(fs_path);
     case 'F': return Show_folder();
     case 'H': return l_show_hide_Click();
-    case 'S': return m_sequential_mode_Click();
+    case 'S':
+        if (Shows_slides()) m_sequential_mode_Click();
+        return;
     case 27:
         // With the database side open the program goes on (its windows may
         // hold unsaved work), and so it does with a show running in another

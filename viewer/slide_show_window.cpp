@@ -145,6 +145,16 @@ void Open_slide_show_window(bool one_picture) {
     w->Form_Load();
 }
 
+bool Slide_show_running() {
+    for (const auto& [slot, w] : GLB_fs_forms)
+        if (w && w->Shows_slides()) return true;
+    return false;
+}
+
+void Slide_show_off_unless_running() {
+    if (!Slide_show_running()) GLB_slide_show_on = false;
+}
+
 // ---- Pointer ----------------------------------------------------------------------
 
 void form_fs::showCursorStyle(int style) {
@@ -577,8 +587,12 @@ void form_fs::restart_timer() {
     Timer1->setEnabled(true);
 }
 
+void form_fs::Stop_advance() {
+    if (Shows_slides()) GLB_autom = 0;
+}
+
 void form_fs::normal_size() {
-    GLB_autom = 0;
+    Stop_advance();
     if (std::abs(Picture1->Width() - GLB_pic_orig_width) < 15 && std::abs(Picture1->Height() - GLB_pic_orig_height) < 15) {
         m_refresh_picture_Click();
         return;

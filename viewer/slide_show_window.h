@@ -127,6 +127,9 @@ public:
     void Reload_in_place();
     void Show_next_slide();
     void Advance_manually();
+    // Automatic advance off, in a window that shows the slide list; a window
+    // of one picture leaves it to the show that runs beside it.
+    void Stop_advance();
     void Set_slide_pointer(bool busy);
     void Picture1_DblClick();
     void Timer1_Timer();
@@ -215,6 +218,12 @@ private:
     std::shared_future<std::shared_ptr<PictureData>> ahead_;
 };
 
+// A slide-show window shows the slide list now (a show runs).
+bool Slide_show_running();
+// No show runs any more: GLB_slide_show_on goes off, unless a show runs in
+// its window (opening another picture or a picture's normal format beside
+// it leaves the show a show).
+void Slide_show_off_unless_running();
 // Creates and shows a new slide-show window in the next slot; one_picture:
 // the full screen of the picture handed over, not the slide list.
 void Open_slide_show_window(bool one_picture = false);

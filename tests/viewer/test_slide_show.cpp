@@ -551,3 +551,114 @@ TEST_F(SlideShowTest, FullScreenActsOnTheFileOfTheWindowItCameFrom) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
+
+TEST_F(SlideShowTest, TheFullScreenOfOnePictureLeavesTheOrderAndTheAdvanceOfShowsAlone) {
+    // R, S, M, U, F5, / and the right button steer a slide list. On one
+    // picture alone (B from a picture window) they change neither the order
+    // nor the automatic advance that a show beside it, or the next show, goes
+    // by; nor do they send the picture back to a picture window.
+    const QStringList paths = Pictures(3);
+    for (const bool show_runs : {false, true}) {
+        SCOPED_TRACE(show_runs ? "a show runs beside it" : "no show runs");
+        QPointer<form_fs> show;
+        QPointer<form_nf> nf;
+        if (show_runs) {
+            show = Start(paths);
+            ASSERT_TRUE(show);
+            show->m_open_with_default_viewer->trigger();
+            nf = Newest_picture_window();
+        } else {
+            nf = Open(paths[1]);
+        }
+        ASSERT_TRUE(nf);
+        // The show (or the next one) runs in sequential order, advancing by itself.
+        GLB_random = 0;
+        GLB_autom = -1;
+        GLB_interval = 50;
+        Scrivi_parametro_in_registro(QStringLiteral("random"), QStringLiteral("0"));
+        Scrivi_parametro_in_registro(QStringLiteral("autom"), QStringLiteral("-1"));
+        if (show) show->restart_timer();
+        QTest::keyClick(nf, Qt::Key_B);
+        QPointer<form_fs> full = Slide_show_window(GLB_fs_count);
+        ASSERT_TRUE(full);
+        ASSERT_NE(full.data(), show.data());
+        world.dialogs->prompts.clear();
+
+        for (const Qt::Key key : {Qt::Key_R, Qt::Key_S, Qt::Key_M, Qt::Key_U, Qt::Key_F5, Qt::Key_Slash}) {
+            SCOPED_TRACE(QTest::toString(QKeySequence(key)));
+            Key(full, key);
+            ASSERT_TRUE(full && full->isVisible()) << "the full screen stays";
+            EXPECT_TRUE(GLB_nf_windows.isEmpty()) << "no picture window came back";
+            EXPECT_EQ(GLB_random, 0);
+            EXPECT_NE(GLB_autom, 0);
+        }
+        QTest::mousePress(full->Picture1, Qt::RightButton);
+        if (QApplication::activePopupWidget()) QApplication::activePopupWidget()->close();
+        EXPECT_NE(GLB_autom, 0) << "the right button";
+        EXPECT_EQ(Parametro_da_registro(QStringLiteral("random")), QStringLiteral("0"));
+        EXPECT_EQ(Parametro_da_registro(QStringLiteral("autom")), QStringLiteral("-1"));
+        EXPECT_TRUE(world.dialogs->prompts.empty()) << qPrintable(world.dialogs->messages().join(QLatin1Char('\n')));
+
+        if (show) {
+            const int at = Shown(show);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return show && Shown(show) != at; }, 3000))
+                << "the show beside it goes on by itself";
+            ASSERT_TRUE(show);
+            EXPECT_TRUE(show->Shows_slides());
+        }
+        full->Unload();
+        if (show) {
+            GLB_autom = 0;
+            world.dialogs->answerMessage(platform::Answer::Cancel);  // do not save the list
+            show->Unload();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        world.dialogs->prompts.clear();
+    }
+}
+
+TEST_F(SlideShowTest, OpeningAnotherPictureOrTheNormalFormatLeavesAShowRunning) {
+    // While a show runs, a picture window beside it opens another picture, or
+    // a borderless window goes back to its normal format: the show is still a
+    // show, goes on by itself and ends as a show.
+    GLB_mdi_loaded = true;  // closing the last viewer window does not end the test program
+    const QStringList paths = Pictures(3);
+    const QString other = Make_picture(QStringLiteral("other.jpg"), 200, 150);
+    for (const int road : {0, 1, 2}) {
+        SCOPED_TRACE(road == 0 ? "open another picture" : road == 1 ? "close this picture and open another" : "normal format");
+        QPointer<form_fs> show = Start(paths);
+        ASSERT_TRUE(show);
+        show->m_open_with_default_viewer->trigger();
+        QPointer<form_nf> nf = Newest_picture_window();
+        ASSERT_TRUE(nf);
+        if (road < 2) {
+            world.dialogs->answerOpenFile(other);
+            (road == 0 ? nf->m_open_another_picture_without_closing_this_one : nf->m_close_this_picture_and_open_another_one)
+                ->trigger();
+        } else {
+            QTest::keyClick(nf, 'h');
+            form_nf2* b = Newest_borderless_window();
+            ASSERT_NE(b, nullptr);
+            b->m_normal_format->trigger();
+        }
+        EXPECT_TRUE(show->Shows_slides());
+        GLB_interval = 50;
+        GLB_autom = -1;
+        show->restart_timer();
+        const int at = Shown(show);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return show && Shown(show) != at; }, 3000)) << "the show goes on by itself";
+        ASSERT_TRUE(show);
+        GLB_autom = 0;
+        world.dialogs->prompts.clear();
+        world.dialogs->answerMessage(platform::Answer::Cancel);
+        Key(show, Qt::Key_Escape);
+        EXPECT_EQ(world.dialogs->messages().value(0), QStringLiteral("Do you want to save the slide show file?"))
+            << "the show ends as a show";
+        world.dialogs->prompts.clear();
+        Close_picture_windows();
+        for (auto& [slot, b] : GLB_nf2_forms)
+            if (b) b->Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    GLB_mdi_loaded = false;
+}
