@@ -95,16 +95,20 @@ void f_pad::Load() {
     Set_hourglass(true);
     QString content;
     Pad_load_row(content);
-    // A long text takes a while to show: the hourglass stays meanwhile.
+    // The window takes its place and size and shows before its box gets the
+    // text: a paragraph goes over its whole length each time it is laid out
+    // (a second a megabyte), so the text is laid out once, at the box's size,
+    // rather than first at no width and again when the window shows. The
+    // hourglass stays until the text is shown.
+    Pad_restore_position();
+    Fit_form_in_main_window(Frame());
+    if (frame_) frame_->show();
+    else show();
     const QString shown = Text_for_box(content);
     Set_box_long_plain_text(t_testo, shown);
     Pad_saved_text = Text_as_box_holds(shown);
     dirty_ = false;
     Set_hourglass(false);
-    Pad_restore_position();
-    Fit_form_in_main_window(Frame());
-    if (frame_) frame_->show();
-    else show();
     t_testo->setFocus(Qt::OtherFocusReason);
 }
 
