@@ -59,7 +59,7 @@ void f_tagmap::Fill_preview(const QString& text) {
         Set_box_long_plain_text(Edit_box, text);
         preview_source_ = text;
         VL_preview_text = Box_text(Edit_box);
-        if (hourglass) Set_hourglass(false);
+        if (hourglass) Tag_hourglass_off();
     }
     VL_filling_preview = false;
     Edit_box->moveCursor(QTextCursor::Start);

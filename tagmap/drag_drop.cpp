@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
+#include <optional>
 
 #include "platform/clock.h"
 #include "platform/guard.h"
@@ -128,6 +129,8 @@ void f_tagmap::Pan_DragDrop(int Index) {
         }
         QString from = Collection_of(GLB_drag_colcat);
         if (f_tagmap* source = Tag_map_in_slot(GLB_drag_map_slot)) from = source->VL_collection;
+        // Every open window reloads: the hourglass shows meanwhile.
+        const Tag_hourglass_hold hourglass;
         Move_category_rows(from, GLB_drag_title, VL_collection);
         Refresh_all_views();
         if (self && !VL_closing) SetFocus();
@@ -158,9 +161,14 @@ void f_tagmap::Pan_DragDrop(int Index) {
             return;
         }
     }
+    // From here the maps reload and every open window refreshes: the
+    // hourglass shows until the drop is done, and goes before a message.
+    std::optional<Tag_hourglass_hold> hourglass;
+    hourglass.emplace();
     const auto row = Read_map_item(dragged);
     if (!row) {
         enableCalendar(true);
+        hourglass.reset();
         platform::msgBox(QStringLiteral("Error 2000 09 11 1750"));
         return;
     }
@@ -172,7 +180,7 @@ void f_tagmap::Pan_DragDrop(int Index) {
         } catch (const platform::Error& e) {
             if (e.number() != kErrDuplicateKey) throw;
             enableCalendar(true);
-            Set_hourglass(false);
+            hourglass.reset();
             platform::msgBox(QStringLiteral("Duplicate item title"));
             if (self && !VL_closing) Rinfresca();
             return;
@@ -199,12 +207,12 @@ void f_tagmap::Pan_DragDrop(int Index) {
         Save_items();
     } catch (...) {
         enableCalendar(true);
+        hourglass.reset();
         // The map shows the store as it is again, then the guard reports the error.
         if (self && !VL_closing) platform::guarded([this] { Rinfresca(); });
         throw;
     }
     Refresh_all_tables();
-    Set_hourglass(false);
 }
 
 bool Drop_on_tag_map(const QPoint& global_pos) {
@@ -250,4 +258,22 @@ void f_tagmap::End_drag() {
     GLB_drag_item_nr = 0;
     GLB_drag_copy = false;
     GLB_drag_map_slot = 0;
+}
+
+namespace {
+int hourglass_holds = 0;
+}  // namespace
+
+Tag_hourglass_hold::Tag_hourglass_hold() {
+    ++hourglass_holds;
+    Set_hourglass(true);
+}
+
+Tag_hourglass_hold::~Tag_hourglass_hold() {
+    --hourglass_holds;
+    Set_hourglass(hourglass_holds > 0);
+}
+
+void Tag_hourglass_off() {
+    Set_hourglass(hourglass_holds > 0);
 }

@@ -195,7 +195,7 @@ void f_tagmap::Rinfresca() {
         if (VL_is_top_map || filler_written) break;
         Insert_map_placeholder(VL_collection, VL_cat);
         filler_written = true;
-        Set_hourglass(false);
+        Tag_hourglass_off();
     }
     if (!rebuild) rebuild = VL_nr_columns != VL_grid_cols;
     if (!rebuild) return;

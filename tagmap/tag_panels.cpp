@@ -119,7 +119,7 @@ struct LayoutRun {
     explicit LayoutRun(bool& busy) : busy_(busy) { busy_ = true; }
     ~LayoutRun() {
         busy_ = false;
-        Set_hourglass(false);
+        Tag_hourglass_off();
     }
     bool& busy_;
 };

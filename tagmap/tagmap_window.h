@@ -425,3 +425,17 @@ void Open_category_at_item(const QString& collection, const QString& category, q
 // The height of the main window's toolbar in twips, also while it is hidden
 // (0 without a main window).
 double Main_toolbar_height();
+
+// The hourglass over a command that reloads several windows (a drop between
+// maps): from its start to its end the pointer stays the hourglass, though
+// the layouts and refreshes inside it end their own.
+class Tag_hourglass_hold {
+public:
+    Tag_hourglass_hold();
+    ~Tag_hourglass_hold();
+    Tag_hourglass_hold(const Tag_hourglass_hold&) = delete;
+    Tag_hourglass_hold& operator=(const Tag_hourglass_hold&) = delete;
+};
+// Ends a layout's or a refresh's hourglass: the pointer goes back to normal
+// unless a command holds the hourglass.
+void Tag_hourglass_off();

@@ -49,6 +49,17 @@ private:
     QString path_, category_;
 };
 
+// Each change of the pointer: true, the hourglass; false, the normal pointer.
+std::vector<bool> pointer_changes;
+
+// The hourglass came on and stayed until the end, where it went.
+void Expect_hourglass_throughout(const std::vector<bool>& changes) {
+    const auto first_on = std::find(changes.begin(), changes.end(), true);
+    ASSERT_NE(first_on, changes.end()) << "the hourglass never showed";
+    EXPECT_EQ(std::count(first_on, changes.end(), false), 1) << "the pointer went back to normal in between";
+    EXPECT_FALSE(changes.back());
+}
+
 }  // namespace
 
 TEST(TagMapMoveOrder, DraggedTagTakesTheDroppedOnIndex) {
@@ -253,4 +264,36 @@ TEST_F(TagMapDrag, ItemDraggedFromAnotherViewDropsOnATag) {
     EXPECT_TRUE(Drop_on_tag_map(w->pan[1]->mapToGlobal(w->pan[1]->rect().center())));
     EXPECT_EQ(Rows(QStringLiteral("cat='Work' and item_title='due'")), 1);
     EXPECT_EQ(GLB_drag_view_item_nr, 0);
+}
+
+TEST_F(TagMapDrag, TheHourglassShowsFromTheDropUntilEveryWindowHasReloaded) {
+    Open_store({{.collection = "Agenda", .cat = "Work", .title = "moved", .seq = "001"},
+                {.collection = "Agenda", .cat = "Work", .title = "stay", .seq = "002"},
+                {.collection = "Agenda", .cat = "Later", .title = "due", .seq = "001"},
+                {.collection = "Agenda", .cat = "Trips", .title = "trip", .seq = "001"},
+                {.collection = "Books", .cat = "Novels", .title = "novel", .seq = "001"}});
+    // Other maps open beside them reload too.
+    ASSERT_NE(Open(QStringLiteral("Agenda: Trips")), nullptr);
+    ASSERT_NE(Open(QStringLiteral("Books: Novels")), nullptr);
+    const auto previous = platform::setBusyCursorHandler([](bool on) { pointer_changes.push_back(on); });
+
+    // An item onto another category map.
+    f_tagmap* work = Open(QStringLiteral("Agenda: Work"));
+    f_tagmap* later = Open(QStringLiteral("Agenda: Later"));
+    Side_by_side(work, later);
+    pointer_changes.clear();
+    Drag(work, 1, later, 1);
+    EXPECT_EQ(Rows(QStringLiteral("cat='Later'")), 2);
+    Expect_hourglass_throughout(pointer_changes);
+
+    // A category onto another collection map.
+    f_tagmap* agenda = Open(QStringLiteral("Agenda"));
+    f_tagmap* books = Open(QStringLiteral("Books"));
+    Side_by_side(agenda, books);
+    world.clock->advanceMs(1000);
+    pointer_changes.clear();
+    Drag(agenda, Tag_showing(agenda, QStringLiteral("Trips")), books, 1);
+    EXPECT_EQ(Rows(QStringLiteral("collection='Books' and cat='Trips'")), 1);
+    Expect_hourglass_throughout(pointer_changes);
+    platform::setBusyCursorHandler(previous);
 }
