@@ -88,27 +88,68 @@ void f_gentabx::Set_top_row(int row) { grid->verticalScrollBar()->setValue(row);
 
 // ---- Content field -----------------------------------------------------------------
 
+namespace {
+
+// The box's own filling turns CR LF, CR alone and LF alone into its line
+// breaks, as it does these characters; the box's text then reads back as the
+// text with line feeds only when the text holds none of them but CR and LF.
+bool Reads_back_as_line_feeds(const QString& text) {
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == 0x2028 || u == 0x2029 || u == 0xFDD0 || u == 0xFDD1) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 void f_gentabx::Set_content_text(const QString& text) {
     // The row shown again as it is (after a save, a refresh, a requery):
     // the box keeps its text, and the place the user scrolled to. Filling
     // it again took seconds for a content of megabytes.
-    if (VL_filling_fields && content_box_as_loaded_ && text == loaded_content_) return;
+    if (VL_filling_fields && content_box_as_loaded_ && text == loaded_content_ && !content_fill_pending_) return;
     loaded_content_ = text;
+    // While the window loads, the box waits for its place (Form_Load fills it).
+    content_fill_pending_ = VL_loading && !t_item_content->isVisible() && !text.isEmpty();
+    if (content_fill_pending_) {
+        const bool old = setting_content_;
+        setting_content_ = true;
+        Set_box_plain_text(t_item_content, QString());
+        setting_content_ = old;
+        shown_content_.clear();
+        shown_content_known_ = false;
+        content_box_as_loaded_ = true;
+        return;
+    }
     {
         const bool old = setting_content_;
         setting_content_ = true;
-        Set_box_plain_text(t_item_content, platform::lineFeeds(text));
+        // The box makes its own line breaks of CR LF: the stored text goes in
+        // as it is, without a converted copy of it.
+        Set_box_plain_text(t_item_content, text);
         setting_content_ = old;
     }
-    shown_content_ = Box_text(t_item_content);
+    // What the box shows, to tell an edit undone from a change: worked out
+    // from the text when first needed rather than read back from the box.
+    shown_content_.clear();
+    shown_content_known_ = !Reads_back_as_line_feeds(text);
+    if (shown_content_known_) shown_content_ = Box_text(t_item_content);
     content_box_as_loaded_ = true;
+}
+
+const QString& f_gentabx::Shown_content() const {
+    if (!shown_content_known_) {
+        shown_content_ = platform::lineFeeds(loaded_content_);
+        shown_content_known_ = true;
+    }
+    return shown_content_;
 }
 
 QString f_gentabx::Content_text() const {
     // Nothing changed in the box: what was read, without reading megabytes back.
     if (content_box_as_loaded_) return loaded_content_;
     const QString t = Box_text(t_item_content);
-    if (t == shown_content_) return loaded_content_;
+    if (t == Shown_content()) return loaded_content_;
     return platform::crLineFeeds(t);
 }
 

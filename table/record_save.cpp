@@ -82,6 +82,7 @@ void f_gentabx::Check_save(bool& ask, bool& ok) {
             setting_content_ = was_setting;
             loaded_content_ = trimmed;
             shown_content_ = Box_text(t_item_content);
+            shown_content_known_ = true;
             content_box_as_loaded_ = true;
         }
         VL_filling_fields = old;

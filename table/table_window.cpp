@@ -24,6 +24,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTableView>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -532,6 +533,13 @@ void f_gentabx::Form_Load() {
     // maximised beside a maximised window, or been moved into the main window.
     bool loading = false;
     set_layout(loading);
+    // The content of the first record goes into its box once the box has
+    // its place: a box filled before it is shown lays the whole text out
+    // again when it shows, seconds for a content of megabytes.
+    if (content_fill_pending_) {
+        const QScopedValueRollback filling(VL_filling_fields, true);
+        Set_content_text(loaded_content_);
+    }
 }
 
 void f_gentabx::Show() {

@@ -315,7 +315,12 @@ private:
     bool full_numbers_wanted_ = false;  // the next query reads every item number at once
     int last_row_ = -1;               // the row shown before the last row change
     QString loaded_content_;          // the content as read, and as the field shows it
-    QString shown_content_;
+    // The box's text as filled (line feeds only), once shown_content_known_.
+    mutable QString shown_content_;
+    mutable bool shown_content_known_ = false;
+    // loaded_content_ waits for the box to be shown (the window is loading).
+    bool content_fill_pending_ = false;
+    const QString& Shown_content() const;
     // The content box shows loaded_content_ as it was put there: nothing
     // typed, pasted or inserted since.
     bool content_box_as_loaded_ = false;

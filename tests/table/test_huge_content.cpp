@@ -65,4 +65,65 @@ TEST_F(HugeContent, ATitleSaveKeepsTheContentBoxAndIsQuick) {
     EXPECT_EQ(w->t_item_content->toPlainText(), QStringLiteral("short"));
 }
 
+TEST_F(HugeContent, TheGlobalSearchShowsTheWholeContentOfItsFirstRecordWithoutAnEdit) {
+    const QString content = hugeContent();
+    Open_store({{.collection = "Agenda", .cat = "Bank", .title = "log", .content = content},
+                {.collection = "Money", .cat = "Bank", .title = "other", .content = "the quick fox"}});
+    GLB_request_text = QStringLiteral("quick");
+    GLB_table_mode = QStringLiteral("global_find");
+    f_gentabx* w = Open(45);
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(Title_shown(w), QStringLiteral("log"));
+    QString shown = content;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    EXPECT_EQ(w->t_item_content->toPlainText(), shown);
+    EXPECT_EQ(Mode_shown(w), QString());
+    EXPECT_FALSE(w->b_save->isEnabled());
+    // What the user types at its end is saved with the whole content.
+    w->t_item_content->setFocus();
+    w->t_item_content->moveCursor(QTextCursor::End);
+    QTest::keyClicks(w->t_item_content, QStringLiteral("end"));
+    Key(w, Qt::Key_F12);
+    EXPECT_EQ(Field(Nr("log"), "item_content"), content + QStringLiteral("end"));
+}
+
+// Line ends and separators of every kind: the box shows them as line breaks,
+// an edit undone saves the content as stored, an edit saves what was typed.
+TEST_F(HugeContent, ContentsWithEveryKindOfLineEndSaveAsStoredOrAsTyped) {
+    const QStringList contents = {QStringLiteral("a\r\nb"), QStringLiteral("a\rb"), QStringLiteral("a\nb"),
+                                  QString::fromUtf16(u"a\u2028b"), QString::fromUtf16(u"a\u2029b"), QString::fromUtf16(u"a\r\n\u2029b\r")};
+    std::vector<ItemRow> rows;
+    for (int i = 0; i < contents.size(); ++i)
+        rows.push_back({.collection = "Money", .cat = "Bank", .title = QStringLiteral("t%1").arg(i), .content = contents[i]});
+    Open_store(rows);
+    f_gentabx* w = Open(5);
+    ASSERT_NE(w, nullptr);
+    for (int i = 0; i < contents.size(); ++i) {
+        SCOPED_TRACE(i);
+        Click_row(w, i);
+        ASSERT_EQ(Title_shown(w), QStringLiteral("t%1").arg(i));
+        const qint64 nr = Nr(Title_shown(w));
+        // A change undone: the title's edit is saved, the content stays as stored.
+        Type(w->t_item_title, QStringLiteral("x"));
+        w->t_item_content->setFocus();
+        w->t_item_content->moveCursor(QTextCursor::End);
+        QTest::keyClicks(w->t_item_content, QStringLiteral("y"));
+        QTest::keyClick(w->t_item_content, Qt::Key_Backspace);
+        Key(w, Qt::Key_F12);
+        EXPECT_EQ(Field(nr, "item_title"), QStringLiteral("t%1x").arg(i));
+        EXPECT_EQ(Field(nr, "item_content"), contents[i]);
+        // A change kept: saved with the program's line ends.
+        w->t_item_content->setFocus();
+        w->t_item_content->moveCursor(QTextCursor::End);
+        QTest::keyClicks(w->t_item_content, QStringLiteral("z"));
+        Key(w, Qt::Key_F12);
+        QString typed = w->t_item_content->document()->toRawText();
+        for (QChar& c : typed)
+            if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator) c = QLatin1Char('\n');
+        typed.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+        EXPECT_EQ(Field(nr, "item_content"), typed);
+        EXPECT_TRUE(typed.endsWith(QLatin1Char('z')));
+    }
+}
+
 }  // namespace
