@@ -31,7 +31,8 @@ void pause(double seconds, std::function<void()> then) {
         platform::runAfter(seconds, std::move(then));
 }
 
-void openRandomItemWindows(int n, int count, const QString& sql_copy, const QString& folder_copy);
+void openRandomItemWindows(int n, int count, const QString& sql_copy, const QString& folder_copy,
+                           quint64 session);
 
 const QString kAllItems = QStringLiteral("Select * from repos");
 
@@ -110,14 +111,18 @@ void Open_random_items() {
     const QString folder_copy = GLB_selected_folder;
     const int count = askHowMany();
     if (count == 0) return;
-    openRandomItemWindows(0, count, sql_copy, folder_copy);
+    openRandomItemWindows(0, count, sql_copy, folder_copy, GLB_session_closings);
 }
 
 namespace {
 
-// Opens window n of count, then the next one two seconds later.
-void openRandomItemWindows(int n, int count, const QString& sql_copy, const QString& folder_copy) {
+// Opens window n of count, then the next one two seconds later. The windows
+// belong to the database they were asked on: once its connection has closed
+// (a change of database, the end of the program) the rest are not opened.
+void openRandomItemWindows(int n, int count, const QString& sql_copy, const QString& folder_copy,
+                           quint64 session) {
     if (n >= count) return;
+    if (session != GLB_session_closings || !GLB_db_open) return;
     if (GLB_sql.isEmpty()) GLB_sql = sql_copy;
     if (GLB_selected_folder.isEmpty()) GLB_selected_folder = folder_copy;
     if (GLB_sql.isEmpty() && GLB_selected_folder.isEmpty()) {
@@ -147,7 +152,7 @@ void openRandomItemWindows(int n, int count, const QString& sql_copy, const QStr
         view->Show();
     }
     Set_hourglass(false);
-    pause(2, [=] { openRandomItemWindows(n + 1, count, sql_copy, folder_copy); });
+    pause(2, [=] { openRandomItemWindows(n + 1, count, sql_copy, folder_copy, session); });
 }
 
 }  // namespace

@@ -120,6 +120,43 @@ TEST_F(RandomItemTest, BooksShowTitleAndContentAndAnswerTheirCollectionSlot) {
     EXPECT_TRUE(sql.contains(QLatin1String("Sci''fi")));
 }
 
+// The windows asked for open two seconds apart; a change of database in
+// between (its views closed, the connection closed, another file opened)
+// ends the request: no message about the closed file, no window of the old
+// request on the new file.
+TEST_F(RandomItemTest, WindowsStillToOpenAreDroppedWhenTheDatabaseChanges) {
+    std::vector<std::function<void()>> pending;
+    random_views_module::set_pause([&](double, std::function<void()> then) { pending.push_back(std::move(then)); });
+    Open_store(Items(QStringLiteral("Notes"), QStringLiteral("Work"), 5));
+    ASSERT_NE(Open_items(QStringLiteral("Select * from repos where collection='Notes'"), {}, 4), nullptr);
+    ASSERT_EQ(pending.size(), 1u);
+    const auto open_windows = [] {
+        int n = 0;
+        for (int i = 1; i <= kMaxRandomItems; ++i) n += GLB_random_item_in_use[i] ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(open_windows(), 1);
+
+    // The switch: views closed, then the connection; the next window is due
+    // while the file dialog shows.
+    Unload_all_random_items();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Close_session();
+    auto due = std::move(pending.back());
+    pending.clear();
+    due();
+    EXPECT_EQ(open_windows(), 0);
+    EXPECT_TRUE(pending.empty());
+
+    // Once the other file is open, nothing of the old request comes either.
+    const QString other = world.makeItemStore(QStringLiteral("other.zuk"), Items(QStringLiteral("Notes"), QStringLiteral("Home"), 3));
+    GLB_db = platform::Database::open(other);
+    GLB_db_open = -1;
+    due();
+    EXPECT_EQ(open_windows(), 0);
+    EXPECT_TRUE(world.dialogs->messages().isEmpty()) << world.dialogs->messages().join(" | ").toStdString();
+}
+
 TEST_F(RandomItemTest, EscStopsTheChangesThenCloses) {
     Open_store(Items(QStringLiteral("Notes"), QStringLiteral("Work"), 5));
     f_random_item* w = Open_items(QStringLiteral("Select * from repos"));
