@@ -2,6 +2,7 @@
 // messages for what cannot be shown, the history, the keys and the menu.
 #include <QLabel>
 #include <QMdiArea>
+#include <QMouseEvent>
 
 #include "storm/random_item_window.h"
 #include "store/globals.h"
@@ -232,6 +233,46 @@ TEST_F(RandomItemTest, ShortClickOnTheItemStopsSelectionChangeAndShowsTheNext) {
     EXPECT_FALSE(w->m_random_item_position_change->isChecked());  // a press stops the wandering
     EXPECT_GT(w->History().pos, pos);
     EXPECT_EQ(GLB_random_drag_slot, 0);
+}
+
+// Moving the borderless window by hand: it lands where it is dropped inside
+// the main window; dropped with the pointer outside the main window's area
+// (beside a main window smaller than the screen) it goes back to where the
+// drag began instead of going where nobody can see or take it again.
+TEST_F(RandomItemTest, AWindowDroppedOutsideTheMainWindowGoesBackToWhereItWas) {
+    Open_store(Items(QStringLiteral("Notes"), QStringLiteral("Work"), 5));
+    f_random_item* w = Open_items(QStringLiteral("Select * from repos"));
+    ASSERT_NE(w, nullptr);
+    QWidget* area = Main_window()->client->viewport();
+    QWidget* frame = w->Frame();
+    const auto drag = [&](const QPoint& to_in_area) {
+        const QPoint grab = w->lab_item->mapToGlobal(QPoint(3, 3));
+        const QPoint to = area->mapToGlobal(to_in_area);
+        const auto send = [&](QEvent::Type type, const QPoint& global, Qt::MouseButtons buttons) {
+            QMouseEvent e(type, QPointF(w->lab_item->mapFromGlobal(global)), QPointF(global), Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+            QApplication::sendEvent(w->lab_item, &e);
+        };
+        send(QEvent::MouseButtonPress, grab, Qt::LeftButton);
+        const QPoint start = frame->pos();  // after the press showed its item where the window stands
+        QTest::qWait(400);                   // a drag, not a click
+        send(QEvent::MouseMove, (grab + to) / 2, Qt::LeftButton);
+        send(QEvent::MouseMove, to, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+        return start;
+    };
+    const QPoint target(area->width() / 3, area->height() / 3);
+    drag(target);
+    EXPECT_EQ(frame->pos(), target - QPoint(3, 3));
+    EXPECT_EQ(GLB_random_drag_slot, 0);
+    for (const QPoint outside : {QPoint(area->width() + 300, area->height() / 2), QPoint(area->width() / 2, -200),
+                                 QPoint(-150, area->height() + 250)}) {
+        SCOPED_TRACE(outside.x());
+        const QPoint start = drag(outside);
+        EXPECT_EQ(frame->pos(), start);
+        EXPECT_TRUE(area->rect().contains(frame->geometry()));
+        EXPECT_EQ(GLB_random_drag_slot, 0);
+    }
 }
 
 // Each change shows the new item's title, and the window stands at the size of
