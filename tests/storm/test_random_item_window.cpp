@@ -158,6 +158,41 @@ TEST_F(RandomItemTest, WindowsStillToOpenAreDroppedWhenTheDatabaseChanges) {
     EXPECT_TRUE(world.dialogs->messages().isEmpty()) << world.dialogs->messages().join(" | ").toStdString();
 }
 
+// The windows still to open of one request show that request's selection,
+// whatever the user asks for meanwhile: a second request for another
+// selection, its "How many items do you want?" still open, takes nothing of
+// the first.
+TEST_F(RandomItemTest, WindowsStillToOpenKeepTheirOwnSelection) {
+    std::vector<std::function<void()>> pending;
+    random_views_module::set_pause([&](double, std::function<void()> then) { pending.push_back(std::move(then)); });
+    std::vector<ItemRow> rows = Items(QStringLiteral("Agenda"), QStringLiteral("Work"), 6, QStringLiteral("work"));
+    for (const ItemRow& r : Items(QStringLiteral("Contacts"), QStringLiteral("Friends"), 6, QStringLiteral("friend")))
+        rows.push_back(r);
+    Open_store(rows);
+    ASSERT_NE(Open_items(QStringLiteral("Select * from repos where collection='Agenda'"), QStringLiteral("Agenda: Work"), 3),
+              nullptr);
+    ASSERT_EQ(pending.size(), 1u);
+    // The other request's hand-over, set before its question.
+    GLB_sql = QStringLiteral("Select * from repos where collection='Contacts'");
+    GLB_colcat = QStringLiteral("Contacts: Friends");
+    auto due = std::move(pending.back());
+    pending.clear();
+    due();
+    f_random_item* second = nullptr;
+    for (int i = 1; i <= kMaxRandomItems; ++i)
+        if (GLB_random_item_in_use[i] && i != 1) second = dynamic_cast<f_random_item*>(GLB_random_item_forms[i]);
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(Shown(second).startsWith(QLatin1String("work"))) << Shown(second).toStdString();
+    qint64 nr = 0;
+    QString sql, name;
+    int slot = 0;
+    second->form_attributes(nr, sql, slot, name);
+    EXPECT_EQ(slot, 1);  // Agenda
+    // The other request finds its own hand-over as it left it.
+    EXPECT_EQ(GLB_sql, QStringLiteral("Select * from repos where collection='Contacts'"));
+    EXPECT_EQ(GLB_colcat, QStringLiteral("Contacts: Friends"));
+}
+
 TEST_F(RandomItemTest, EscStopsTheChangesThenCloses) {
     Open_store(Items(QStringLiteral("Notes"), QStringLiteral("Work"), 5));
     f_random_item* w = Open_items(QStringLiteral("Select * from repos"));
