@@ -4,7 +4,9 @@
 #include "store/random_views.h"
 #include "store/commands.h"
 
+#include <QScopeGuard>
 #include <cmath>
+#include <optional>
 
 #include "platform/dialogs.h"
 #include "platform/guard.h"
@@ -31,7 +33,16 @@ void pause(double seconds, std::function<void()> then) {
         platform::runAfter(seconds, std::move(then));
 }
 
-void openRandomItemWindows(int n, int count, const QString& sql_copy, const QString& folder_copy);
+// What one request for random item windows hands each of its windows.
+struct RandomItemRequest {
+    int count = 0;
+    QString sql;
+    QString folder;
+    QString colcat;
+    quint64 session = 0;  // the connection's closings when it was asked
+};
+
+void openRandomItemWindows(int n, const RandomItemRequest& request);
 
 const QString kAllItems = QStringLiteral("Select * from repos");
 
@@ -106,20 +117,43 @@ void Open_random_items() {
         return;
     }
     // Each window takes the query, or the picture folder, and empties it.
-    const QString sql_copy = GLB_sql;
-    const QString folder_copy = GLB_selected_folder;
-    const int count = askHowMany();
-    if (count == 0) return;
-    openRandomItemWindows(0, count, sql_copy, folder_copy);
+    RandomItemRequest request;
+    request.sql = GLB_sql;
+    request.folder = GLB_selected_folder;
+    request.colcat = GLB_colcat;
+    request.count = askHowMany();
+    if (request.count == 0) return;
+    request.session = GLB_session_closings;
+    openRandomItemWindows(0, request);
 }
 
 namespace {
 
-// Opens window n of count, then the next one two seconds later.
-void openRandomItemWindows(int n, int count, const QString& sql_copy, const QString& folder_copy) {
-    if (n >= count) return;
-    if (GLB_sql.isEmpty()) GLB_sql = sql_copy;
-    if (GLB_selected_folder.isEmpty()) GLB_selected_folder = folder_copy;
+// Opens window n of the request, then the next one two seconds later. The
+// windows belong to the database they were asked on: once its connection
+// has closed (a change of database, the end of the program) the rest are not
+// opened. Each later window is handed the request's own selection, and the
+// hand-over it found goes back as it was, so that another request made
+// meanwhile neither lends its selection nor loses it.
+void openRandomItemWindows(int n, const RandomItemRequest& request) {
+    if (n >= request.count) return;
+    if (request.session != GLB_session_closings) return;
+    struct HandOver {
+        QString sql, folder, colcat;
+    };
+    std::optional<HandOver> found;
+    if (n > 0) {
+        found = HandOver{GLB_sql, GLB_selected_folder, GLB_colcat};
+        GLB_sql = request.sql;
+        GLB_selected_folder = request.folder;
+        GLB_colcat = request.colcat;
+    }
+    const auto give_back = qScopeGuard([&] {
+        if (!found) return;
+        GLB_sql = found->sql;
+        GLB_selected_folder = found->folder;
+        GLB_colcat = found->colcat;
+    });
     if (GLB_sql.isEmpty() && GLB_selected_folder.isEmpty()) {
         platform::msgBox(QStringLiteral("GLB_sql empty"));
         return;
@@ -147,7 +181,7 @@ void openRandomItemWindows(int n, int count, const QString& sql_copy, const QStr
         view->Show();
     }
     Set_hourglass(false);
-    pause(2, [=] { openRandomItemWindows(n + 1, count, sql_copy, folder_copy); });
+    pause(2, [=] { openRandomItemWindows(n + 1, request); });
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // clicks that open it elsewhere.
 #include "storm/random_item_window.h"
 
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
 
@@ -28,8 +29,15 @@ void f_random_item::Start_window_drag(const QPoint& global_pos) {
     pressed_ = true;
 }
 
-void f_random_item::Drop_window(const QPoint&, QObject* control) {
+void f_random_item::Drop_window(const QPoint& global_pos, QObject* control) {
     pressed_ = false;
+    // A drop lands inside the main window: dropped with the pointer beyond
+    // its area the window goes back to where the drag began, where the user
+    // can see it and take it again.
+    if (frame_ && Frame()->parentWidget()) {
+        const QWidget* area = Frame()->parentWidget();
+        if (!area->rect().contains(area->mapFromGlobal(global_pos))) Frame()->move(drag_frame_start_);
+    }
     const double elapsed = secondsSinceMidnight() - Mouse_down_time;
     const bool click = elapsed < kClickSeconds;  // also across midnight (negative)
     // However the drag ends, no window waits for it any more.

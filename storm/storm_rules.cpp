@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "store/numbers.h"
+#include "store/whole_characters.h"
 
 namespace storm {
 
@@ -191,7 +192,7 @@ void Folder_picture_size(double w, double h, double t, double& out_w, double& ou
 }
 
 QString Tool_tip_of_content(const QString& content) {
-    if (content.size() > kToolTipLength) return content.left(kToolTipLength) + QStringLiteral("...");
+    if (content.size() > kToolTipLength) return Left_whole_characters(content, kToolTipLength) + QStringLiteral("...");
     return content;
 }
 
@@ -208,7 +209,7 @@ QString Picture_link_of_content(const QString& content) {
 }
 
 QString Content_caption(const QString& content) {
-    QString c = QStringLiteral(" ") + content.left(60);
+    QString c = QStringLiteral(" ") + Left_whole_characters(content, 60);
     if (content.size() > 60) c += QStringLiteral("...");
     c += QStringLiteral(" ");
     const int crlf = c.indexOf(QStringLiteral("\r\n"));

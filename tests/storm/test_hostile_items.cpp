@@ -98,6 +98,34 @@ TEST_F(HostileItemsTest, TitlesAndContentsThatLookLikeMarkupShowAsTyped) {
     }
 }
 
+// Contents with an emoji (two text units) just where a tag's tool tip (120)
+// and its content caption (60) end: the tag shows whole characters, the
+// emoji left out, never half of it.
+TEST_F(HostileItemsTest, ContentsCutForATagKeepWholeCharacters) {
+    const QString emoji = QStringLiteral("\U0001F600");
+    const QString tip_cut = QString(119, QLatin1Char('t')) + emoji + QStringLiteral(" more");
+    const QString caption_cut = QString(59, QLatin1Char('c')) + emoji + QStringLiteral(" more");
+    Open_store({{.collection = "Agenda", .cat = "Work", .title = "tip", .content = tip_cut},
+                {.collection = "Agenda", .cat = "Work", .title = "caption", .content = caption_cut}});
+    f_storm* storm = Open(kWorkSql + QStringLiteral(" order by item_title desc"), "Work", 1);
+    ASSERT_TRUE(storm);
+    ASSERT_EQ(storm->Tag_count(), 2);
+    const auto halves = [](const QString& text) {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i].isHighSurrogate() && (i + 1 == text.size() || !text[i + 1].isLowSurrogate())) return true;
+            if (text[i].isLowSurrogate() && (i == 0 || !text[i - 1].isHighSurrogate())) return true;
+        }
+        return false;
+    };
+    EXPECT_EQ(storm->lab(1)->Tip(), QString(119, QLatin1Char('t')) + QStringLiteral("..."));
+    storm->m_show_content->trigger();
+    EXPECT_EQ(storm->lab(2)->Caption(), QLatin1Char(' ') + QString(59, QLatin1Char('c')) + QStringLiteral("... "));
+    for (int k = 1; k <= 2; ++k) {
+        EXPECT_FALSE(halves(storm->lab(k)->Caption())) << k;
+        EXPECT_FALSE(halves(storm->lab(k)->Tip())) << k;
+    }
+}
+
 // A content of 2 MB, on one line or on many, in a collection whose windows
 // show the content (Books) and in one whose windows show it as a tooltip
 // (Agenda): each change is quick, and the window shows the beginning.

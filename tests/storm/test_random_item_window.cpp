@@ -2,6 +2,7 @@
 // messages for what cannot be shown, the history, the keys and the menu.
 #include <QLabel>
 #include <QMdiArea>
+#include <QMouseEvent>
 
 #include "storm/random_item_window.h"
 #include "store/globals.h"
@@ -120,6 +121,78 @@ TEST_F(RandomItemTest, BooksShowTitleAndContentAndAnswerTheirCollectionSlot) {
     EXPECT_TRUE(sql.contains(QLatin1String("Sci''fi")));
 }
 
+// The windows asked for open two seconds apart; a change of database in
+// between (its views closed, the connection closed, another file opened)
+// ends the request: no message about the closed file, no window of the old
+// request on the new file.
+TEST_F(RandomItemTest, WindowsStillToOpenAreDroppedWhenTheDatabaseChanges) {
+    std::vector<std::function<void()>> pending;
+    random_views_module::set_pause([&](double, std::function<void()> then) { pending.push_back(std::move(then)); });
+    Open_store(Items(QStringLiteral("Notes"), QStringLiteral("Work"), 5));
+    ASSERT_NE(Open_items(QStringLiteral("Select * from repos where collection='Notes'"), {}, 4), nullptr);
+    ASSERT_EQ(pending.size(), 1u);
+    const auto open_windows = [] {
+        int n = 0;
+        for (int i = 1; i <= kMaxRandomItems; ++i) n += GLB_random_item_in_use[i] ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(open_windows(), 1);
+
+    // The switch: views closed, then the connection; the next window is due
+    // while the file dialog shows.
+    Unload_all_random_items();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Close_session();
+    auto due = std::move(pending.back());
+    pending.clear();
+    due();
+    EXPECT_EQ(open_windows(), 0);
+    EXPECT_TRUE(pending.empty());
+
+    // Once the other file is open, nothing of the old request comes either.
+    const QString other = world.makeItemStore(QStringLiteral("other.zuk"), Items(QStringLiteral("Notes"), QStringLiteral("Home"), 3));
+    GLB_db = platform::Database::open(other);
+    GLB_db_open = -1;
+    due();
+    EXPECT_EQ(open_windows(), 0);
+    EXPECT_TRUE(world.dialogs->messages().isEmpty()) << world.dialogs->messages().join(" | ").toStdString();
+}
+
+// The windows still to open of one request show that request's selection,
+// whatever the user asks for meanwhile: a second request for another
+// selection, its "How many items do you want?" still open, takes nothing of
+// the first.
+TEST_F(RandomItemTest, WindowsStillToOpenKeepTheirOwnSelection) {
+    std::vector<std::function<void()>> pending;
+    random_views_module::set_pause([&](double, std::function<void()> then) { pending.push_back(std::move(then)); });
+    std::vector<ItemRow> rows = Items(QStringLiteral("Agenda"), QStringLiteral("Work"), 6, QStringLiteral("work"));
+    for (const ItemRow& r : Items(QStringLiteral("Contacts"), QStringLiteral("Friends"), 6, QStringLiteral("friend")))
+        rows.push_back(r);
+    Open_store(rows);
+    ASSERT_NE(Open_items(QStringLiteral("Select * from repos where collection='Agenda'"), QStringLiteral("Agenda: Work"), 3),
+              nullptr);
+    ASSERT_EQ(pending.size(), 1u);
+    // The other request's hand-over, set before its question.
+    GLB_sql = QStringLiteral("Select * from repos where collection='Contacts'");
+    GLB_colcat = QStringLiteral("Contacts: Friends");
+    auto due = std::move(pending.back());
+    pending.clear();
+    due();
+    f_random_item* second = nullptr;
+    for (int i = 1; i <= kMaxRandomItems; ++i)
+        if (GLB_random_item_in_use[i] && i != 1) second = dynamic_cast<f_random_item*>(GLB_random_item_forms[i]);
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(Shown(second).startsWith(QLatin1String("work"))) << Shown(second).toStdString();
+    qint64 nr = 0;
+    QString sql, name;
+    int slot = 0;
+    second->form_attributes(nr, sql, slot, name);
+    EXPECT_EQ(slot, 1);  // Agenda
+    // The other request finds its own hand-over as it left it.
+    EXPECT_EQ(GLB_sql, QStringLiteral("Select * from repos where collection='Contacts'"));
+    EXPECT_EQ(GLB_colcat, QStringLiteral("Contacts: Friends"));
+}
+
 TEST_F(RandomItemTest, EscStopsTheChangesThenCloses) {
     Open_store(Items(QStringLiteral("Notes"), QStringLiteral("Work"), 5));
     f_random_item* w = Open_items(QStringLiteral("Select * from repos"));
@@ -195,6 +268,46 @@ TEST_F(RandomItemTest, ShortClickOnTheItemStopsSelectionChangeAndShowsTheNext) {
     EXPECT_FALSE(w->m_random_item_position_change->isChecked());  // a press stops the wandering
     EXPECT_GT(w->History().pos, pos);
     EXPECT_EQ(GLB_random_drag_slot, 0);
+}
+
+// Moving the borderless window by hand: it lands where it is dropped inside
+// the main window; dropped with the pointer outside the main window's area
+// (beside a main window smaller than the screen) it goes back to where the
+// drag began instead of going where nobody can see or take it again.
+TEST_F(RandomItemTest, AWindowDroppedOutsideTheMainWindowGoesBackToWhereItWas) {
+    Open_store(Items(QStringLiteral("Notes"), QStringLiteral("Work"), 5));
+    f_random_item* w = Open_items(QStringLiteral("Select * from repos"));
+    ASSERT_NE(w, nullptr);
+    QWidget* area = Main_window()->client->viewport();
+    QWidget* frame = w->Frame();
+    const auto drag = [&](const QPoint& to_in_area) {
+        const QPoint grab = w->lab_item->mapToGlobal(QPoint(3, 3));
+        const QPoint to = area->mapToGlobal(to_in_area);
+        const auto send = [&](QEvent::Type type, const QPoint& global, Qt::MouseButtons buttons) {
+            QMouseEvent e(type, QPointF(w->lab_item->mapFromGlobal(global)), QPointF(global), Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+            QApplication::sendEvent(w->lab_item, &e);
+        };
+        send(QEvent::MouseButtonPress, grab, Qt::LeftButton);
+        const QPoint start = frame->pos();  // after the press showed its item where the window stands
+        QTest::qWait(400);                   // a drag, not a click
+        send(QEvent::MouseMove, (grab + to) / 2, Qt::LeftButton);
+        send(QEvent::MouseMove, to, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+        return start;
+    };
+    const QPoint target(area->width() / 3, area->height() / 3);
+    drag(target);
+    EXPECT_EQ(frame->pos(), target - QPoint(3, 3));
+    EXPECT_EQ(GLB_random_drag_slot, 0);
+    for (const QPoint outside : {QPoint(area->width() + 300, area->height() / 2), QPoint(area->width() / 2, -200),
+                                 QPoint(-150, area->height() + 250)}) {
+        SCOPED_TRACE(outside.x());
+        const QPoint start = drag(outside);
+        EXPECT_EQ(frame->pos(), start);
+        EXPECT_TRUE(area->rect().contains(frame->geometry()));
+        EXPECT_EQ(GLB_random_drag_slot, 0);
+    }
 }
 
 // Each change shows the new item's title, and the window stands at the size of
