@@ -15,6 +15,7 @@
 #include "store/session.h"
 #include "store/utilities.h"
 #include "store/view_placement.h"
+#include "store/view_registry.h"
 
 namespace {
 void place(QWidget* w, int left, int top, int width, int height) {
@@ -142,4 +143,5 @@ void f_print_calendar::closeEvent(QCloseEvent* event) {
         }
     });
     event->accept();
+    Forget_view(this);
 }

@@ -380,6 +380,7 @@ void f_sync::Close_frame() {
     if (frame_) {
         frame_->close();
     } else {
+        Forget_view(this);
         hide();
         deleteLater();
     }
@@ -402,5 +403,6 @@ void f_sync::closeEvent(QCloseEvent* event) {
     }
     platform::guarded([&] { Form_Unload(); });
     event->accept();
+    Forget_view(this);
     if (!frame_) deleteLater();
 }

@@ -35,9 +35,10 @@
 //  - Unload() is the window's unload handler followed by its closing: it
 //    saves its place, clears the flag it set (or the slot's in-use flag) and
 //    closes the window, which destroys itself (a widget view: deleteLater).
-//    Views unloaded through the registry (Unload_view) are forgotten by it at
-//    once; a view closed by the user runs the same handler, and its
-//    destruction makes the registry forget it (View's destructor).
+//    Where its close is accepted (whatever closed it) the window calls
+//    Forget_view; a window whose close is refused (its user goes on
+//    working, a run it holds goes on) keeps its flag and stays registered.
+//    Its destruction makes the registry forget it too (View's destructor).
 //  - Show() shows the window modeless, gives it the focus and brings it to
 //    the front. Show_modal() (the map chooser) returns when it was closed.
 //  - A view tells the registry when it is activated (View_activated).

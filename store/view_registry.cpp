@@ -157,8 +157,10 @@ void Unload_single_view(ViewKind kind) {
 }
 
 namespace {
-// The window still holds its slot or open flag: its unload was cancelled (its
-// user chose to go on working), so it stays open and registered.
+// The window still holds its slot or open flag, or (a single window without
+// an open flag) is still registered: its close was refused (its user chose to
+// go on working, or a run it holds goes on), so it stays open and registered.
+// A window that really closed cleared its flag or forgot itself already.
 bool stillOpen(View* view) {
     auto held = [view](const auto& forms, const auto& flags) {
         for (std::size_t i = 1; i < forms.size(); ++i)
@@ -170,8 +172,10 @@ bool stillOpen(View* view) {
         held(GLB_random_map_forms, GLB_random_map_in_use))
         return true;
     for (int k = 0; k < kViewKindCount; ++k)
-        if (g_single[k] == view)
-            if (bool* flag = singleFlag(static_cast<ViewKind>(k)); flag && *flag) return true;
+        if (g_single[k] == view) {
+            const bool* flag = singleFlag(static_cast<ViewKind>(k));
+            if (!flag || *flag) return true;
+        }
     return false;
 }
 

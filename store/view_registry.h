@@ -78,13 +78,21 @@ View* Show_single_view(ViewKind kind);
 // Unloads the single window when it is loaded.
 void Unload_single_view(ViewKind kind);
 
-// Runs the window's unload and forgets it. Null does nothing.
+// Runs the window's unload; the registry forgets the window only when it
+// really closed (its slot's in-use flag or its open flag cleared, or it
+// forgot itself): a window that refused to close stays registered, so the
+// commands that walk the open windows (close all, the end, a database
+// switch, opening the single window again) still find it. Null does nothing.
 void Unload_view(View* view);
 // How many unloads the windows refused so far (a window whose user chose to
-// go on working, or whose pending text could not be saved, stays open).
+// go on working, whose pending text could not be saved, or whose run goes on,
+// stays open).
 int Unloads_refused();
-// Drops every registry entry of the window (slot pointer and in-use flag,
-// single-window entry). Called by View's destructor.
+// The window has really closed: drops every registry entry of it (slot
+// pointer and in-use flag, single-window entry). Each view calls it where its
+// close is accepted, whatever closed it (its close box, Unload_view, the main
+// window closing its children); a single window without an open flag is
+// forgotten only this way. View's destructor calls it too.
 void Forget_view(View* view);
 
 // A view tells the registry it was activated: sets GLB_active_form and

@@ -671,6 +671,37 @@ TEST_F(SyncWindow, QuitOrReopenDuringARunSayItRunsAndKeepTheOneWindow) {
     EXPECT_EQ(startup_hooks::ended_count, 1);
 }
 
+TEST_F(SyncWindow, AWindowThatStayedOpenDuringItsRunIsStillTheOneWindowAfterIt) {
+    const QString foreign = makeForeign({{.collection = "Agenda", .cat = "Work", .title = "f1"}});
+    openLocal({{.collection = "Agenda", .cat = "Work", .title = "l1"}}, foreign);
+    f_sync* w = openWindow();
+    ASSERT_NE(w, nullptr);
+    bool asked = false;
+    Watched watched(world.dialogs, [&](const platform::MessageBox& box) {
+        if (box.buttons != platform::Buttons::YesNoCancel || asked) return;
+        asked = true;
+        // While the first question waits: "Close all tag maps and tables".
+        Run_menu_entry(QStringLiteral("m_close_all_tagmaps_and_tables"));
+    });
+    answer({Answer::Ok, Answer::No, Answer::No, Answer::Ok});  // it runs; import f1, export l1; terminated
+    synchronize(w);
+    ASSERT_TRUE(asked);
+    // The window that refused to close is the synchronisation window still.
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(Single_view(ViewKind::Sync), w);
+    // Chosen again from the menu it comes forward: no second window.
+    Run_menu_entry(QStringLiteral("m_synchronize2"));
+    EXPECT_EQ(Single_view(ViewKind::Sync), w);
+    int windows = 0;
+    for (QMdiSubWindow* sub : Main_window()->client->subWindowList())
+        if (qobject_cast<f_sync*>(sub->widget())) ++windows;
+    EXPECT_EQ(windows, 1);
+    // "Close all" now closes it, and its choices are stored.
+    Run_menu_entry(QStringLiteral("m_close_all_tagmaps_and_tables"));
+    EXPECT_EQ(Single_view(ViewKind::Sync), nullptr);
+    EXPECT_FALSE(param(QStringLiteral("f_sync_top")).isEmpty());
+}
+
 TEST_F(SyncWindow, ALocalFileThatCannotBeWrittenStopsTheRunAndTheMessageCountsTheForeignExports) {
     // Three local items to export in Agenda, one foreign item to import in Contacts.
     const QString foreign = makeForeign({{.collection = "Contacts", .cat = "Friends", .title = "Bob"}});

@@ -127,12 +127,16 @@ public:
         if (sub_) sub_->show();
     }
     void Unload() override {
-        if (refuse_to_close) return;  // its user chose to go on working
+        if (refuse_to_close) {  // its user chose to go on working
+            ++refusals;
+            return;
+        }
         saved_without_asking = GLB_save_without_asking;
         TestView::Unload();
         if (sub_) sub_->hide();
     }
     bool refuse_to_close = false;
+    int refusals = 0;
     bool saved_without_asking = false;
 
 private:

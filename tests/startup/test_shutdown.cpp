@@ -363,6 +363,32 @@ TEST_F(Shutdown, AViewThatStaysOpenStopsTheSwitch) {
     static_cast<testsupport::ChildView*>(views.last(ViewKind::Table))->refuse_to_close = false;
 }
 
+// A single window without an open flag of its own (the synchronisation
+// window, whose run goes on; the tips) that refuses to close stays known:
+// the next "close all", end or switch asks it again, and opening it again
+// brings it forward instead of making a second one.
+TEST_F(Shutdown, AWindowThatRefusedToCloseIsStillTheOneTheCommandsSee) {
+    openStore();
+    testsupport::Register_child_views(views);
+    for (ViewKind kind : {ViewKind::Sync, ViewKind::Tip}) {
+        SCOPED_TRACE(Form_name(kind).toStdString());
+        auto* v = static_cast<testsupport::ChildView*>(Show_single_view(kind));
+        ASSERT_NE(v, nullptr);
+        v->refuse_to_close = true;
+        End_program();
+        EXPECT_EQ(startup_hooks::ended_count, 0);
+        EXPECT_EQ(Single_view(kind), v);
+        EXPECT_EQ(Show_single_view(kind), v);
+        const int refusals = v->refusals;
+        Close_all_windows();
+        EXPECT_EQ(v->refusals, refusals + 1);  // asked again, and it refused again
+        EXPECT_EQ(Single_view(kind), v);
+        v->refuse_to_close = false;
+        Close_all_windows();
+        EXPECT_EQ(Single_view(kind), nullptr);
+    }
+}
+
 // Another program deletes the open database's file, or puts another file in
 // its place, while the program runs: the engine refuses the writes to the
 // file it holds, and the end would drop the only copy of the user's items.

@@ -214,6 +214,7 @@ public:
         case ViewKind::Sheet: GLB_sheet_open = false; break;
         default: break;
         }
+        Forget_view(this);  // the window closed
     }
 
     void Show() override {
