@@ -97,9 +97,14 @@ std::optional<Occurrence> Next_occurrence(const QString& code, const QDateTime& 
         // that it stays as far before the expiry as the user set it, instead
         // of walking its own months and coming a month early, or after the
         // expiry.
-        const QDate from = expiry.date(), to = o.expiry.date();
+        // A reminder cut to a short month's end goes back to the series' day
+        // where the month has it.
+        const QDate from = expiry.date(), to = o.expiry.date(), set = remind.date();
         const int months = (to.year() - from.year()) * 12 + (to.month() - from.month());
-        o.remind = Local_date_time(remind.date().addMonths(months), remind.time());
+        QDate moved = set.addMonths(months);
+        if (remind_series_day > set.day() && set.day() == set.daysInMonth())
+            moved = QDate(moved.year(), moved.month(), std::min(remind_series_day, moved.daysInMonth()));
+        o.remind = Local_date_time(moved, remind.time());
     } else {
         o.remind = Recurrence_advance(r, remind, k, remind_series_day);
     }
@@ -164,10 +169,13 @@ namespace {
 // The day of the month a yearly series keeps for a date: that of the date in
 // its first occurrence, when the date stands on the last day of the same
 // month in a year that is short of it (the 28th of a series of 29 February).
-int seriesDay(const QDateTime& d, const QDateTime& first) {
+// A monthly reminder keeps it in any month short of it (the 28th of February
+// for a reminder set on the 30th).
+int seriesDay(const QDateTime& d, const QDateTime& first, bool monthly = false) {
     if (!d.isValid() || !first.isValid()) return 0;
     const QDate day = d.date(), from = first.date();
-    if (from.month() != day.month() || from.day() <= day.day() || day.day() != day.daysInMonth()) return 0;
+    if ((!monthly && from.month() != day.month()) || from.day() <= day.day() || day.day() != day.daysInMonth())
+        return 0;
     return from.day();
 }
 
@@ -175,11 +183,13 @@ int seriesDay(const QDateTime& d, const QDateTime& first) {
 
 std::optional<CalendarNextDates> Next_occurrence_of(const CalendarOccurrenceRow& row, const QDateTime& now) {
     if (!row.item_id.startsWith(QLatin1Char('+'))) return std::nullopt;
-    const int expiry_day = seriesDay(row.expiry, row.first_expiry), remind_day = seriesDay(row.remind, row.first_remind);
+    const Recurrence r = Parse_recurrence(row.item_id);
+    const bool monthly = r.step == RecurrenceStep::Monthly;
+    const int expiry_day = seriesDay(row.expiry, row.first_expiry),
+              remind_day = seriesDay(row.remind, row.first_remind, monthly);
     const std::optional<Occurrence> next = Next_occurrence(row.item_id, row.expiry, row.remind, now, expiry_day, remind_day);
     if (!next) return std::nullopt;
     CalendarNextDates dates{next->expiry, next->remind, {}, {}};
-    const Recurrence r = Parse_recurrence(row.item_id);
     if (r.step != RecurrenceStep::Days || r.days == std::floor(r.days)) {
         keepSetTime(dates.expiry, dates.expiry_text, row.expiry_text, row.expiry);
         keepSetTime(dates.remind, dates.remind_text, row.remind_text, row.remind);

@@ -44,7 +44,8 @@ struct Occurrence {
     QDateTime expiry;
     QDateTime remind;
 };
-// The series days of the two dates are those of Recurrence_advance.
+// The series days of the two dates are those of Recurrence_advance; a monthly
+// reminder cut to a short month's end goes back to its series day after it.
 std::optional<Occurrence> Next_occurrence(const QString& code, const QDateTime& expiry, const QDateTime& remind,
                                           const QDateTime& now, int expiry_series_day = 0, int remind_series_day = 0);
 

@@ -39,7 +39,7 @@ struct RandomItemRequest {
     QString sql;
     QString folder;
     QString colcat;
-    quint64 session = 0;  // the connection's closings when it was asked
+    QString db_path;  // the database it was asked on
 };
 
 void openRandomItemWindows(int n, const RandomItemRequest& request);
@@ -123,7 +123,7 @@ void Open_random_items() {
     request.colcat = GLB_colcat;
     request.count = askHowMany();
     if (request.count == 0) return;
-    request.session = GLB_session_closings;
+    request.db_path = GLB_db_path;
     openRandomItemWindows(0, request);
 }
 
@@ -131,13 +131,14 @@ namespace {
 
 // Opens window n of the request, then the next one two seconds later. The
 // windows belong to the database they were asked on: once its connection
-// has closed (a change of database, the end of the program) the rest are not
-// opened. Each later window is handed the request's own selection, and the
+// has closed for another file (a change of database, the end of the
+// program) the rest are not opened; a password change, which opens the same file again, lets them
+// come. Each later window is handed the request's own selection, and the
 // hand-over it found goes back as it was, so that another request made
 // meanwhile neither lends its selection nor loses it.
 void openRandomItemWindows(int n, const RandomItemRequest& request) {
     if (n >= request.count) return;
-    if (request.session != GLB_session_closings) return;
+    if (!GLB_db || GLB_db_path != request.db_path) return;
     struct HandOver {
         QString sql, folder, colcat;
     };

@@ -537,6 +537,7 @@ void f_gentabx::Form_Load() {
     // its place: a box filled before it is shown lays the whole text out
     // again when it shows, seconds for a content of megabytes.
     if (content_fill_pending_) {
+        const Busy_pointer busy;  // seconds for a content of megabytes
         const QScopedValueRollback filling(VL_filling_fields, true);
         Set_content_text(loaded_content_);
     }

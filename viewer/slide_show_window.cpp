@@ -234,7 +234,7 @@ void form_fs::loadOnce() {
     }
     const bool slides = Shows_slides();
     for (QAction* a : {m_sep1, m_resume_auto, m_resume_manual, m_random_mode, m_sequential_mode,
-                       m_save_slide_show_file_as, m_select_next_picture_number})
+                       m_save_slide_show_file_as, m_select_next_picture_number, m_hide_show_status_bar})
         a->setVisible(slides);
     Set_slide_pointer(true);
     try {

@@ -286,6 +286,8 @@ TEST_F(DueCheckTest, AMonthlyReminderStaysBeforeItsExpiryWhenMonthsAreSkipped) {
          .dateRemind = T(3, 30, 9), .dateNotified = T(3, 30, 9)},
         {.collection = "Agenda", .cat = "Home", .title = "card", .itemId = "+M", .dateExpiry = T(2, 2, 9),
          .dateRemind = T(1, 30, 9), .dateNotified = T(1, 30, 9)},
+        {.collection = "Agenda", .cat = "Home", .title = "gas", .itemId = "+M", .dateExpiry = T(3, 2, 9),
+         .dateRemind = T(1, 30, 9), .dateNotified = T(1, 30, 9)},
     });
     const auto current = [&](const QString& title) {
         return Scalar(QStringLiteral("select date_expiry || ' r ' || date_remind from repos where item_title=? "
@@ -293,14 +295,21 @@ TEST_F(DueCheckTest, AMonthlyReminderStaysBeforeItsExpiryWhenMonthsAreSkipped) {
                       {title})
             .toString();
     };
+    // "gas" moves a month at a time: its reminder, cut to 28 February,
+    // goes back to the 30th in March and after.
     struct Step {
         QDateTime now;
-        const char *rent, *card;
+        const char *rent, *card, *gas;
     };
     for (const Step& step : std::vector<Step>{
-             {T(3, 2, 10), "2026-03-31 09:00:00 r 2026-03-30 09:00:00", "2026-04-02 09:00:00 r 2026-03-30 09:00:00"},
-             {T(3, 31, 10), "2026-05-31 09:00:00 r 2026-05-30 09:00:00", "2026-04-02 09:00:00 r 2026-03-30 09:00:00"},
-             {T(5, 31, 10), "2026-07-31 09:00:00 r 2026-07-30 09:00:00", "2026-06-02 09:00:00 r 2026-05-30 09:00:00"},
+             {T(3, 2, 10), "2026-03-31 09:00:00 r 2026-03-30 09:00:00", "2026-04-02 09:00:00 r 2026-03-30 09:00:00",
+              "2026-04-02 09:00:00 r 2026-02-28 09:00:00"},
+             {T(3, 31, 10), "2026-05-31 09:00:00 r 2026-05-30 09:00:00", "2026-04-02 09:00:00 r 2026-03-30 09:00:00",
+              "2026-04-02 09:00:00 r 2026-02-28 09:00:00"},
+             {T(4, 2, 10), "2026-05-31 09:00:00 r 2026-05-30 09:00:00", "2026-05-02 09:00:00 r 2026-04-30 09:00:00",
+              "2026-05-02 09:00:00 r 2026-03-30 09:00:00"},
+             {T(5, 31, 10), "2026-07-31 09:00:00 r 2026-07-30 09:00:00", "2026-06-02 09:00:00 r 2026-05-30 09:00:00",
+              "2026-06-02 09:00:00 r 2026-04-30 09:00:00"},
          }) {
         SCOPED_TRACE(step.now.toString(Qt::ISODate).toStdString());
         world.clock->current = step.now;
@@ -308,6 +317,7 @@ TEST_F(DueCheckTest, AMonthlyReminderStaysBeforeItsExpiryWhenMonthsAreSkipped) {
         Check(false);
         EXPECT_EQ(current(QStringLiteral("rent")), QString::fromLatin1(step.rent));
         EXPECT_EQ(current(QStringLiteral("card")), QString::fromLatin1(step.card));
+        EXPECT_EQ(current(QStringLiteral("gas")), QString::fromLatin1(step.gas));
         world.dialogs->prompts.clear();
     }
 }

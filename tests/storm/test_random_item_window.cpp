@@ -138,12 +138,24 @@ TEST_F(RandomItemTest, WindowsStillToOpenAreDroppedWhenTheDatabaseChanges) {
     };
     EXPECT_EQ(open_windows(), 1);
 
+    // A password change opens the same file again: the windows go on coming.
+    const QString asked_on = GLB_db_path;
+    Close_session();
+    GLB_db = platform::Database::open(asked_on);
+    GLB_db_open = -1;
+    auto due = std::move(pending.back());
+    pending.clear();
+    due();
+    EXPECT_EQ(open_windows(), 2);
+    ASSERT_EQ(pending.size(), 1u);
+
     // The switch: views closed, then the connection; the next window is due
     // while the file dialog shows.
     Unload_all_random_items();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(open_windows(), 0);
     Close_session();
-    auto due = std::move(pending.back());
+    due = std::move(pending.back());
     pending.clear();
     due();
     EXPECT_EQ(open_windows(), 0);
@@ -152,6 +164,7 @@ TEST_F(RandomItemTest, WindowsStillToOpenAreDroppedWhenTheDatabaseChanges) {
     // Once the other file is open, nothing of the old request comes either.
     const QString other = world.makeItemStore(QStringLiteral("other.zuk"), Items(QStringLiteral("Notes"), QStringLiteral("Home"), 3));
     GLB_db = platform::Database::open(other);
+    GLB_db_path = other;
     GLB_db_open = -1;
     due();
     EXPECT_EQ(open_windows(), 0);

@@ -598,6 +598,8 @@ TEST_F(SlideShowTest, TheFullScreenOfOnePictureLeavesTheOrderAndTheAdvanceOfShow
         EXPECT_EQ(Parametro_da_registro(QStringLiteral("random")), QStringLiteral("0"));
         EXPECT_EQ(Parametro_da_registro(QStringLiteral("autom")), QStringLiteral("-1"));
         EXPECT_TRUE(world.dialogs->prompts.empty()) << qPrintable(world.dialogs->messages().join(QLatin1Char('\n')));
+        // Its menu offers no status bar to hide: one picture has none.
+        EXPECT_FALSE(full->m_hide_show_status_bar->isVisible());
 
         if (show) {
             const int at = Shown(show);
