@@ -1,6 +1,7 @@
 // The due-item check as the opening and the minute refresh run it: the notice
 // of newly due items with its sound, told items left quiet, and recurring
 // items advancing to their next occurrence.
+#include <QAction>
 #include <QElapsedTimer>
 #include <ctime>
 #include <functional>
@@ -354,6 +355,29 @@ TEST_F(DueCheckTest, ARecurringItemBeingEditedWhenItFallsDueKeepsTheChanges) {
     EXPECT_TRUE(world.dialogs->allAnswered());
 }
 
+// Dialogs that run a tick (the minute's check) while the question or input
+// box of the given title is up, once, then answer as the fake does.
+struct TickingDialogs : platform::Dialogs {
+    std::shared_ptr<testsupport::FakeDialogs> fake;
+    QString title;
+    std::function<void()> tick;
+    void Tick_on(const QString& t) {
+        if (t == title && tick) std::exchange(tick, nullptr)();
+    }
+    platform::Answer message(const platform::MessageBox& box) override {
+        Tick_on(box.title);
+        return fake->message(box);
+    }
+    QString input(const QString& p, const QString& t, const QString& d) override {
+        Tick_on(t);
+        return fake->input(p, t, d);
+    }
+    QString openFile(const QString& t, const QString& s, const QString& f) override { return fake->openFile(t, s, f); }
+    QString saveFile(const QString& t, const QString& s, const QString& f) override { return fake->saveFile(t, s, f); }
+    QString chooseFolder(const QString& t, const QString& s) override { return fake->chooseFolder(t, s); }
+    std::optional<QColor> chooseColor(const QColor& c) override { return fake->chooseColor(c); }
+};
+
 // The minute's check comes while the calendar asks whether to delete a
 // weekly item, or to set it done, and the item falls due in that minute: the
 // check tells it and leaves the series where it is, and the answer Yes acts
@@ -368,22 +392,9 @@ TEST_P(DueCheckDuringAQuestion, TheItemAskedAboutIsTheOneActedOn) {
         {.collection = "Agenda", .cat = "Work", .title = "standup", .itemId = "+7", .dateExpiry = At(4, 9, 30)},
         {.collection = "Agenda", .cat = "Work", .title = "lunch", .dateExpiry = At(4, 12, 0)},
     });
-    // The minute's tick while the question is up.
-    struct TickingDialogs : platform::Dialogs {
-        std::shared_ptr<testsupport::FakeDialogs> fake;
-        std::function<void()> tick;
-        platform::Answer message(const platform::MessageBox& box) override {
-            if (box.title == QLatin1String("Deleting item") && tick) std::exchange(tick, nullptr)();
-            return fake->message(box);
-        }
-        QString input(const QString& p, const QString& t, const QString& d) override { return fake->input(p, t, d); }
-        QString openFile(const QString& t, const QString& s, const QString& f) override { return fake->openFile(t, s, f); }
-        QString saveFile(const QString& t, const QString& s, const QString& f) override { return fake->saveFile(t, s, f); }
-        QString chooseFolder(const QString& t, const QString& s) override { return fake->chooseFolder(t, s); }
-        std::optional<QColor> chooseColor(const QColor& c) override { return fake->chooseColor(c); }
-    };
     auto ticking = std::make_shared<TickingDialogs>();
     ticking->fake = world.dialogs;
+    ticking->title = QStringLiteral("Deleting item");
     ticking->tick = [&] {
         world.clock->current = At(4, 9, 31);
         Check(false);
@@ -420,6 +431,56 @@ TEST_P(DueCheckDuringAQuestion, TheItemAskedAboutIsTheOneActedOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DeleteAndDone, DueCheckDuringAQuestion, ::testing::Values(Qt::Key_Delete, Qt::Key_F8));
+
+// Midnight passes while a recurrence entry asks its question, or the number
+// of days, for an item of today's list (listed by its reminder, due in two
+// days): the minute's refresh lists the new day, whose first line is
+// selected, and the answer still goes to the item it was given for.
+struct RecurrenceCase {
+    const char* entry;
+    const char* item_id;  // the asked-about item's code before
+    const char* asked;    // the title of the question or input box
+    const char* typed;    // the number of days typed, if asked
+    const char* after;    // its code after
+};
+class DueCheckDuringARecurrenceEntry : public DueCheckTest, public ::testing::WithParamInterface<RecurrenceCase> {};
+
+TEST_P(DueCheckDuringARecurrenceEntry, TheAnswerGoesToTheItemItWasGivenFor) {
+    const RecurrenceCase& c = GetParam();
+    world.clock->current = At(4, 23, 59);
+    Open_store({
+        {.collection = "Agenda", .cat = "Work", .title = "call", .itemId = c.item_id, .dateExpiry = At(6, 10, 0),
+         .dateRemind = At(4, 23, 0), .dateNotified = At(4, 23, 0)},
+        {.collection = "Agenda", .cat = "Work", .title = "breakfast", .dateExpiry = At(5, 8, 0)},
+    });
+    auto ticking = std::make_shared<TickingDialogs>();
+    ticking->fake = world.dialogs;
+    ticking->title = QString::fromLatin1(c.asked);
+    ticking->tick = [&] {
+        world.clock->current = At(5, 0, 0).addSecs(60);
+        Check(false);
+    };
+    platform::services().dialogs = ticking;
+    f_calendar* w = Open();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->list_today->count(), 1);
+    Click_line(w->list_today, 0);
+    ASSERT_EQ(w->t_item_title->text(), QStringLiteral("call"));
+    if (*c.typed) world.dialogs->answerInput(QString::fromLatin1(c.typed));
+    else world.dialogs->answerMessage(platform::Answer::Ok);
+    w->findChild<QAction*>(QString::fromLatin1(c.entry))->trigger();
+    platform::services().dialogs = world.dialogs;
+    EXPECT_EQ(w->t_item_title->text(), QStringLiteral("breakfast"));
+    EXPECT_EQ(Field(QStringLiteral("call"), QStringLiteral("item_id")).toString(), QString::fromLatin1(c.after));
+    EXPECT_EQ(Field(QStringLiteral("breakfast"), QStringLiteral("item_id")).toString(), QString());
+    EXPECT_EQ(world.dialogs->messages().size(), *c.typed ? 0 : 1);
+    EXPECT_TRUE(world.dialogs->allAnswered());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    QuestionAndNumberOfDays, DueCheckDuringARecurrenceEntry,
+    ::testing::Values(RecurrenceCase{"m_recurrence_1_week", "ABC", "Setting item recurrence", "", "+7"},
+                      RecurrenceCase{"m_recurrnce_n_days", "", "setting item recurrence", "3", "+3"}));
 
 // The machine sleeps three days over the end of a leap February while the
 // program runs, then its clock is set back an hour. The minute check after the
