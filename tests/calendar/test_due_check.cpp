@@ -432,6 +432,55 @@ TEST_P(DueCheckDuringAQuestion, TheItemAskedAboutIsTheOneActedOn) {
 
 INSTANTIATE_TEST_SUITE_P(DeleteAndDone, DueCheckDuringAQuestion, ::testing::Values(Qt::Key_Delete, Qt::Key_F8));
 
+// The minute's check tells an item while the calendar asks whether to save
+// the edit of another one (the user pressed Escape, or closes the window):
+// the question is asked once, and Yes saves the edit.
+class DueCheckDuringTheSaveQuestion : public DueCheckTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DueCheckDuringTheSaveQuestion, IsAskedOnce) {
+    const bool closing = GetParam();
+    Open_store({
+        {.collection = "Agenda", .cat = "Work", .title = "standup", .dateExpiry = At(4, 9, 30)},
+        {.collection = "Agenda", .cat = "Work", .title = "lunch", .content = "room 4", .dateExpiry = At(4, 12, 0)},
+    });
+    auto ticking = std::make_shared<TickingDialogs>();
+    ticking->fake = world.dialogs;
+    ticking->title = QStringLiteral("Saving changes");
+    ticking->tick = [&] {
+        world.clock->current = At(4, 9, 31);
+        Check(false);
+    };
+    platform::services().dialogs = ticking;
+    f_calendar* w = Open();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->list_today->count(), 2);
+    Click_line(w->list_today, 1);
+    ASSERT_EQ(w->t_item_content->toPlainText(), QStringLiteral("room 4"));
+    w->t_item_content->setFocus();
+    QTest::keyClick(w->t_item_content, Qt::Key_End);
+    QTest::keyClicks(w->t_item_content, QStringLiteral(", bring the slides"));
+    ASSERT_TRUE(w->b_save->isEnabled());
+    world.dialogs->answerMessage(platform::Answer::Ok);   // the notice
+    world.dialogs->answerMessage(platform::Answer::Yes);  // the question
+    if (closing) {
+        w->Frame()->close();
+        QApplication::processEvents();
+    } else {
+        QTest::keyClick(w->t_item_content, Qt::Key_Escape);
+        EXPECT_FALSE(w->b_save->isEnabled());
+    }
+    platform::services().dialogs = world.dialogs;
+    int asked = 0;
+    for (const auto& p : world.dialogs->prompts) asked += p.title == QLatin1String("Saving changes");
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(world.dialogs->messages().first(), QStringLiteral("Events expired or to be reminded: \r\n\r\n- standup"));
+    EXPECT_EQ(Field(QStringLiteral("lunch"), QStringLiteral("item_content")).toString(),
+              QStringLiteral("room 4, bring the slides"));
+    EXPECT_TRUE(world.dialogs->allAnswered());
+}
+
+INSTANTIATE_TEST_SUITE_P(EscapeAndClose, DueCheckDuringTheSaveQuestion, ::testing::Values(false, true));
+
 // Midnight passes while a recurrence entry asks its question, or the number
 // of days, for an item of today's list (listed by its reminder, due in two
 // days): the minute's refresh lists the new day, whose first line is
