@@ -153,8 +153,8 @@ public:
     // The minute refresh calls it.
     void Follow_day_change();
     void Get_item_nr(qint64& item_nr) override;
-    // The item whose changes the edit frame holds, or that the delete, done
-    // or recurrence question names while it is up (0: none): the due check leaves it where
+    // The item whose changes the edit frame holds, or that the delete, done,
+    // recurrence or drop question names while it is up (0: none): the due check leaves it where
     // it stands until the user has answered.
     qint64 Item_under_edit() const;
     void Salva_posizione_non_tagmap_window();
@@ -332,7 +332,7 @@ private:
     // days, the day strip, the edit frame's fields and buttons, its
     // messages, and the view protocol's answer (Get_item_nr).
     qint64 VL_current_item_nr = 0;
-    qint64 item_in_question_ = 0;  // the item a delete, done or recurrence question names while it is up
+    qint64 item_in_question_ = 0;  // the item a delete, done, recurrence or drop question names while it is up
     bool asking_save_ = false;     // the question whether to save the edit is up
     QString VL_edit_mode;
     qint64 VL_item_before_new = 0;

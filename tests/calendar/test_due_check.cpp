@@ -481,6 +481,44 @@ TEST_P(DueCheckDuringTheSaveQuestion, IsAskedOnce) {
 
 INSTANTIATE_TEST_SUITE_P(EscapeAndClose, DueCheckDuringTheSaveQuestion, ::testing::Values(false, true));
 
+// The minute's check comes while the calendar asks whether a weekly item
+// dropped on a later line of its day takes that line's time, and the item
+// falls due in that minute: Yes moves that occurrence to the later time,
+// as without the check, instead of the check moving the series on beneath
+// the question and the drop then finding no item.
+TEST_F(DueCheckTest, AWeeklyItemDroppedWhileItFallsDueTakesTheTimeItWasDroppedOn) {
+    Open_store({
+        {.collection = "Agenda", .cat = "Work", .title = "standup", .itemId = "^+7", .dateExpiry = At(4, 9, 30).addDays(-7),
+         .dateNotified = At(4, 9, 30).addDays(-7)},
+        {.collection = "Agenda", .cat = "Work", .title = "standup", .itemId = "+7", .dateExpiry = At(4, 9, 30)},
+        {.collection = "Agenda", .cat = "Work", .title = "lunch", .dateExpiry = At(4, 12, 0)},
+    });
+    auto ticking = std::make_shared<TickingDialogs>();
+    ticking->fake = world.dialogs;
+    ticking->title = QStringLiteral("Changing the expiration time");
+    ticking->tick = [&] {
+        world.clock->current = At(4, 9, 31);
+        Check(false);
+    };
+    platform::services().dialogs = ticking;
+    f_calendar* w = Open();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->list_today->count(), 2);
+    const qint64 standup =
+        Scalar(QStringLiteral("select item_nr from repos where item_title='standup' and item_id='+7'")).toLongLong();
+    world.dialogs->answerMessage(platform::Answer::Ok);   // the notice
+    world.dialogs->answerMessage(platform::Answer::Yes);  // the question
+    Drag_line(w->list_today, standup, w->list_today->viewport(),
+              w->list_today->visualItemRect(w->list_today->item(1)).center());
+    platform::services().dialogs = world.dialogs;
+    EXPECT_EQ(world.dialogs->messages().first(), QStringLiteral("Events expired or to be reminded: \r\n\r\n- standup"));
+    EXPECT_EQ(Scalar(QStringLiteral("select date_expiry from repos where item_title='standup' and item_id='+7'"))
+                  .toString(),
+              QStringLiteral("2026-03-04 12:00:00"));
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from repos where item_title='standup'")).toInt(), 2);
+    EXPECT_TRUE(world.dialogs->allAnswered());
+}
+
 // Midnight passes while a recurrence entry asks its question, or the number
 // of days, for an item of today's list (listed by its reminder, due in two
 // days): the minute's refresh lists the new day, whose first line is
