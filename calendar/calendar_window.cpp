@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QTableView>
 
@@ -926,10 +927,13 @@ void f_calendar::Form_KeyDown(int& KeyCode, int& Shift) {
 bool f_calendar::Form_Unload(bool may_cancel) {
     if (unloaded_) return true;
     if (b_save->isEnabled() && !GLB_save_without_asking) {
-        const platform::Answer a = platform::msgBox(
-            QStringLiteral("Do you want to save record \"") + t_item_title->text() + QStringLiteral("\"?"),
-            may_cancel ? platform::Buttons::YesNoCancel : platform::Buttons::YesNo, platform::Icon::Question,
-            QStringLiteral("Saving changes"));
+        const platform::Answer a = [&] {
+            const QScopedValueRollback<bool> asking(asking_save_, true);
+            return platform::msgBox(
+                QStringLiteral("Do you want to save record \"") + t_item_title->text() + QStringLiteral("\"?"),
+                may_cancel ? platform::Buttons::YesNoCancel : platform::Buttons::YesNo, platform::Icon::Question,
+                QStringLiteral("Saving changes"));
+        }();
         if (a == platform::Answer::Cancel && may_cancel) return false;
         if (a == platform::Answer::Yes) {
             b_save_Click();

@@ -153,8 +153,8 @@ public:
     // The minute refresh calls it.
     void Follow_day_change();
     void Get_item_nr(qint64& item_nr) override;
-    // The item whose changes the edit frame holds, or that the delete or
-    // done question names while it is up (0: none): the due check leaves it where
+    // The item whose changes the edit frame holds, or that the delete, done,
+    // recurrence or drop question names while it is up (0: none): the due check leaves it where
     // it stands until the user has answered.
     qint64 Item_under_edit() const;
     void Salva_posizione_non_tagmap_window();
@@ -241,8 +241,11 @@ public:
     void m_print_calendar_Click();
     void Random_views_of_expired_items(bool as_map);
     void Open_table_with_item(qint64 item_nr);
-    // Recurrence entries of the popup menu.
+    // Recurrence entries of the popup menu, on the current item.
     void Set_item_recurrence(const QString& code);
+    // The same on the item the user chose the entry for (the current one
+    // when it was chosen), whatever line a refresh selected meanwhile.
+    void Set_item_recurrence(qint64 item_nr, const QString& code);
     void m_recurrnce_n_days_Click();
     void m_remove_recurrence_Click();
 
@@ -329,7 +332,8 @@ private:
     // days, the day strip, the edit frame's fields and buttons, its
     // messages, and the view protocol's answer (Get_item_nr).
     qint64 VL_current_item_nr = 0;
-    qint64 item_in_question_ = 0;  // the item the delete or done question names while it is up
+    qint64 item_in_question_ = 0;  // the item a delete, done, recurrence or drop question names while it is up
+    bool asking_save_ = false;     // the question whether to save the edit is up
     QString VL_edit_mode;
     qint64 VL_item_before_new = 0;
     QDateTime VL_new_item_date;

@@ -244,7 +244,11 @@ void f_calendar::Set_item_recurrence(const QString& code) {
         platform::msgBox(QStringLiteral("Recurrence cannot be set on expired items."));
         return;
     }
-    if (VL_current_item_nr == 0 || Brs(Calendar_item_row(VL_current_item_nr)) == 0) {
+    Set_item_recurrence(VL_current_item_nr, code);
+}
+
+void f_calendar::Set_item_recurrence(qint64 item_nr, const QString& code) {
+    if (item_nr == 0 || Brs(Calendar_item_row(item_nr)) == 0) {
         platform::msgBox(QStringLiteral("Item not found"));
         return;
     }
@@ -254,29 +258,48 @@ void f_calendar::Set_item_recurrence(const QString& code) {
         return;
     }
     if (!id.isEmpty() && !id.startsWith(QLatin1Char('+'))) {
+        // The code goes to the item the question was asked for, also when a
+        // refresh while it is up (the minute's due check) selects another line.
+        const QScopedValueRollback<qint64> asked(item_in_question_, item_nr);
         const platform::Answer a =
             platform::msgBox(QStringLiteral("You will lose the previous value of the 'item_id' field. Continue?"),
                              platform::Buttons::OkCancel, platform::Icon::Question,
                              QStringLiteral("Setting item recurrence"));
         if (a != platform::Answer::Ok) return;
     }
-    Store_recurrence_code(VL_rs->value(QStringLiteral("item_nr")).toLongLong(), code);
+    Store_recurrence_code(item_nr, code);
     Refresh_all_views();
 }
 
 void f_calendar::m_recurrnce_n_days_Click() {
+    // The number of days is for the item current when the entry was chosen.
+    const qint64 item_nr = VL_current_item_nr;
+    // Its expiry as the edit frame shows it while it is current, else as stored.
+    auto expired = [&] {
+        if (item_nr == VL_current_item_nr) return expiryPassed(t_date_exp);
+        const std::optional<CalendarItemDates> dates = Calendar_item_dates(item_nr);
+        return dates && dates->expiry.isValid() && dates->expiry < platform::now();
+    };
     for (;;) {
-        if (expiryPassed(t_date_exp)) {
+        if (expired()) {
             platform::msgBox(QStringLiteral("Recurrence cannot be set on expired items."));
             return;
         }
-        const QString answer =
-            Input_box(QStringLiteral("Number of days?"), QStringLiteral("setting item recurrence"), QStringLiteral("1"));
+        QString answer;
+        {
+            const QScopedValueRollback<qint64> asked(item_in_question_, item_nr);
+            answer = Input_box(QStringLiteral("Number of days?"), QStringLiteral("setting item recurrence"),
+                               QStringLiteral("1"));
+        }
         bool ok = false;
         const double n = answer.trimmed().toDouble(&ok);
         if (ok) {
             if (n >= 1) {
-                Set_item_recurrence(QStringLiteral("+") + answer.trimmed());
+                if (expired()) {
+                    platform::msgBox(QStringLiteral("Recurrence cannot be set on expired items."));
+                    return;
+                }
+                Set_item_recurrence(item_nr, QStringLiteral("+") + answer.trimmed());
                 return;
             }
             continue;

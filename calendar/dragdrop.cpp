@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 
 #include "calendar/calendar_rules.h"
 #include "calendar/calendar_window.h"
@@ -269,6 +270,10 @@ void f_calendar::Drop_item_on_item(qint64 target, bool before) {
     std::optional<QString> new_mark;
     std::optional<QDateTime> new_expiry;
     if (VL_edit_mode.compare(QLatin1String("ins"), Qt::CaseInsensitive) != 0) {
+        // The due check leaves the dragged item where it stands until the
+        // questions are answered: a recurring one falling due meanwhile is
+        // not moved on beneath the drop.
+        const QScopedValueRollback<qint64> asked(item_in_question_, dragged);
         if (mark.compare(target_mark, Qt::CaseInsensitive) != 0) {
             const platform::Answer a = platform::msgBox(
                 QStringLiteral("Do you want to change the 'mark' field from ") + markWords(mark) +

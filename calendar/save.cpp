@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 
 #include "calendar/calendar_rules.h"
 #include "calendar/calendar_window.h"
@@ -29,6 +30,10 @@ void f_calendar::Check_save(bool ask, bool& result) {
     if (List1->isVisible()) List1->hide();
     result = true;
     if (GLB_calendar_saving) return;
+    if (asking_save_) {
+        result = false;
+        return;
+    }
     if (!b_save->isEnabled()) return;  // nothing to save
 
     VL_filling_edit_frame = true;
@@ -44,6 +49,9 @@ void f_calendar::Check_save(bool ask, bool& result) {
     if (ask) {
         // An edit with neither title nor content is dropped without a question.
         bool drop = title.isEmpty() && content.isEmpty();
+        // A refresh while the question is up (the minute's due check) leaves
+        // the edit to the answer instead of asking again.
+        const QScopedValueRollback<bool> asking(asking_save_, true);
         if (!drop)
             drop = platform::msgBox(QStringLiteral("Do you want to save record \"") + title + QStringLiteral("\"?"),
                                     platform::Buttons::YesNo, platform::Icon::Question,

@@ -1,6 +1,7 @@
 // The due-item check as the opening and the minute refresh run it: the notice
 // of newly due items with its sound, told items left quiet, and recurring
 // items advancing to their next occurrence.
+#include <QAction>
 #include <QElapsedTimer>
 #include <ctime>
 #include <functional>
@@ -364,6 +365,29 @@ TEST_F(DueCheckTest, ARecurringItemBeingEditedWhenItFallsDueKeepsTheChanges) {
     EXPECT_TRUE(world.dialogs->allAnswered());
 }
 
+// Dialogs that run a tick (the minute's check) while the question or input
+// box of the given title is up, once, then answer as the fake does.
+struct TickingDialogs : platform::Dialogs {
+    std::shared_ptr<testsupport::FakeDialogs> fake;
+    QString title;
+    std::function<void()> tick;
+    void Tick_on(const QString& t) {
+        if (t == title && tick) std::exchange(tick, nullptr)();
+    }
+    platform::Answer message(const platform::MessageBox& box) override {
+        Tick_on(box.title);
+        return fake->message(box);
+    }
+    QString input(const QString& p, const QString& t, const QString& d) override {
+        Tick_on(t);
+        return fake->input(p, t, d);
+    }
+    QString openFile(const QString& t, const QString& s, const QString& f) override { return fake->openFile(t, s, f); }
+    QString saveFile(const QString& t, const QString& s, const QString& f) override { return fake->saveFile(t, s, f); }
+    QString chooseFolder(const QString& t, const QString& s) override { return fake->chooseFolder(t, s); }
+    std::optional<QColor> chooseColor(const QColor& c) override { return fake->chooseColor(c); }
+};
+
 // The minute's check comes while the calendar asks whether to delete a
 // weekly item, or to set it done, and the item falls due in that minute: the
 // check tells it and leaves the series where it is, and the answer Yes acts
@@ -378,22 +402,9 @@ TEST_P(DueCheckDuringAQuestion, TheItemAskedAboutIsTheOneActedOn) {
         {.collection = "Agenda", .cat = "Work", .title = "standup", .itemId = "+7", .dateExpiry = At(4, 9, 30)},
         {.collection = "Agenda", .cat = "Work", .title = "lunch", .dateExpiry = At(4, 12, 0)},
     });
-    // The minute's tick while the question is up.
-    struct TickingDialogs : platform::Dialogs {
-        std::shared_ptr<testsupport::FakeDialogs> fake;
-        std::function<void()> tick;
-        platform::Answer message(const platform::MessageBox& box) override {
-            if (box.title == QLatin1String("Deleting item") && tick) std::exchange(tick, nullptr)();
-            return fake->message(box);
-        }
-        QString input(const QString& p, const QString& t, const QString& d) override { return fake->input(p, t, d); }
-        QString openFile(const QString& t, const QString& s, const QString& f) override { return fake->openFile(t, s, f); }
-        QString saveFile(const QString& t, const QString& s, const QString& f) override { return fake->saveFile(t, s, f); }
-        QString chooseFolder(const QString& t, const QString& s) override { return fake->chooseFolder(t, s); }
-        std::optional<QColor> chooseColor(const QColor& c) override { return fake->chooseColor(c); }
-    };
     auto ticking = std::make_shared<TickingDialogs>();
     ticking->fake = world.dialogs;
+    ticking->title = QStringLiteral("Deleting item");
     ticking->tick = [&] {
         world.clock->current = At(4, 9, 31);
         Check(false);
@@ -430,6 +441,143 @@ TEST_P(DueCheckDuringAQuestion, TheItemAskedAboutIsTheOneActedOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DeleteAndDone, DueCheckDuringAQuestion, ::testing::Values(Qt::Key_Delete, Qt::Key_F8));
+
+// The minute's check tells an item while the calendar asks whether to save
+// the edit of another one (the user pressed Escape, or closes the window):
+// the question is asked once, and Yes saves the edit.
+class DueCheckDuringTheSaveQuestion : public DueCheckTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DueCheckDuringTheSaveQuestion, IsAskedOnce) {
+    const bool closing = GetParam();
+    Open_store({
+        {.collection = "Agenda", .cat = "Work", .title = "standup", .dateExpiry = At(4, 9, 30)},
+        {.collection = "Agenda", .cat = "Work", .title = "lunch", .content = "room 4", .dateExpiry = At(4, 12, 0)},
+    });
+    auto ticking = std::make_shared<TickingDialogs>();
+    ticking->fake = world.dialogs;
+    ticking->title = QStringLiteral("Saving changes");
+    ticking->tick = [&] {
+        world.clock->current = At(4, 9, 31);
+        Check(false);
+    };
+    platform::services().dialogs = ticking;
+    f_calendar* w = Open();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->list_today->count(), 2);
+    Click_line(w->list_today, 1);
+    ASSERT_EQ(w->t_item_content->toPlainText(), QStringLiteral("room 4"));
+    w->t_item_content->setFocus();
+    QTest::keyClick(w->t_item_content, Qt::Key_End);
+    QTest::keyClicks(w->t_item_content, QStringLiteral(", bring the slides"));
+    ASSERT_TRUE(w->b_save->isEnabled());
+    world.dialogs->answerMessage(platform::Answer::Ok);   // the notice
+    world.dialogs->answerMessage(platform::Answer::Yes);  // the question
+    if (closing) {
+        w->Frame()->close();
+        QApplication::processEvents();
+    } else {
+        QTest::keyClick(w->t_item_content, Qt::Key_Escape);
+        EXPECT_FALSE(w->b_save->isEnabled());
+    }
+    platform::services().dialogs = world.dialogs;
+    int asked = 0;
+    for (const auto& p : world.dialogs->prompts) asked += p.title == QLatin1String("Saving changes");
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(world.dialogs->messages().first(), QStringLiteral("Events expired or to be reminded: \r\n\r\n- standup"));
+    EXPECT_EQ(Field(QStringLiteral("lunch"), QStringLiteral("item_content")).toString(),
+              QStringLiteral("room 4, bring the slides"));
+    EXPECT_TRUE(world.dialogs->allAnswered());
+}
+
+INSTANTIATE_TEST_SUITE_P(EscapeAndClose, DueCheckDuringTheSaveQuestion, ::testing::Values(false, true));
+
+// The minute's check comes while the calendar asks whether a weekly item
+// dropped on a later line of its day takes that line's time, and the item
+// falls due in that minute: Yes moves that occurrence to the later time,
+// as without the check, instead of the check moving the series on beneath
+// the question and the drop then finding no item.
+TEST_F(DueCheckTest, AWeeklyItemDroppedWhileItFallsDueTakesTheTimeItWasDroppedOn) {
+    Open_store({
+        {.collection = "Agenda", .cat = "Work", .title = "standup", .itemId = "^+7", .dateExpiry = At(4, 9, 30).addDays(-7),
+         .dateNotified = At(4, 9, 30).addDays(-7)},
+        {.collection = "Agenda", .cat = "Work", .title = "standup", .itemId = "+7", .dateExpiry = At(4, 9, 30)},
+        {.collection = "Agenda", .cat = "Work", .title = "lunch", .dateExpiry = At(4, 12, 0)},
+    });
+    auto ticking = std::make_shared<TickingDialogs>();
+    ticking->fake = world.dialogs;
+    ticking->title = QStringLiteral("Changing the expiration time");
+    ticking->tick = [&] {
+        world.clock->current = At(4, 9, 31);
+        Check(false);
+    };
+    platform::services().dialogs = ticking;
+    f_calendar* w = Open();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->list_today->count(), 2);
+    const qint64 standup =
+        Scalar(QStringLiteral("select item_nr from repos where item_title='standup' and item_id='+7'")).toLongLong();
+    world.dialogs->answerMessage(platform::Answer::Ok);   // the notice
+    world.dialogs->answerMessage(platform::Answer::Yes);  // the question
+    Drag_line(w->list_today, standup, w->list_today->viewport(),
+              w->list_today->visualItemRect(w->list_today->item(1)).center());
+    platform::services().dialogs = world.dialogs;
+    EXPECT_EQ(world.dialogs->messages().first(), QStringLiteral("Events expired or to be reminded: \r\n\r\n- standup"));
+    EXPECT_EQ(Scalar(QStringLiteral("select date_expiry from repos where item_title='standup' and item_id='+7'"))
+                  .toString(),
+              QStringLiteral("2026-03-04 12:00:00"));
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from repos where item_title='standup'")).toInt(), 2);
+    EXPECT_TRUE(world.dialogs->allAnswered());
+}
+
+// Midnight passes while a recurrence entry asks its question, or the number
+// of days, for an item of today's list (listed by its reminder, due in two
+// days): the minute's refresh lists the new day, whose first line is
+// selected, and the answer still goes to the item it was given for.
+struct RecurrenceCase {
+    const char* entry;
+    const char* item_id;  // the asked-about item's code before
+    const char* asked;    // the title of the question or input box
+    const char* typed;    // the number of days typed, if asked
+    const char* after;    // its code after
+};
+class DueCheckDuringARecurrenceEntry : public DueCheckTest, public ::testing::WithParamInterface<RecurrenceCase> {};
+
+TEST_P(DueCheckDuringARecurrenceEntry, TheAnswerGoesToTheItemItWasGivenFor) {
+    const RecurrenceCase& c = GetParam();
+    world.clock->current = At(4, 23, 59);
+    Open_store({
+        {.collection = "Agenda", .cat = "Work", .title = "call", .itemId = c.item_id, .dateExpiry = At(6, 10, 0),
+         .dateRemind = At(4, 23, 0), .dateNotified = At(4, 23, 0)},
+        {.collection = "Agenda", .cat = "Work", .title = "breakfast", .dateExpiry = At(5, 8, 0)},
+    });
+    auto ticking = std::make_shared<TickingDialogs>();
+    ticking->fake = world.dialogs;
+    ticking->title = QString::fromLatin1(c.asked);
+    ticking->tick = [&] {
+        world.clock->current = At(5, 0, 0).addSecs(60);
+        Check(false);
+    };
+    platform::services().dialogs = ticking;
+    f_calendar* w = Open();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->list_today->count(), 1);
+    Click_line(w->list_today, 0);
+    ASSERT_EQ(w->t_item_title->text(), QStringLiteral("call"));
+    if (*c.typed) world.dialogs->answerInput(QString::fromLatin1(c.typed));
+    else world.dialogs->answerMessage(platform::Answer::Ok);
+    w->findChild<QAction*>(QString::fromLatin1(c.entry))->trigger();
+    platform::services().dialogs = world.dialogs;
+    EXPECT_EQ(w->t_item_title->text(), QStringLiteral("breakfast"));
+    EXPECT_EQ(Field(QStringLiteral("call"), QStringLiteral("item_id")).toString(), QString::fromLatin1(c.after));
+    EXPECT_EQ(Field(QStringLiteral("breakfast"), QStringLiteral("item_id")).toString(), QString());
+    EXPECT_EQ(world.dialogs->messages().size(), *c.typed ? 0 : 1);
+    EXPECT_TRUE(world.dialogs->allAnswered());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    QuestionAndNumberOfDays, DueCheckDuringARecurrenceEntry,
+    ::testing::Values(RecurrenceCase{"m_recurrence_1_week", "ABC", "Setting item recurrence", "", "+7"},
+                      RecurrenceCase{"m_recurrnce_n_days", "", "setting item recurrence", "3", "+3"}));
 
 // The machine sleeps three days over the end of a leap February while the
 // program runs, then its clock is set back an hour. The minute check after the
