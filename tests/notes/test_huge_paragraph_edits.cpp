@@ -239,3 +239,40 @@ TEST_F(HugeParagraphEdits, TheTreeSavesAnEditInTheMiddleExactlyWithoutShowingItA
     std::printf("tree saved in %.0f ms; one showing takes %.0f ms\n", save, once);
     EXPECT_LT(save, 0.5 * once);
 }
+
+// A save in another window refreshes the tree: it put its long content back
+// into the box each time, a freeze as long as showing it, with the cursor and
+// the view sent back to the start.
+TEST_F(HugeParagraphEdits, ASaveElsewhereLeavesTheTreesLongParagraphWhereTheUserWas) {
+    const QString text = One_paragraph(1000000);
+    Open_store({{.collection = "Agenda", .cat = "Work", .title = "dump"},
+                {.collection = "Agenda", .cat = "Home", .title = "paint", .content = "buy white"}});
+    const qint64 dump = Item_nr_of(QStringLiteral("dump"));
+    Sql(QStringLiteral("update repos set item_content=? where item_nr=?"), {text, dump});
+    f_tree* tree = Open_tree_on(dump);
+    ASSERT_NE(tree, nullptr);
+    QPlainTextEdit* box = tree->Edit_box;
+    Put_cursor(box, text.size() / 2);
+    box->ensureCursorVisible();
+    Settle();
+    const int scrolled = box->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+
+    f_edit* e = Open_editor(Item_nr_of(QStringLiteral("paint")));
+    ASSERT_NE(e, nullptr);
+    Settle();
+    Type(e->t_testo, QStringLiteral(" and blue"));
+    const double t = Cpu_ms();
+    QTest::keyClick(e->t_testo, Qt::Key_F12);
+    Settle();
+    const double save = Cpu_ms() - t;
+    EXPECT_EQ(Field(Item_nr_of(QStringLiteral("paint")), QStringLiteral("item_content")),
+              QStringLiteral("buy white and blue"));
+    EXPECT_EQ(box->textCursor().position(), text.size() / 2);
+    EXPECT_EQ(box->verticalScrollBar()->value(), scrolled);
+    EXPECT_EQ(Box_text(box), text);
+
+    const double once = One_showing_ms(box, text);
+    std::printf("saved beside the tree in %.0f ms; one showing takes %.0f ms\n", save, once);
+    EXPECT_LT(save, 0.5 * once);
+}
