@@ -197,6 +197,10 @@ void f_tree::Form_Load() {
     Fit_form_in_main_window(Frame());
     if (frame_) frame_->show();
     else show();
+    // The window has its final size now: the controls take theirs before the
+    // content box gets a text, which is laid out once, at the box's size (a
+    // long content takes a second a megabyte each time it is laid out).
+    Layout_tree_window();
     TreeView1->setFocus(Qt::OtherFocusReason);
     Set_box_text(QString());
     if (GLB_select_item_nr != 0) {
@@ -206,8 +210,6 @@ void f_tree::Form_Load() {
     }
     Tree_content_changed = false;
     Tree_loading = false;
-    // The window took its final size while it was loading.
-    Layout_tree_window();
     Set_hourglass(false);
 }
 
@@ -523,7 +525,13 @@ void f_tree::Tree_node_click(QTreeWidgetItem* node) {
     GLB_idle_seconds = 0;
     int slot = 0;
     Load_tree_children(node, slot);
-    Set_box_text(QString());
+    const QString key = Key_of(node);
+    // The item the box shows already (a refresh after a save) keeps its text
+    // where it still holds the stored one, with the user's cursor and scroll
+    // place: a long content takes a second a megabyte to lay out again.
+    const qint64 shown_item = Tree_item_nr;
+    const bool same_item = shown_item != 0 && key == Item_node_key(shown_item).toLower();
+    if (!same_item) Set_box_text(QString());
     Tree_content_changed = false;
     Tree_item_nr = 0;
     Tree_category.clear();
@@ -531,7 +539,6 @@ void f_tree::Tree_node_click(QTreeWidgetItem* node) {
     Tree_slot = Tag_of(node).toInt();
     Tree_collection = Tree_slot >= 1 && Tree_slot <= kCollectionSlots ? GLB_coll_name[Tree_slot] : QString();
     m_sticky_note->setVisible(false);
-    const QString key = Key_of(node);
     Note_item row;
     bool have_row = false;
     switch (Tree_node_kind_of(key)) {
@@ -548,10 +555,13 @@ void f_tree::Tree_node_click(QTreeWidgetItem* node) {
         }
         if (Read_note_item(nr, row)) {
             have_row = true;
-            Set_box_text(Text_for_box(row.content));
+            const QString shown = Text_for_box(row.content);
+            if (!same_item || Box_text(Edit_box) != Text_as_box_holds(shown)) Set_box_text(shown);
             Tree_content_changed = false;
             Tree_item_nr = row.item_nr;
             Tree_category = row.cat;
+        } else if (same_item) {
+            Set_box_text(QString());
         }
         if (TreeView1->isVisible()) TreeView1->setFocus(Qt::OtherFocusReason);
         break;

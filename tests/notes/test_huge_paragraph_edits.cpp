@@ -4,10 +4,13 @@
 // the expected text, with no line end the user never typed.
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
+#include <QScrollBar>
 #include <QTextCursor>
 
 #include "platform/text_box.h"
 #include "notes/pad.h"
+#include "notes/tree_window.h"
 #include "store/view_protocol.h"
 #include "tests/notes/navigation_world.h"
 
@@ -28,6 +31,18 @@ protected:
             text += alphabet.at((x >> 16) % alphabet.size());
         }
         return text;
+    }
+    // Keys typing each character of text, as a keyboard layout of the
+    // user's language sends them (emoji and right-to-left letters too).
+    static void Type_keys(QPlainTextEdit* box, const QString& text) {
+        for (int i = 0; i < text.size(); ++i) {
+            const int n = text.at(i).isHighSurrogate() ? 2 : 1;
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text.mid(i, n));
+            QCoreApplication::sendEvent(box, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, text.mid(i, n));
+            QCoreApplication::sendEvent(box, &release);
+            i += n - 1;
+        }
     }
     static void Put_cursor(QPlainTextEdit* box, int position) {
         QTextCursor c = box->textCursor();
@@ -138,4 +153,126 @@ TEST_F(HugeParagraphEdits, ThePadShowsALongParagraphInOneLayingOut) {
     std::printf("pad opened in %.0f ms; one showing takes %.0f ms\n", open, once);
     // Twice the time before the mend; the bound leaves room for a busy machine.
     EXPECT_LT(open, 1.35 * once);
+}
+
+namespace {
+
+// The tree opened on an item, as the other views open it.
+f_tree* Open_tree_on(qint64 item) {
+    GLB_colcat.clear();
+    GLB_select_item_nr = item;
+    Show_single_view(ViewKind::Tree);
+    Settle();
+    return static_cast<f_tree*>(Single_view(ViewKind::Tree));
+}
+
+// The processor time of one showing of text in a box of the size and font of like.
+double One_showing_ms(const QPlainTextEdit* like, const QString& text) {
+    QPlainTextEdit box;
+    box.setFont(like->font());
+    box.setVerticalScrollBarPolicy(like->verticalScrollBarPolicy());
+    box.resize(like->size());
+    box.show();
+    Settle();
+    const double t = Cpu_ms();
+    Set_box_long_plain_text(&box, text);
+    Settle();
+    return Cpu_ms() - t;
+}
+
+}  // namespace
+
+// The tree put the content into its box before the window took its size and
+// laid it out again when it did: twice the time of one showing of it.
+TEST_F(HugeParagraphEdits, TheTreeOpensOnALongParagraphInOneLayingOut) {
+    const QString text = One_paragraph(1000000);
+    Open_store({{.collection = "Agenda", .cat = "Work", .title = "dump"}});
+    const qint64 dump = Item_nr_of(QStringLiteral("dump"));
+    Sql(QStringLiteral("update repos set item_content=? where item_nr=?"), {text, dump});
+    const double t = Cpu_ms();
+    f_tree* tree = Open_tree_on(dump);
+    const double open = Cpu_ms() - t;
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->Tree_item_nr, dump);
+    EXPECT_EQ(Box_text(tree->Edit_box), text);
+    const double once = One_showing_ms(tree->Edit_box, text);
+    std::printf("tree opened in %.0f ms; one showing takes %.0f ms\n", open, once);
+    EXPECT_LT(open, 1.45 * once);
+}
+
+// A save from the tree put the saved text back into its box, laying it out
+// once more and sending the cursor and the view to the start. The stored
+// text is exactly what was typed in the middle of the paragraph.
+TEST_F(HugeParagraphEdits, TheTreeSavesAnEditInTheMiddleExactlyWithoutShowingItAgain) {
+    const QString text = One_paragraph(1000000);
+    Open_store({{.collection = "Agenda", .cat = "Work", .title = "dump"}});
+    const qint64 dump = Item_nr_of(QStringLiteral("dump"));
+    Sql(QStringLiteral("update repos set item_content=? where item_nr=?"), {text, dump});
+    f_tree* tree = Open_tree_on(dump);
+    ASSERT_NE(tree, nullptr);
+    QPlainTextEdit* box = tree->Edit_box;
+    box->setFocus();
+    const int middle = text.size() / 2;
+    Put_cursor(box, middle);
+    Type_keys(box, QStringLiteral("\u00E9\u05D0"));
+    QTest::keyClick(box, Qt::Key_Backspace);
+    Type_keys(box, QStringLiteral("\U0001F600'%_*"));
+    const QString expected = text.left(middle) + QStringLiteral("\u00E9\U0001F600'%_*") + text.mid(middle);
+    Settle();
+    const int cursor = box->textCursor().position();
+    const int scrolled = box->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+
+    const double t = Cpu_ms();
+    QTest::keyClick(box, Qt::Key_F12);
+    Settle();
+    const double save = Cpu_ms() - t;
+    EXPECT_EQ(Field(dump, QStringLiteral("item_content")), expected);
+    EXPECT_EQ(Scalar(QStringLiteral("select hex(item_content) from repos where item_nr=?"), {dump}).toString(),
+              QString::fromLatin1(expected.toUtf8().toHex().toUpper()));
+    EXPECT_EQ(Box_text(box), expected);
+    EXPECT_FALSE(tree->Tree_content_changed);
+    EXPECT_EQ(box->textCursor().position(), cursor);
+    EXPECT_EQ(box->verticalScrollBar()->value(), scrolled);
+
+    const double once = One_showing_ms(box, expected);
+    std::printf("tree saved in %.0f ms; one showing takes %.0f ms\n", save, once);
+    EXPECT_LT(save, 0.5 * once);
+}
+
+// A save in another window refreshes the tree: it put its long content back
+// into the box each time, a freeze as long as showing it, with the cursor and
+// the view sent back to the start.
+TEST_F(HugeParagraphEdits, ASaveElsewhereLeavesTheTreesLongParagraphWhereTheUserWas) {
+    const QString text = One_paragraph(1000000);
+    Open_store({{.collection = "Agenda", .cat = "Work", .title = "dump"},
+                {.collection = "Agenda", .cat = "Home", .title = "paint", .content = "buy white"}});
+    const qint64 dump = Item_nr_of(QStringLiteral("dump"));
+    Sql(QStringLiteral("update repos set item_content=? where item_nr=?"), {text, dump});
+    f_tree* tree = Open_tree_on(dump);
+    ASSERT_NE(tree, nullptr);
+    QPlainTextEdit* box = tree->Edit_box;
+    Put_cursor(box, text.size() / 2);
+    box->ensureCursorVisible();
+    Settle();
+    const int scrolled = box->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+
+    f_edit* e = Open_editor(Item_nr_of(QStringLiteral("paint")));
+    ASSERT_NE(e, nullptr);
+    Settle();
+    Type(e->t_testo, QStringLiteral(" and blue"));
+    const double t = Cpu_ms();
+    QTest::keyClick(e->t_testo, Qt::Key_F12);
+    Settle();
+    const double save = Cpu_ms() - t;
+    EXPECT_EQ(Field(Item_nr_of(QStringLiteral("paint")), QStringLiteral("item_content")),
+              QStringLiteral("buy white and blue"));
+    EXPECT_EQ(box->textCursor().position(), text.size() / 2);
+    EXPECT_EQ(box->verticalScrollBar()->value(), scrolled);
+    EXPECT_EQ(Box_text(box), text);
+
+    const double once = One_showing_ms(box, text);
+    std::printf("saved beside the tree in %.0f ms; one showing takes %.0f ms\n", save, once);
+    EXPECT_LT(save, 0.5 * once);
 }
