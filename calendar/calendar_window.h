@@ -333,7 +333,7 @@ private:
     // messages, and the view protocol's answer (Get_item_nr).
     qint64 VL_current_item_nr = 0;
     qint64 item_in_question_ = 0;  // the item a delete, done, recurrence or drop question names while it is up
-    bool asking_save_ = false;     // the question whether to save the edit is up
+    bool asking_save_ = false;     // a save of the edit asks or tells the user something
     QString VL_edit_mode;
     qint64 VL_item_before_new = 0;
     QDateTime VL_new_item_date;

@@ -35,6 +35,10 @@ void f_calendar::Check_save(bool ask, bool& result) {
         return;
     }
     if (!b_save->isEnabled()) return;  // nothing to save
+    // A refresh while this save asks or tells the user anything (the
+    // minute's due check) leaves the edit to this save instead of asking
+    // again on top of it.
+    const QScopedValueRollback<bool> asking(asking_save_, true);
 
     VL_filling_edit_frame = true;
     t_item_title->setText(t_item_title->text().trimmed());
@@ -49,9 +53,6 @@ void f_calendar::Check_save(bool ask, bool& result) {
     if (ask) {
         // An edit with neither title nor content is dropped without a question.
         bool drop = title.isEmpty() && content.isEmpty();
-        // A refresh while the question is up (the minute's due check) leaves
-        // the edit to the answer instead of asking again.
-        const QScopedValueRollback<bool> asking(asking_save_, true);
         if (!drop)
             drop = platform::msgBox(QStringLiteral("Do you want to save record \"") + title + QStringLiteral("\"?"),
                                     platform::Buttons::YesNo, platform::Icon::Question,

@@ -491,6 +491,41 @@ TEST_P(DueCheckDuringTheSaveQuestion, IsAskedOnce) {
 
 INSTANTIATE_TEST_SUITE_P(EscapeAndClose, DueCheckDuringTheSaveQuestion, ::testing::Values(false, true));
 
+// The minute's check tells an item while a save asks whether to replace an
+// item of the same title: the save goes on with the answer, and the refresh
+// asks nothing about the edit on top of it.
+TEST_F(DueCheckTest, ADueItemDuringTheReplaceQuestionAsksNothingMore) {
+    Open_store({
+        {.collection = "Agenda", .cat = "Work", .title = "standup", .dateExpiry = At(4, 9, 30)},
+        {.collection = "Agenda", .cat = "Work", .title = "lunch", .content = "room 4", .dateExpiry = At(5, 0, 0)},
+    });
+    auto ticking = std::make_shared<TickingDialogs>();
+    ticking->fake = world.dialogs;
+    ticking->title = QStringLiteral("Saving last changes");
+    ticking->tick = [&] {
+        world.clock->current = At(4, 9, 31);
+        Check(false);
+    };
+    platform::services().dialogs = ticking;
+    f_calendar* w = Open();
+    ASSERT_NE(w, nullptr);
+    w->b_add->click();
+    w->t_date_exp->setValue(At(5, 15, 0));
+    w->t_cat->setText(QStringLiteral("Work"));
+    QTest::keyClicks(w->t_item_title, QStringLiteral("lunch"));
+    QTest::keyClicks(w->t_item_content, QStringLiteral("room 5"));
+    world.dialogs->answerMessage(platform::Answer::Ok);   // the notice
+    world.dialogs->answerMessage(platform::Answer::Yes);  // replace it
+    w->b_save->click();
+    platform::services().dialogs = world.dialogs;
+    int asked = 0;
+    for (const auto& p : world.dialogs->prompts) asked += p.title == QLatin1String("Saving changes");
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from repos where item_title='lunch'")).toInt(), 1);
+    EXPECT_EQ(Field(QStringLiteral("lunch"), QStringLiteral("item_content")).toString(), QStringLiteral("room 5"));
+    EXPECT_TRUE(world.dialogs->allAnswered());
+}
+
 // The minute's check comes while the calendar asks whether a weekly item
 // dropped on a later line of its day takes that line's time, and the item
 // falls due in that minute: Yes moves that occurrence to the later time,
