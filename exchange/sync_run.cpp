@@ -521,6 +521,11 @@ void f_sync::Esegui() {
         } catch (const platform::Error&) {
         }
         if (!whole) throw Not_our_database(VL_foreign_database);
+        // A store of the older shape has no reference dates: it takes the
+        // field, as every database the program opens does, so that its items
+        // are compared and copied like any other's.
+        if (!foreign->fieldNames(QStringLiteral("repos")).contains(QStringLiteral("date_ref"), Qt::CaseInsensitive))
+            foreign->addField(QStringLiteral("repos"), QStringLiteral("date_ref"), QStringLiteral("DATETIME"));
     } catch (const std::exception& e) {
         Show_error(e);
         closing();

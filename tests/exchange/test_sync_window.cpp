@@ -942,3 +942,37 @@ TEST_F(SyncWindow, DriftedCopiesMeetAndASecondRunFindsNothingLeftToDo) {
     EXPECT_LT(timer.elapsed(), 10000);
     EXPECT_EQ(GLB_db->scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
 }
+
+// A store written before items had a reference date holds no date_ref field:
+// its items are synchronised like any other's, and the foreign file takes the
+// field as every file the program opens does.
+TEST_F(SyncWindow, AForeignStoreOfTheOlderShapeWithoutReferenceDatesIsSynchronised) {
+    const QString foreign = makeForeign({{.collection = "Agenda", .cat = "Work", .title = "old foreign", .content = "f"},
+                                         {.collection = "Agenda", .cat = "Work", .title = "both", .content = "old"}});
+    {
+        auto db = platform::Database::open(foreign);
+        db->execute(QStringLiteral("create table old_repos as select item_nr, collection, cat, mark, item_id, seq, "
+                                   "item_title, item_content, date_expiry, date_remind, date_notified from repos"));
+        db->execute(QStringLiteral("drop table repos"));
+        db->execute(QStringLiteral("alter table old_repos rename to repos"));
+    }
+    ASSERT_FALSE(platform::Database::open(foreign)->fieldNames(QStringLiteral("repos")).contains(QStringLiteral("date_ref")));
+    openLocal({{.collection = "Agenda", .cat = "Work", .title = "local only", .content = "l"},
+               {.collection = "Agenda", .cat = "Work", .title = "both", .content = "new"}},
+              foreign);
+    f_sync* w = openWindow();
+    ASSERT_NE(w, nullptr);
+    answer({Answer::Yes,               // import "old foreign"
+            Answer::No, Answer::Yes,   // "both" in pass A: local to foreign
+            Answer::Yes,               // export "local only"
+            Answer::Ok, Answer::Ok});  // summary, end
+    synchronize(w);
+    const QStringList m = world.dialogs->messages();
+    ASSERT_EQ(m.size(), 6) << m.join(QStringLiteral("\n----\n")).toStdString();
+    EXPECT_TRUE(m[0].contains(QStringLiteral("old foreign"))) << m[0].toStdString();
+    EXPECT_EQ(m[4], summary(QStringLiteral("Agenda"), 1, 1, 0, 1));
+    EXPECT_EQ(m[5], kTerminated);
+    const QStringList both = {"Agenda/both=new", "Agenda/local only=l", "Agenda/old foreign=f"};
+    EXPECT_EQ(localItems(), both);
+    EXPECT_EQ(foreignItems(), both);
+}
