@@ -29,6 +29,11 @@ protected:
         Check_expired_items(flag);
         QApplication::processEvents();
     }
+    // The minute's check, the clock at t.
+    void Check_at(const QDateTime& t) {
+        world.clock->current = t;
+        Check(false);
+    }
     QVariant Field(const QString& title, const QString& field) {
         return Scalar(QStringLiteral("select ") + field + QStringLiteral(" from repos where item_title=? "
                                                                          "order by item_nr desc"),
@@ -388,6 +393,16 @@ struct TickingDialogs : platform::Dialogs {
     std::optional<QColor> chooseColor(const QColor& c) override { return fake->chooseColor(c); }
 };
 
+// Puts in place dialogs that run tick once while the question or box of the
+// given title is up (the minute's check coming then), answering as fake does.
+void Tick_during(const std::shared_ptr<testsupport::FakeDialogs>& fake, const QString& title, std::function<void()> tick) {
+    auto ticking = std::make_shared<TickingDialogs>();
+    ticking->fake = fake;
+    ticking->title = title;
+    ticking->tick = std::move(tick);
+    platform::services().dialogs = ticking;
+}
+
 // The minute's check comes while the calendar asks whether to delete a
 // weekly item, or to set it done, and the item falls due in that minute: the
 // check tells it and leaves the series where it is, and the answer Yes acts
@@ -402,14 +417,7 @@ TEST_P(DueCheckDuringAQuestion, TheItemAskedAboutIsTheOneActedOn) {
         {.collection = "Agenda", .cat = "Work", .title = "standup", .itemId = "+7", .dateExpiry = At(4, 9, 30)},
         {.collection = "Agenda", .cat = "Work", .title = "lunch", .dateExpiry = At(4, 12, 0)},
     });
-    auto ticking = std::make_shared<TickingDialogs>();
-    ticking->fake = world.dialogs;
-    ticking->title = QStringLiteral("Deleting item");
-    ticking->tick = [&] {
-        world.clock->current = At(4, 9, 31);
-        Check(false);
-    };
-    platform::services().dialogs = ticking;
+    Tick_during(world.dialogs, QStringLiteral("Deleting item"), [&] { Check_at(At(4, 9, 31)); });
     f_calendar* w = Open();
     ASSERT_NE(w, nullptr);
     ASSERT_EQ(w->list_today->count(), 2);
@@ -453,14 +461,7 @@ TEST_P(DueCheckDuringTheSaveQuestion, IsAskedOnce) {
         {.collection = "Agenda", .cat = "Work", .title = "standup", .dateExpiry = At(4, 9, 30)},
         {.collection = "Agenda", .cat = "Work", .title = "lunch", .content = "room 4", .dateExpiry = At(4, 12, 0)},
     });
-    auto ticking = std::make_shared<TickingDialogs>();
-    ticking->fake = world.dialogs;
-    ticking->title = QStringLiteral("Saving changes");
-    ticking->tick = [&] {
-        world.clock->current = At(4, 9, 31);
-        Check(false);
-    };
-    platform::services().dialogs = ticking;
+    Tick_during(world.dialogs, QStringLiteral("Saving changes"), [&] { Check_at(At(4, 9, 31)); });
     f_calendar* w = Open();
     ASSERT_NE(w, nullptr);
     ASSERT_EQ(w->list_today->count(), 2);
@@ -499,14 +500,7 @@ TEST_F(DueCheckTest, ADueItemDuringTheReplaceQuestionAsksNothingMore) {
         {.collection = "Agenda", .cat = "Work", .title = "standup", .dateExpiry = At(4, 9, 30)},
         {.collection = "Agenda", .cat = "Work", .title = "lunch", .content = "room 4", .dateExpiry = At(5, 0, 0)},
     });
-    auto ticking = std::make_shared<TickingDialogs>();
-    ticking->fake = world.dialogs;
-    ticking->title = QStringLiteral("Saving last changes");
-    ticking->tick = [&] {
-        world.clock->current = At(4, 9, 31);
-        Check(false);
-    };
-    platform::services().dialogs = ticking;
+    Tick_during(world.dialogs, QStringLiteral("Saving last changes"), [&] { Check_at(At(4, 9, 31)); });
     f_calendar* w = Open();
     ASSERT_NE(w, nullptr);
     w->b_add->click();
@@ -538,14 +532,7 @@ TEST_F(DueCheckTest, AWeeklyItemDroppedWhileItFallsDueTakesTheTimeItWasDroppedOn
         {.collection = "Agenda", .cat = "Work", .title = "standup", .itemId = "+7", .dateExpiry = At(4, 9, 30)},
         {.collection = "Agenda", .cat = "Work", .title = "lunch", .dateExpiry = At(4, 12, 0)},
     });
-    auto ticking = std::make_shared<TickingDialogs>();
-    ticking->fake = world.dialogs;
-    ticking->title = QStringLiteral("Changing the expiration time");
-    ticking->tick = [&] {
-        world.clock->current = At(4, 9, 31);
-        Check(false);
-    };
-    platform::services().dialogs = ticking;
+    Tick_during(world.dialogs, QStringLiteral("Changing the expiration time"), [&] { Check_at(At(4, 9, 31)); });
     f_calendar* w = Open();
     ASSERT_NE(w, nullptr);
     ASSERT_EQ(w->list_today->count(), 2);
@@ -585,14 +572,7 @@ TEST_P(DueCheckDuringARecurrenceEntry, TheAnswerGoesToTheItemItWasGivenFor) {
          .dateRemind = At(4, 23, 0), .dateNotified = At(4, 23, 0)},
         {.collection = "Agenda", .cat = "Work", .title = "breakfast", .dateExpiry = At(5, 8, 0)},
     });
-    auto ticking = std::make_shared<TickingDialogs>();
-    ticking->fake = world.dialogs;
-    ticking->title = QString::fromLatin1(c.asked);
-    ticking->tick = [&] {
-        world.clock->current = At(5, 0, 0).addSecs(60);
-        Check(false);
-    };
-    platform::services().dialogs = ticking;
+    Tick_during(world.dialogs, QString::fromLatin1(c.asked), [&] { Check_at(At(5, 0, 0).addSecs(60)); });
     f_calendar* w = Open();
     ASSERT_NE(w, nullptr);
     ASSERT_EQ(w->list_today->count(), 1);

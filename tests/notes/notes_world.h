@@ -55,6 +55,15 @@ inline void Settle() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// The tree opened on an item, as the other views open it.
+inline f_tree* Open_tree_on(qint64 item) {
+    GLB_colcat.clear();
+    GLB_select_item_nr = item;
+    Show_single_view(ViewKind::Tree);
+    Settle();
+    return static_cast<f_tree*>(Single_view(ViewKind::Tree));
+}
+
 class NotesTest : public ::testing::Test {
 protected:
     void TearDown() override {

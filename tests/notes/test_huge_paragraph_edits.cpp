@@ -157,15 +157,6 @@ TEST_F(HugeParagraphEdits, ThePadShowsALongParagraphInOneLayingOut) {
 
 namespace {
 
-// The tree opened on an item, as the other views open it.
-f_tree* Open_tree_on(qint64 item) {
-    GLB_colcat.clear();
-    GLB_select_item_nr = item;
-    Show_single_view(ViewKind::Tree);
-    Settle();
-    return static_cast<f_tree*>(Single_view(ViewKind::Tree));
-}
-
 // The processor time of one showing of text in a box of the size and font of like.
 double One_showing_ms(const QPlainTextEdit* like, const QString& text) {
     QPlainTextEdit box;

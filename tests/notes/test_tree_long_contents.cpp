@@ -21,13 +21,6 @@ protected:
         return Repeated_to_megabytes(
             QStringLiteral("08:00:01 INFO request handled \U0001F600 \u05E9\u05DC\u05D5\u05DD path=/a?x=1\r\n"), megabytes);
     }
-    f_tree* Open_tree_on(qint64 item) {
-        GLB_colcat.clear();
-        GLB_select_item_nr = item;
-        Show_single_view(ViewKind::Tree);
-        Settle();
-        return static_cast<f_tree*>(Single_view(ViewKind::Tree));
-    }
     static void Click(f_tree* t, QTreeWidgetItem* node) {
         const QRect r = t->TreeView1->visualItemRect(node);
         QTest::mouseClick(t->TreeView1->viewport(), Qt::LeftButton, {}, r.center());
