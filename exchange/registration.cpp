@@ -9,10 +9,9 @@
 #include "store/view_registry.h"
 
 void Register_exchange() {
-    Register_view_factory(ViewKind::Sync, [] {
-        if (f_sync* running = f_sync::Running_window()) return static_cast<View*>(running);
-        return static_cast<View*>(new f_sync());
-    });
+    // A window that stays open during its run stays registered: the
+    // registry hands it out again instead of asking for a new one.
+    Register_view_factory(ViewKind::Sync, [] { return static_cast<View*>(new f_sync()); });
     Install_command(CommandId::ExportCsv, [] { Export_csv(); });
     Install_command(CommandId::ImportCsv, [] { Import_csv(); });
     StartupHooks hooks;

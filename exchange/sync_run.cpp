@@ -469,7 +469,6 @@ void f_sync::Esegui() {
     }
 
     running_ = true;
-    running_window_ = this;
     const QPointer<f_sync> self(this);
     std::unique_ptr<platform::Database> foreign;
     auto closing = [&] {
@@ -479,7 +478,6 @@ void f_sync::Esegui() {
         platform::msgBox(QStringLiteral("Synchronization terminated."));
         if (self) {
             running_ = false;
-            running_window_ = nullptr;
             setEnabled(true);
         }
     };
@@ -524,8 +522,7 @@ void f_sync::Esegui() {
         // A store of the older shape has no reference dates: it takes the
         // field, as every database the program opens does, so that its items
         // are compared and copied like any other's.
-        if (!foreign->fieldNames(QStringLiteral("repos")).contains(QStringLiteral("date_ref"), Qt::CaseInsensitive))
-            foreign->addField(QStringLiteral("repos"), QStringLiteral("date_ref"), QStringLiteral("DATETIME"));
+        Ensure_date_ref_field(*foreign);
     } catch (const std::exception& e) {
         Show_error(e);
         closing();

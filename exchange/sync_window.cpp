@@ -141,11 +141,7 @@ void f_sync::Place(QWidget* control, double left, double top, double width, doub
                          platform::twipsToPixels(height));
 }
 
-void f_sync::Load() {
-    // The running window, opened again: it only comes forward.
-    if (running_) return;
-    Form_Load();
-}
+void f_sync::Load() { Form_Load(); }
 
 void f_sync::Form_Load() {
     loading_ = true;

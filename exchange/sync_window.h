@@ -34,11 +34,6 @@ public:
     static constexpr double kDesignWidth = 10065;
     static constexpr double kDesignHeight = 5175;
 
-    // The window whose synchronisation is running, if any: a command that
-    // closes the views leaves it open, and opening the window again brings it
-    // forward instead of making a second one.
-    static f_sync* Running_window() { return running_window_.data(); }
-
     ViewKind kind() const override { return ViewKind::Sync; }
     void Load() override;
     void Unload() override;
@@ -98,7 +93,6 @@ private:
     // The user was told that the run keeps the window; the other closes of
     // the same command say nothing more.
     bool told_running_ = false;
-    static inline QPointer<f_sync> running_window_;
 };
 
 // True when the two paths name one file (canonical path, then device and inode).

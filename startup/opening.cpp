@@ -460,10 +460,14 @@ void startSession(Call& c, const QElapsedTimer& since_start) {
 
 void Ensure_date_ref_field() {
     if (!GLB_db || !GLB_db->isOpen()) throw platform::Error(3420, QStringLiteral("Object invalid or no longer set."));
+    Ensure_date_ref_field(*GLB_db);
+}
+
+void Ensure_date_ref_field(platform::Database& db) {
     // The field names alone: the rows are not read.
-    for (const QString& field : GLB_db->fieldNames(QStringLiteral("repos")))
+    for (const QString& field : db.fieldNames(QStringLiteral("repos")))
         if (field.compare(QLatin1String("date_ref"), Qt::CaseInsensitive) == 0) return;
-    GLB_db->addField(QStringLiteral("repos"), QStringLiteral("date_ref"), QStringLiteral("DATETIME"));
+    db.addField(QStringLiteral("repos"), QStringLiteral("date_ref"), QStringLiteral("DATETIME"));
 }
 
 bool Backup_due(const QString& db_path) {

@@ -38,6 +38,8 @@ Opening_result Open_database_and_main_window(bool use_command_line);
 // Adds the field date_ref (a date) as the last field of repos when it is missing.
 // Needs the connection in GLB_db.
 void Ensure_date_ref_field();
+// The same on another connection (a synchronisation's foreign file).
+void Ensure_date_ref_field(platform::Database& db);
 
 // A backup is due when "<db>.old" is missing or was written 12 hours or more
 // before now.

@@ -200,7 +200,7 @@ void form_nf::Form_Load() {
         // window would run off the bottom of the screen.
         const bool under_toolbar = mainWindowShown();
         const double below_toolbar = under_toolbar ? Usable_screen_height() - topUnderToolbar() : Usable_screen_height();
-        if (win_h > Usable_screen_height() || win_h > below_toolbar) {
+        if (win_h > below_toolbar) {  // below_toolbar is never more than the screen
             nf_fitted = true;
             if (win_h > Usable_screen_height())
                 win_h = under_toolbar ? usableViewHeight() : Usable_screen_height() - frameExtraH();

@@ -347,7 +347,7 @@ void form_fs::Form_KeyDown(int key, Qt::KeyboardModifiers mods) {
     if (key == Qt::Key_C) return Crop_picture();
     if (key == Qt::Key_M) {
         if (slides) {
-            GLB_autom = 0;
+            Stop_advance();
             m_resume_manual_Click();
         }
         return;

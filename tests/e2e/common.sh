@@ -36,6 +36,24 @@ e2e_set_params() {
   done
 }
 
+# e2e_drifted_sync_pair local foreign
+# Two drifted copies of a user's collection, for a synchronisation that takes
+# some seconds: both hold the same 20,000 items of Agenda, the foreign one's
+# titles are changed behind the program's back and it holds two collections
+# more; the local one is set to synchronise with it, overwriting both ways.
+e2e_drifted_sync_pair() {
+  local a="$1" b="$2" db
+  for db in "$a" "$b"; do
+    "$helper" make-store "$db"
+    "$helper" user-collection "$db" Agenda 20000
+  done
+  "$helper" query "$b" "update repos set item_title = item_title || ' (b)'" > /dev/null
+  "$helper" user-collection "$b" Contacts 20000
+  "$helper" user-collection "$b" Money 20000
+  e2e_set_params "$a" - show_toolbar Y lock_interval 0 mind_mgt N show_tips_on_startup N date_last_cleanup 2999/01/01 \
+    sync_foreign_database "$b" sync_import 0 sync_export 0 sync_overwrite_local 1 sync_overwrite_foreign 1
+}
+
 # Writes $world/run.sh from the script on standard input; the script runs
 # under xvfb-run with this file's functions already sourced.
 e2e_inner_script() {

@@ -24,17 +24,9 @@ e2e_traced_world
 
 a="$HOME/data/local a.zuk"
 b="$HOME/data/foreign b.zuk"
-for db in "$a" "$b"; do
-  "$helper" make-store "$db"
-  "$helper" user-collection "$db" Agenda 20000
-done
-"$helper" query "$b" "update repos set item_title = item_title || ' (b)'" > /dev/null
-"$helper" user-collection "$b" Contacts 20000
-"$helper" user-collection "$b" Money 20000
+e2e_drifted_sync_pair "$a" "$b"
 items_a="$("$helper" query "$a" "select count(*) from repos")"
 items_b="$("$helper" query "$b" "select count(*) from repos")"
-e2e_set_params "$a" - show_toolbar Y lock_interval 0 mind_mgt N show_tips_on_startup N date_last_cleanup 2999/01/01 \
-  sync_foreign_database "$b" sync_import 0 sync_export 0 sync_overwrite_local 1 sync_overwrite_foreign 1
 
 e2e_inner_script <<'INNER'
 program="$1"; helper="$2"; db="$3"; trace="$4"
