@@ -75,10 +75,8 @@ void f_calendar::Check_save(bool ask, bool& result) {
         result = false;
         return;
     }
-    if (title.size() > kTitleFieldLength) {
-        // The title field holds 255 characters, as in every view: nothing is
-        // written and the title stays to be shortened.
-        Show_error(kErrFieldTooSmall, kFieldTooSmallText);
+    if (!Title_fits_field(title)) {
+        // Nothing is written; the title stays to be shortened.
         result = false;
         return;
     }

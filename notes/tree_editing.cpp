@@ -23,14 +23,6 @@ platform::Answer askYesNo(const QString& text) {
     return platform::msgBox(text, platform::Buttons::YesNo, platform::Icon::Question, {}, 2);
 }
 
-// An item's title holds 255 characters: a longer name is refused with the
-// engine's message, as the editor and the table refuse it, and nothing is written.
-bool Title_fits_field(const QString& title) {
-    if (title.size() <= kTitleFieldLength) return true;
-    Show_error(kErrFieldTooSmall, kFieldTooSmallText);
-    return false;
-}
-
 }  // namespace
 
 bool f_tree::Save_tree_item_content(bool ask) {

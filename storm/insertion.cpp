@@ -29,12 +29,7 @@ void f_storm::ins_item() {
     const QString t = Input_box(QStringLiteral("Title?"), QStringLiteral("Adding item to \"") + m + QStringLiteral("\""))
                           .trimmed();
     if (t.isEmpty()) return;
-    // The title field holds 255 characters: a longer title is refused with the
-    // engine's error, as the tag map, the table and the editor refuse it.
-    if (t.size() > kTitleFieldLength) {
-        Show_error(kErrFieldTooSmall, kFieldTooSmallText);
-        return;
-    }
+    if (!Title_fits_field(t)) return;
     const QString collection = Collection_of(m);
     const QString category = Category_of(m);
     const int slot = Collection_index(collection);

@@ -134,9 +134,8 @@ void f_gentabx::Check_save(bool& ask, bool& ok) {
         return;
     }
 
-    if (title.size() > kTitleFieldLength) {
+    if (!Title_fits_field(title)) {
         // Nothing is written; the title stays to be shortened.
-        Show_error(kErrFieldTooSmall, kFieldTooSmallText);
         ok = false;
         return;
     }

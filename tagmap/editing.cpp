@@ -33,14 +33,6 @@ struct InsertRun {
     }
 };
 
-// The title field holds 255 characters: a longer title is refused with the
-// engine's error, as the table and the editor refuse it, and nothing is written.
-bool titleFits(const QString& title) {
-    if (title.size() <= kTitleFieldLength) return true;
-    Show_error(kErrFieldTooSmall, kFieldTooSmallText);
-    return false;
-}
-
 bool isNumber(const QString& text) {
     bool ok = false;
     QString t = text.trimmed();
@@ -113,7 +105,7 @@ void f_tagmap::Insert_tag() {
         platform::msgBox(QStringLiteral("Item title should be numeric"));
         return;
     }
-    if (!titleFits(answer)) return;
+    if (!Title_fits_field(answer)) return;
     if (Item_exists(VL_colcat, answer)) {
         platform::msgBox(QStringLiteral("Item already exists."));
         return;
@@ -245,7 +237,7 @@ void f_tagmap::Cambia_item_title() {
         if (self && !VL_closing) SetFocus();
         return;
     }
-    if (!titleFits(answer)) return;
+    if (!Title_fits_field(answer)) return;
     if (!Reference_exists(answer)) {
         platform::msgBox(QStringLiteral("Invalid reference."));
         return;
