@@ -5,9 +5,10 @@
 // read from /proc. Two runs of the program:
 //  A. the main window with what the start opens (the calendar, for the
 //     items that fell due), then the main window alone;
-//  B. ten tag maps (the start maps; the calendar closed), then ten random
-//     item windows of one of the maps, then a storm of the 100 first items
-//     of the collection Agenda, then the calendar again.
+//  B. ten tag maps (the start maps, over the calendar the start opened;
+//     nothing falls due while it runs), then ten random item windows of
+//     one of the maps, then a storm of the 100 first items of the
+//     collection Agenda (the calendar closed), then the calendar again.
 // The counters give each share of one core against its target: the storm
 // under 3 %, the tag maps, calendar and random item windows together under
 // 0.5 %, and the memory after all of them under 120 MB.
@@ -143,6 +144,16 @@ public:
                     {start_maps ? QStringLiteral("Y") : QStringLiteral("N")});
         // No sticky notes: the map opened last keeps the keyboard.
         db->execute(QStringLiteral("update repos set mark='' where mark='Sticky_Note'"));
+        // Run B measures the maps, the random item windows and the storm
+        // alone: the items that fell due, or fall due within the next two
+        // hours (one every few minutes of today in the generated data), are
+        // told already, so that no calendar comes over the maps during it.
+        if (start_maps) {
+            const QString later = platform::dateTimeToStored(QDateTime::currentDateTime().addSecs(2 * 3600));
+            db->execute(QStringLiteral("update repos set date_notified=? where date_notified is null and "
+                                       "(date_expiry<=? or date_remind<=?)"),
+                        {later, later, later});
+        }
     }
     ~Run() {
         program_.terminate();
@@ -274,11 +285,7 @@ void BM_IdleWindowsOnX(benchmark::State& state) {
             state.SkipWithError("the program did not start");
             break;
         }
-        QThread::sleep(3);
-        // The calendar the due items opened comes over the maps: Esc closes
-        // it, and the map opened last is active again. It opens again at the end.
-        run.keys(QStringLiteral("-"), {QStringLiteral("Escape")});
-        QThread::sleep(2);
+        QThread::sleep(5);
         run.keep(QStringLiteral("1-maps"));
         const double mapsCpu = run.idleCpu(idle);
 
@@ -300,6 +307,12 @@ void BM_IdleWindowsOnX(benchmark::State& state) {
         // more than 100 items, the note that 100 are shown, then the storm.
         // The click goes to the bottom right corner of the main window (on
         // the 1280 x 1024 screen), where random item windows never stand.
+        // The calendar the start opened for the items due before it covers
+        // that corner: CTRL+F3 brings it to the front, Esc closes it.
+        run.keys(QStringLiteral("-"), {QStringLiteral("Control+F3")});
+        QThread::sleep(2);
+        run.keys(QStringLiteral("-"), {QStringLiteral("Escape")});
+        QThread::sleep(2);
         for (int attempt = 0; attempt < 3 && run.traced(QStringLiteral("f_storm form_load")) == 0; ++attempt) {
             run.helper({QStringLiteral("click"), Run::kTitle, QStringLiteral("1272"), QStringLiteral("1010"),
                         QStringLiteral("3")});
