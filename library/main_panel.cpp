@@ -5,7 +5,6 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QFile>
 #include <QFileInfo>
@@ -53,7 +52,6 @@
 #include "store/view_registry.h"
 #include "store/viewer_services.h"
 #include "viewer/registries.h"
-#include "viewer/slide_show_window.h"
 #include "viewer/viewer_state.h"
 
 namespace main_panel_module {
@@ -81,18 +79,30 @@ long roundHalfEven(double v) { return static_cast<long>(std::nearbyint(v)); }
 
 const QString kHelpAddress = QStringLiteral("https://zedozada.org/help/viewer");
 
-// The lines of a search's results list, added a few times a second rather
-// than one by one, each measured once as it is added: the list then never
-// lays out again every line it already holds for each picture found, which
-// made a search finding thousands of pictures take many minutes.
-class Result_lines {
+// What a running search shows: the lines of its results list and its
+// progress caption, brought up to date together a few times a second (no one
+// reads more; drawing the caption after every entry took most of a long
+// search's time, and laying out the list for each picture found made a
+// search finding thousands take minutes), so the caption's count is the
+// number of lines; and always at the end, with the counts where the search
+// ended. Each line is measured once, as it is added.
+class Search_display {
 public:
-    explicit Result_lines(QListWidget* list) : list_(list), metrics_(list->fontMetrics()) { since_.start(); }
+    Search_display(QListWidget* list, QLabel* caption)
+        : list_(list), caption_(caption), metrics_(list->fontMetrics()), drawn_at_(platform::monotonicMs()) {}
     void add(const QString& path) { waiting_ << path; }
-    void addWhenDue() {
-        if (!waiting_.isEmpty() && since_.elapsed() >= 100) addAll();
+    void follow(const SearchCounts& counts) {
+        counts_ = counts;
+        counted_ = true;
+        const qint64 now = platform::monotonicMs();
+        if (now - drawn_at_ >= 200) draw(now);
     }
-    void addAll() {
+    void finish() {
+        if (counted_ || !waiting_.isEmpty()) draw(platform::monotonicMs());
+    }
+
+private:
+    void draw(qint64 now) {
         for (const QString& path : std::as_const(waiting_)) {
             auto* item = new QListWidgetItem(path, list_);
             if (row_.isEmpty()) {
@@ -103,44 +113,19 @@ public:
             item->setSizeHint(QSize(metrics_.horizontalAdvance(path) + margin_, row_.height()));
         }
         waiting_.clear();
-        since_.restart();
+        if (counted_) caption_->setText(Search_progress_text(counts_));
+        counted_ = false;
+        drawn_at_ = now;
     }
-
-private:
     QListWidget* list_;
+    QLabel* caption_;
     QFontMetrics metrics_;
     QStringList waiting_;
-    QElapsedTimer since_;
     QSize row_;
     int margin_ = 0;
-};
-
-// The progress caption of a search, drawn a few times a second (no one reads
-// more, and drawing it after every entry took most of a long search's time)
-// and always at the end with the counts where the search ended.
-class Search_caption {
-public:
-    explicit Search_caption(QLabel* label) : label_(label), drawn_at_(platform::monotonicMs()) {}
-    void follow(const SearchCounts& counts) {
-        counts_ = counts;
-        waiting_ = true;
-        const qint64 now = platform::monotonicMs();
-        if (now - drawn_at_ >= 200) draw(now);
-    }
-    void finish() {
-        if (waiting_) draw(platform::monotonicMs());
-    }
-
-private:
-    void draw(qint64 now) {
-        label_->setText(Search_progress_text(counts_));
-        drawn_at_ = now;
-        waiting_ = false;
-    }
-    QLabel* label_;
     qint64 drawn_at_;
     SearchCounts counts_;
-    bool waiting_ = false;
+    bool counted_ = false;
 };
 
 }  // namespace
@@ -652,16 +637,14 @@ void f_start::b_search_picture_Click() {
         }
     } restore{this};
     QPointer<f_start> alive(this);
-    Result_lines lines(List1);
-    Search_caption caption(lab_search_results);
+    Search_display shown(List1, lab_search_results);
     // A stop asked for while nothing ran (Esc that closed the panel) is not
     // meant for this search.
     GLB_stop_scan = false;
     Search_pictures(
-        start, find, all_of, [&lines](const QString& path) { lines.add(path); },
-        [&lines, &caption](const SearchCounts& c) {
-            lines.addWhenDue();
-            caption.follow(c);
+        start, find, all_of, [&shown](const QString& path) { shown.add(path); },
+        [&shown](const SearchCounts& c) {
+            shown.follow(c);
             platform::doEvents();
         },
         [&alive] {
@@ -673,10 +656,7 @@ void f_start::b_search_picture_Click() {
             }
             return false;
         });
-    if (alive) {
-        lines.addAll();
-        caption.finish();
-    }
+    if (alive) shown.finish();
 }
 
 QStringList f_start::Showable_results() {

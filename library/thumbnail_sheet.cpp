@@ -23,7 +23,6 @@
 #include "library/picture_deleting.h"
 #include "library/thumbnail_files.h"
 #include "library/thumbnail_opening.h"
-#include "library/thumbnail_reading.h"
 #include "library/thumbnail_sheet_rules.h"
 #include "platform/dialogs.h"
 #include "platform/error.h"
@@ -506,10 +505,7 @@ f_provini::Decoded f_provini::decode(const QString& path) const {
         if (GLB_thumbnail_decoder) {
             image = GLB_thumbnail_decoder(path, QSize(cellPx, cellPx), &natural);
         } else {
-            // A BMP is read reduced, row by row: whole, each worker would
-            // hold a camera picture's 48 MB at once.
-            image = Read_bmp_reduced(path, QSize(cellPx, cellPx), &natural);
-            if (image.isNull()) image = platform::decodePicture(path, QSize(cellPx, cellPx), &natural);
+            image = platform::decodePicture(path, QSize(cellPx, cellPx), &natural);
         }
         if (image.isNull()) throw platform::Error(platform::kErrInvalidPicture, QStringLiteral("Invalid picture"));
         if (!natural.isValid()) natural = image.size();

@@ -23,8 +23,10 @@ inline constexpr qint64 kPictureMemoryBudget = qint64(768) << 20;
 inline constexpr qint64 kDecodeMemoryBudget = qint64(1024) << 20;
 
 // The picture of the file. A JPEG is decoded at the smallest of its scales
-// (1/8, 1/4, 1/2, 1) that still covers fit (no fit: whole); other formats are
-// decoded whole. natural receives the natural (upright) size. Raises
+// (1/8, 1/4, 1/2, 1) that still covers fit (no fit: whole); an uncompressed
+// BMP given a fit is read row by row and reduced by the largest whole factor
+// that still covers it, holding a few rows and the reduced picture, never the
+// whole one; other formats are decoded whole. natural receives the natural (upright) size. Raises
 // platform::Error 53 (no such file), 75 (no access) or 481 (not a picture,
 // or one above the memory budget).
 QImage decodePicture(const QString& path, QSize fit = {}, QSize* natural = nullptr);

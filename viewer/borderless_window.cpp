@@ -19,7 +19,6 @@
 #include "store/viewer_services.h"
 #include "viewer/registries.h"
 #include "viewer/viewer_state.h"
-#include "viewer/slide_show_window.h"
 #include "viewer/window_unload.h"
 
 namespace {

@@ -16,7 +16,6 @@
 #include "viewer/picture_rules.h"
 #include "viewer/picture_window.h"
 #include "viewer/registries.h"
-#include "viewer/slide_show_window.h"
 #include "viewer/viewer_state.h"
 
 namespace {

@@ -52,6 +52,16 @@ bool New_slide_show_window(bool one_picture) {
     return true;
 }
 
+bool Slide_show_running() {
+    for (const auto& [slot, w] : GLB_fs_forms)
+        if (w && w->Shows_slides()) return true;
+    return false;
+}
+
+void Slide_show_off_unless_running() {
+    if (!Slide_show_running()) GLB_slide_show_on = false;
+}
+
 void Show_picture_borderless(const QString& path) {
     Set_hourglass(true);
     form_nf2* w = New_borderless_window(path);

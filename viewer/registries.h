@@ -45,5 +45,11 @@ void Close_picture_windows();
 // The newest window of its kind (null when it is closed).
 form_nf* Newest_picture_window();
 form_nf2* Newest_borderless_window();
+// A slide-show window shows the slide list now (a show runs).
+bool Slide_show_running();
+// No show runs any more: GLB_slide_show_on goes off, unless a show runs in
+// its window (opening another picture or a picture's normal format beside
+// it leaves the show a show).
+void Slide_show_off_unless_running();
 // Shows the image viewer's main panel (the registry says so when it is not available yet).
 void Show_viewer_main_panel();

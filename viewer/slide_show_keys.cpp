@@ -395,7 +395,7 @@ void form_fs::Form_KeyPress(QChar c) {
         // With the database side open the program goes on (its windows may
         // hold unsaved work), and so it does with a show running in another
         // window.
-        if (!Shows_slides() && GLB_nf_windows.isEmpty() && GLB_fs_windows == QLatin1Char('|') + Tag && !GLB_mdi_loaded) {
+        if (!Shows_slides() && GLB_nf_windows.isEmpty() && Open_list_slots(GLB_fs_windows) == QList<int>{Tag.toInt()} && !GLB_mdi_loaded) {
             End_viewer();
             return;
         }

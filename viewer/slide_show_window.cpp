@@ -145,16 +145,6 @@ void Open_slide_show_window(bool one_picture) {
     w->Form_Load();
 }
 
-bool Slide_show_running() {
-    for (const auto& [slot, w] : GLB_fs_forms)
-        if (w && w->Shows_slides()) return true;
-    return false;
-}
-
-void Slide_show_off_unless_running() {
-    if (!Slide_show_running()) GLB_slide_show_on = false;
-}
-
 // ---- Pointer ----------------------------------------------------------------------
 
 void form_fs::showCursorStyle(int style) {

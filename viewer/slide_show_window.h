@@ -218,12 +218,6 @@ private:
     std::shared_future<std::shared_ptr<PictureData>> ahead_;
 };
 
-// A slide-show window shows the slide list now (a show runs).
-bool Slide_show_running();
-// No show runs any more: GLB_slide_show_on goes off, unless a show runs in
-// its window (opening another picture or a picture's normal format beside
-// it leaves the show a show).
-void Slide_show_off_unless_running();
 // Creates and shows a new slide-show window in the next slot; one_picture:
 // the full screen of the picture handed over, not the slide list.
 void Open_slide_show_window(bool one_picture = false);

@@ -304,16 +304,22 @@ TEST_F(PanelTest, SearchCaptionIsDrawnAFewTimesASecondAndExactWhereTheSearchEnds
     f_start* panel = Panel();
     panel->show();
     QStringList drawn;
+    QList<int> lines;  // the lines of the list as each caption is drawn
     struct Painted : QObject {
         QStringList* drawn;
-        QLabel* label;
+        QList<int>* lines;
+        f_start* panel;
         bool eventFilter(QObject*, QEvent* e) override {
-            if (e->type() == QEvent::Paint) *drawn << label->text();
+            if (e->type() == QEvent::Paint) {
+                *drawn << panel->lab_search_results->text();
+                *lines << panel->Result_list_count();
+            }
             return false;
         }
     } painted;
     painted.drawn = &drawn;
-    painted.label = panel->lab_search_results;
+    painted.lines = &lines;
+    painted.panel = panel;
     panel->lab_search_results->installEventFilter(&painted);
     const auto found = [](const QString& caption) { return caption.section(QStringLiteral("files found: "), 1).trimmed().toInt(); };
 
@@ -327,8 +333,10 @@ TEST_F(PanelTest, SearchCaptionIsDrawnAFewTimesASecondAndExactWhereTheSearchEnds
     EXPECT_EQ(panel->Result_list_count(), 300);
 
     // A fiftieth of a second between events: the caption follows the
-    // search, and shows where the search stopped.
+    // search, the list keeps up with it (its count is the lines shown), and
+    // it shows where the search stopped.
     drawn.clear();
+    lines.clear();
     int ticks = 0;
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, [&] {
@@ -344,6 +352,8 @@ TEST_F(PanelTest, SearchCaptionIsDrawnAFewTimesASecondAndExactWhereTheSearchEnds
     EXPECT_GT(drawn.size(), 10);
     EXPECT_LT(drawn.size(), 100);
     EXPECT_EQ(drawn.value(drawn.size() - 1), last);
+    for (int i = 0; i < drawn.size(); ++i)
+        if (drawn[i].contains(QLatin1String("files found: "))) EXPECT_EQ(found(drawn[i]), lines[i]) << qPrintable(drawn[i]);
     EXPECT_TRUE(last.startsWith(QLatin1String("directories searched: "))) << qPrintable(last);
     EXPECT_LT(last.section(QStringLiteral("files searched: "), 1).section(QLatin1Char(' '), 0, 0).toInt(), 603);
     EXPECT_EQ(found(last), panel->Result_list_count()) << qPrintable(last);

@@ -159,3 +159,116 @@ TEST(Pictures, ExifOrientationTurnsThePictureUpright) {
     }
     EXPECT_EQ(platform::jpegOrientation(withOrientation(plain, 9)), 1);
 }
+
+namespace {
+
+void putLe32(QByteArray& b, int at, quint32 v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>(v >> (8 * i) & 0xFF);
+}
+
+// The same BMP stored top-down: the rows turned over, the height negative.
+QByteArray topDown(const QByteArray& bottomUp) {
+    QByteArray b = bottomUp;
+    const auto u32 = [&](int at) {
+        return quint32(uchar(b[at])) | quint32(uchar(b[at + 1])) << 8 | quint32(uchar(b[at + 2])) << 16 | quint32(uchar(b[at + 3])) << 24;
+    };
+    const int offset = static_cast<int>(u32(10)), width = static_cast<int>(u32(18)), height = static_cast<int>(u32(22));
+    const int stride = (width * 24 + 31) / 32 * 4;
+    for (int y = 0; y < height; ++y) b.replace(offset + y * stride, stride, bottomUp.mid(offset + (height - 1 - y) * stride, stride));
+    putLe32(b, 22, static_cast<quint32>(-height));
+    return b;
+}
+
+}  // namespace
+
+// A camera-sized BMP asked for at a thumbnail's size (the thumbnail sheet,
+// the storm, a picture window fitted to the screen) is read row by row and
+// reduced as it is read, never held whole, in each of the layouts a BMP
+// stores its pixels in, and comes out the right way up.
+TEST(Pictures, CameraSizedBmpsFittedAreReducedWhileRead) {
+    testsupport::World w;
+    const QImage quarters = Quarters(3000, 2000);
+    const QByteArray colour = encode(quarters, "bmp");
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"bottom-up.bmp", colour},
+        {"top-down.bmp", topDown(colour)},
+        {"indexed.bmp", encode(quarters.convertToFormat(QImage::Format_Indexed8), "bmp")},
+        {"32 bits.bmp", encode(quarters.convertToFormat(QImage::Format_RGB32), "bmp")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = write(w, QString::fromUtf8(c.name), c.bytes);
+        QSize natural;
+        QImage small;
+        {
+            testsupport::MemoryMeter meter(kGiB);
+            small = platform::decodePicture(path, QSize(114, 114), &natural);
+            // Whole, the picture alone would take 3000 x 2000 x 4 bytes, 24 MB.
+            EXPECT_LT(meter.peak(), std::size_t(4) << 20);
+        }
+        EXPECT_EQ(natural, QSize(3000, 2000));
+        EXPECT_GE(small.width(), 114);
+        EXPECT_LT(small.width(), 3000 / 2);
+        EXPECT_EQ(small.width() * 2 / small.height(), 3);
+        const int sw = small.width(), sh = small.height();
+        EXPECT_TRUE(Near(small.pixelColor(sw / 4, sh / 4), Qt::red));
+        EXPECT_TRUE(Near(small.pixelColor(3 * sw / 4, sh / 4), Qt::green));
+        EXPECT_TRUE(Near(small.pixelColor(sw / 4, 3 * sh / 4), Qt::blue));
+        EXPECT_TRUE(Near(small.pixelColor(3 * sw / 4, 3 * sh / 4), Qt::white));
+    }
+}
+
+// BMPs the row-by-row reading does not take (compressed, damaged, a header
+// that lies) go to the ordinary reading, which shows what they hold or
+// refuses them as not a picture; the memory stays bounded either way.
+TEST(Pictures, BmpsTheRowReadingRefusesAreReadTheOrdinaryWay) {
+    testsupport::World w;
+    const QByteArray small = encode(Quarters(300, 200), "bmp");
+    QByteArray rle = small;
+    putLe32(rle, 30, 1);
+    QByteArray lowest = small;
+    putLe32(lowest, 22, 0x80000000u);
+    QByteArray colours = encode(Quarters(300, 200).convertToFormat(QImage::Format_Indexed8), "bmp");
+    putLe32(colours, 46, 300);
+    QByteArray inside = small;
+    putLe32(inside, 10, 20);  // the pixels claimed to start inside the header
+    QByteArray shortHeader = small;
+    putLe32(shortHeader, 14, 12);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool decodes;
+    } cases[] = {
+        {"claims 60000.bmp", bmpClaiming(60000, 60000), false},
+        {"claims 65535 x 1.bmp", bmpClaiming(65535, 1), false},
+        {"cut off.bmp", small.left(small.size() / 2), true},
+        {"header only.bmp", small.left(54), false},
+        {"rle.bmp", rle, false},
+        {"lowest height.bmp", lowest, false},
+        {"300 colours.bmp", colours, false},
+        {"pixels inside the header.bmp", inside, false},
+        {"short header.bmp", shortHeader, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = write(w, QString::fromUtf8(c.name), c.bytes);
+        testsupport::MemoryMeter meter(kGiB);
+        for (const QSize fit : {QSize(114, 114), QSize()}) {
+            try {
+                QSize natural;
+                const QImage image = platform::decodePicture(path, fit, &natural);
+                EXPECT_FALSE(image.isNull());
+                if (c.decodes) {
+                    EXPECT_EQ(natural, QSize(300, 200));
+                }
+            } catch (const platform::Error& e) {
+                EXPECT_FALSE(c.decodes);
+                EXPECT_EQ(e.number(), platform::kErrInvalidPicture);
+            }
+        }
+        EXPECT_LE(meter.peak(), std::size_t(16) << 20);
+    }
+}
