@@ -13,8 +13,12 @@ void f_random_item::display_tag(bool force) {
     if (unloaded_) return;
     lab_item->setVisible(true);
     if (Colour_change) {
-        setLabelColours(lab_collection, Random_light_color());
-        setLabelColours(lab_cat, Random_light_color());
+        // Collection and category hidden keep the colours they have (the
+        // first change gives them some): they take new ones when they show.
+        if (Colcat_visible || !lab_collection->autoFillBackground()) {
+            setLabelColours(lab_collection, Random_light_color());
+            setLabelColours(lab_cat, Random_light_color());
+        }
         // While an effect runs it owns the colours of the item label.
         if (!timer_special->enabled()) setLabelColours(lab_item, Random_light_color());
     }
@@ -47,7 +51,7 @@ void f_random_item::display_tag(bool force) {
         Picture_path.clear();
         QSize size;
         if (item_mode) {
-            const auto item = Read_storm_item(entry.toLongLong());
+            const auto item = Read_random_item(entry.toLongLong());
             if (!item) {  // deleted since it was chosen: the window stays as it was
                 Show();
                 return;
