@@ -246,6 +246,8 @@ public:
     // The same on the item the user chose the entry for (the current one
     // when it was chosen), whatever line a refresh selected meanwhile.
     void Set_item_recurrence(qint64 item_nr, const QString& code);
+    // Tells the user and answers true when the item's expiry has passed.
+    bool Refuse_recurrence_on_expired(qint64 item_nr);
     void m_recurrnce_n_days_Click();
     void m_remove_recurrence_Click();
 
