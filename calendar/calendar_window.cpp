@@ -45,13 +45,6 @@
 #include "store/view_placement.h"
 #include "store/view_registry.h"
 
-namespace calendar_module {
-void reset() {
-    GLB_calendar_saving = false;
-}
-}  // namespace calendar_module
-static const platform::ModuleReset calendarReset{&calendar_module::reset};
-
 namespace {
 
 constexpr int kVkTab = 9, kVkDelete = 46, kVkInsert = 45, kVkLeft = 37, kVkF2 = 113, kVkF5 = 116, kVkF8 = 119,

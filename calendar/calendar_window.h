@@ -43,14 +43,6 @@ class DateTimeField;
 }
 struct CalendarLayout;
 
-// Set while the save places a new item among the dated items: a save asked
-// for meanwhile returns at once with success.
-inline bool GLB_calendar_saving = false;
-
-namespace calendar_module {
-void reset();
-}
-
 // A label of the day strip: a click chooses its day. A caption wider than
 // the label (a count of 10,000 and more on a narrow day) is drawn narrower,
 // then smaller, so that all its digits show.
@@ -335,7 +327,7 @@ private:
     // messages, and the view protocol's answer (Get_item_nr).
     qint64 VL_current_item_nr = 0;
     qint64 item_in_question_ = 0;  // the item a delete, done, recurrence or drop question names while it is up
-    bool asking_save_ = false;     // a save of the edit asks or tells the user something
+    bool asking_save_ = false;     // a save of the edit is under way: one asked for meanwhile is refused
     QString VL_edit_mode;
     qint64 VL_item_before_new = 0;
     QDateTime VL_new_item_date;
