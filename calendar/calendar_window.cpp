@@ -620,6 +620,9 @@ void f_calendar::Restore_calendar_focus() {
     // Each key typed into a filter field refreshes the lists: the focus stays
     // in the field, so that the next key goes on into the filter.
     const bool typing_filter = VL_cat_filter_focused || VL_mark_filter_focused;
+    // A list taking the focus back selects its first line; the item to
+    // select again stays the one the caller named.
+    const qint64 reselect = GLB_edit_item_nr;
     auto focus = [typing_filter](QWidget* w) {
         if (!canFocus(w)) return false;
         if (!typing_filter) w->setFocus();
@@ -634,6 +637,7 @@ void f_calendar::Restore_calendar_focus() {
     } else if (VL_focused_list == QLatin1String("list_calendar")) {
         if (focus(List_calendar)) VL_current_list = QStringLiteral("calendar");
     }
+    if (reselect != 0) GLB_edit_item_nr = reselect;
     Reselect_calendar_item(VL_current_list);
 }
 

@@ -256,6 +256,8 @@ public:
     void Drop_item_on_day(const QString& target, const QString& source_tag);
     void Drop_item_on_item(qint64 target, bool before);
     void Get_position_of_nearest_item() override;
+    // The list VL_focused_list names; none for the month view or no list.
+    CalendarListBox* Focused_list_box() const;
     // Starts the drag of the selected line of a list (the mouse moved with the button held).
     void Start_list_drag(const QString& list_name);
     // The drag ends over the widget: a calendar list or strip label, or an editor.
