@@ -953,8 +953,9 @@ bool f_calendar::Form_Unload(bool may_cancel) {
 
 void f_calendar::Unload() {
     // Closing through the registry (the main window closing, a database
-    // switch) cannot be refused: a pending edit is saved or dropped.
-    Form_Unload(false);
+    // switch): Cancel at the question about a pending edit keeps the window
+    // open with it, and the closing learns that the window stayed.
+    if (!Form_Unload(true)) return;
     Close_frame();
 }
 
