@@ -45,13 +45,6 @@
 #include "store/view_placement.h"
 #include "store/view_registry.h"
 
-namespace calendar_module {
-void reset() {
-    GLB_calendar_saving = false;
-}
-}  // namespace calendar_module
-static const platform::ModuleReset calendarReset{&calendar_module::reset};
-
 namespace {
 
 constexpr int kVkTab = 9, kVkDelete = 46, kVkInsert = 45, kVkLeft = 37, kVkF2 = 113, kVkF5 = 116, kVkF8 = 119,
@@ -627,6 +620,9 @@ void f_calendar::Restore_calendar_focus() {
     // Each key typed into a filter field refreshes the lists: the focus stays
     // in the field, so that the next key goes on into the filter.
     const bool typing_filter = VL_cat_filter_focused || VL_mark_filter_focused;
+    // A list taking the focus back selects its first line; the item to
+    // select again stays the one the caller named.
+    const qint64 reselect = GLB_edit_item_nr;
     auto focus = [typing_filter](QWidget* w) {
         if (!canFocus(w)) return false;
         if (!typing_filter) w->setFocus();
@@ -641,6 +637,7 @@ void f_calendar::Restore_calendar_focus() {
     } else if (VL_focused_list == QLatin1String("list_calendar")) {
         if (focus(List_calendar)) VL_current_list = QStringLiteral("calendar");
     }
+    if (reselect != 0) GLB_edit_item_nr = reselect;
     Reselect_calendar_item(VL_current_list);
 }
 
@@ -956,8 +953,9 @@ bool f_calendar::Form_Unload(bool may_cancel) {
 
 void f_calendar::Unload() {
     // Closing through the registry (the main window closing, a database
-    // switch) cannot be refused: a pending edit is saved or dropped.
-    Form_Unload(false);
+    // switch): Cancel at the question about a pending edit keeps the window
+    // open with it, and the closing learns that the window stayed.
+    if (!Form_Unload(true)) return;
     Close_frame();
 }
 

@@ -43,14 +43,6 @@ class DateTimeField;
 }
 struct CalendarLayout;
 
-// Set while the save places a new item among the dated items: a save asked
-// for meanwhile returns at once with success.
-inline bool GLB_calendar_saving = false;
-
-namespace calendar_module {
-void reset();
-}
-
 // A label of the day strip: a click chooses its day. A caption wider than
 // the label (a count of 10,000 and more on a narrow day) is drawn narrower,
 // then smaller, so that all its digits show.
@@ -246,6 +238,8 @@ public:
     // The same on the item the user chose the entry for (the current one
     // when it was chosen), whatever line a refresh selected meanwhile.
     void Set_item_recurrence(qint64 item_nr, const QString& code);
+    // Tells the user and answers true when the item's expiry has passed.
+    bool Refuse_recurrence_on_expired(qint64 item_nr);
     void m_recurrnce_n_days_Click();
     void m_remove_recurrence_Click();
 
@@ -262,6 +256,8 @@ public:
     void Drop_item_on_day(const QString& target, const QString& source_tag);
     void Drop_item_on_item(qint64 target, bool before);
     void Get_position_of_nearest_item() override;
+    // The list VL_focused_list names; none for the month view or no list.
+    CalendarListBox* Focused_list_box() const;
     // Starts the drag of the selected line of a list (the mouse moved with the button held).
     void Start_list_drag(const QString& list_name);
     // The drag ends over the widget: a calendar list or strip label, or an editor.
@@ -333,7 +329,7 @@ private:
     // messages, and the view protocol's answer (Get_item_nr).
     qint64 VL_current_item_nr = 0;
     qint64 item_in_question_ = 0;  // the item a delete, done, recurrence or drop question names while it is up
-    bool asking_save_ = false;     // a save of the edit asks or tells the user something
+    bool asking_save_ = false;     // a save of the edit is under way: one asked for meanwhile is refused
     QString VL_edit_mode;
     qint64 VL_item_before_new = 0;
     QDateTime VL_new_item_date;

@@ -232,22 +232,25 @@ void f_calendar::Open_table_with_item(qint64 item_nr) {
 
 // ---- Recurrence ------------------------------------------------------------------------------------
 
-namespace {
-bool expiryPassed(const platform::DateTimeField* field) {
-    const QDateTime v = field->value();
-    return v.isValid() && v < platform::now();
+bool f_calendar::Refuse_recurrence_on_expired(qint64 item_nr) {
+    // The expiry as the edit frame shows it while the item is current, else as stored.
+    QDateTime expiry;
+    if (item_nr == VL_current_item_nr) {
+        expiry = t_date_exp->value();
+    } else if (const std::optional<CalendarItemDates> dates = Calendar_item_dates(item_nr)) {
+        expiry = dates->expiry;
+    }
+    if (!expiry.isValid() || expiry >= platform::now()) return false;
+    platform::msgBox(QStringLiteral("Recurrence cannot be set on expired items."));
+    return true;
 }
-}  // namespace
 
 void f_calendar::Set_item_recurrence(const QString& code) {
-    if (expiryPassed(t_date_exp)) {
-        platform::msgBox(QStringLiteral("Recurrence cannot be set on expired items."));
-        return;
-    }
     Set_item_recurrence(VL_current_item_nr, code);
 }
 
 void f_calendar::Set_item_recurrence(qint64 item_nr, const QString& code) {
+    if (Refuse_recurrence_on_expired(item_nr)) return;
     if (item_nr == 0 || Brs(Calendar_item_row(item_nr)) == 0) {
         platform::msgBox(QStringLiteral("Item not found"));
         return;
@@ -274,17 +277,8 @@ void f_calendar::Set_item_recurrence(qint64 item_nr, const QString& code) {
 void f_calendar::m_recurrnce_n_days_Click() {
     // The number of days is for the item current when the entry was chosen.
     const qint64 item_nr = VL_current_item_nr;
-    // Its expiry as the edit frame shows it while it is current, else as stored.
-    auto expired = [&] {
-        if (item_nr == VL_current_item_nr) return expiryPassed(t_date_exp);
-        const std::optional<CalendarItemDates> dates = Calendar_item_dates(item_nr);
-        return dates && dates->expiry.isValid() && dates->expiry < platform::now();
-    };
     for (;;) {
-        if (expired()) {
-            platform::msgBox(QStringLiteral("Recurrence cannot be set on expired items."));
-            return;
-        }
+        if (Refuse_recurrence_on_expired(item_nr)) return;
         QString answer;
         {
             const QScopedValueRollback<qint64> asked(item_in_question_, item_nr);
@@ -295,10 +289,7 @@ void f_calendar::m_recurrnce_n_days_Click() {
         const double n = answer.trimmed().toDouble(&ok);
         if (ok) {
             if (n >= 1) {
-                if (expired()) {
-                    platform::msgBox(QStringLiteral("Recurrence cannot be set on expired items."));
-                    return;
-                }
+                // Checked again there: the item may have expired while asked about.
                 Set_item_recurrence(item_nr, QStringLiteral("+") + answer.trimmed());
                 return;
             }

@@ -313,11 +313,15 @@ void f_calendar::Drop_item_on_item(qint64 target, bool before) {
 
 // ---- The neighbour of the current item ------------------------------------------------------------------
 
+CalendarListBox* f_calendar::Focused_list_box() const {
+    if (VL_focused_list.compare(QLatin1String("list_expired"), Qt::CaseInsensitive) == 0) return list_expired;
+    if (VL_focused_list.compare(QLatin1String("list_today"), Qt::CaseInsensitive) == 0) return list_today;
+    if (VL_focused_list.compare(QLatin1String("list_calendar"), Qt::CaseInsensitive) == 0) return List_calendar;
+    return nullptr;
+}
+
 void f_calendar::Get_position_of_nearest_item() {
-    CalendarListBox* box = nullptr;
-    if (VL_focused_list.compare(QLatin1String("list_expired"), Qt::CaseInsensitive) == 0) box = list_expired;
-    else if (VL_focused_list.compare(QLatin1String("list_today"), Qt::CaseInsensitive) == 0) box = list_today;
-    else if (VL_focused_list.compare(QLatin1String("list_calendar"), Qt::CaseInsensitive) == 0) box = List_calendar;
+    CalendarListBox* box = Focused_list_box();
     if (!box || box->ListCount() < 2) return;
     const int next = std::max(box->ListIndex(), -1) + 1;
     if (next <= box->ListCount() - 1) GLB_edit_item_nr = Calendar_line_item_nr(box->List(next));

@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QSignalBlocker>
 
 #include "calendar/calendar_rules.h"
 #include "calendar/calendar_window.h"
@@ -211,7 +212,15 @@ void f_calendar::Delete_calendar_item() {
     }();
     setEnabled(true);
     if (a != platform::Answer::Yes) return;
-    // The line after the deleted one is selected next.
+    // The line after the deleted one is selected next, also when a refresh
+    // while the question was up selected another line.
+    if (CalendarListBox* box = Focused_list_box()) {
+        const int row = box->Lines()->Row_of_item(item_nr);
+        if (row >= 0 && row != box->ListIndex()) {
+            const QSignalBlocker block(box);
+            box->setListIndex(row);
+        }
+    }
     Get_position_of_nearest_item();
     Calendar_delete_item(item_nr);
     Refresh_all_views();

@@ -29,15 +29,14 @@ void f_calendar::Check_save(bool ask, bool& result) {
     GLB_idle_seconds = 0;
     if (List1->isVisible()) List1->hide();
     result = true;
-    if (GLB_calendar_saving) return;
     if (asking_save_) {
         result = false;
         return;
     }
     if (!b_save->isEnabled()) return;  // nothing to save
     // A refresh while this save asks or tells the user anything (the
-    // minute's due check) leaves the edit to this save instead of asking
-    // again on top of it.
+    // minute's due check), or while it places a new item, leaves the edit
+    // to this save instead of asking again or saving it twice.
     const QScopedValueRollback<bool> asking(asking_save_, true);
 
     VL_filling_edit_frame = true;
@@ -132,10 +131,6 @@ void f_calendar::Check_save(bool ask, bool& result) {
         // dated items, as a drop on that item would place it (no questions
         // while inserting).
         if (VL_item_before_new != 0 && VL_item_before_new != saved) {
-            GLB_calendar_saving = true;
-            struct Done {
-                ~Done() { GLB_calendar_saving = false; }
-            } done;
             GLB_drag_view_item_nr = saved;
             Drop_item_on_item(VL_item_before_new, true);
         }

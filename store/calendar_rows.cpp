@@ -24,23 +24,39 @@ QVariant dateOrNull(const QDateTime& dt) {
     return dt.isValid() ? QVariant(stored(dt)) : QVariant();
 }
 
-// The filter's condition with its bound patterns; empty when nothing filters.
-QString filterCondition(const CalendarFilter& filter, QVariantList& params) {
-    QStringList parts;
+// One condition of the filter on an item's field, with its bound pattern.
+struct FilterPart {
+    QString condition;
+    QString pattern;
+};
+
+// The filter's conditions as typed: the mark's (its "not " form excluding
+// the rest of the text), then the category's; none when nothing filters.
+std::vector<FilterPart> filterParts(const CalendarFilter& filter) {
+    std::vector<FilterPart> parts;
+    const auto anywhere = [](const QString& text) { return QStringLiteral("*") + text + QStringLiteral("*"); };
     if (!filter.mark.trimmed().isEmpty()) {
-        if (filter.mark.left(4).compare(QLatin1String("not "), Qt::CaseInsensitive) == 0) {
-            parts << QStringLiteral(" (mark not like ?) ");
-            params << QStringLiteral("*") + filter.mark.mid(4) + QStringLiteral("*");
-        } else {
-            parts << QStringLiteral(" (mark like ?) ");
-            params << QStringLiteral("*") + filter.mark + QStringLiteral("*");
-        }
+        if (filter.mark.left(4).compare(QLatin1String("not "), Qt::CaseInsensitive) == 0)
+            parts.push_back({QStringLiteral("(mark not like ?)"), anywhere(filter.mark.mid(4))});
+        else
+            parts.push_back({QStringLiteral("(mark like ?)"), anywhere(filter.mark)});
     }
-    if (!filter.cat.trimmed().isEmpty()) {
-        parts << QStringLiteral(" (cat like ?) ");
-        params << QStringLiteral("*") + filter.cat + QStringLiteral("*");
+    if (!filter.cat.trimmed().isEmpty()) parts.push_back({QStringLiteral("(cat like ?)"), anywhere(filter.cat)});
+    return parts;
+}
+
+// The filter's condition with its bound patterns; empty when nothing filters.
+QString filterCondition(const std::vector<FilterPart>& parts, QVariantList& params) {
+    QStringList conditions;
+    for (const FilterPart& p : parts) {
+        conditions << QLatin1Char(' ') + p.condition + QLatin1Char(' ');
+        params << p.pattern;
     }
-    return parts.join(QStringLiteral(" AND "));
+    return conditions.join(QStringLiteral(" AND "));
+}
+
+QString filterCondition(const CalendarFilter& filter, QVariantList& params) {
+    return filterCondition(filterParts(filter), params);
 }
 
 // Items of one moment, mark and position in the order of their numbers.
@@ -153,33 +169,42 @@ void inChunks(const std::vector<qint64>& nrs, const std::function<void(const QSt
 // The items the filter keeps, in the order of their numbers: each of its
 // conditions read alone from an index that holds its field (the marks'
 // index, the tables' order index for the categories), so that no item's row
-// is read, then the two sets crossed.
-std::vector<qint64> keptByFilter(const CalendarFilter& filter) {
+// is read, then the sets crossed.
+std::vector<qint64> keptByFilter(const std::vector<FilterPart>& parts) {
     platform::Database& db = store_detail::Session_db();
     std::vector<qint64> kept;
     bool first = true;
-    const auto cross = [&](const QString& condition, const QString& pattern) {
+    for (const FilterPart& part : parts) {
         std::vector<qint64> these;
-        platform::forEachRow(db, QStringLiteral("select item_nr from repos where ") + condition, {pattern},
+        platform::forEachRow(db, QStringLiteral("select item_nr from repos where ") + part.condition, {part.pattern},
                              [&](const platform::RowView& row) { these.push_back(row.integer(0)); });
         std::sort(these.begin(), these.end());
         if (first) {
             kept = std::move(these);
             first = false;
-            return;
+            continue;
         }
         std::vector<qint64> both;
         std::set_intersection(kept.begin(), kept.end(), these.begin(), these.end(), std::back_inserter(both));
         kept = std::move(both);
-    };
-    if (!filter.mark.trimmed().isEmpty()) {
-        if (filter.mark.left(4).compare(QLatin1String("not "), Qt::CaseInsensitive) == 0)
-            cross(QStringLiteral("(mark not like ?)"), QStringLiteral("*") + filter.mark.mid(4) + QStringLiteral("*"));
-        else
-            cross(QStringLiteral("(mark like ?)"), QStringLiteral("*") + filter.mark + QStringLiteral("*"));
     }
-    if (!filter.cat.trimmed().isEmpty())
-        cross(QStringLiteral("(cat like ?)"), QStringLiteral("*") + filter.cat + QStringLiteral("*"));
+    return kept;
+}
+
+// Of the given items (in the order of their numbers), those the filter
+// keeps, tested on each item's row.
+std::vector<qint64> keptAmong(const std::vector<qint64>& nrs, const std::vector<FilterPart>& parts) {
+    platform::Database& db = store_detail::Session_db();
+    QVariantList filter_params;
+    const QString condition = filterCondition(parts, filter_params);
+    std::vector<qint64> kept;
+    inChunks(nrs, [&](const QString& marks, const QVariantList& values) {
+        platform::forEachRow(db,
+                             QStringLiteral("select item_nr from repos where item_nr in (") + marks +
+                                 QStringLiteral(") AND ") + condition,
+                             values + filter_params, [&](const platform::RowView& row) { kept.push_back(row.integer(0)); });
+    });
+    std::sort(kept.begin(), kept.end());
     return kept;
 }
 
@@ -196,55 +221,37 @@ constexpr size_t kFilterFromIndexes = 3000;
 std::vector<CalendarListKey> listKeys(const CalendarReminderRange& range, const CalendarFilter& filter) {
     platform::Database& db = store_detail::Session_db();
     std::vector<CalendarListKey> keys;
-    QVariantList params;
-    QString by_expiry = rangeCondition(QStringLiteral("date_expiry"), range, params);
-    QVariantList filter_params;
-    const QString condition = filterCondition(filter, filter_params);
     // The range's items first, from the date indexes alone.
-    const auto expiryKeys = [&](const QString& where, const QVariantList& values) {
-        keys.clear();
-        platform::forEachRow(db,
-                             QStringLiteral("select item_nr, date_expiry, typeof(date_expiry) from repos where ") +
-                                 where + QStringLiteral(" order by date_expiry"),
-                             values, [&](const platform::RowView& row) {
-                                 keys.push_back({row.integer(0), expiryKey(row, 1, 2)});
-                             });
-    };
+    QVariantList params;
+    const QString by_expiry = rangeCondition(QStringLiteral("date_expiry"), range, params);
+    platform::forEachRow(db,
+                         QStringLiteral("select item_nr, date_expiry, typeof(date_expiry) from repos where ") +
+                             by_expiry + QStringLiteral(" order by date_expiry"),
+                         params, [&](const platform::RowView& row) {
+                             keys.push_back({row.integer(0), expiryKey(row, 1, 2)});
+                         });
     std::vector<qint64> reminded;
     QVariantList reminder_params;
     const QString reminder = rangeCondition(QStringLiteral("date_remind"), range, reminder_params);
-    bool from_indexes = false;
-    if (!condition.isEmpty()) {
-        expiryKeys(by_expiry, params);
-        platform::forEachRow(db, QStringLiteral("select item_nr from repos where ") + reminder, reminder_params,
-                             [&](const platform::RowView& row) { reminded.push_back(row.integer(0)); });
-        from_indexes = keys.size() + reminded.size() > kFilterFromIndexes;
-    }
-    if (from_indexes) {
-        const std::vector<qint64> kept = keptByFilter(filter);
+    platform::forEachRow(db, QStringLiteral("select item_nr from repos where ") + reminder, reminder_params,
+                         [&](const platform::RowView& row) { reminded.push_back(row.integer(0)); });
+    const std::vector<FilterPart> parts = filterParts(filter);
+    if (!parts.empty()) {
+        std::vector<qint64> kept;
+        if (keys.size() + reminded.size() > kFilterFromIndexes) {
+            kept = keptByFilter(parts);
+        } else {
+            std::vector<qint64> in_range = reminded;
+            for (const CalendarListKey& k : keys) in_range.push_back(k.item_nr);
+            std::sort(in_range.begin(), in_range.end());
+            in_range.erase(std::unique(in_range.begin(), in_range.end()), in_range.end());
+            kept = keptAmong(in_range, parts);
+        }
         const auto keeps = [&](qint64 nr) { return std::binary_search(kept.begin(), kept.end(), nr); };
         keys.erase(std::remove_if(keys.begin(), keys.end(), [&](const CalendarListKey& k) { return !keeps(k.item_nr); }),
                    keys.end());
         reminded.erase(std::remove_if(reminded.begin(), reminded.end(), [&](qint64 nr) { return !keeps(nr); }),
                        reminded.end());
-    } else {
-        // A filter is tested on each row of the range as the index finds it.
-        QVariantList expiry_params = params;
-        QString where = by_expiry;
-        if (!condition.isEmpty()) {
-            where += QStringLiteral(" AND ") + condition;
-            expiry_params += filter_params;
-        }
-        expiryKeys(where, expiry_params);
-        reminded.clear();
-        QString by_reminder = reminder;
-        QVariantList values = reminder_params;
-        if (!condition.isEmpty()) {
-            by_reminder += QStringLiteral(" AND ") + condition;
-            values += filter_params;
-        }
-        platform::forEachRow(db, QStringLiteral("select item_nr from repos where ") + by_reminder, values,
-                             [&](const platform::RowView& row) { reminded.push_back(row.integer(0)); });
     }
     std::vector<qint64> listed;
     listed.reserve(keys.size());

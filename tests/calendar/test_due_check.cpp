@@ -450,6 +450,32 @@ TEST_P(DueCheckDuringAQuestion, TheItemAskedAboutIsTheOneActedOn) {
 
 INSTANTIATE_TEST_SUITE_P(DeleteAndDone, DueCheckDuringAQuestion, ::testing::Values(Qt::Key_Delete, Qt::Key_F8));
 
+// The minute's check tells an item while the calendar asks whether to
+// delete another one, and its refresh selects the first line meanwhile:
+// after Yes the line after the deleted one is selected, as without the
+// check.
+TEST_F(DueCheckTest, ADeleteDuringTheCheckSelectsTheLineAfterTheDeletedOne) {
+    Open_store({
+        {.collection = "Agenda", .cat = "Work", .title = "standup", .dateExpiry = At(4, 9, 30)},
+        {.collection = "Agenda", .cat = "Work", .title = "lunch", .dateExpiry = At(4, 12, 0)},
+        {.collection = "Agenda", .cat = "Work", .title = "review", .dateExpiry = At(4, 15, 0)},
+    });
+    Tick_during(world.dialogs, QStringLiteral("Deleting item"), [&] { Check_at(At(4, 9, 31)); });
+    f_calendar* w = Open();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->list_today->count(), 3);
+    Click_line(w->list_today, 1);
+    ASSERT_EQ(w->t_item_title->text(), QStringLiteral("lunch"));
+    world.dialogs->answerMessage(platform::Answer::Ok);   // the notice
+    world.dialogs->answerMessage(platform::Answer::Yes);  // the question
+    QTest::keyClick(w->list_today, Qt::Key_Delete);
+    platform::services().dialogs = world.dialogs;
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from repos where item_title='lunch'")).toInt(), 0);
+    EXPECT_EQ(w->t_item_title->text(), QStringLiteral("review"));
+    EXPECT_EQ(Current_item(w), Item_nr_of(QStringLiteral("review")));
+    EXPECT_TRUE(world.dialogs->allAnswered());
+}
+
 // The minute's check tells an item while the calendar asks whether to save
 // the edit of another one (the user pressed Escape, or closes the window):
 // the question is asked once, and Yes saves the edit.

@@ -296,6 +296,36 @@ TEST_F(CalendarTest, EditingTheCurrentItem) {
     EXPECT_TRUE(world.dialogs->allAnswered());
 }
 
+// The user changes database, or quits, while an edit of the calendar is
+// pending: the question offers Cancel, which keeps the calendar open with
+// the edit and tells the closing that the window stayed; Yes saves and
+// closes it.
+TEST_F(CalendarTest, ClosingEveryWindowWithAPendingEditCanBeCancelled) {
+    Open_store(Rows());
+    f_calendar* w = Open();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->t_item_title->text(), QStringLiteral("meeting"));
+    w->t_item_title->setFocus();
+    QTest::keyClicks(w->t_item_title, QStringLiteral(" moved"));
+    ASSERT_TRUE(w->b_save->isEnabled());
+    const int refused = Unloads_refused();
+    world.dialogs->answerMessage(platform::Answer::Cancel);
+    Close_all_windows();
+    EXPECT_EQ(world.dialogs->prompts.back().title, QStringLiteral("Saving changes"));
+    EXPECT_TRUE(world.dialogs->prompts.back().buttons == platform::Buttons::YesNoCancel);
+    ASSERT_EQ(Calendar_window(), w);
+    EXPECT_TRUE(GLB_calendar_open);
+    EXPECT_EQ(Unloads_refused(), refused + 1);
+    EXPECT_EQ(w->t_item_title->text(), QStringLiteral("meeting moved"));
+    EXPECT_TRUE(w->b_save->isEnabled());
+    EXPECT_EQ(Item_nr_of(QStringLiteral("meeting moved")), 0);
+    world.dialogs->answerMessage(platform::Answer::Yes);
+    Close_all_windows();
+    EXPECT_FALSE(GLB_calendar_open);
+    EXPECT_NE(Item_nr_of(QStringLiteral("meeting moved")), 0);
+    EXPECT_TRUE(world.dialogs->allAnswered());
+}
+
 // While the user changes the title in the calendar, another window (an editor,
 // the table) stores the item's content, mark and expiry. The calendar's save
 // writes the title the user changed and leaves the others as stored.
