@@ -29,20 +29,6 @@ std::vector<RandomSelectionRow> Read_random_item_selection(const QString& sql) {
     return rows;
 }
 
-std::optional<RandomItemRow> Read_random_item(qint64 item_nr) {
-    // The fields shown, straight from the engine's row: no copy of the
-    // item's other fields, nor of the row as a whole.
-    std::optional<RandomItemRow> item;
-    platform::forEachRow(Session_db(),
-                         QStringLiteral("select collection, cat, item_title, item_content from repos where item_nr=?"),
-                         {item_nr}, [&](const platform::RowView& r) {
-                             if (item) return;
-                             item = RandomItemRow{item_nr, QString::fromUtf8(r.utf8(0)), QString::fromUtf8(r.utf8(1)),
-                                                  QString::fromUtf8(r.utf8(2)), QString::fromUtf8(r.utf8(3))};
-                         });
-    return item;
-}
-
 std::optional<QString> Read_random_item_content(const QString& collection, const QString& category,
                                                 const QString& title) {
     auto rs = Session_db().openRecordset(

@@ -34,12 +34,9 @@ struct ItemStoreStamp {
 };
 ItemStoreStamp Read_item_store_stamp();
 
-// An item a random item window shows.
+// An item a random item window shows, read by its number with
+// Read_storm_item (store/storm_rows.h).
 using RandomItemRow = StormItem;
-
-// The item with that number, its four fields alone (collection, category,
-// title, content), read at each change of a window; none when no row has it.
-std::optional<RandomItemRow> Read_random_item(qint64 item_nr);
 
 // The content of the first item with that collection, category and title;
 // none when there is no such item.

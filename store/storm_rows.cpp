@@ -48,14 +48,16 @@ std::vector<StormSourceRow> Read_storm_rows(const QString& sql, bool categories,
 }
 
 std::optional<StormItem> Read_storm_item(qint64 item_nr) {
-    auto rs = Session_db().openRecordset(QStringLiteral("select * from repos where item_nr=?"), {item_nr});
-    if (rs->eof()) return std::nullopt;
-    StormItem item;
-    item.item_nr = item_nr;
-    item.collection = rs->text(QStringLiteral("collection"));
-    item.cat = rs->text(QStringLiteral("cat"));
-    item.title = rs->text(QStringLiteral("item_title"));
-    item.content = rs->text(QStringLiteral("item_content"));
+    // The four fields shown, straight from the engine's row: a random item
+    // window reads one at each change of its item.
+    std::optional<StormItem> item;
+    platform::forEachRow(Session_db(),
+                         QStringLiteral("select collection, cat, item_title, item_content from repos where item_nr=?"),
+                         {item_nr}, [&](const platform::RowView& r) {
+                             if (item) return;
+                             item = StormItem{item_nr, QString::fromUtf8(r.utf8(0)), QString::fromUtf8(r.utf8(1)),
+                                              QString::fromUtf8(r.utf8(2)), QString::fromUtf8(r.utf8(3))};
+                         });
     return item;
 }
 

@@ -51,7 +51,7 @@ void f_random_item::display_tag(bool force) {
         Picture_path.clear();
         QSize size;
         if (item_mode) {
-            const auto item = Read_random_item(entry.toLongLong());
+            const auto item = Read_storm_item(entry.toLongLong());
             if (!item) {  // deleted since it was chosen: the window stays as it was
                 Show();
                 return;

@@ -70,35 +70,6 @@ class CachedTextLabel : public QLabel {
 public:
     using QLabel::QLabel;
 
-    // The size a plain label of one line of text asks for, measured once
-    // per text and font: a plain label measures it three times over (its
-    // minimum, its size on one line and at no width), each laying the text
-    // out again, while the window changes its item every few seconds.
-    QSize sizeHint() const override {
-        if (!isPlainLine()) return QLabel::sizeHint();
-        const QMargins m = contentsMargins();
-        if (!hint_.isValid() || hint_text_ != text() || hint_font_ != font() || hint_alignment_ != alignment() ||
-            hint_margin_ != margin() || hint_margins_ != m || hint_minimum_ != minimumSize()) {
-            hint_text_ = text();
-            hint_font_ = font();
-            hint_alignment_ = alignment();
-            hint_margin_ = margin();
-            hint_margins_ = m;
-            hint_minimum_ = minimumSize();
-            // A plain label's own measure: the text at most 2000 pixels
-            // wide, aligned without centring (no rounding of halves).
-            const int extra = 2 * margin();
-            const int align = QStyle::visualAlignment(text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight,
-                                                      alignment()) &
-                              ~(Qt::AlignVCenter | Qt::AlignHCenter);
-            const QRect br = fontMetrics().boundingRect(0, 0, 2000 - (extra + m.left() + m.right()), 2000, align,
-                                                        text());
-            hint_ = QSize(br.width() + extra + m.left() + m.right(), br.height() + extra + m.top() + m.bottom())
-                        .expandedTo(minimumSize());
-        }
-        return hint_;
-    }
-
 protected:
     void paintEvent(QPaintEvent* event) override {
         if (textFormat() == Qt::RichText || (textFormat() == Qt::AutoText && Qt::mightBeRichText(text()))) {
@@ -129,21 +100,6 @@ protected:
     }
 
 private:
-    // Plain text (a line or more, never wrapped), no picture, indent,
-    // frame, buddy or least width: what sizeHint measures itself.
-    bool isPlainLine() const {
-        const bool rich = textFormat() == Qt::RichText || (textFormat() == Qt::AutoText && Qt::mightBeRichText(text()));
-        return !rich && !text().isEmpty() && !wordWrap() && pixmap().isNull() && indent() < 0 && frameWidth() == 0 && minimumWidth() <= 0 &&
-               buddy() == nullptr;
-    }
-
-    mutable QSize hint_;
-    mutable QString hint_text_;
-    mutable QFont hint_font_;
-    mutable Qt::Alignment hint_alignment_;
-    mutable int hint_margin_ = 0;
-    mutable QMargins hint_margins_;
-    mutable QSize hint_minimum_;
     QPixmap cache_;
     QString text_;
     QFont font_;

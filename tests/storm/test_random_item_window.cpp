@@ -385,39 +385,6 @@ TEST_F(RandomItemTest, CollectionAndCategoryShownWithColoursOffHaveTheirOwnLight
     }
 }
 
-// The window stands at the size a plain label of the item's text asks for,
-// whatever the text: right to left, emoji, an ampersand, two lines, 255
-// characters, blanks at either end.
-TEST_F(RandomItemTest, EachTitleShowsAtThePlainLabelsSize) {
-    const QStringList titles = {QStringLiteral("short"), QString::fromUtf8("\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd"),
-                                QString::fromUtf8("party \U0001F389\U0001F382 tonight"), QStringLiteral("Salt & pepper && more"),
-                                QStringLiteral("two\nlines"), QString(255, QLatin1Char('m')), QStringLiteral("   blanks   ")};
-    std::vector<ItemRow> rows;
-    for (const QString& t : titles) rows.push_back({.collection = QStringLiteral("Notes"), .cat = QStringLiteral("Work"), .title = t});
-    Open_store(rows);
-    for (const QString& t : titles) {
-        SCOPED_TRACE(t.toStdString());
-        f_random_item* w = Open_items(QStringLiteral("Select * from repos where item_title='%1'").arg(Sql_escape(t)));
-        ASSERT_NE(w, nullptr);
-        for (double points : {0.0, 33.0}) {  // the size the change chose, then the largest of the effects
-            QFont font = w->lab_item->font();
-            if (points > 0) {
-                font.setPointSizeF(points);
-                w->lab_item->setFont(font);
-                w->lab_item->adjustSize();
-            }
-            QLabel plain;
-            plain.setTextFormat(Qt::PlainText);
-            plain.setAlignment(w->lab_item->alignment());
-            plain.setFont(font);
-            plain.setText(w->lab_item->text());
-            EXPECT_EQ(w->lab_item->size(), plain.sizeHint()) << points;
-        }
-        w->Unload();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
 // Collection and category shown again after changes that hid them: the first
 // row holds the current item's collection and category, at their full width,
 // as wide as the title below them.
