@@ -109,11 +109,28 @@ QString Describe_sync_item(const QString& collection, const platform::Recordset&
     return text;
 }
 
+namespace {
+// The same value as stored: both Null, or of one type with equal contents
+// (an empty text is not Null, a text is not a number).
+bool Same_stored_value(const QVariant& a, const QVariant& b) {
+    if (a.isNull() || b.isNull()) return a.isNull() && b.isNull();
+    return a.metaType() == b.metaType() && a == b;
+}
+}  // namespace
+
 void Copy_sync_item(const platform::Recordset& source, platform::Recordset& target, bool new_row) {
     if (new_row) target.addNew();
     else target.edit();
     try {
-        for (const QString& field : kSyncCopiedFields) target.setValue(field, source.value(field));
+        // A row copied over is written with the fields whose stored values
+        // differ: a field written with its own value still rewrites the
+        // entries of every index on it, several pages more to write and
+        // flush at each answer.
+        for (const QString& field : kSyncCopiedFields) {
+            const QVariant value = source.value(field);
+            if (!new_row && Same_stored_value(target.value(field), value)) continue;
+            target.setValue(field, value);
+        }
         target.update();
     } catch (...) {
         target.cancelUpdate();

@@ -238,6 +238,85 @@ TEST_F(SyncWindow, ARunAsksEachCaseAndSummarisesEachCollection) {
     EXPECT_TRUE(w->isEnabled());
 }
 
+// The bytes this process has written so far (all files).
+qint64 bytesWritten() {
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("wchar:")) return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+// Yes to "copy item FROM FOREIGN TO LOCAL?" for each of many pairs that
+// differ in their content only: each answer writes the few pages of that
+// field, not every index of the item again (which took several times as
+// long at each answer on a disk that flushes slowly), and the rows that
+// differ in more fields, in letter case alone, or Null against an empty
+// text, take every field of the foreign row.
+TEST_F(SyncWindow, EachYesWritesWhatDiffersAndTheRowIsTheForeignOneAfterwards) {
+    constexpr int kPairs = 150;
+    std::vector<ItemRow> local_rows, foreign_rows;
+    for (int i = 0; i < kPairs; ++i) {
+        ItemRow r{.collection = "Agenda", .cat = QStringLiteral("Cat %1").arg(i % 15), .title = QStringLiteral("item %1").arg(i),
+                  .content = QStringLiteral("local %1").arg(i), .mark = "M", .itemId = "7", .seq = "003",
+                  .dateExpiry = QDateTime(QDate(2031, 5, 6), QTime(9, 30)), .dateRef = QDateTime(QDate(1999, 1, 2), QTime(0, 0))};
+        local_rows.push_back(r);
+        r.content = QStringLiteral("foreign %1").arg(i);
+        foreign_rows.push_back(r);
+    }
+    local_rows[0].itemId.clear();  // Null
+    local_rows.push_back({.collection = "Agenda", .cat = "home", .title = "MIXED", .content = "old", .mark = "a",
+                          .seq = "001", .dateExpiry = QDateTime(QDate(1990, 1, 1), QTime(8, 0)),
+                          .dateNotified = QDateTime(QDate(1990, 1, 1), QTime(8, 0))});
+    foreign_rows.push_back({.collection = "Agenda", .cat = "Home", .title = "Mixed", .content = "new", .mark = "b",
+                            .itemId = "x", .seq = "002", .dateRemind = QDateTime(QDate(2040, 2, 3), QTime(7, 0)),
+                            .dateRef = QDateTime(QDate(2040, 2, 3), QTime(0, 0))});
+    const QString foreign = makeForeign(foreign_rows);
+    {
+        // An empty text against Null.
+        auto f = platform::Database::open(foreign);
+        f->execute(QStringLiteral("update repos set item_id = '' where item_title = 'item 0'"));
+    }
+    openLocal(local_rows, foreign);
+    f_sync* w = openWindow();
+    ASSERT_NE(w, nullptr);
+    w->c_import->setChecked(false);
+    w->c_export->setChecked(false);
+    w->c_overwrite_foreign->setChecked(false);
+    int questions = 0;
+    Watched watched(nullptr, [&](const platform::MessageBox& box) {
+        if (box.buttons == platform::Buttons::YesNoCancel) ++questions;
+    });
+    const qint64 before = bytesWritten();
+    synchronize(w);
+    const qint64 written = bytesWritten() - before;
+    ASSERT_EQ(questions, kPairs + 1);
+    // The content's table and index pages, in the journal and in the file
+    // (about 8 pages; every index written again made it about 20).
+    EXPECT_LT(written / questions, 12 * 4096) << written / questions << " bytes written at each answer";
+
+    const auto fields = [](platform::Database& db, const QString& title) {
+        auto rs = db.openRecordset(QStringLiteral("select * from repos where item_title = ?"), {title});
+        QStringList out;
+        for (const char* f : {"collection", "cat", "item_title", "item_content", "mark", "item_id", "seq", "date_expiry",
+                              "date_remind", "date_ref"}) {
+            const QVariant v = rs->value(QLatin1String(f));
+            out << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+        }
+        return out;
+    };
+    auto f = platform::Database::open(foreign);
+    for (const QString& title : {QStringLiteral("item 0"), QStringLiteral("item 149"), QStringLiteral("Mixed")}) {
+        SCOPED_TRACE(title.toStdString());
+        EXPECT_EQ(fields(*GLB_db, title), fields(*f, title));
+    }
+    // A row copied over keeps its number and its notified date.
+    EXPECT_EQ(GLB_db->scalar(QStringLiteral("select item_nr || ' ' || date_notified from repos where item_title = 'Mixed'"))
+                  .toString(),
+              QStringLiteral("%1 1990-01-01 08:00:00").arg(kPairs + 1));
+    EXPECT_EQ(GLB_db->integrityCheck(), QStringLiteral("ok"));
+}
+
 TEST_F(SyncWindow, ARowCopiedOverEarlierInThePassIsComparedAsItNowStands) {
     // Two foreign rows share a key; the local twin differs from both until
     // the first is copied over it. The second is then compared with the
