@@ -3,9 +3,14 @@
 
 #include <QPlainTextEdit>
 #include <QString>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTextOption>
+#include <QVariant>
+
+#include "platform/guard.h"
 
 // QPlainTextEdit::toPlainText() turns no-break spaces into blanks, so a
 // content pasted from a web page or typed in French would lose them on the
@@ -33,8 +38,37 @@ inline bool Has_long_unbroken_run(const QString& text) {
     return false;
 }
 
+// A box forgets how it shaped a paragraph once the paragraph is laid out, and
+// shapes the whole paragraph again to place the cursor, to move it by a key or
+// a click and to draw: in a paragraph of a megabyte every key pressed did so
+// three times over and each arrow key once (a second or more a key). A
+// paragraph this long keeps its shaping from one laying out to the next, which
+// costs about as much memory as laying it out already takes; short ones are
+// shaped again quickly and keep nothing.
+inline constexpr int kLongestParagraphShapedAgain = 10000;
+
+// Keeps the shaping of every long paragraph of the box's document, those it
+// holds and those typed or pasted later. Once per document.
+inline void Keep_long_paragraphs_shaped(QPlainTextEdit* box) {
+    QTextDocument* doc = box->document();
+    static const char* const kKept = "zedozada_long_paragraphs_kept";
+    if (doc->property(kKept).toBool()) return;
+    doc->setProperty(kKept, true);
+    auto keep = [doc](int position, int, int added) {
+        const QTextBlock last = doc->findBlock(position + added);
+        for (QTextBlock b = doc->findBlock(position); b.isValid(); b = b.next()) {
+            if (b.length() > kLongestParagraphShapedAgain && !b.layout()->cacheEnabled())
+                b.layout()->setCacheEnabled(true);
+            if (b == last) break;
+        }
+    };
+    keep(0, 0, doc->characterCount());
+    platform::connectGuarded(doc, &QTextDocument::contentsChange, doc, keep);
+}
+
 // Gives the box the wrapping of text, as above.
 inline void Wrap_box_for(QPlainTextEdit* box, const QString& text) {
+    Keep_long_paragraphs_shaped(box);
     const QTextOption::WrapMode mode =
         Has_long_unbroken_run(text) ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
     if (box->wordWrapMode() != mode) {

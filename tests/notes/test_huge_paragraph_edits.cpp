@@ -267,3 +267,60 @@ TEST_F(HugeParagraphEdits, ASaveElsewhereLeavesTheTreesLongParagraphWhereTheUser
     std::printf("saved beside the tree in %.0f ms; one showing takes %.0f ms\n", save, once);
     EXPECT_LT(save, 0.5 * once);
 }
+
+namespace {
+
+// The processor time of keys in the middle of box's text: a few characters
+// typed, then the cursor moved by arrow keys and a click, each shown.
+double Keys_in_the_middle_ms(QPlainTextEdit* box) {
+    box->setFocus();
+    QTextCursor c = box->textCursor();
+    c.setPosition(box->document()->characterCount() / 2);
+    box->setTextCursor(c);
+    box->ensureCursorVisible();
+    Settle();
+    const double t = Cpu_ms();
+    for (const Qt::Key key : {Qt::Key_A, Qt::Key_B, Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down}) {
+        QTest::keyClick(box, key);
+        box->viewport()->repaint();
+    }
+    QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, box->cursorRect().center() + QPoint(0, 1));
+    box->viewport()->repaint();
+    Settle();
+    return Cpu_ms() - t;
+}
+
+}  // namespace
+
+// Every key in a paragraph of a megabyte took a second or more, most of it
+// shaping the whole paragraph again to place the cursor and to move it: the
+// box did more than once what a plain box of the same size does, and the
+// text typed is kept exactly.
+TEST_F(HugeParagraphEdits, KeysInAMegabyteParagraphTakeLessThanInAPlainBox) {
+    const QString text = One_paragraph(1000000);
+    Open_store({{.collection = "Agenda", .cat = "Work", .title = "dump"}});
+    const qint64 dump = Item_nr_of(QStringLiteral("dump"));
+    Sql(QStringLiteral("update repos set item_content=? where item_nr=?"), {text, dump});
+    f_edit* e = Open_editor(dump);
+    ASSERT_NE(e, nullptr);
+    Settle();
+    const double ours = Keys_in_the_middle_ms(e->t_testo);
+
+    QPlainTextEdit plain;
+    plain.setFont(e->t_testo->font());
+    plain.setWordWrapMode(e->t_testo->wordWrapMode());
+    plain.setVerticalScrollBarPolicy(e->t_testo->verticalScrollBarPolicy());
+    plain.resize(e->t_testo->size());
+    plain.show();
+    plain.document()->setPlainText(text);
+    Settle();
+    const double bare = Keys_in_the_middle_ms(&plain);
+    std::printf("keys in the editor %.0f ms; in a plain box %.0f ms\n", ours, bare);
+    EXPECT_LT(ours, 0.6 * bare);
+
+    QTest::keyClick(e->t_testo, Qt::Key_F12);
+    Settle();
+    const int middle = text.size() / 2;
+    const QString stored = Field(dump, QStringLiteral("item_content"));
+    EXPECT_EQ(stored, text.left(middle) + QStringLiteral("ab") + text.mid(middle));
+}
