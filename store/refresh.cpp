@@ -4,6 +4,7 @@
 
 #include "platform/db.h"
 #include "store/session.h"
+#include "store/tagmap_rows.h"
 #include "store/utilities.h"
 #include "store/view_registry.h"
 
@@ -26,6 +27,8 @@ public:
     RefreshWalk() {
         if (g_depth++ == 0) {
             g_first_failure.reset();
+            // The open maps of one collection share one reading of its categories.
+            Keep_category_values(true);
             // The transaction only makes the walk cheap: when it cannot be
             // had (another program writes), the views refresh without it.
             if (GLB_db && GLB_db->isOpen()) {
@@ -39,6 +42,7 @@ public:
     }
     ~RefreshWalk() {
         if (--g_depth != 0) return;
+        Keep_category_values(false);
         if (db_ && GLB_db.get() == db_ && db_->isOpen()) {
             try {
                 db_->commitTrans();

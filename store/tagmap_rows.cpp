@@ -1,5 +1,7 @@
 #include "store/tagmap_rows.h"
 
+#include <sqlite3.h>
+
 #include "platform/db.h"
 #include "platform/module_state.h"
 #include "store/item_rows.h"
@@ -23,11 +25,33 @@ QHash<qint64, HeldUtf8>& heldUtf8() {
     return cache;
 }
 
+// The category values of one collection, read once for a refresh of every
+// view (all its open maps reload one after the other) and again only when the
+// database changed meanwhile.
+struct CategoryValues {
+    bool kept = false;  // a refresh of every view runs
+    qint64 other_changes = 0;  // changes meanwhile to the maps' parameters
+    QString collection;
+    qint64 changes = -1;
+    qint64 version = -1;
+    QStringList values;
+};
+CategoryValues& categoryValues() {
+    static CategoryValues cache;
+    return cache;
+}
+
 }  // namespace
+
+void Keep_category_values(bool on) {
+    categoryValues() = CategoryValues();
+    categoryValues().kept = on;
+}
 
 namespace tagmap_rows_module {
 void reset() {
     heldUtf8().clear();
+    categoryValues() = CategoryValues();
     GLB_map_list.clear();
     GLB_map_list_items.clear();
     GLB_map_list_count = 0;
@@ -89,6 +113,12 @@ void Write_map_params(const QString& colcat, const QList<QPair<QString, QString>
         if (it == stored.constEnd() || *it != kv.second) changed << kv;
     }
     if (changed.isEmpty()) return;
+    // The maps' parameters change no category.
+    struct NotCounted {
+        sqlite3* h;
+        qint64 before;
+        ~NotCounted() { categoryValues().other_changes += sqlite3_total_changes(h) - before; }
+    } not_counted{db.handle(), sqlite3_total_changes(db.handle())};
     platform::Transaction transaction(db);
     for (const auto& kv : changed) {
         const qint64 n = db.execute(
@@ -190,6 +220,36 @@ QString heldOrStoredContent(qint64 item_nr, const QString& held) {
     return db.scalar(QStringLiteral("select item_content from repos where item_nr=?"), {item_nr}).toString();
 }
 
+// The category values of the collection (one for all that differ in ASCII
+// letter case only, as the engine compares them).
+const QStringList& collectionCategoryValues(const QString& collection) {
+    auto& db = Session_db();
+    CategoryValues& cache = categoryValues();
+    const qint64 changes = sqlite3_total_changes(db.handle()) - cache.other_changes;
+    const qint64 version = db.scalar(QStringLiteral("PRAGMA data_version")).toLongLong();
+    if (cache.changes == changes && cache.version == version && cache.collection == collection) return cache.values;
+    cache.collection = collection;
+    cache.changes = changes;
+    cache.version = version;
+    cache.values.clear();
+    auto rs = db.openRecordset(QStringLiteral("select distinct cat from repos where collection = ?"), {collection});
+    for (; !rs->eof(); rs->moveNext())
+        if (!rs->isNull(QStringLiteral("cat"))) cache.values << rs->text(QStringLiteral("cat"));
+    return cache.values;
+}
+
+// Beyond so many categories the map's rows are found by the like-test alone.
+constexpr qsizetype kMaxCategoriesRead = 400;
+
+// The categories whose rows can be tags of the map: the category in another
+// letter case, and those that list it among others.
+QStringList categoriesOfMap(const QString& collection, const QString& category) {
+    QStringList out;
+    for (const QString& c : collectionCategoryValues(collection))
+        if (c.compare(category, Qt::CaseInsensitive) == 0 || store_detail::Has_category_element(c, category)) out << c;
+    return out;
+}
+
 }  // namespace
 
 std::vector<MapItemRow> Read_category_map_rows(const QString& collection, const QString& category,
@@ -209,7 +269,21 @@ std::vector<MapItemRow> Read_category_map_rows(const QString& collection, const 
     if (category.isEmpty()) {
         sql += QStringLiteral("where collection = ? and (cat = '' or cat is null) order by cat, seq,item_title");
     } else {
-        sql += QStringLiteral("where collection = ? and cat like ?") + Map_item_order_clause(order);
+        // In a refresh of every view only the categories that can hold the
+        // map's tags are read (the like-test alone reads every row of the
+        // collection, for each of its open maps): the category itself, in any
+        // letter case, and those listing it among others. The like-test still
+        // decides, as it always has.
+        QString in;
+        const QStringList categories =
+            categoryValues().kept ? categoriesOfMap(collection, category) : QStringList();
+        if (categoryValues().kept && categories.size() <= kMaxCategoriesRead) {
+            in = QStringLiteral("cat in (?") + QStringLiteral(",?").repeated(categories.size()) + QStringLiteral(") and ");
+            params << category;
+            for (const QString& c : categories) params << c;
+        }
+        sql += QStringLiteral("where collection = ? and ") + in + QStringLiteral("cat like ?") +
+               Map_item_order_clause(order);
         params << QStringLiteral("*") + store_detail::Like_pattern_literal(category) + QStringLiteral("*");
     }
     auto rs = Session_db().openRecordset(sql, params);

@@ -82,6 +82,10 @@ QString Map_item_order_clause(MapItemOrder order);
 inline constexpr qint64 kLongContentBytes = 65536;
 std::vector<MapItemRow> Read_category_map_rows(const QString& collection, const QString& category,
                                                MapItemOrder order, const QHash<qint64, QString>* held = nullptr);
+// While on (a refresh of every view), the category maps read only the rows of
+// the categories that can hold their tags, finding those once per collection
+// until the database changes; off, each reads its rows by the like-test alone.
+void Keep_category_values(bool on);
 // The categories of a collection by name.
 QStringList Read_collection_categories(const QString& collection);
 

@@ -110,13 +110,14 @@ void f_tagmap::Pan_DragDrop(int Index) {
     if (GLB_drag_map_slot == VL_slot) {
         // A reorder within the map.
         if (VL_drag_idx == 0 || VL_drag_idx == Index) return;
-        Set_hourglass(true);
+        // The map's layout, the calendar and the tables reload: the hourglass
+        // shows until all of them are done.
+        const Tag_hourglass_hold hourglass;
         Move_tag_to_position(Index);
         refreshCalendar();
         VL_drag_idx = 0;
         Refresh_all_tables();
         if (self && !VL_closing) SetFocus();
-        Set_hourglass(false);
         return;
     }
 
@@ -258,22 +259,4 @@ void f_tagmap::End_drag() {
     GLB_drag_item_nr = 0;
     GLB_drag_copy = false;
     GLB_drag_map_slot = 0;
-}
-
-namespace {
-int hourglass_holds = 0;
-}  // namespace
-
-Tag_hourglass_hold::Tag_hourglass_hold() {
-    ++hourglass_holds;
-    Set_hourglass(true);
-}
-
-Tag_hourglass_hold::~Tag_hourglass_hold() {
-    --hourglass_holds;
-    Set_hourglass(hourglass_holds > 0);
-}
-
-void Tag_hourglass_off() {
-    Set_hourglass(hourglass_holds > 0);
 }

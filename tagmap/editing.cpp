@@ -21,16 +21,12 @@ namespace {
 
 constexpr int kJournalSlot = 6;
 
-// Sets the insert flag and the hourglass for the whole insertion, however it ends.
+// Sets the insert flag and holds the hourglass for the whole insertion (the
+// map's layouts and the other windows' reloads inside it), however it ends.
 struct InsertRun {
-    InsertRun() {
-        GLB_tag_insert_busy = true;
-        Set_hourglass(true);
-    }
-    ~InsertRun() {
-        GLB_tag_insert_busy = false;
-        Set_hourglass(false);
-    }
+    InsertRun() { GLB_tag_insert_busy = true; }
+    ~InsertRun() { GLB_tag_insert_busy = false; }
+    Tag_hourglass_hold hourglass;
 };
 
 bool isNumber(const QString& text) {

@@ -427,8 +427,10 @@ void Open_category_at_item(const QString& collection, const QString& category, q
 double Main_toolbar_height();
 
 // The hourglass over a command that reloads several windows (a drop between
-// maps): from its start to its end the pointer stays the hourglass, though
-// the layouts and refreshes inside it end their own.
+// maps, a reorder): from its start to its end the pointer stays the
+// hourglass, though the layouts and refreshes inside it end their own, and
+// messages meanwhile show with the normal pointer.
+// Holds nest; when the last ends the pointer is normal.
 class Tag_hourglass_hold {
 public:
     Tag_hourglass_hold();

@@ -6,7 +6,10 @@
 
 #include "startup/main_window.h"
 #include "platform/db.h"
+#include "platform/error.h"
+#include "platform/services.h"
 #include "store/map_names.h"
+#include "store/utilities.h"
 #include "store/view_registry.h"
 #include "tagmap/tag_rules.h"
 #include "tests/tagmap/tagmap_world.h"
@@ -51,6 +54,43 @@ private:
 
 // Each change of the pointer: true, the hourglass; false, the normal pointer.
 std::vector<bool> pointer_changes;
+
+// A table window as the refresh meets it: its re-query shows the hourglass
+// while it runs and the normal pointer when it ends.
+class RequeryingTable : public View {
+public:
+    ViewKind kind() const override { return ViewKind::Table; }
+    void Load() override {}
+    void Unload() override {}
+    void Refresh_table() override {
+        const Busy_pointer busy;
+        ++requeries;
+    }
+    int requeries = 0;
+};
+
+// A window whose reload fails.
+class FailingView : public View {
+public:
+    ViewKind kind() const override { return ViewKind::MapList; }
+    void Load() override { GLB_map_list_open = true; }
+    void Unload() override { GLB_map_list_open = false; }
+    void Rinfresca() override { throw platform::Error(3051, QStringLiteral("The file is locked by another program")); }
+};
+
+// The dialogs of the world, noting for each message whether the hourglass showed.
+class PointerNotingDialogs : public testsupport::FakeDialogs {
+public:
+    explicit PointerNotingDialogs(std::shared_ptr<testsupport::FakeDialogs> inner) : inner_(std::move(inner)) {}
+    platform::Answer message(const platform::MessageBox& box) override {
+        hourglass_at_message.push_back(!pointer_changes.empty() && pointer_changes.back());
+        return inner_->message(box);
+    }
+    std::vector<bool> hourglass_at_message;
+
+private:
+    std::shared_ptr<testsupport::FakeDialogs> inner_;
+};
 
 // The hourglass came on and stayed until the end, where it went.
 void Expect_hourglass_throughout(const std::vector<bool>& changes) {
@@ -296,4 +336,68 @@ TEST_F(TagMapDrag, TheHourglassShowsFromTheDropUntilEveryWindowHasReloaded) {
     EXPECT_EQ(Rows(QStringLiteral("collection='Books' and cat='Trips'")), 1);
     Expect_hourglass_throughout(pointer_changes);
     platform::setBusyCursorHandler(previous);
+}
+
+// A table open beside the maps re-queries in the middle of a drop or a
+// reorder: the pointer stays the hourglass until every window has reloaded.
+TEST_F(TagMapDrag, TheHourglassStaysWhileATableReloadsInTheDrop) {
+    Open_store({{.collection = "Agenda", .cat = "Work", .title = "moved", .seq = "001"},
+                {.collection = "Agenda", .cat = "Work", .title = "stay", .seq = "002"},
+                {.collection = "Agenda", .cat = "Work", .title = "third", .seq = "003"},
+                {.collection = "Agenda", .cat = "Later", .title = "due", .seq = "001"}});
+    RequeryingTable table;
+    GLB_table_forms[1] = &table;
+    GLB_table_loaded[1] = true;
+    const auto previous = platform::setBusyCursorHandler([](bool on) { pointer_changes.push_back(on); });
+    f_tagmap* work = Open(QStringLiteral("Agenda: Work"));
+    f_tagmap* later = Open(QStringLiteral("Agenda: Later"));
+    Side_by_side(work, later);
+
+    struct Case {
+        const char* what;
+        f_tagmap* to;
+        int onto;
+    };
+    for (const Case& c : {Case{"a reorder within the map", work, 3}, Case{"a move to another map", later, 1}}) {
+        SCOPED_TRACE(c.what);
+        world.clock->advanceMs(1000);
+        const int requeries = table.requeries;
+        pointer_changes.clear();
+        Drag(work, 1, c.to, c.onto);
+        EXPECT_GT(table.requeries, requeries);
+        Expect_hourglass_throughout(pointer_changes);
+    }
+    EXPECT_EQ(Rows(QStringLiteral("cat='Later'")), 2);
+    platform::setBusyCursorHandler(previous);
+    GLB_table_loaded[1] = false;
+    GLB_table_forms[1] = nullptr;
+}
+
+// A window whose reload fails during a drop: its message shows with the
+// normal pointer, and the pointer is normal once the drop is done.
+TEST_F(TagMapDrag, AFailedReloadInTheDropShowsItsMessageWithTheNormalPointer) {
+    Open_store({{.collection = "Agenda", .cat = "Work", .title = "moved", .seq = "001"},
+                {.collection = "Agenda", .cat = "Work", .title = "stay", .seq = "002"},
+                {.collection = "Agenda", .cat = "Later", .title = "due", .seq = "001"}});
+    FailingView failing;
+    Register_view_factory(ViewKind::MapList, [&] { return &failing; });
+    ASSERT_NE(Load_single_view(ViewKind::MapList), nullptr);
+    auto dialogs = std::make_shared<PointerNotingDialogs>(world.dialogs);
+    platform::services().dialogs = dialogs;
+    const auto previous = platform::setBusyCursorHandler([](bool on) { pointer_changes.push_back(on); });
+    f_tagmap* work = Open(QStringLiteral("Agenda: Work"));
+    f_tagmap* later = Open(QStringLiteral("Agenda: Later"));
+    Side_by_side(work, later);
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    pointer_changes.clear();
+    Drag(work, 1, later, 1);
+    EXPECT_EQ(world.dialogs->messages(), (QStringList{"Error 3051 - The file is locked by another program"}));
+    EXPECT_EQ(dialogs->hourglass_at_message, (std::vector<bool>{false}));
+    ASSERT_FALSE(pointer_changes.empty());
+    EXPECT_FALSE(pointer_changes.back());
+    EXPECT_EQ(Rows(QStringLiteral("cat='Later'")), 2);
+    platform::setBusyCursorHandler(previous);
+    platform::services().dialogs = world.dialogs;
+    Unload_single_view(ViewKind::MapList);
+    Register_view_factory(ViewKind::MapList, {});
 }

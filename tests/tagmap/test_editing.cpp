@@ -8,6 +8,8 @@
 
 #include "startup/hooks.h"
 #include "store/map_names.h"
+#include "store/utilities.h"
+#include "store/view_registry.h"
 #include "store/trace.h"
 #include "tests/tagmap/tagmap_world.h"
 
@@ -398,4 +400,40 @@ TEST_F(TagMapEditing, CategoriesWithAPointAreAddedAndRenamedAsTyped) {
     world.dialogs->answerMessage(platform::Answer::Ok);
     Key(w, Qt::Key_F2);
     EXPECT_EQ(world.dialogs->messages().last(), QStringLiteral("A map with this name already exists."));
+}
+
+namespace {
+std::vector<bool> pointer_changes;
+// A table window as the refresh meets it: its re-query shows the hourglass
+// while it runs and the normal pointer when it ends.
+class RequeryingTable : public View {
+public:
+    ViewKind kind() const override { return ViewKind::Table; }
+    void Load() override {}
+    void Unload() override {}
+    void Refresh_table() override { const Busy_pointer busy; }
+};
+}  // namespace
+
+// An item inserted with a table open beside the map: the map lays itself out
+// and every other window reloads under one hourglass.
+TEST_F(TagMapEditing, InsertKeepsTheHourglassUntilEveryWindowHasReloaded) {
+    Open_store(Items("Agenda", "Work", 3));
+    RequeryingTable table;
+    GLB_table_forms[1] = &table;
+    GLB_table_loaded[1] = true;
+    f_tagmap* w = Open(QStringLiteral("Agenda: Work"));
+    ASSERT_NE(w, nullptr);
+    const auto previous = platform::setBusyCursorHandler([](bool on) { pointer_changes.push_back(on); });
+    pointer_changes.clear();
+    world.dialogs->answerInput(QStringLiteral("new one"));
+    Key(w, Qt::Key_Insert);
+    platform::setBusyCursorHandler(previous);
+    GLB_table_loaded[1] = false;
+    GLB_table_forms[1] = nullptr;
+    EXPECT_EQ(Rows(QStringLiteral("item_title='new one'")), 1);
+    const auto first_on = std::find(pointer_changes.begin(), pointer_changes.end(), true);
+    ASSERT_NE(first_on, pointer_changes.end());
+    EXPECT_EQ(std::count(first_on, pointer_changes.end(), false), 1) << "the pointer went back to normal in between";
+    EXPECT_FALSE(pointer_changes.back());
 }

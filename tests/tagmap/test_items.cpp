@@ -2,6 +2,7 @@
 // collections, and the refresh that reloads a map after any change and builds
 // its tags again only when they changed.
 #include <QPlainTextEdit>
+#include <sqlite3.h>
 
 #include "store/map_names.h"
 #include "store/refresh.h"
@@ -328,4 +329,77 @@ TEST_F(TagMapItems, AmpersandsShowAsTheyStand) {
     c->m_set_black_and_white_Click();
     Refresh_all_views();
     EXPECT_EQ(c->pan[1]->BackColor(), tagmap_current::kWhite);
+}
+
+// A refresh of every view reads only the categories that can hold a map's
+// tags: each map still shows every row of its category in any letter case,
+// and those listing it among others.
+TEST_F(TagMapItems, EveryOpenMapShowsTheSameTagsAfterARefreshOfEveryView) {
+    Open_store({{.collection = "Agenda", .cat = "Work", .title = "plain", .seq = "001"},
+                {.collection = "Agenda", .cat = "WORK", .title = "upper", .seq = "002"},
+                {.collection = "Agenda", .cat = "Home, work ", .title = "listed", .seq = "003"},
+                {.collection = "Agenda", .cat = "Homework", .title = "homework", .seq = "004"},
+                {.collection = "Agenda", .cat = "Élan", .title = "élan 1", .seq = "001"},
+                {.collection = "Agenda", .cat = "élan", .title = "élan 2", .seq = "002"},
+                {.collection = "Agenda", .cat = "ÉLAN,Work", .title = "élan and work", .seq = "003"},
+                {.collection = "Agenda", .cat = "Ideas * ? [draft]", .title = "idea", .seq = "001"},
+                {.collection = "Agenda", .cat = "Ideas x y d", .title = "not an idea", .seq = "002"},
+                {.collection = "Agenda", .cat = "100% #1", .title = "percent", .seq = "001"},
+                {.collection = "Agenda", .cat = "Doctor's \"visits\"", .title = "visit", .seq = "001"}});
+    const QStringList maps = {"Work", "Élan", "Ideas * ? [draft]", "100% #1", "Doctor's \"visits\""};
+    QList<QStringList> shown;
+    for (const QString& m : maps) {
+        f_tagmap* w = Open(QStringLiteral("Agenda: ") + m);
+        ASSERT_NE(w, nullptr) << m.toStdString();
+        shown << Titles(w);
+    }
+    EXPECT_EQ(shown[0], (QStringList{"plain", "upper", "listed", "élan and work"}));
+    EXPECT_EQ(shown[1], (QStringList{"élan 1", "élan 2", "élan and work"}));
+    // A new item in each map: every map reloads and shows it after its own.
+    for (const QString& m : maps)
+        GLB_db->execute(QStringLiteral("insert into repos (collection, cat, seq, item_title) values ('Agenda', ?, '900', ?)"),
+                        {m, m + QStringLiteral(" new")});
+    Refresh_all_views();
+    for (int i = 0; i < maps.size(); ++i) {
+        SCOPED_TRACE(maps[i].toStdString());
+        f_tagmap* w = nullptr;
+        for (int s = 1; s <= GLB_map_count; ++s)
+            if (GLB_map_in_use[s] && GLB_map_colcat[s] == QStringLiteral("Agenda: ") + maps[i]) w = Tag_map_in_slot(s);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(Titles(w).mid(0, shown[i].size() + 1), shown[i] + QStringList{maps[i] + QStringLiteral(" new")});
+    }
+}
+
+namespace {
+int engine_steps = 0;
+int countSteps(void*) {
+    ++engine_steps;
+    return 0;
+}
+// The engine's work (in thousands of its steps) for a refresh of every view.
+int Refresh_work() {
+    engine_steps = 0;
+    sqlite3_progress_handler(GLB_db->handle(), 1000, &countSteps, nullptr);
+    Refresh_all_views();
+    sqlite3_progress_handler(GLB_db->handle(), 0, nullptr, nullptr);
+    return engine_steps;
+}
+}  // namespace
+
+// Twelve open maps of a collection of thousands of items: the refresh after a
+// change reads the collection's categories once, not once per map.
+TEST_F(TagMapItems, OpenMapsOfALargeCollectionShareOneReadingInARefresh) {
+    std::vector<ItemRow> rows;
+    for (int i = 1; i <= 4000; ++i)
+        rows.push_back({.collection = "Agenda", .cat = QStringLiteral("Bulk %1").arg(i % 40), .title = QStringLiteral("bulk %1").arg(i)});
+    for (int m = 1; m <= 12; ++m) {
+        const auto items = Items("Agenda", QStringLiteral("Map %1").arg(m), 3, QStringLiteral("map %1 item").arg(m));
+        rows.insert(rows.end(), items.begin(), items.end());
+    }
+    Open_store(rows);
+    ASSERT_NE(Open(QStringLiteral("Agenda: Map 1")), nullptr);
+    const int one_map = Refresh_work();
+    for (int m = 2; m <= 12; ++m) ASSERT_NE(Open(QStringLiteral("Agenda: Map %1").arg(m)), nullptr);
+    const int twelve_maps = Refresh_work();
+    EXPECT_LT(twelve_maps, 3 * one_map) << "one map: " << one_map << ", twelve maps: " << twelve_maps;
 }
