@@ -5,12 +5,10 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -261,17 +259,8 @@ void f_config::Keep_title_bar_on_screen() {
     const int grab = platform::twipsToPixels(300);
     const QRect bar(platform::twipsToPixels(std::isfinite(r.left) ? r.left : 0.0),
                     platform::twipsToPixels(std::isfinite(r.top) ? r.top : -1e9), platform::twipsToPixels(r.width), grab);
-    auto grabbable = [&](const QRect& screen) {
-        const QRect common = bar.intersected(screen);
-        return common.height() >= grab && common.width() >= std::min(bar.width(), 3 * grab);
-    };
-    if (std::isfinite(r.top) && std::isfinite(r.left)) {
-        if (grabbable(QRect(0, 0, platform::twipsToPixels(Usable_screen_width()),
-                            platform::twipsToPixels(Usable_screen_height()))))
-            return;
-        for (const QScreen* screen : QGuiApplication::screens())
-            if (grabbable(screen->availableGeometry())) return;
-    }
+    if (std::isfinite(r.top) && std::isfinite(r.left) && Shows_on_a_screen(bar, std::min(bar.width(), 3 * grab), grab))
+        return;
     Set_form_top(this, std::max(0.0, (Usable_screen_height() - r.height) / 2));
     Set_form_left(this, std::max(0.0, (Usable_screen_width() - r.width) / 2));
 }

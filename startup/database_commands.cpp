@@ -22,6 +22,7 @@
 #include "platform/module_state.h"
 #include "platform/paths.h"
 #include "platform/services.h"
+#include "startup/database_file.h"
 #include "startup/main_menu.h"
 #include "startup/main_window.h"
 #include "startup/opening.h"
@@ -100,6 +101,10 @@ QString Rename_refusal(const QString& db_path, const QString& new_name) {
         return QStringLiteral("The new name cannot contain \"/\".");
     const QString new_path = Parent_dir_of_path(db_path) + QLatin1Char('/') + new_name;
     if (exists(new_path)) return QStringLiteral("File named \"") + new_name + QStringLiteral("\" already exists.");
+    // Under a name the opening cannot work with, the database could not be
+    // opened again.
+    if (const QString reason = Long_name_reason(new_path); !reason.isEmpty())
+        return QStringLiteral("The new name is too long: ") + reason + QLatin1Char('.');
     // The collection-rename file moves with the database.
     const QStringList from = renameFilesOf(db_path), to = renameFilesOf(new_path);
     for (int i = 0; i < from.size(); ++i) {
@@ -218,8 +223,15 @@ void Save_database_as() {
         chosen = platform::dialogs().saveFile(QStringLiteral("Save database as"), GLB_db_path,
                                               kDatabaseFileFilter);
         if (chosen.isEmpty()) return;
-        if (!sameFile(chosen, GLB_db_path)) break;
-        platform::msgBox(QStringLiteral("Destination file is equal to original file."));
+        if (sameFile(chosen, GLB_db_path)) {
+            platform::msgBox(QStringLiteral("Destination file is equal to original file."));
+            continue;
+        }
+        // A copy that could not be opened as a database is not written.
+        const QString reason = Long_name_reason(chosen);
+        if (reason.isEmpty()) break;
+        platform::msgBox(QStringLiteral("The copy cannot be saved as \"") + File_name_of_path(chosen) +
+                         QStringLiteral("\": ") + reason + QLatin1Char('.'));
     }
     Set_hourglass(true);
     try {

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <system_error>
 #include <utility>
@@ -95,7 +96,48 @@ std::future<bool> Open_elsewhere_asked(const QString& db_path) {
     }
 }
 
+namespace {
+// The longest ending the program gives a file beside the database: a
+// backup's password copy with its journal. A working copy,
+// "<db>.<10 letters or digits>.tmp-journal", takes 23.
+constexpr int kLongestSideEnding = 26;  // ".old.old.old.pwtmp-journal"
+
+// A limit of the file system that holds the folder, else the usual one.
+long folderLimit(const QByteArray& folder, int name, long usual) {
+    errno = 0;
+    const long v = ::pathconf(folder.constData(), name);
+    return v > 0 ? v : usual;
+}
+}  // namespace
+
+QString Long_name_reason(const QString& db_path) {
+    const QFileInfo info(db_path);
+    const QByteArray name = QFile::encodeName(info.fileName());
+    const QByteArray whole = QFile::encodeName(info.absoluteFilePath());
+    const QByteArray folder = QFile::encodeName(info.absolutePath());
+    const long name_max = folderLimit(folder, _PC_NAME_MAX, NAME_MAX);
+    const long path_max = folderLimit(folder, _PC_PATH_MAX, PATH_MAX) - 1;  // less the closing zero
+    if (name.size() + kLongestSideEnding > name_max)
+        return QStringLiteral("its name is %1 bytes long, and the files written beside it (its journal, its "
+                              "compacted copy, its backups) need names %2 bytes longer, past the %3 bytes that the "
+                              "file system allows; a name of at most %4 bytes can be used")
+            .arg(name.size())
+            .arg(kLongestSideEnding)
+            .arg(name_max)
+            .arg(name_max - kLongestSideEnding);
+    if (whole.size() + kLongestSideEnding > path_max)
+        return QStringLiteral("its path is %1 bytes long, and the files written beside it (its journal, its "
+                              "compacted copy, its backups) need paths %2 bytes longer, past the %3 bytes that the "
+                              "file system allows; a path of at most %4 bytes can be used")
+            .arg(whole.size())
+            .arg(kLongestSideEnding)
+            .arg(path_max)
+            .arg(path_max - kLongestSideEnding);
+    return {};
+}
+
 QString Unwritable_reason(const QString& db_path) {
+    if (QString reason = Long_name_reason(db_path); !reason.isEmpty()) return reason;
     const QByteArray file = QFile::encodeName(db_path);
     if (::access(file.constData(), W_OK) != 0)
         return QStringLiteral("the file cannot be written (") + QString::fromLocal8Bit(std::strerror(errno)) +

@@ -33,8 +33,15 @@ Compacted_copy Write_compacted_copy(platform::Database& holder, const QString& d
 std::future<bool> Open_elsewhere_asked(const QString& db_path);
 // Why the program cannot work on the file where it is: the file, or the
 // folder that takes its journal, its copies and its backups, cannot be
-// written. Empty when both can.
+// written, or their names would pass the file system's limits
+// (Long_name_reason). Empty when both can.
 QString Unwritable_reason(const QString& db_path);
+// Why a database cannot be kept under that path: the files written beside it
+// (its journal, its compacted copy, its backups) take its name and up to 26
+// bytes more, which would pass the file system's limit for a name (255
+// bytes on most) or for a whole path (4,095 bytes). Said as the end of a
+// sentence, with no full stop; empty when every name fits.
+QString Long_name_reason(const QString& db_path);
 // The database path of the command line "<database path>|<map name>" or
 // "<database path>", and the map name (empty when none).
 QString Database_on_command_line(const QString& command, QString* map = nullptr);

@@ -28,6 +28,12 @@ QPointer<Help_window>& instance() {
     return w;
 }
 
+// How often the help window was shown this run.
+int& showings() {
+    static int n = 0;
+    return n;
+}
+
 // Whether the user was told this run that a help page cannot be shown.
 bool& toldDamagedPage() {
     static bool told = false;
@@ -203,10 +209,19 @@ Help_window* Show_help_window(long context) {
     Help_window* w = instance().data();
     w->setWindowTitle(helpTitle());
     w->Show_topic(context);
+    ++showings();
+    Bring_help_window_forward();
+    return w;
+}
+
+int Help_window_showings() { return showings(); }
+
+void Bring_help_window_forward() {
+    Help_window* w = instance().data();
+    if (!w) return;
     w->show();
     w->raise();
     w->activateWindow();
-    return w;
 }
 
 Help_window* Current_help_window() {

@@ -528,11 +528,12 @@ void f_ghost::Form_Load() {
     m_open_start_map_at_startup->setChecked(GLB_open_start_maps);
     m_sounds->setChecked(GLB_sounds_on);
     m_allow_automatic_changes->setChecked(GLB_allow_automatic_changes);
-    m_change_auto_dial_prefix->setText(QStringLiteral("Change auto-dial prefix (now = ") + GLB_auto_dial_prefix +
-                                       QLatin1Char(')'));
+    // Stored texts show as stored: an "&" in them is no shortcut mark.
+    m_change_auto_dial_prefix->setText(QStringLiteral("Change auto-dial prefix (now = ") +
+                                       Double_ampersands(GLB_auto_dial_prefix) + QLatin1Char(')'));
     m_font_size->setText(QStringLiteral("Preferred font size (now = ") + numberText(GLB_font_size) + QLatin1Char(')'));
-    m_editor_ext->setText(QStringLiteral("Preferred word processor extension (now = ") + GLB_editor_extension +
-                          QLatin1Char(')'));
+    m_editor_ext->setText(QStringLiteral("Preferred word processor extension (now = ") +
+                          Double_ampersands(GLB_editor_extension) + QLatin1Char(')'));
     m_interval_of_random_item_change->setText(QStringLiteral("Interval of random item change (now = ") +
                                               numberText(GLB_change_interval) + QStringLiteral(" secs)"));
     m_lock_interval->setText(Lock_interval_caption());

@@ -52,7 +52,7 @@ bool Numeric_answer(const QString& answer, double& value) { return Number_from_t
 QString Font_size_caption(double size) { return QStringLiteral("Font size (now = ") + numberText(size) + QLatin1Char(')'); }
 
 QString Editor_extension_caption(const QString& extension) {
-    return QStringLiteral("Preferred word processor extension (now = ") + extension + QLatin1Char(')');
+    return QStringLiteral("Preferred word processor extension (now = ") + Double_ampersands(extension) + QLatin1Char(')');
 }
 
 QString Random_interval_caption(double seconds) {
@@ -60,7 +60,7 @@ QString Random_interval_caption(double seconds) {
 }
 
 QString Auto_dial_prefix_caption(const QString& prefix) {
-    return QStringLiteral("Change auto-dial prefix (now = ") + prefix + QLatin1Char(')');
+    return QStringLiteral("Change auto-dial prefix (now = ") + Double_ampersands(prefix) + QLatin1Char(')');
 }
 
 void Change_font_size() {
@@ -93,7 +93,8 @@ void Change_editor_extension() {
         GLB_editor_extension = answer;
         Set_general_param(QStringLiteral("editor_extension"), answer);
         if (f_ghost* f = Menu_form())
-            f->m_editor_ext->setText(QStringLiteral("Word processor extension (now = ") + answer + QLatin1Char(')'));
+            f->m_editor_ext->setText(QStringLiteral("Word processor extension (now = ") + Double_ampersands(answer) +
+                                     QLatin1Char(')'));
         return;
     }
 }

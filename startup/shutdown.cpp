@@ -28,6 +28,7 @@
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "startup/database_file.h"
+#include "startup/help_window.h"
 #include "startup/hooks.h"
 #include "startup/main_window.h"
 #include "startup/opening.h"
@@ -688,9 +689,13 @@ void Switch_database() {
     if (GLB_db_open) Close_session();
     GLB_db_open = 0;
     GLB_switching_database = true;
+    const int help_showings = Help_window_showings();
     start_or_restart(false);
     GLB_switching_database = false;
     if (MDIForm1* w = Main_window()) w->show();
+    // The help contents that the opening showed (no database remembered)
+    // come in front of the main window that was shown after them.
+    if (Help_window_showings() != help_showings) Bring_help_window_forward();
     GLB_main_window_reload = false;
     QGuiApplication::setQuitOnLastWindowClosed(quit_on_last);
 }

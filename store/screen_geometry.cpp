@@ -1,9 +1,11 @@
 #include "store/screen_geometry.h"
 
+#include <QGuiApplication>
 #include <QIcon>
 #include <QMdiSubWindow>
 #include <QPixmap>
 #include <QRect>
+#include <QScreen>
 #include <QVariant>
 #include <QWidget>
 #include <cmath>
@@ -159,4 +161,16 @@ double Remembered_twips(const QString& stored_value, double if_empty, double scr
     if (n >= 45000) return if_empty;
     if (screen_extent > 0 && n >= screen_extent) return if_empty;
     return n;
+}
+
+bool Shows_on_a_screen(const QRect& area, int needed_width, int needed_height) {
+    auto shows = [&](const QRect& screen) {
+        const QRect common = area.intersected(screen);
+        return !common.isEmpty() && common.width() >= needed_width && common.height() >= needed_height;
+    };
+    if (shows(QRect(0, 0, platform::twipsToPixels(Usable_screen_width()), platform::twipsToPixels(Usable_screen_height()))))
+        return true;
+    for (const QScreen* screen : QGuiApplication::screens())
+        if (shows(screen->availableGeometry())) return true;
+    return false;
 }

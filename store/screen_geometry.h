@@ -10,6 +10,7 @@
 
 #include "store/screen_size.h"
 
+class QRect;
 class QWidget;
 
 
@@ -59,3 +60,8 @@ void Set_drag_icon(QWidget* control, int state);
 // usable screen's height or width) a value at or beyond the screen's far
 // edge. Returns if_empty for an empty or outside value.
 double Remembered_twips(const QString& stored_value, double if_empty, double screen_extent = 0);
+
+// Whether the user can reach the area (pixels, desktop coordinates): at least
+// needed_width by needed_height pixels of it lie on the usable screen or on
+// one of the desktop's screens (a window may stand on a second monitor).
+bool Shows_on_a_screen(const QRect& area, int needed_width, int needed_height);

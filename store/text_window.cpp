@@ -12,8 +12,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QGuiApplication>
-#include <QScreen>
 #include <algorithm>
 #include <cmath>
 
@@ -56,23 +54,13 @@ void placeTwips(QWidget* w, double left, double top, double width, double height
 constexpr double kVisibleTwips = 600;
 
 // Whether enough of the rectangle shows on the usable screen or on one of the
-// desktop's screens (a window may stand on a second monitor).
+// desktop's screens.
 bool showsOnAScreen(const platform::TwipsRect& r) {
     if (!std::isfinite(r.left) || !std::isfinite(r.top)) return false;
     const QRect window(platform::twipsToPixels(r.left), platform::twipsToPixels(r.top),
                        std::max(0, platform::twipsToPixels(r.width)), std::max(0, platform::twipsToPixels(r.height)));
-    const int needed_w = std::min(window.width(), platform::twipsToPixels(kVisibleTwips));
-    const int needed_h = std::min(window.height(), platform::twipsToPixels(kVisibleTwips));
-    auto shows = [&](const QRect& screen) {
-        const QRect common = window.intersected(screen);
-        return !common.isEmpty() && common.width() >= needed_w && common.height() >= needed_h;
-    };
-    if (shows(QRect(0, 0, platform::twipsToPixels(Usable_screen_width()), platform::twipsToPixels(Usable_screen_height()))))
-        return true;
-    for (const QScreen* screen : QGuiApplication::screens()) {
-        if (shows(screen->availableGeometry())) return true;
-    }
-    return false;
+    return Shows_on_a_screen(window, std::min(window.width(), platform::twipsToPixels(kVisibleTwips)),
+                             std::min(window.height(), platform::twipsToPixels(kVisibleTwips)));
 }
 
 }  // namespace

@@ -158,7 +158,19 @@ TEST_F(DatabaseCommands, RenameOfAFileHeldElsewhereReopensTheOldName) {
 TEST_F(DatabaseCommands, RenameThatTheFileSystemRefusesReopensTheOldName) {
     open(bigStore(QStringLiteral("main.zuk")));
     const QString path = GLB_db_path;
-    world.dialogs->answerInput(QString(300, QLatin1Char('n')) + QStringLiteral(".zuk"));  // too long a name
+    // Once the main window has gone, another program makes a folder (not
+    // empty) of the new name: the file system refuses the rename.
+    const QString taken = world.path(QStringLiteral("data/taken.zuk"));
+    struct OnHide : QObject {
+        QString folder;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Hide) QDir().mkpath(folder + QStringLiteral("/inside"));
+            return false;
+        }
+    } on_hide;
+    on_hide.folder = taken;
+    Main_window()->installEventFilter(&on_hide);
+    world.dialogs->answerInput(QStringLiteral("taken.zuk"));
     world.dialogs->answerMessage(Answer::Ok);
     renameFromMenu();
     ASSERT_EQ(messages().size(), 1);

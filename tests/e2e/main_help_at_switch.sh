@@ -1,0 +1,54 @@
+#!/bin/bash
+# The help contents at a database switch, with the real program under Xvfb
+# (the xcb platform, as users run it), driven by mouse and keyboard: the
+# program starts on a database named on its command line, so none is
+# remembered; "Change database" then shows the help contents before its file
+# dialog. Once the next database is chosen and its main window shows, the
+# help window is in front of it, where the user sees it (its white page shows
+# on the screen), and the program still ends with 0.
+# Arguments: program, helper.
+set -euo pipefail
+program="$1"
+helper="$2"
+source "$(dirname "$0")/common.sh"
+e2e_world
+mkdir -p "$HOME/data"
+
+first="$HOME/data/first.zuk"
+second="$HOME/data/second.zuk"
+for db in "$first" "$second"; do
+  "$helper" make-store "$db"
+  e2e_set_params "$db" - show_toolbar Y lock_interval 0 show_tips_on_startup N
+done
+
+e2e_inner_script <<'INNER'
+program="$1"; helper="$2"; first="$3"; second="$4"
+help="Veltrano Zedozada Information Manager - Help"
+"$program" "$first" > "$OUT" 2>&1 &
+pid=$!
+"$helper" wait-title "Bruvo (first) " 30 || fail "no main window on the first database"
+sleep 1
+
+# The general menu by a right click; Help, Quit, Lock, Change database.
+"$helper" click "Bruvo (first) " 300 300 3 || fail "no click"
+"$helper" keys - Down Down Down Down Return || fail "no keys"
+"$helper" wait-title "Select database file" 30 || fail "no file dialog"
+"$helper" wait-title "$help" 5 || fail "no help contents at the switch"
+sleep 1
+"$helper" type "Select database file" "$second" || fail "could not type the next database"
+"$helper" wait-title "Bruvo (second) " 30 || fail "no main window on the next database"
+sleep 2
+# The help page is white; behind the main window nothing of it would show.
+"$helper" find-color "$help" 255 255 255 > /dev/null || fail "the help contents are hidden behind the main window"
+echo "help contents in front of the main window"
+"$helper" keys "$help" Escape || fail "no keys"
+"$helper" wait-gone "$help" 10 || fail "the help window stayed"
+sleep 0.5
+terminate_program
+INNER
+
+status=0
+e2e_xvfb 150 "$program" "$helper" "$first" "$second" || status=$?
+[ $status -eq 0 ] || { echo "FAILED: the road (status $status)"; exit 1; }
+"$helper" integrity "$second" | grep -qx ok || { echo "FAILED: the next database"; exit 1; }
+echo "ok"
