@@ -487,7 +487,7 @@ void f_sync::Esegui() {
         // The run writes into the foreign file as the user answers: a file or
         // folder it cannot write (a read-only copy, a write-protected stick)
         // is refused before any question, not at the first Yes.
-        const QString unwritable = Unwritable_reason(VL_foreign_database);
+        const QString unwritable = Unwritable_file_reason(VL_foreign_database);
         if (!unwritable.isEmpty())
             throw platform::Error(kErrCannotWrite, QStringLiteral("Database '") + VL_foreign_database +
                                                        QStringLiteral("' cannot be written: ") + unwritable +

@@ -41,29 +41,25 @@ inline bool Has_long_unbroken_run(const QString& text) {
 // A box forgets how it shaped a paragraph once the paragraph is laid out, and
 // shapes the whole paragraph again to place the cursor, to move it by a key or
 // a click and to draw: in a paragraph of a megabyte every key pressed did so
-// three times over and each arrow key once (a second or more a key). A
-// paragraph this long keeps its shaping from one laying out to the next, which
-// costs about as much memory as laying it out already takes; short ones are
-// shaped again quickly and keep nothing.
+// three times over and each arrow key once (a second or more a key). The long
+// paragraph the cursor stands in keeps its shaping from one laying out to the
+// next (about 35 bytes a character, until it is laid out again); paragraphs
+// the cursor never entered, and short ones, keep nothing.
 inline constexpr int kLongestParagraphShapedAgain = 10000;
 
-// Keeps the shaping of every long paragraph of the box's document, those it
-// holds and those typed or pasted later. Once per document.
+// Keeps the shaping of the long paragraph the box's cursor stands in, as the
+// cursor moves and as text is typed or pasted. Once per box.
 inline void Keep_long_paragraphs_shaped(QPlainTextEdit* box) {
-    QTextDocument* doc = box->document();
     static const char* const kKept = "zedozada_long_paragraphs_kept";
-    if (doc->property(kKept).toBool()) return;
-    doc->setProperty(kKept, true);
-    auto keep = [doc](int position, int, int added) {
-        const QTextBlock last = doc->findBlock(position + added);
-        for (QTextBlock b = doc->findBlock(position); b.isValid(); b = b.next()) {
-            if (b.length() > kLongestParagraphShapedAgain && !b.layout()->cacheEnabled())
-                b.layout()->setCacheEnabled(true);
-            if (b == last) break;
-        }
+    if (box->property(kKept).toBool()) return;
+    box->setProperty(kKept, true);
+    auto keep = [box] {
+        const QTextBlock b = box->textCursor().block();
+        if (b.isValid() && b.length() > kLongestParagraphShapedAgain && !b.layout()->cacheEnabled())
+            b.layout()->setCacheEnabled(true);
     };
-    keep(0, 0, doc->characterCount());
-    platform::connectGuarded(doc, &QTextDocument::contentsChange, doc, keep);
+    keep();
+    platform::connectGuarded(box, &QPlainTextEdit::cursorPositionChanged, box, keep);
 }
 
 // Gives the box the wrapping of text, as above.

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -101,6 +102,8 @@ namespace {
 // backup's password copy with its journal. A working copy,
 // "<db>.<10 letters or digits>.tmp-journal", takes 23.
 constexpr int kLongestSideEnding = 26;  // ".old.old.old.pwtmp-journal"
+// The database engine opens no file whose path is longer than this.
+constexpr long kEnginePathMax = 512;
 
 // A limit of the file system that holds the folder, else the usual one.
 long folderLimit(const QByteArray& folder, int name, long usual) {
@@ -116,7 +119,8 @@ QString Long_name_reason(const QString& db_path) {
     const QByteArray whole = QFile::encodeName(info.absoluteFilePath());
     const QByteArray folder = QFile::encodeName(info.absolutePath());
     const long name_max = folderLimit(folder, _PC_NAME_MAX, NAME_MAX);
-    const long path_max = folderLimit(folder, _PC_PATH_MAX, PATH_MAX) - 1;  // less the closing zero
+    // Less the closing zero; the engine's limit when it is the lower.
+    const long path_max = std::min(folderLimit(folder, _PC_PATH_MAX, PATH_MAX) - 1, kEnginePathMax);
     if (name.size() + kLongestSideEnding > name_max)
         return QStringLiteral("its name is %1 bytes long, and the files written beside it (its journal, its "
                               "compacted copy, its backups) need names %2 bytes longer, past the %3 bytes that the "
@@ -128,7 +132,7 @@ QString Long_name_reason(const QString& db_path) {
     if (whole.size() + kLongestSideEnding > path_max)
         return QStringLiteral("its path is %1 bytes long, and the files written beside it (its journal, its "
                               "compacted copy, its backups) need paths %2 bytes longer, past the %3 bytes that the "
-                              "file system allows; a path of at most %4 bytes can be used")
+                              "file system and the database engine allow; a path of at most %4 bytes can be used")
             .arg(whole.size())
             .arg(kLongestSideEnding)
             .arg(path_max)
@@ -138,6 +142,10 @@ QString Long_name_reason(const QString& db_path) {
 
 QString Unwritable_reason(const QString& db_path) {
     if (QString reason = Long_name_reason(db_path); !reason.isEmpty()) return reason;
+    return Unwritable_file_reason(db_path);
+}
+
+QString Unwritable_file_reason(const QString& db_path) {
     const QByteArray file = QFile::encodeName(db_path);
     if (::access(file.constData(), W_OK) != 0)
         return QStringLiteral("the file cannot be written (") + QString::fromLocal8Bit(std::strerror(errno)) +

@@ -36,10 +36,13 @@ std::future<bool> Open_elsewhere_asked(const QString& db_path);
 // written, or their names would pass the file system's limits
 // (Long_name_reason). Empty when both can.
 QString Unwritable_reason(const QString& db_path);
+// The same without the names' limits: for a file the program only writes
+// into (its journal beside it), as a synchronisation's foreign database.
+QString Unwritable_file_reason(const QString& db_path);
 // Why a database cannot be kept under that path: the files written beside it
 // (its journal, its compacted copy, its backups) take its name and up to 26
 // bytes more, which would pass the file system's limit for a name (255
-// bytes on most) or for a whole path (4,095 bytes). Said as the end of a
+// bytes on most) or the engine's for a whole path (512 bytes). Said as the end of a
 // sentence, with no full stop; empty when every name fits.
 QString Long_name_reason(const QString& db_path);
 // The database path of the command line "<database path>|<map name>" or

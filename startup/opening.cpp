@@ -215,8 +215,12 @@ Session_result openSession(Call& c) {
     // opened, rather than failing at the first of them.
     if (const QString reason = Unwritable_reason(db); !reason.isEmpty()) {
         Unload_please_wait();
+        // A name too long is mended by a shorter one, not by a copy.
+        const QString advice = Long_name_reason(db).isEmpty()
+                                   ? QStringLiteral("Copy it to a folder where you can write, then open the copy.")
+                                   : QStringLiteral("Give it a shorter name or move it to a shorter path, then open it.");
         message(QStringLiteral("Database '") + File_name_of_path(db) + QStringLiteral("' cannot be opened here: ") +
-                reason + QStringLiteral(".\nCopy it to a folder where you can write, then open the copy."));
+                reason + QStringLiteral(".\n") + advice);
         return Session_result::Choose_again;
     }
     // The exclusive connection is the lock: nothing beside the database is

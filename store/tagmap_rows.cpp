@@ -35,6 +35,7 @@ struct CategoryValues {
     qint64 changes = -1;
     qint64 version = -1;
     QStringList values;
+    bool whole = true;  // every value read back as stored (valid UTF-8 text)
 };
 CategoryValues& categoryValues() {
     static CategoryValues cache;
@@ -228,13 +229,22 @@ const QStringList& collectionCategoryValues(const QString& collection) {
     const qint64 changes = sqlite3_total_changes(db.handle()) - cache.other_changes;
     const qint64 version = db.scalar(QStringLiteral("PRAGMA data_version")).toLongLong();
     if (cache.changes == changes && cache.version == version && cache.collection == collection) return cache.values;
+    // Kept only once read whole: a failed read is not taken for an empty list.
+    QStringList values;
+    bool whole = true;
+    auto rs = db.openRecordset(QStringLiteral("select distinct cat from repos where collection = ?"), {collection});
+    for (; !rs->eof(); rs->moveNext()) {
+        if (rs->isNull(QStringLiteral("cat"))) continue;
+        values << rs->text(QStringLiteral("cat"));
+        // Bytes that are not UTF-8 text (written by another program) cannot
+        // be bound back as stored: their maps are read by the like-test alone.
+        if (values.back().contains(QChar::ReplacementCharacter)) whole = false;
+    }
     cache.collection = collection;
     cache.changes = changes;
     cache.version = version;
-    cache.values.clear();
-    auto rs = db.openRecordset(QStringLiteral("select distinct cat from repos where collection = ?"), {collection});
-    for (; !rs->eof(); rs->moveNext())
-        if (!rs->isNull(QStringLiteral("cat"))) cache.values << rs->text(QStringLiteral("cat"));
+    cache.values = std::move(values);
+    cache.whole = whole;
     return cache.values;
 }
 
@@ -274,10 +284,12 @@ std::vector<MapItemRow> Read_category_map_rows(const QString& collection, const 
         // collection, for each of its open maps): the category itself, in any
         // letter case, and those listing it among others. The like-test still
         // decides, as it always has.
+        // The maps ordered by date or number read every row the like-test
+        // finds, as their order tells of a row that is no date or number.
         QString in;
-        const QStringList categories =
-            categoryValues().kept ? categoriesOfMap(collection, category) : QStringList();
-        if (categoryValues().kept && categories.size() <= kMaxCategoriesRead) {
+        const bool narrowed = categoryValues().kept && (order == MapItemOrder::Position || order == MapItemOrder::Title);
+        const QStringList categories = narrowed ? categoriesOfMap(collection, category) : QStringList();
+        if (narrowed && categoryValues().whole && categories.size() <= kMaxCategoriesRead) {
             in = QStringLiteral("cat in (?") + QStringLiteral(",?").repeated(categories.size()) + QStringLiteral(") and ");
             params << category;
             for (const QString& c : categories) params << c;
