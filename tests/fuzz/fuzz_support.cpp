@@ -72,7 +72,7 @@ testsupport::World& world() {
         // The world lives as long as the program (a fuzzer never returns to
         // tear it down); its folder goes when the program ends.
         std::atexit([] {
-            if (w) QDir(w->root()).removeRecursively();
+            if (w) testsupport::removeFolder(w->root());
         });
         return made;
     }();
