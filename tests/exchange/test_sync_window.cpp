@@ -896,7 +896,14 @@ TEST_F(SyncWindow, AForeignFileOrFolderThatCannotBeWrittenIsRefusedBeforeAnyQues
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("ZEDOZADA_SYNC_FOREIGN"), foreign);
-        env.insert(QStringLiteral("TMPDIR"), QStringLiteral("/tmp"));
+        // The child's own temporary folders, inside this world so that its
+        // clean-up takes them: the child ends without removing its own.
+        const QString child_tmp = world.path(QStringLiteral("child tmp"));
+        QDir().mkpath(child_tmp);
+        QFile::setPermissions(child_tmp, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                             QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther |
+                                             QFile::ExeOther);
+        env.insert(QStringLiteral("TMPDIR"), child_tmp);
         child.setProcessEnvironment(env);
         if (::geteuid() == 0)
             child.setChildProcessModifier([] {

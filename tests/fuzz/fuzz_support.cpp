@@ -69,6 +69,11 @@ testsupport::World& world() {
         s.screen = made->screen;
         s.settings = made->settings;
         platform::install(s);
+        // The world lives as long as the program (a fuzzer never returns to
+        // tear it down); its folder goes when the program ends.
+        std::atexit([] {
+            if (w) testsupport::removeFolder(w->root());
+        });
         return made;
     }();
     return *w;

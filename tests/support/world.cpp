@@ -3,7 +3,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <system_error>
 #include <time.h>
 
 #include "platform/db.h"
@@ -213,8 +215,15 @@ World::~World() {
     setEnv("TMPDIR", oldTmpdir_);
     QLocale::setDefault(oldLocale_);
     platform::setResourcesFolder(QString());
+    removeFolder(dir_.path());
     // The doubles stay installed: nothing after a world may reach the user's
     // real settings, dialogs or desktop.
+}
+
+void removeFolder(const QString& folder) {
+    if (folder.isEmpty()) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(std::filesystem::path(QFile::encodeName(folder).toStdString()), ignored);
 }
 
 QString World::root() const { return dir_.path(); }

@@ -172,6 +172,10 @@ private:
     QLocale oldLocale_;
 };
 
+// Removes a folder and everything in it, names that are not UTF-8 included
+// (Qt's own removal skips those and leaves the folder behind).
+void removeFolder(const QString& folder);
+
 // Clears every module's variables (each module's reset), so that a test starts
 // from the state of a program that has just started.
 void resetModuleState();
