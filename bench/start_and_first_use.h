@@ -229,6 +229,7 @@ Display& display() {
 struct StartTimes {
     double mapped = 0;   // ms until the main window is mapped, before its picture
     double painted = 0;  // ms the user waits until the main window shows its picture
+    double asked = 0;    // protected: ms until the password window is mapped
     QString error;
 };
 
@@ -295,7 +296,10 @@ StartTimes startProgram(const QString& path, bool encrypted, const QString& home
             r.error = QStringLiteral("the program ended during its start");
             break;
         }
-        if (encrypted && asked < 0 && display().shown(kPasswordWindow.toUtf8())) asked = clock.nsecsElapsed() / 1e6;
+        if (encrypted && asked < 0 && display().shown(kPasswordWindow.toUtf8())) {
+            asked = clock.nsecsElapsed() / 1e6;
+            r.asked = asked - typed;
+        }
         // The typing starts once the window has settled (keys sent to a
         // window still taking the focus are lost on a busy machine).
         if (asked >= 0 && !typing && clock.nsecsElapsed() / 1e6 > asked + 500) {
@@ -407,7 +411,7 @@ void BM_ProgramStart(benchmark::State& state) {
     const QRgb background = mainWindowBackground(path, encrypted);
     // The first start sets the program folder up; it is not measured.
     startProgram(path, encrypted, home.path(), background);
-    std::vector<double> engine, program, mapped;
+    std::vector<double> engine, program, mapped, asked;
     for (auto _ : state) {
         if (cold)
             for (const QString& suffix : {QStringLiteral(".old"), QStringLiteral(".old.old"),
@@ -421,6 +425,7 @@ void BM_ProgramStart(benchmark::State& state) {
         state.SetIterationTime(r.painted / 1000.0);
         program.push_back(r.painted);
         mapped.push_back(r.mapped);
+        asked.push_back(r.asked);
         engine.push_back(engineCompactAndReopen(path, encrypted));
     }
     if (engine.empty()) return;
@@ -428,6 +433,12 @@ void BM_ProgramStart(benchmark::State& state) {
     state.counters["mapped_ms"] = bench::median(mapped);
     state.counters["program_ms"] = bench::median(program);
     state.counters["ratio"] = bench::median(program) / bench::median(engine);
+    // Protected: the wait for the password window, then the wait from the
+    // password's Enter to the main window's picture, beside the engine's.
+    if (encrypted) {
+        state.counters["password_window_ms"] = bench::median(asked);
+        state.counters["after_enter_ms"] = bench::median(program) - bench::median(asked);
+    }
     state.counters["file_MB"] = static_cast<double>(QFileInfo(path).size()) / 1e6;
 }
 

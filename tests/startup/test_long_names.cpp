@@ -68,16 +68,18 @@ TEST_F(LongNames, TheLongestNameThatLeavesRoomBesideItIsTakenOneByteMoreIsRefuse
             EXPECT_TRUE(reason.startsWith(QStringLiteral("its name is "))) << reason.toStdString();
         }
     }
-    // A folder path near 4,096 bytes: the whole path leaves no room.
+    // A deep folder: the engine opens no path past 512 bytes, so a database
+    // path of 486 bytes leaves room for its longest file beside it, 487 not.
     QString deep = folder();
-    while (deep.toUtf8().size() < 3870 - 201) deep += QLatin1Char('/') + QString(200, QLatin1Char('d'));
-    deep += QLatin1Char('/') + QString(3870 - 1 - deep.toUtf8().size(), QLatin1Char('e'));
-    ASSERT_EQ(deep.toUtf8().size(), 3870);
+    while (deep.toUtf8().size() < 480 - 201) deep += QLatin1Char('/') + QString(200, QLatin1Char('d'));
+    deep += QLatin1Char('/') + QString(480 - 1 - deep.toUtf8().size(), QLatin1Char('e'));
     ASSERT_TRUE(QDir().mkpath(deep));
-    const QString reason = Long_name_reason(deep + QLatin1Char('/') + nameOfBytes(200));
-    EXPECT_TRUE(reason.startsWith(QStringLiteral("its path is "))) << reason.toStdString();
-    EXPECT_EQ(Unwritable_reason(deep + QLatin1Char('/') + nameOfBytes(200)), reason);
-    EXPECT_EQ(Long_name_reason(deep + QStringLiteral("/a.zuk")), QString());
+    const QString fits = deep + QLatin1Char('/') + QString(486 - 481, QLatin1Char('a'));
+    ASSERT_EQ(fits.toUtf8().size(), 486);
+    EXPECT_EQ(Long_name_reason(fits), QString());
+    const QString reason = Long_name_reason(fits + QLatin1Char('a'));
+    EXPECT_TRUE(reason.startsWith(QStringLiteral("its path is 487 bytes long"))) << reason.toStdString();
+    EXPECT_EQ(Unwritable_reason(fits + QLatin1Char('a')), reason);
 }
 
 TEST_F(LongNames, RenameToANameWithoutRoomBesideItIsRefusedAndTheDatabaseStaysOpen) {
