@@ -16,6 +16,7 @@
 #include "store/exchange_rows.h"
 #include "store/utilities.h"
 #include "tests/startup/main_window_world.h"
+#include "tests/support/child_as_nobody.h"
 #include "tests/support/file_size_limit.h"
 
 #include <sqlite3.h>
@@ -896,19 +897,7 @@ TEST_F(SyncWindow, AForeignFileOrFolderThatCannotBeWrittenIsRefusedBeforeAnyQues
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("ZEDOZADA_SYNC_FOREIGN"), foreign);
-        // The child's own temporary folders, inside this world so that its
-        // clean-up takes them: the child ends without removing its own.
-        const QString child_tmp = world.path(QStringLiteral("child tmp"));
-        QDir().mkpath(child_tmp);
-        QFile::setPermissions(child_tmp, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
-                                             QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther |
-                                             QFile::ExeOther);
-        env.insert(QStringLiteral("TMPDIR"), child_tmp);
-        child.setProcessEnvironment(env);
-        if (::geteuid() == 0)
-            child.setChildProcessModifier([] {
-                if (::setgid(65534) != 0 || ::setuid(65534) != 0) std::_Exit(5);
-            });
+        testsupport::Run_as_nobody(child, env, world);
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SyncWindow.UnwritableForeignChild")});
         ASSERT_TRUE(child.waitForStarted(10000));
         ASSERT_TRUE(child.waitForFinished(60000));

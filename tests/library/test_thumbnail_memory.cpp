@@ -66,28 +66,13 @@ protected:
     }
 };
 
-// The same picture stored bottom-up (as most programs write it) with the
-// rows turned over and the height made negative: stored top-down.
-QByteArray TopDown(const QByteArray& bottomUp) {
-    QByteArray b = bottomUp;
-    const auto u32 = [&](int at) {
-        return quint32(uchar(b[at])) | quint32(uchar(b[at + 1])) << 8 | quint32(uchar(b[at + 2])) << 16 | quint32(uchar(b[at + 3])) << 24;
-    };
-    const int offset = static_cast<int>(u32(10)), width = static_cast<int>(u32(18)), height = static_cast<int>(u32(22));
-    const int stride = (width * 24 + 31) / 32 * 4;
-    for (int y = 0; y < height; ++y) b.replace(offset + y * stride, stride, bottomUp.mid(offset + (height - 1 - y) * stride, stride));
-    const quint32 negative = static_cast<quint32>(-height);
-    for (int i = 0; i < 4; ++i) b[22 + i] = static_cast<char>(negative >> (8 * i) & 0xFF);
-    return b;
-}
-
 TEST_F(SheetMemoryTest, CameraSizedBmpsAreDrawnWithoutHoldingAWholePicture) {
     const QImage quarters = Quarters(3000, 2000);
     const QByteArray colour = picture_samples::encode(quarters, "bmp");
     const QByteArray small = picture_samples::encode(Quarters(300, 200), "bmp");
     const QStringList paths = {
         Write(QStringLiteral("p1.bmp"), colour),
-        Write(QStringLiteral("p2.bmp"), TopDown(colour)),
+        Write(QStringLiteral("p2.bmp"), picture_samples::bmpTopDown(colour)),
         Write(QStringLiteral("p3.bmp"), picture_samples::encode(quarters.convertToFormat(QImage::Format_Indexed8), "bmp")),
         Write(QStringLiteral("p4.bmp"), picture_samples::bmpClaiming(60000, 60000)),  // its rows are not there
         Write(QStringLiteral("p5.bmp"), small.left(small.size() / 2)),                 // cut off half way

@@ -49,15 +49,20 @@ protected:
         c.setPosition(position);
         box->setTextCursor(c);
     }
+    // A store of one item, "dump", whose content is text; its number.
+    qint64 Store_dump(const QString& text) {
+        Open_store({{.collection = "Agenda", .cat = "Work", .title = "dump"}});
+        const qint64 dump = Item_nr_of(QStringLiteral("dump"));
+        Sql(QStringLiteral("update repos set item_content=? where item_nr=?"), {text, dump});
+        return dump;
+    }
 };
 
 }  // namespace
 
 TEST_F(HugeParagraphEdits, KeysCopyPasteAndUndoAroundTheMiddleSaveExactlyWhatWasTyped) {
     const QString text = One_paragraph(300000);
-    Open_store({{.collection = "Agenda", .cat = "Work", .title = "dump"}});
-    const qint64 dump = Item_nr_of(QStringLiteral("dump"));
-    Sql(QStringLiteral("update repos set item_content=? where item_nr=?"), {text, dump});
+    const qint64 dump = Store_dump(text);
     f_edit* e = Open_editor(dump);
     ASSERT_NE(e, nullptr);
     Settle();
@@ -177,9 +182,7 @@ double One_showing_ms(const QPlainTextEdit* like, const QString& text) {
 // laid it out again when it did: twice the time of one showing of it.
 TEST_F(HugeParagraphEdits, TheTreeOpensOnALongParagraphInOneLayingOut) {
     const QString text = One_paragraph(1000000);
-    Open_store({{.collection = "Agenda", .cat = "Work", .title = "dump"}});
-    const qint64 dump = Item_nr_of(QStringLiteral("dump"));
-    Sql(QStringLiteral("update repos set item_content=? where item_nr=?"), {text, dump});
+    const qint64 dump = Store_dump(text);
     const double t = Cpu_ms();
     f_tree* tree = Open_tree_on(dump);
     const double open = Cpu_ms() - t;
@@ -196,9 +199,7 @@ TEST_F(HugeParagraphEdits, TheTreeOpensOnALongParagraphInOneLayingOut) {
 // text is exactly what was typed in the middle of the paragraph.
 TEST_F(HugeParagraphEdits, TheTreeSavesAnEditInTheMiddleExactlyWithoutShowingItAgain) {
     const QString text = One_paragraph(1000000);
-    Open_store({{.collection = "Agenda", .cat = "Work", .title = "dump"}});
-    const qint64 dump = Item_nr_of(QStringLiteral("dump"));
-    Sql(QStringLiteral("update repos set item_content=? where item_nr=?"), {text, dump});
+    const qint64 dump = Store_dump(text);
     f_tree* tree = Open_tree_on(dump);
     ASSERT_NE(tree, nullptr);
     QPlainTextEdit* box = tree->Edit_box;
@@ -298,9 +299,7 @@ double Keys_in_the_middle_ms(QPlainTextEdit* box) {
 // text typed is kept exactly.
 TEST_F(HugeParagraphEdits, KeysInAMegabyteParagraphTakeLessThanInAPlainBox) {
     const QString text = One_paragraph(1000000);
-    Open_store({{.collection = "Agenda", .cat = "Work", .title = "dump"}});
-    const qint64 dump = Item_nr_of(QStringLiteral("dump"));
-    Sql(QStringLiteral("update repos set item_content=? where item_nr=?"), {text, dump});
+    const qint64 dump = Store_dump(text);
     f_edit* e = Open_editor(dump);
     ASSERT_NE(e, nullptr);
     Settle();

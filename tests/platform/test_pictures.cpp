@@ -160,27 +160,6 @@ TEST(Pictures, ExifOrientationTurnsThePictureUpright) {
     EXPECT_EQ(platform::jpegOrientation(withOrientation(plain, 9)), 1);
 }
 
-namespace {
-
-void putLe32(QByteArray& b, int at, quint32 v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>(v >> (8 * i) & 0xFF);
-}
-
-// The same BMP stored top-down: the rows turned over, the height negative.
-QByteArray topDown(const QByteArray& bottomUp) {
-    QByteArray b = bottomUp;
-    const auto u32 = [&](int at) {
-        return quint32(uchar(b[at])) | quint32(uchar(b[at + 1])) << 8 | quint32(uchar(b[at + 2])) << 16 | quint32(uchar(b[at + 3])) << 24;
-    };
-    const int offset = static_cast<int>(u32(10)), width = static_cast<int>(u32(18)), height = static_cast<int>(u32(22));
-    const int stride = (width * 24 + 31) / 32 * 4;
-    for (int y = 0; y < height; ++y) b.replace(offset + y * stride, stride, bottomUp.mid(offset + (height - 1 - y) * stride, stride));
-    putLe32(b, 22, static_cast<quint32>(-height));
-    return b;
-}
-
-}  // namespace
-
 // A camera-sized BMP asked for at a thumbnail's size (the thumbnail sheet,
 // the storm, a picture window fitted to the screen) is read row by row and
 // reduced as it is read, never held whole, in each of the layouts a BMP
@@ -194,7 +173,7 @@ TEST(Pictures, CameraSizedBmpsFittedAreReducedWhileRead) {
         QByteArray bytes;
     } cases[] = {
         {"bottom-up.bmp", colour},
-        {"top-down.bmp", topDown(colour)},
+        {"top-down.bmp", bmpTopDown(colour)},
         {"indexed.bmp", encode(quarters.convertToFormat(QImage::Format_Indexed8), "bmp")},
         {"32 bits.bmp", encode(quarters.convertToFormat(QImage::Format_RGB32), "bmp")},
     };
@@ -228,15 +207,15 @@ TEST(Pictures, BmpsTheRowReadingRefusesAreReadTheOrdinaryWay) {
     testsupport::World w;
     const QByteArray small = encode(Quarters(300, 200), "bmp");
     QByteArray rle = small;
-    putLe32(rle, 30, 1);
+    putLe(rle, 30, 1, 4);
     QByteArray lowest = small;
-    putLe32(lowest, 22, 0x80000000u);
+    putLe(lowest, 22, 0x80000000u, 4);
     QByteArray colours = encode(Quarters(300, 200).convertToFormat(QImage::Format_Indexed8), "bmp");
-    putLe32(colours, 46, 300);
+    putLe(colours, 46, 300, 4);
     QByteArray inside = small;
-    putLe32(inside, 10, 20);  // the pixels claimed to start inside the header
+    putLe(inside, 10, 20, 4);  // the pixels claimed to start inside the header
     QByteArray shortHeader = small;
-    putLe32(shortHeader, 14, 12);
+    putLe(shortHeader, 14, 12, 4);
     const struct {
         const char* name;
         QByteArray bytes;

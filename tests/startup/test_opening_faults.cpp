@@ -40,6 +40,7 @@
 #include "store/utilities.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/startup/password_script.h"
+#include "tests/support/child_as_nobody.h"
 #include "tests/support/world.h"
 
 using testsupport::ItemRow;
@@ -289,19 +290,7 @@ TEST_F(OpeningFaults, AFileOrFolderThatCannotBeWrittenIsNotOfferedARoadThatFails
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("ZEDOZADA_UNWRITABLE_DB"), db);
-        // The child's own temporary folders, inside this world so that its
-        // clean-up takes them: the child ends without removing its own.
-        const QString child_tmp = world.path(QStringLiteral("child tmp"));
-        QDir().mkpath(child_tmp);
-        QFile::setPermissions(child_tmp, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
-                                             QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther |
-                                             QFile::ExeOther);
-        env.insert(QStringLiteral("TMPDIR"), child_tmp);
-        child.setProcessEnvironment(env);
-        if (::geteuid() == 0)
-            child.setChildProcessModifier([] {
-                if (::setgid(65534) != 0 || ::setuid(65534) != 0) std::_Exit(5);
-            });
+        testsupport::Run_as_nobody(child, env, world);
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=UnwritableChild.Run")});
         ASSERT_TRUE(child.waitForStarted(10000));
         ASSERT_TRUE(child.waitForFinished(60000));

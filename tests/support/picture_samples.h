@@ -96,6 +96,20 @@ inline QByteArray bmpClaiming(int w, int h) {
     return b;
 }
 
+// The same 24-bit BMP stored top-down: the rows turned over, the height
+// made negative.
+inline QByteArray bmpTopDown(const QByteArray& bottomUp) {
+    QByteArray b = bottomUp;
+    const auto u32 = [&](int at) {
+        return quint32(uchar(b[at])) | quint32(uchar(b[at + 1])) << 8 | quint32(uchar(b[at + 2])) << 16 | quint32(uchar(b[at + 3])) << 24;
+    };
+    const int offset = static_cast<int>(u32(10)), width = static_cast<int>(u32(18)), height = static_cast<int>(u32(22));
+    const int stride = (width * 24 + 31) / 32 * 4;
+    for (int y = 0; y < height; ++y) b.replace(offset + y * stride, stride, bottomUp.mid(offset + (height - 1 - y) * stride, stride));
+    putLe(b, 22, static_cast<quint32>(-height), 4);
+    return b;
+}
+
 // A one-pixel GIF whose screen and image claim w x h.
 inline QByteArray gifClaiming(int w, int h) {
     QByteArray b("GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xFF\xFF\xFF"
