@@ -24,6 +24,7 @@
 #include "platform/services.h"
 #include "startup/hooks.h"
 #include "startup/main_window.h"
+#include "startup/preference_commands.h"
 #include "startup/preferences.h"
 #include "startup/program_lock.h"
 #include "startup/shutdown.h"
@@ -528,14 +529,10 @@ void f_ghost::Form_Load() {
     m_open_start_map_at_startup->setChecked(GLB_open_start_maps);
     m_sounds->setChecked(GLB_sounds_on);
     m_allow_automatic_changes->setChecked(GLB_allow_automatic_changes);
-    // Stored texts show as stored: an "&" in them is no shortcut mark.
-    m_change_auto_dial_prefix->setText(QStringLiteral("Change auto-dial prefix (now = ") +
-                                       Double_ampersands(GLB_auto_dial_prefix) + QLatin1Char(')'));
+    m_change_auto_dial_prefix->setText(Auto_dial_prefix_caption(GLB_auto_dial_prefix));
     m_font_size->setText(QStringLiteral("Preferred font size (now = ") + numberText(GLB_font_size) + QLatin1Char(')'));
-    m_editor_ext->setText(QStringLiteral("Preferred word processor extension (now = ") +
-                          Double_ampersands(GLB_editor_extension) + QLatin1Char(')'));
-    m_interval_of_random_item_change->setText(QStringLiteral("Interval of random item change (now = ") +
-                                              numberText(GLB_change_interval) + QStringLiteral(" secs)"));
+    m_editor_ext->setText(Editor_extension_caption(GLB_editor_extension));
+    m_interval_of_random_item_change->setText(Random_interval_caption(GLB_change_interval));
     m_lock_interval->setText(Lock_interval_caption());
     Autosize_main_window_if_enabled();
     Build_collection_menus(*this);
