@@ -293,8 +293,9 @@ TEST_F(RandomItemTest, AWindowDroppedOutsideTheMainWindowGoesBackToWhereItWas) {
     ASSERT_NE(w, nullptr);
     QWidget* area = Main_window()->client->viewport();
     QWidget* frame = w->Frame();
+    QPoint grab;
     const auto drag = [&](const QPoint& to_in_area) {
-        const QPoint grab = w->lab_item->mapToGlobal(QPoint(3, 3));
+        grab = w->lab_item->mapToGlobal(QPoint(3, 3));
         const QPoint to = area->mapToGlobal(to_in_area);
         const auto send = [&](QEvent::Type type, const QPoint& global, Qt::MouseButtons buttons) {
             QMouseEvent e(type, QPointF(w->lab_item->mapFromGlobal(global)), QPointF(global), Qt::LeftButton, buttons,
@@ -309,9 +310,11 @@ TEST_F(RandomItemTest, AWindowDroppedOutsideTheMainWindowGoesBackToWhereItWas) {
         send(QEvent::MouseButtonRelease, to, Qt::NoButton);
         return start;
     };
+    // It moves with the pointer from where it stood when pressed (the press
+    // may show its item again, centred where it stood).
     const QPoint target(area->width() / 3, area->height() / 3);
-    drag(target);
-    EXPECT_EQ(frame->pos(), target - QPoint(3, 3));
+    const QPoint pressed_at = drag(target);
+    EXPECT_EQ(frame->pos(), pressed_at + (area->mapToGlobal(target) - grab));
     EXPECT_EQ(GLB_random_drag_slot, 0);
     for (const QPoint outside : {QPoint(area->width() + 300, area->height() / 2), QPoint(area->width() / 2, -200),
                                  QPoint(-150, area->height() + 250)}) {
