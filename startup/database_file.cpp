@@ -121,22 +121,22 @@ QString Long_name_reason(const QString& db_path) {
     const long name_max = folderLimit(folder, _PC_NAME_MAX, NAME_MAX);
     // Less the closing zero; the engine's limit when it is the lower.
     const long path_max = std::min(folderLimit(folder, _PC_PATH_MAX, PATH_MAX) - 1, kEnginePathMax);
+    // What is too long, said alike for the name and the whole path.
+    const auto tooLong = [](const char* what, qsizetype size, long max, const char* allows) {
+        return QStringLiteral("its %1 is %2 bytes long, and the files written beside it (its journal, its "
+                              "compacted copy, its backups) need %1s %3 bytes longer, past the %4 bytes that %5; "
+                              "a %1 of at most %6 bytes can be used")
+            .arg(QLatin1String(what))
+            .arg(size)
+            .arg(kLongestSideEnding)
+            .arg(max)
+            .arg(QLatin1String(allows))
+            .arg(max - kLongestSideEnding);
+    };
     if (name.size() + kLongestSideEnding > name_max)
-        return QStringLiteral("its name is %1 bytes long, and the files written beside it (its journal, its "
-                              "compacted copy, its backups) need names %2 bytes longer, past the %3 bytes that the "
-                              "file system allows; a name of at most %4 bytes can be used")
-            .arg(name.size())
-            .arg(kLongestSideEnding)
-            .arg(name_max)
-            .arg(name_max - kLongestSideEnding);
+        return tooLong("name", name.size(), name_max, "the file system allows");
     if (whole.size() + kLongestSideEnding > path_max)
-        return QStringLiteral("its path is %1 bytes long, and the files written beside it (its journal, its "
-                              "compacted copy, its backups) need paths %2 bytes longer, past the %3 bytes that the "
-                              "file system and the database engine allow; a path of at most %4 bytes can be used")
-            .arg(whole.size())
-            .arg(kLongestSideEnding)
-            .arg(path_max)
-            .arg(path_max - kLongestSideEnding);
+        return tooLong("path", whole.size(), path_max, "the file system and the database engine allow");
     return {};
 }
 
