@@ -93,25 +93,51 @@ QString builtFile(const char* variable, const QString& relative) {
 
 // An X server for the started programs; none when the machine has no Xvfb
 // (the programs then use the offscreen platform and no password is typed).
-// The X library, loaded when there is an X server: the bench polls the
-// server's windows for the program's titles (a window is mapped with its
-// title) and reads a few of the main window's pixels for its picture.
+// The X library, loaded when there is an X server. The probe that watches
+// for the windows must not slow the programs it times: the X server serves
+// one request at a time, so a probe that asked for every window's state
+// each millisecond would make a program's own requests wait, the more so
+// for a program of several windows than for a bare one. So the probe asks
+// the server to tell it instead: the top-level windows mapped and unmapped
+// (the root's children, where a program's windows live without a window
+// manager), their titles changed, and their pictures drawn (the DAMAGE
+// extension); it reads a window's title when it is mapped or retitled, and
+// a few of its pixels only after something was drawn into it.
 struct XLib {
     void* lib = dlopen("libX11.so.6", RTLD_NOW);
+    void* damage = dlopen("libXdamage.so.1", RTLD_NOW);
     template <typename F>
     F fn(const char* name) const {
         return lib ? reinterpret_cast<F>(dlsym(lib, name)) : nullptr;
     }
+    template <typename F>
+    F damageFn(const char* name) const {
+        return damage ? reinterpret_cast<F>(dlsym(damage, name)) : nullptr;
+    }
     decltype(&XOpenDisplay) open = fn<decltype(&XOpenDisplay)>("XOpenDisplay");
     decltype(&XCloseDisplay) close = fn<decltype(&XCloseDisplay)>("XCloseDisplay");
     decltype(&XDefaultRootWindow) root = fn<decltype(&XDefaultRootWindow)>("XDefaultRootWindow");
-    decltype(&XQueryTree) tree = fn<decltype(&XQueryTree)>("XQueryTree");
     decltype(&XGetWindowAttributes) attributes = fn<decltype(&XGetWindowAttributes)>("XGetWindowAttributes");
     decltype(&XFetchName) name = fn<decltype(&XFetchName)>("XFetchName");
     decltype(&XFree) free = fn<decltype(&XFree)>("XFree");
     decltype(&XSetErrorHandler) errors = fn<decltype(&XSetErrorHandler)>("XSetErrorHandler");
     decltype(&XGetImage) image = fn<decltype(&XGetImage)>("XGetImage");
-    bool usable() const { return open && close && root && tree && attributes && name && free && errors && image; }
+    decltype(&XSelectInput) select = fn<decltype(&XSelectInput)>("XSelectInput");
+    decltype(&XPending) pending = fn<decltype(&XPending)>("XPending");
+    decltype(&XNextEvent) next = fn<decltype(&XNextEvent)>("XNextEvent");
+    decltype(&XFlush) flush = fn<decltype(&XFlush)>("XFlush");
+    // DAMAGE (libXdamage; its header is not needed for these four).
+    using DamageQuery = Bool (*)(::Display*, int*, int*);
+    using DamageCreate = XID (*)(::Display*, Drawable, int);
+    using DamageSubtract = void (*)(::Display*, XID, XID, XID);
+    DamageQuery damageQuery = damageFn<DamageQuery>("XDamageQueryExtension");
+    DamageCreate damageCreate = damageFn<DamageCreate>("XDamageCreate");
+    DamageSubtract damageSubtract = damageFn<DamageSubtract>("XDamageSubtract");
+    bool usable() const {
+        return open && close && root && attributes && name && free && errors && image && select && pending && next &&
+               flush;
+    }
+    bool damageUsable() const { return damageQuery && damageCreate && damageSubtract; }
 };
 
 XLib& xlib() {
@@ -121,27 +147,15 @@ XLib& xlib() {
 
 int ignoreXErrors(::Display*, XErrorEvent*) { return 0; }
 
-// The viewable window whose title starts with prefix (0 when none is on the
-// screen).
-Window windowShown(::Display* d, Window w, const QByteArray& prefix) {
-    const XLib& x = xlib();
-    Window root, parent, *children = nullptr;
-    unsigned int n = 0;
-    if (!x.tree(d, w, &root, &parent, &children, &n)) return 0;
-    Window found = 0;
-    for (unsigned int i = 0; i < n && !found; ++i) {
-        XWindowAttributes a;
-        if (!x.attributes(d, children[i], &a) || a.map_state != IsViewable) continue;
-        char* title = nullptr;
-        if (x.name(d, children[i], &title) && title) {
-            if (QByteArray(title).startsWith(prefix)) found = children[i];
-            x.free(title);
-        }
-        if (!found) found = windowShown(d, children[i], prefix);
-    }
-    if (children) x.free(children);
-    return found;
-}
+// The DAMAGE extension's event, as libXdamage hands it over.
+struct DamageNotifyEvent {
+    int type;
+    unsigned long serial;
+    Bool send_event;
+    ::Display* display;
+    Drawable drawable;
+    XID damage;
+};
 
 class Display {
 public:
@@ -164,6 +178,11 @@ public:
             while (t.elapsed() < 30000 && server_->state() != QProcess::NotRunning) {
                 if ((connection_ = xlib().open(name.constData()))) {
                     name_ = QString::fromLatin1(name);
+                    int error_base = 0;
+                    if (!xlib().damageUsable() || !xlib().damageQuery(connection_, &damage_event_, &error_base))
+                        damage_event_ = -1;
+                    xlib().select(connection_, xlib().root(connection_), SubstructureNotifyMask);
+                    xlib().flush(connection_);
                     return;
                 }
                 QThread::msleep(20);
@@ -186,8 +205,13 @@ public:
         if (!connection_ || !xlib().attributes(connection_, w, &a)) return {};
         return {a.width, a.height};
     }
-    Window shown(const QByteArray& prefix) const {
-        return connection_ ? windowShown(connection_, xlib().root(connection_), prefix) : 0;
+    // The mapped top-level window whose title starts with prefix (0 when
+    // none is on the screen).
+    Window shown(const QByteArray& prefix) {
+        readEvents();
+        for (const auto& [w, top] : windows_)
+            if (top.mapped && top.title.startsWith(prefix)) return w;
+        return 0;
     }
     // Whether the main window shows its painted picture: its background
     // (the toolbar is hidden unless a preference shows it) read at a few
@@ -195,10 +219,17 @@ public:
     // the windows the start opens next may cover some), one of them all in
     // the background's colour. Before the program has painted, the window
     // shows what lay beneath it: the root window's woven pattern of black
-    // and white, which no strip matches whatever the colour.
-    bool painted(Window w, QRgb background) const {
+    // and white, which no strip matches whatever the colour. The strips are
+    // read only after something was drawn into the window since they were
+    // last read.
+    bool painted(Window w, QRgb background) {
+        readEvents();
+        const auto top = windows_.find(w);
+        if (top == windows_.end() || !top->second.mapped || !top->second.drawn) return false;
+        top->second.drawn = damage_event_ < 0;  // without DAMAGE, read at every look
+        if (top->second.damage) xlib().damageSubtract(connection_, top->second.damage, None, None);
         XWindowAttributes a;
-        if (!connection_ || !xlib().attributes(connection_, w, &a) || a.map_state != IsViewable) return false;
+        if (!xlib().attributes(connection_, w, &a) || a.map_state != IsViewable) return false;
         for (const auto& [x, y] : {std::pair{0.05, 0.3}, {0.9, 0.3}, {0.05, 0.95}, {0.5, 0.95}, {0.9, 0.95}})
             if (strip(w, static_cast<int>(a.width * x), static_cast<int>(a.height * y), background))
                 return true;
@@ -206,6 +237,48 @@ public:
     }
 
 private:
+    struct TopLevel {
+        bool mapped = false;
+        bool drawn = true;  // read once after the map: it may have been drawn before the damage was asked for
+        QByteArray title;
+        XID damage = 0;
+    };
+    void fetchTitle(Window w, TopLevel& top) {
+        char* title = nullptr;
+        top.title.clear();
+        if (xlib().name(connection_, w, &title) && title) {
+            top.title = title;
+            xlib().free(title);
+        }
+    }
+    // Takes in what the server told since the last look.
+    void readEvents() {
+        if (!connection_) return;
+        while (xlib().pending(connection_) > 0) {
+            XEvent e;
+            xlib().next(connection_, &e);
+            if (e.type == MapNotify && e.xmap.event != e.xmap.window) {
+                const Window w = e.xmap.window;
+                TopLevel& top = windows_[w];
+                top.mapped = true;
+                top.drawn = true;
+                // Its title as it is now, then each change of it.
+                xlib().select(connection_, w, PropertyChangeMask);
+                if (damage_event_ >= 0 && !top.damage) top.damage = xlib().damageCreate(connection_, w, 3);
+                fetchTitle(w, top);
+            } else if (e.type == UnmapNotify && e.xunmap.event != e.xunmap.window) {
+                if (auto top = windows_.find(e.xunmap.window); top != windows_.end()) top->second.mapped = false;
+            } else if (e.type == DestroyNotify && e.xdestroywindow.event != e.xdestroywindow.window) {
+                windows_.erase(e.xdestroywindow.window);  // its damage went with it
+            } else if (e.type == PropertyNotify) {
+                if (auto top = windows_.find(e.xproperty.window); top != windows_.end())
+                    fetchTitle(top->first, top->second);
+            } else if (damage_event_ >= 0 && e.type == damage_event_) {
+                const auto& d = reinterpret_cast<const DamageNotifyEvent&>(e);
+                if (auto top = windows_.find(d.drawable); top != windows_.end()) top->second.drawn = true;
+            }
+        }
+    }
     static constexpr int kStrip = 16;  // pixels of a strip, in two rows
     bool strip(Window w, int x, int y, QRgb colour) const {
         XImage* image = xlib().image(connection_, w, x, y, kStrip, 2, AllPlanes, ZPixmap);
@@ -219,6 +292,8 @@ private:
     std::unique_ptr<QProcess> server_;
     ::Display* connection_ = nullptr;
     QString name_;
+    int damage_event_ = -1;  // the DAMAGE extension's event; -1 without it
+    std::map<Window, TopLevel> windows_;
 };
 
 Display& display() {

@@ -48,11 +48,23 @@ QString existingPathSetting(const QString& key) {
     return Path_exist(value) ? value : QString();
 }
 
+// Whether suffix (in lower case) is one a database of the program is named
+// with, as the open dialog's filter lists them ("*.zuk", ...).
+bool isDatabaseSuffix(const QString& suffix) {
+    const QString filter = kDatabaseFileFilter.section(QLatin1Char('('), 1).section(QLatin1Char(')'), 0, 0);
+    for (const QString& pattern : filter.split(QLatin1Char(';')))
+        if (pattern.mid(2).compare(suffix, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
 // A file name whose extension is one of the pictures Qt can read (".png",
-// ".jpeg", ".webp", ...).
+// ".jpeg", ".webp", ...). A database's own extension is none: it is told
+// without asking Qt, whose list loads every picture module it has, a wait
+// at every start with a database named on the command line.
 bool hasPictureExtension(const QString& path) {
     const QString suffix = QFileInfo(path).suffix().toLower();
-    return !suffix.isEmpty() && QImageReader::supportedImageFormats().contains(suffix.toLatin1());
+    if (suffix.isEmpty() || isDatabaseSuffix(suffix)) return false;
+    return QImageReader::supportedImageFormats().contains(suffix.toLatin1());
 }
 
 }  // namespace
