@@ -78,16 +78,23 @@ protected:
         }
         const qreal ratio = devicePixelRatioF();
         const QColor pen = palette().color(foregroundRole());
+        // On a background of one solid colour the picture holds it too: it is
+        // then copied as it stands, not blended over the background.
+        const QBrush back = palette().brush(backgroundRole());
+        const QColor fill = autoFillBackground() && back.style() == Qt::SolidPattern && back.color().alpha() == 255
+                                ? back.color()
+                                : QColor(Qt::transparent);
         if (cache_.isNull() || cache_.size() != size() * ratio || text_ != text() || font_ != font() || pen_ != pen ||
-            alignment_ != alignment() || enabled_ != isEnabled()) {
+            fill_ != fill || alignment_ != alignment() || enabled_ != isEnabled()) {
             text_ = text();
             font_ = font();
             pen_ = pen;
+            fill_ = fill;
             alignment_ = alignment();
             enabled_ = isEnabled();
             cache_ = QPixmap(size() * ratio);
             cache_.setDevicePixelRatio(ratio);
-            cache_.fill(Qt::transparent);
+            cache_.fill(fill);
             QPainter p(&cache_);
             p.setFont(font());
             const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
@@ -104,6 +111,7 @@ private:
     QString text_;
     QFont font_;
     QColor pen_;
+    QColor fill_;
     Qt::Alignment alignment_;
     bool enabled_ = true;
 };

@@ -112,6 +112,7 @@ private:
     void Show_popup(const QPoint& global_pos);
     void Start_window_drag(const QPoint& global_pos);
     void Drop_window(const QPoint& global_pos, QObject* control);
+    bool Frame_resized(QEvent* event);
     double Main_width() const;
     double Main_height() const;
     QSize Layout_labels(bool picture);

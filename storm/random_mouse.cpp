@@ -3,6 +3,7 @@
 // clicks that open it elsewhere.
 #include "storm/random_item_window.h"
 
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
@@ -51,6 +52,11 @@ void f_random_item::Drop_window(const QPoint& global_pos, QObject* control) {
 }
 
 bool f_random_item::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == frame_ && event->type() == QEvent::Resize) {
+        bool handled = false;
+        platform::guarded([&] { handled = Frame_resized(event); });
+        return handled;
+    }
     if (watched != lab_collection && watched != lab_cat && watched != lab_item && watched != picx)
         return QWidget::eventFilter(watched, event);
     bool handled = false;
@@ -96,4 +102,16 @@ bool f_random_item::eventFilter(QObject* watched, QEvent* event) {
         }
     });
     return handled || QWidget::eventFilter(watched, event);
+}
+
+// The frame takes a new size at most changes. A borderless frame has no
+// title bar, yet its own resize handler prepares one and starts a timer that
+// wakes the program once more a fifth of a second later to lay it out: ten
+// windows changing every few seconds would wake it ten times more. The area
+// still hears of the new size (its scroll bars); the layout inside the frame
+// has already sized the window to it.
+bool f_random_item::Frame_resized(QEvent* event) {
+    if (!frame_ || frame_->isMaximized() || !(frame_->windowFlags() & Qt::FramelessWindowHint)) return false;
+    if (MDIForm1* main = Main_window()) static_cast<QObject*>(main->client)->eventFilter(frame_, event);
+    return true;
 }

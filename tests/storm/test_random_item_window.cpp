@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMouseEvent>
+#include <QScrollBar>
 
 #include "storm/random_item_window.h"
 #include "store/globals.h"
@@ -281,6 +282,51 @@ TEST_F(RandomItemTest, ShortClickOnTheItemStopsSelectionChangeAndShowsTheNext) {
     EXPECT_FALSE(w->m_random_item_position_change->isChecked());  // a press stops the wandering
     EXPECT_GT(w->History().pos, pos);
     EXPECT_EQ(GLB_random_drag_slot, 0);
+}
+
+// Between two changes the windows leave the program asleep: a change that
+// sizes the window to its new item wakes nothing later on (a resized frame
+// lays out a title bar it does not have a fifth of a second after), and the
+// area still knows where its windows reach.
+TEST_F(RandomItemTest, AChangeWakesNothingAfterIt) {
+    std::vector<ItemRow> rows;
+    for (int i = 1; i <= 12; ++i)
+        rows.push_back({.collection = QStringLiteral("Notes"), .cat = QStringLiteral("Work"),
+                        .title = QStringLiteral("title ") + QString(i * 3, QLatin1Char('w'))});
+    Open_store(rows);
+    f_random_item* w = Open_items(QStringLiteral("Select * from repos"));
+    ASSERT_NE(w, nullptr);
+    QTest::qWait(300);
+    struct Timers : QObject {
+        QObject* frame;
+        int count = 0;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::Timer && o == frame) ++count;
+            return false;
+        }
+    } timers;
+    timers.frame = w->Frame();
+    qApp->installEventFilter(&timers);
+    int resized = 0;
+    for (int step = 0; step < 6; ++step) {
+        const QSize before = w->Frame()->size();
+        QTest::keyClick(w, Qt::Key_Return);
+        resized += w->Frame()->size() != before;
+        EXPECT_EQ(w->Frame()->size(), w->lab_item->size());
+    }
+    QTest::qWait(400);
+    qApp->removeEventFilter(&timers);
+    EXPECT_GT(resized, 0);
+    EXPECT_EQ(timers.count, 0);
+
+    // A window that grows out of the area gives the area its scroll bars.
+    QMdiArea* area = Main_window()->client;
+    w->m_autochange->trigger();  // the window stays as it is
+    w->Frame()->move(area->viewport()->width() - w->Frame()->width() - 5, 0);
+    QApplication::processEvents();
+    ASSERT_EQ(area->horizontalScrollBar()->maximum(), 0);
+    w->Frame()->resize(w->Frame()->width() + 40, w->Frame()->height());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return area->horizontalScrollBar()->maximum() > 0; }, 2000));
 }
 
 // Moving the borderless window by hand: it lands where it is dropped inside
