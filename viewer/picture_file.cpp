@@ -41,6 +41,17 @@ std::shared_ptr<PictureData> PictureData::load(const QString& path, QSize fit) {
     auto p = std::make_shared<PictureData>();
     p->path_ = path;
     p->display_ = Decode_picture(path, fit, &p->natural_);
+    if (fit.isValid() && !p->display_.isNull()) {
+        // What the decoder could not reduce (a PNG or GIF under a picture's
+        // name, a JPEG's nearest scale) is brought down to the size it is
+        // shown at: a window keeps that, never the whole picture, which is
+        // read again when a zoom or a copy needs it.
+        const QSize d = p->display_.size();
+        const double k = std::min({1.0, double(fit.width()) / d.width(), double(fit.height()) / d.height()});
+        const QSize fitted(std::max(1, int(std::ceil(d.width() * k))), std::max(1, int(std::ceil(d.height() * k))));
+        if (qint64(d.width()) * d.height() > qint64(fitted.width()) * fitted.height() * 3 / 2)
+            p->display_ = p->display_.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
     if (p->display_.size() == p->natural_) p->full_ = p->display_;
     return p;
 }
