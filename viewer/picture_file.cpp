@@ -49,8 +49,13 @@ std::shared_ptr<PictureData> PictureData::load(const QString& path, QSize fit) {
         const QSize d = p->display_.size();
         const double k = std::min({1.0, double(fit.width()) / d.width(), double(fit.height()) / d.height()});
         const QSize fitted(std::max(1, int(std::ceil(d.width() * k))), std::max(1, int(std::ceil(d.height() * k))));
-        if (qint64(d.width()) * d.height() > qint64(fitted.width()) * fitted.height() * 3 / 2)
+        if (qint64(d.width()) * d.height() > qint64(fitted.width()) * fitted.height() * 3 / 2) {
+            // The smooth reduction works on a 4-byte copy of its source:
+            // from far above, a plain one to twice the size goes first.
+            if (d.width() > 4 * fitted.width() && d.height() > 4 * fitted.height())
+                p->display_ = p->display_.scaled(fitted * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation);
             p->display_ = p->display_.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        }
     }
     if (p->display_.size() == p->natural_) p->full_ = p->display_;
     return p;

@@ -94,4 +94,20 @@ TEST_F(SlideShowMemoryTest, CameraSizedSlidesAreHeldAtTheSizeTheyAreShown) {
     }
 }
 
+// A small file whose header claims 60000 x 60000 is read at the decoder's
+// smallest scale, still far above the screen: the show keeps only the
+// shown size of it, slide after slide.
+TEST_F(SlideShowMemoryTest, AHeaderClaimingAHugePictureIsNotKeptAtItsClaimedSize) {
+    world.screen->screen = QRect(0, 0, 1280, 1024);
+    const QByteArray bytes = picture_samples::jpegClaiming(60000, 60000, false);
+    QStringList paths;
+    for (int i = 1; i <= 3; ++i) paths << Write(QStringLiteral("claim%1.jpg").arg(i), bytes);
+    const qint64 before = Heap_held();
+    form_fs* w = Start(paths);
+    ASSERT_NE(w, nullptr);
+    for (int i = 0; i < 3; ++i) Next(w);
+    EXPECT_EQ(w->l_filename->toolTip(), paths[0] + QStringLiteral(" (1/3)"));
+    EXPECT_LT(Heap_held() - before, qint64(12) << 20) << (Heap_held() - before) / 1024 << " kB";
+}
+
 }  // namespace
