@@ -41,6 +41,24 @@ std::shared_ptr<PictureData> PictureData::load(const QString& path, QSize fit) {
     auto p = std::make_shared<PictureData>();
     p->path_ = path;
     p->display_ = Decode_picture(path, fit, &p->natural_);
+    if (fit.isValid() && !p->display_.isNull()) {
+        // What the decoder could not reduce (a PNG or GIF under a picture's
+        // name, a JPEG far above its smallest scale) is brought down to the
+        // size it is shown at: a window keeps that, never the whole picture,
+        // which is read again when a zoom or a copy needs it. A JPEG read at
+        // a scale that fits (at most twice the size each way) is kept as
+        // read, which spares its load a reduction.
+        const QSize d = p->display_.size();
+        const double k = std::min({1.0, double(fit.width()) / d.width(), double(fit.height()) / d.height()});
+        const QSize fitted(std::max(1, int(std::ceil(d.width() * k))), std::max(1, int(std::ceil(d.height() * k))));
+        if (qint64(d.width()) * d.height() > qint64(fitted.width()) * fitted.height() * 4) {
+            // The smooth reduction works on a 4-byte copy of its source:
+            // from far above, a plain one to twice the size goes first.
+            if (d.width() > 4 * fitted.width() && d.height() > 4 * fitted.height())
+                p->display_ = p->display_.scaled(fitted * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+            p->display_ = p->display_.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        }
+    }
     if (p->display_.size() == p->natural_) p->full_ = p->display_;
     return p;
 }
