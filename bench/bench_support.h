@@ -277,7 +277,9 @@ inline sqlite3* engineOpen(const QString& path, const std::string& key) {
 }
 
 // Rows of a statement run alone in the engine (its first column read).
-inline qint64 engineRows(sqlite3* db, const char* sql, const std::vector<QString>& params = {}) {
+// `numbers`, when given, receives the first column of each row as a number.
+inline qint64 engineRows(sqlite3* db, const char* sql, const std::vector<QString>& params = {},
+                         std::vector<qint64>* numbers = nullptr) {
     sqlite3_stmt* s = nullptr;
     if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK) {
         std::fprintf(stderr, "engine: %s\n", sqlite3_errmsg(db));
@@ -289,7 +291,8 @@ inline qint64 engineRows(sqlite3* db, const char* sql, const std::vector<QString
     }
     qint64 n = 0;
     while (sqlite3_step(s) == SQLITE_ROW) {
-        sqlite3_column_text(s, 0);
+        if (numbers) numbers->push_back(sqlite3_column_int64(s, 0));
+        else sqlite3_column_text(s, 0);
         ++n;
     }
     sqlite3_finalize(s);

@@ -86,11 +86,16 @@ GridQuery queryOf(const f_gentabx& w, const GridFilters& f = {}) {
     return Build_grid_query(w.VL_coll_idx, w.VL_coll_name, f, sort);
 }
 
-// The grid's numbers in the engine's order, as the grid holds them.
-bench::Use_check sameRowsAsEngine(f_gentabx* w, const char* more = nullptr) {
-    const auto [rows, ms] = bench::Engine_grid_numbers(queryOf(*w), more);
+// The grid holds the engine's item numbers in the engine's order.
+bench::Use_check sameRowsAsEngine(f_gentabx* w, int last_titles = 0) {
+    std::vector<qint64> numbers;
+    const auto [rows, ms] = bench::Engine_grid_numbers(queryOf(*w), nullptr, &numbers, last_titles);
     if (w->model->rowCount() != rows || rows < 1000)
         return {ms, {}, QStringLiteral("the grid showed %1 rows, the engine finds %2").arg(w->model->rowCount()).arg(rows)};
+    for (int r = 0; r < rows; ++r)
+        if (w->model->itemNr(r) != numbers[size_t(r)])
+            return {ms, {}, QStringLiteral("row %1 of the grid holds item %2, the engine's order item %3")
+                                .arg(r).arg(w->model->itemNr(r)).arg(numbers[size_t(r)])};
     return {ms, QStringLiteral("rows=%1").arg(rows), {}};
 }
 
@@ -140,10 +145,9 @@ bench::FirstUse endOfTable(bool warm) {
             press(w->grid, Qt::Key_PageDown);
         },
         [&]() -> bench::Use_check {
-            const QByteArray last =
-                QStringLiteral("select item_title from repos where collection='Agenda' order by item_nr limit 200")
-                    .toUtf8();
-            bench::Use_check c = sameRowsAsEngine(w, last.constData());
+            // The engine's part: the grid's statement and the titles of its
+            // last page of rows.
+            bench::Use_check c = sameRowsAsEngine(w, 200);
             if (!c.error.isEmpty()) return c;
             if (w->Current_row() != w->model->rowCount() - 1)
                 c.error = QStringLiteral("the last row is not the current one");
@@ -178,12 +182,9 @@ bench::FirstUse globalSearchNone(bool warm) {
         });
 }
 
-// The shared database with one item of 1 MB of text ("One megabyte"),
-// made once beside it.
-QString withOneMegabyteItem() {
-    const QString path = bench::dataFolder() + QStringLiteral("/items-v2-%1-megabyte.zuk").arg(bench::itemsFromEnvironment());
-    if (QFile::exists(path)) return path;
-    const QString part = path + QStringLiteral(".part");
+// The master: the shared database with the item added.
+void makeOneMegabyteMaster(const QString& master) {
+    const QString part = master + QStringLiteral(".part");
     QFile::remove(part);
     QFile::copy(bench::databasePath(false), part);
     QRandomGenerator g(7);
@@ -196,9 +197,28 @@ QString withOneMegabyteItem() {
                                    "values ('Agenda', 'Megabyte', '001', 'One megabyte', ?)"),
                     {text});
     }
-    QFile::rename(part, path);
+    QFile::rename(part, master);
+}
+
+// The shared database with one item of 1 MB of text ("One megabyte"): a
+// master made once beside it, and a fresh copy of it for each run, as the
+// program's opening changes the file it works on and leaves backups.
+QString withOneMegabyteItem() {
+    const QString base = bench::dataFolder() + QStringLiteral("/items-v2-%1-megabyte").arg(bench::itemsFromEnvironment());
+    const QString master = base + QStringLiteral(".master");
+    const QString path = base + QStringLiteral(".zuk");
+    static bool copied = false;
+    if (!QFile::exists(master)) makeOneMegabyteMaster(master);
+    if (!copied) {
+        for (const QString& suffix : {QString(), QStringLiteral(".old"), QStringLiteral(".old.old"),
+                                      QStringLiteral(".old.old.old")})
+            QFile::remove(path + suffix);
+        QFile::copy(master, path);
+        copied = true;
+    }
     return path;
 }
+
 
 void closeEditors() {
     GLB_save_without_asking = true;
@@ -216,7 +236,11 @@ bench::FirstUse editorOneMegabyte(bool warm) {
     return bench::Timed_use(
         warm, closeEditors,
         [&] {
+            // As the table's "Expand edit area" opens it, with nothing preset.
+            GLB_collection_idx = kAgendaSlot;
             GLB_edit_item_nr = item;
+            GLB_edit_preset_content.clear();
+            GLB_edit_preset_title.clear();
             slot = Free_edit_form_slot();
             View* view = Create_view(ViewKind::Editor);
             GLB_edit_forms[slot] = view;

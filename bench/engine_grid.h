@@ -13,8 +13,12 @@
 #include <utility>
 
 namespace bench {
-// `more`, when given, runs on the same connection after the statement.
-inline std::pair<qint64, double> Engine_grid_numbers(const GridQuery& q, const char* more = nullptr) {
+// `more`, when given, runs on the same connection after the statement;
+// `numbers`, when given, receives the item numbers in the grid's order, and
+// the titles of the last `last_titles` of them are read one by one after it
+// (the rows a grid shows at its end).
+inline std::pair<qint64, double> Engine_grid_numbers(const GridQuery& q, const char* more = nullptr,
+                                                     std::vector<qint64>* numbers = nullptr, int last_titles = 0) {
     std::vector<QString> params;
     for (const QVariant& v : q.params) params.push_back(v.toString());
     const QByteArray sql = platform::adaptJetSql(q.numbers_sql).toUtf8();
@@ -23,8 +27,21 @@ inline std::pair<qint64, double> Engine_grid_numbers(const GridQuery& q, const c
     QElapsedTimer t;
     t.start();
     sqlite3* db = engineOpen(started.path, key);
-    const qint64 rows = engineRows(db, sql.constData(), params);
+    std::vector<qint64> own;
+    if (last_titles > 0 && !numbers) numbers = &own;
+    const qint64 rows = engineRows(db, sql.constData(), params, numbers);
     if (more) engineRows(db, more);
+    if (last_titles > 0) {
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db, "select item_title from repos where item_nr=?", -1, &s, nullptr);
+        for (size_t i = numbers->size() > size_t(last_titles) ? numbers->size() - last_titles : 0; i < numbers->size();
+             ++i) {
+            sqlite3_bind_int64(s, 1, (*numbers)[i]);
+            if (sqlite3_step(s) == SQLITE_ROW) sqlite3_column_text(s, 0);
+            sqlite3_reset(s);
+        }
+        sqlite3_finalize(s);
+    }
     sqlite3_close(db);
     return {rows, t.nsecsElapsed() / 1e6};
 }

@@ -52,9 +52,13 @@ std::shared_ptr<PictureData> PictureData::load(const QString& path, QSize fit) {
         const double k = std::min({1.0, double(fit.width()) / d.width(), double(fit.height()) / d.height()});
         const QSize fitted(std::max(1, int(std::ceil(d.width() * k))), std::max(1, int(std::ceil(d.height() * k))));
         if (qint64(d.width()) * d.height() > qint64(fitted.width()) * fitted.height() * 4) {
-            // The smooth reduction works on a 4-byte copy of its source:
-            // from far above, a plain one to twice the size goes first.
-            if (d.width() > 4 * fitted.width() && d.height() > 4 * fitted.height())
+            // The smooth reduction works on a 4-byte copy of a 3-byte source
+            // (a JPEG whose header claims a huge size, read at its smallest
+            // scale): past 64 MB a plain reduction to twice the size goes
+            // first. Anything else is reduced in one smooth step, which keeps
+            // fine lines from turning into stripes.
+            if (p->display_.depth() < 32 && qint64(d.width()) * d.height() * 4 > (qint64(64) << 20) &&
+                d.width() > 4 * fitted.width() && d.height() > 4 * fitted.height())
                 p->display_ = p->display_.scaled(fitted * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation);
             p->display_ = p->display_.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         }

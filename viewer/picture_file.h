@@ -22,8 +22,8 @@ QSize Picture_natural_size(const QString& path);
 QImage Decode_picture(const QString& path, QSize fit = {}, QSize* natural = nullptr);
 
 // One loaded picture, decoded once and shared by the windows that show it: a
-// display copy (with a fit: at most twice each way the picture fitted into
-// it) and the whole picture, decoded on first need.
+// display copy (with a fit: at most four times the area of the picture
+// fitted into it) and the whole picture, decoded on first need.
 class PictureData {
 public:
     // Reads the file; fit as for Decode_picture. Raises as Decode_picture.
