@@ -4,13 +4,16 @@
 
 #include "platform/guard.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QStringDecoder>
+#include <QTimer>
 #include <QTextDocument>
 #include <QTextBrowser>
 #include <QUrl>
@@ -19,6 +22,7 @@
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/services.h"
+#include "startup/main_window.h"
 #include "store/globals.h"
 
 namespace {
@@ -32,6 +36,38 @@ QPointer<Help_window>& instance() {
 int& showings() {
     static int n = 0;
     return n;
+}
+
+// Help shown while no main window is up (the opening shows the contents
+// before its file dialog when no database is remembered) comes in front of
+// the main window once that shows, as the main window would otherwise cover
+// it. The watch belongs to the help window and goes with it.
+class MainWindowWatch : public QObject {
+public:
+    explicit MainWindowWatch(QObject* help) : QObject(help) { qApp->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && qobject_cast<MDIForm1*>(watched)) {
+            qApp->removeEventFilter(this);
+            // After the main window has been put on the screen.
+            QTimer::singleShot(0, this, [this] {
+                platform::guarded([] { Bring_help_window_forward(); });
+                deleteLater();
+            });
+        }
+        return false;
+    }
+};
+
+QPointer<MainWindowWatch>& mainWindowWatch() {
+    static QPointer<MainWindowWatch> watch;
+    return watch;
+}
+
+bool mainWindowShown() {
+    const MDIForm1* w = Main_window();
+    return w && w->isVisible();
 }
 
 // Whether the user was told this run that a help page cannot be shown.
@@ -211,6 +247,7 @@ Help_window* Show_help_window(long context) {
     w->Show_topic(context);
     ++showings();
     Bring_help_window_forward();
+    if (!mainWindowShown() && !mainWindowWatch()) mainWindowWatch() = new MainWindowWatch(w);
     return w;
 }
 

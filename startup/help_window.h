@@ -48,6 +48,8 @@ private:
 };
 
 // The help window, shown and brought forward at the topic (0: contents).
+// Shown while no main window is up (the first start's contents, before its
+// file dialog), it comes in front of the main window once that shows.
 Help_window* Show_help_window(long context);
 // The open help window, nullptr when none.
 Help_window* Current_help_window();

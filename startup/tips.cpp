@@ -311,7 +311,9 @@ void f_tip::Show_tip(int direction) {
     auto rs = tips_->openRecordset(sql, {current_});
     if (rs->eof()) return;
     current_ = rs->value(QStringLiteral("tip_nr")).toInt();
-    Scrivi_parametro_in_registro(QStringLiteral("last_tip_nr"), QString::number(current_));
+    // A number that cannot be remembered leaves the tip shown (and the opening
+    // that shows the window) as it is.
+    Remember_in_registro(QStringLiteral("last_tip_nr"), QString::number(current_));
     lab_tip_title->setText(text_with_trel_replacing_ZUK_if_needed(rs->text(QStringLiteral("tip_title"))));
     setting_ = true;
     t_tip_content->setPlainText(Text_box_text(text_with_trel_replacing_ZUK_if_needed(rs->text(QStringLiteral("tip_content")))));

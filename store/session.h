@@ -62,6 +62,11 @@ qint64 Open_shared_recordset(const QString& sql);
 // Registry settings (section "general").
 void Scrivi_parametro_in_registro(const QString& key, const QString& value);
 QString Parametro_da_registro(const QString& key);
+// Stores a value as Scrivi_parametro_in_registro does, for a caller that goes
+// on without it (a tip number, a remembered file): when the settings file
+// cannot be written, the user is told once in a run which file it is and that
+// the program goes on without keeping its settings, and false is returned.
+bool Remember_in_registro(const QString& key, const QString& value);
 
 // Closes GLB_rs and the session connection.
 void Close_session();
