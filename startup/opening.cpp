@@ -672,11 +672,7 @@ Opening_result Open_database_and_main_window(bool use_command_line) {
         c.chosen = GLB_pending_db_path;
         GLB_pending_db_path.clear();
         step = Step::Check;
-        try {
-            Scrivi_parametro_in_registro(QStringLiteral("last_db_file"), c.chosen);
-        } catch (const std::exception& ex) {
-            message(errorText(asError(ex)));
-        }
+        Remember_in_registro(QStringLiteral("last_db_file"), c.chosen);
     } else if (c.use_command_line) {
         c.command_path = Database_on_command_line(Glb_comando, &c.command_map);
         if (!Name_exists(c.command_path)) c.command_path.clear();
@@ -745,7 +741,9 @@ Opening_result Open_database_and_main_window(bool use_command_line) {
                 if (path.isEmpty()) return Opening_result::Program_ended;
                 c.chosen = path;
                 trace(QStringLiteral("start_or_restart Scrivi_parametro_in_registro last_db_file ") + path);
-                Scrivi_parametro_in_registro(QStringLiteral("last_db_file"), path);
+                // Settings that cannot be saved are told once; the file opens
+                // all the same, only not remembered for the next start.
+                Remember_in_registro(QStringLiteral("last_db_file"), path);
                 step = Step::Check;
                 break;
             }

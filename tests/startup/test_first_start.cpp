@@ -93,4 +93,23 @@ TEST_F(FirstStart, SettingsThatCannotBeSavedLeaveTheDatabaseOpenWithItsTip) {
     EXPECT_EQ(world.dialogs->prompts.size(), 1u);
 }
 
+// With no database named or remembered, the one the user picks in the file
+// dialog opens, though it cannot be remembered for the next start.
+TEST_F(FirstStart, SettingsThatCannotBeSavedStillOpenTheDatabasePickedInTheDialog) {
+    settingsCannotBeSaved();
+    const QString db = world.makeItemStore(QStringLiteral("picked.zuk"), {{.collection = "Agenda", .title = "one"}});
+    Glb_comando.clear();
+    world.dialogs->answerOpenFile(db);
+    world.dialogs->answerMessage(platform::Answer::Ok);
+
+    ASSERT_EQ(Open_database_and_main_window(true), Opening_result::Opened);
+    EXPECT_EQ(GLB_db_path, db);
+    ASSERT_NE(Main_window(), nullptr);
+    EXPECT_TRUE(Main_window()->isVisible());
+    EXPECT_EQ(settingsMessages().size(), 1) << world.dialogs->messages().join(" | ").toStdString();
+    int dialogs = 0;
+    for (const auto& p : world.dialogs->prompts) dialogs += p.kind == QLatin1String("open");
+    EXPECT_EQ(dialogs, 1);
+}
+
 }  // namespace
