@@ -687,8 +687,20 @@ void f_calendar::Salva_posizione_non_tagmap_window() {
 void f_calendar::Layout_calendar_form() {
     QWidget* f = Frame();
     const platform::TwipsRect r = platform::windowTwips(f);
-    const CalendarLayout L = ::Layout_calendar_form(r.width, r.height, GLB_screen_class, picker_width_,
-                                                    GLB_frame_extra_width, GLB_frame_extra_height);
+    CalendarLayout L = ::Layout_calendar_form(r.width, r.height, GLB_screen_class, picker_width_,
+                                              GLB_frame_extra_width, GLB_frame_extra_height);
+    // The window stays within the main window: a layout that would leave it
+    // larger than the room there is done again for a window as much smaller.
+    // The main window keeps its views inside whenever it shows them again
+    // (after the program lock, for one), and a window it had to cut would be
+    // laid out anew, each time narrower than before.
+    if (const QWidget* room = f->isWindow() ? nullptr : f->parentWidget(); room && !room->size().isEmpty()) {
+        const double over_w = L.window_width - platform::pixelsToTwips(room->width());
+        const double over_h = L.window_height - platform::pixelsToTwips(room->height());
+        if (over_w > 0 || over_h > 0)
+            L = ::Layout_calendar_form(r.width - std::max(0.0, over_w), r.height - std::max(0.0, over_h),
+                                       GLB_screen_class, picker_width_, GLB_frame_extra_width, GLB_frame_extra_height);
+    }
     Apply_layout(L);
     VL_resizing = true;
     const platform::TwipsRect now = platform::windowTwips(f);
