@@ -687,8 +687,26 @@ void f_calendar::Salva_posizione_non_tagmap_window() {
 void f_calendar::Layout_calendar_form() {
     QWidget* f = Frame();
     const platform::TwipsRect r = platform::windowTwips(f);
-    const CalendarLayout L = ::Layout_calendar_form(r.width, r.height, GLB_screen_class, picker_width_,
-                                                    GLB_frame_extra_width, GLB_frame_extra_height);
+    const auto layout = [this](double width, double height) {
+        return ::Layout_calendar_form(width, height, GLB_screen_class, picker_width_, GLB_frame_extra_width,
+                                      GLB_frame_extra_height);
+    };
+    CalendarLayout L = layout(r.width, r.height);
+    // The window keeps the size it was given (restored, or dragged by the
+    // user): the layout, whose window comes out a little smaller or larger
+    // than the size it was done for, is done again for the size that comes
+    // out as the given one, so that the window does not grow narrower each
+    // time it opens or is laid out. It stays within the main window too: the
+    // main window keeps its views inside whenever it shows them again (after
+    // the program lock, for one), and a window it had to cut would be laid
+    // out anew. The smallest size of the screen class still holds.
+    double width = r.width, height = r.height;
+    if (const QWidget* room = f->isWindow() ? nullptr : f->parentWidget(); room && !room->size().isEmpty()) {
+        width = std::min(width, platform::pixelsToTwips(room->width()));
+        height = std::min(height, platform::pixelsToTwips(room->height()));
+    }
+    if (L.window_width != width || L.window_height != height)
+        L = layout(r.width + width - L.window_width, r.height + height - L.window_height);
     Apply_layout(L);
     VL_resizing = true;
     const platform::TwipsRect now = platform::windowTwips(f);

@@ -179,6 +179,18 @@ int seriesDay(const QDateTime& d, const QDateTime& first, bool monthly = false) 
     return from.day();
 }
 
+// The date whose day of the month a new occurrence of a series by months or
+// years keeps for the ones after it: when the new date stands on the last
+// day of a month short of the series' day, the date that holds that day
+// (the one the row keeps, else the row's own date); none otherwise.
+QDate keptDay(const QDateTime& next, const QDateTime& row_date, const QDateTime& first, int series_day) {
+    if (!next.isValid()) return {};
+    const QDate source = series_day > 0 ? first.date() : row_date.date();
+    const QDate day = next.date();
+    if (!source.isValid() || day.day() >= source.day() || day.day() != day.daysInMonth()) return {};
+    return source;
+}
+
 }  // namespace
 
 std::optional<CalendarNextDates> Next_occurrence_of(const CalendarOccurrenceRow& row, const QDateTime& now) {
@@ -202,6 +214,10 @@ std::optional<CalendarNextDates> Next_occurrence_of(const CalendarOccurrenceRow&
                 keepSetTime(dates.remind, dates.remind_text, row.remind_text, row.remind);
             }
         }
+    }
+    if (r.step == RecurrenceStep::Monthly || r.step == RecurrenceStep::Yearly) {
+        dates.expiry_series = keptDay(dates.expiry, row.expiry, row.first_expiry, expiry_day);
+        dates.remind_series = keptDay(dates.remind, row.remind, row.first_remind, remind_day);
     }
     return dates;
 }

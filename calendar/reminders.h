@@ -78,7 +78,9 @@ QDateTime Expiry_moved_to_today(const QDateTime& expiry, const QDate& today);
 
 // The dates of the row's next occurrence as of now; nullopt for a row whose
 // code is not a "+" code or has no next date. A yearly series keeps the day
-// of its first occurrence (29 February in the leap years).
+// of its first occurrence (29 February in the leap years), and so does a
+// monthly reminder; an occurrence that stands short of that day keeps it
+// for the ones after it (CalendarNextDates::expiry_series, remind_series).
 std::optional<CalendarNextDates> Next_occurrence_of(const CalendarOccurrenceRow& row, const QDateTime& now);
 // Stores the code in the item's item_id when the item has an expiry and the
 // code a next date; otherwise stores nothing and says nothing.

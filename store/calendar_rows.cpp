@@ -526,8 +526,32 @@ std::optional<CalendarOccurrenceRow> Calendar_occurrence_row(qint64 item_nr) {
             r.first_expiry = first->dateTime(QStringLiteral("date_expiry"));
             r.first_remind = first->dateTime(QStringLiteral("date_remind"));
         }
+        // The days the row itself keeps come before those of the first row,
+        // which the user may have changed or deleted since.
+        auto kept = store_detail::Session_db().openRecordset(
+            QStringLiteral("select param, value from map_params where colcat=? and param in (?, ?) order by rowid"),
+            {QString::number(item_nr), QString::fromLatin1(kSeriesExpiryParam), QString::fromLatin1(kSeriesRemindParam)});
+        for (; !kept->eof(); kept->moveNext()) {
+            const QDate day = QDate::fromString(kept->text(QStringLiteral("value")), QStringLiteral("yyyy-MM-dd"));
+            if (!day.isValid()) continue;
+            if (kept->text(QStringLiteral("param")) == QLatin1String(kSeriesExpiryParam))
+                r.first_expiry = QDateTime(day, QTime(0, 0));
+            else
+                r.first_remind = QDateTime(day, QTime(0, 0));
+        }
     }
     return r;
+}
+
+void Calendar_keep_series_days(qint64 item_nr, const QDate& expiry_day, const QDate& remind_day) {
+    auto& db = store_detail::Session_db();
+    const QString colcat = QString::number(item_nr);
+    db.execute(QStringLiteral("delete from map_params where colcat=? and param in (?, ?)"),
+               {colcat, QString::fromLatin1(kSeriesExpiryParam), QString::fromLatin1(kSeriesRemindParam)});
+    for (const auto& [param, day] : {std::pair{kSeriesExpiryParam, expiry_day}, std::pair{kSeriesRemindParam, remind_day}})
+        if (day.isValid())
+            db.execute(QStringLiteral("insert into map_params (colcat, param, value) values (?, ?, ?)"),
+                       {colcat, QString::fromLatin1(param), day.toString(QStringLiteral("yyyy-MM-dd"))});
 }
 
 qint64 Calendar_insert_occurrence(const CalendarOccurrenceRow& r, const QString& code, const QDateTime& expiry,

@@ -160,11 +160,23 @@ struct CalendarOccurrenceRow {
     QString collection, cat, title, content, mark, item_id, seq;
     QDateTime date_ref, expiry, remind;
     QString expiry_text, remind_text;  // the two dates as stored
-    // The dates of the series' first occurrence: its retired row ("^" and the
-    // code, same title, collection and category); invalid when there is none.
+    // The dates whose day of the month the series keeps: those the row
+    // keeps itself (Calendar_keep_series_days), else those of the series'
+    // first occurrence, its retired row ("^" and the code, same title,
+    // collection and category); invalid when there is neither.
     QDateTime first_expiry, first_remind;
 };
 std::optional<CalendarOccurrenceRow> Calendar_occurrence_row(qint64 item_nr);
+// The days of the month a recurring row keeps for its next occurrences when
+// it stands short of them (a yearly series of 29 February on the 28th): the
+// date of an occurrence on that day, for its expiry and its reminder
+// (invalid: none). They are kept with the row, as the parameters of its
+// item number ("#series_expiry", "#series_remind"), so that they hold
+// whatever happens to the series' first row; the clean-up removes them once
+// the item is gone. Replaces what the row kept before.
+inline constexpr const char* kSeriesExpiryParam = "#series_expiry";
+inline constexpr const char* kSeriesRemindParam = "#series_remind";
+void Calendar_keep_series_days(qint64 item_nr, const QDate& expiry_day, const QDate& remind_day);
 // Inserts the occurrence with its own code, the new dates and no notification.
 // A text given for a date is stored in its place (a time of day that the
 // local clocks skip on that day).

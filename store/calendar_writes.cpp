@@ -27,7 +27,9 @@ int Calendar_move_items(const std::vector<qint64>& item_nrs,
 
 void Calendar_advance_occurrence(const CalendarOccurrenceRow& row, const QString& code, const CalendarNextDates& next) {
     platform::Transaction t(Session_db());
-    Calendar_insert_occurrence(row, code, next.expiry, next.remind, next.expiry_text, next.remind_text);
+    const qint64 nr = Calendar_insert_occurrence(row, code, next.expiry, next.remind, next.expiry_text, next.remind_text);
+    Calendar_keep_series_days(nr, next.expiry_series, next.remind_series);
+    Calendar_keep_series_days(row.item_nr, {}, {});
     if (Calendar_retired_occurrence_exists(row, code))
         Calendar_delete_item(row.item_nr);
     else

@@ -38,12 +38,15 @@ int Calendar_move_items(const std::vector<qint64>& item_nrs,
 struct CalendarNextDates {
     QDateTime expiry, remind;
     QString expiry_text, remind_text;
+    // The days of the month the new occurrence keeps for the ones after it
+    // (Calendar_keep_series_days); invalid: none.
+    QDate expiry_series, remind_series;
 };
 using CalendarNextOccurrence = std::function<std::optional<CalendarNextDates>(const CalendarOccurrenceRow&)>;
 
-// Inserts the row's next occurrence with its code, then retires the row ("^"
-// before its code), or deletes it when its first retired occurrence exists
-// already.
+// Inserts the row's next occurrence with its code and the days it keeps,
+// then retires the row ("^" before its code), or deletes it when its first
+// retired occurrence exists already.
 void Calendar_advance_occurrence(const CalendarOccurrenceRow& row, const QString& code, const CalendarNextDates& next);
 
 // What the due check has done: the untold items are marked notified at now,

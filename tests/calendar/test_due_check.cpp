@@ -279,6 +279,103 @@ TEST_F(DueCheckTest, AYearlyItemOf29FebruaryComesBackOnThe29thInLeapYears) {
     EXPECT_EQ(Scalar(QStringLiteral("select count(*) from repos where item_title='leap birthday'")).toInt(), 2);
 }
 
+// The user deletes, or renames, the first occurrence of a series that the
+// check kept (its retired row) in the calendar, while the series stands
+// short of its day: a yearly series of 29 February comes back on the 29th in
+// the next leap year all the same, and a monthly reminder cut to 28 February
+// comes back on the 30th in March, as it would have with the first row.
+class DueCheckWithoutTheFirstRow : public DueCheckTest, public ::testing::WithParamInterface<bool> {
+protected:
+    // The calendar as the user drives it: the retired row of the title in
+    // the expired list, then Delete and Yes, or a new title and F12.
+    void Remove_first_row(const QString& title) {
+        const qint64 nr = Scalar(QStringLiteral("select item_nr from repos where item_title=? and item_id like '^*'"),
+                                 {title})
+                              .toLongLong();
+        ASSERT_NE(nr, 0);
+        f_calendar* w = Open();
+        ASSERT_NE(w, nullptr);
+        const int row = w->list_expired->Lines()->Row_of_item(nr);
+        ASSERT_GE(row, 0);
+        Click_line(w->list_expired, row);
+        ASSERT_EQ(Current_item(w), nr);
+        if (GetParam()) {
+            world.dialogs->answerMessage(platform::Answer::Yes);
+            QTest::keyClick(w->list_expired, Qt::Key_Delete);
+            EXPECT_TRUE(Scalar(QStringLiteral("select item_nr from repos where item_nr=?"), {nr}).isNull());
+        } else {
+            w->t_item_title->setFocus();
+            QTest::keyClicks(w->t_item_title, QStringLiteral(" (first)"));
+            QTest::keyClick(w->t_item_title, Qt::Key_F12);
+            EXPECT_EQ(Scalar(QStringLiteral("select item_title from repos where item_nr=?"), {nr}).toString(),
+                      title + QStringLiteral(" (first)"));
+        }
+        EXPECT_TRUE(world.dialogs->allAnswered());
+        GLB_save_without_asking = true;
+        Unload_single_view(ViewKind::Calendar);
+    }
+    QString Current(const QString& title, const QString& code) {
+        return Scalar(QStringLiteral("select date_expiry || ' r ' || date_remind from repos where item_title=? "
+                                     "and item_id=?"),
+                      {title, code})
+            .toString();
+    }
+    void Check_at_told(const QDateTime& t) {
+        world.dialogs->answerMessage(platform::Answer::Ok);
+        Check_at(t);
+        world.dialogs->prompts.clear();
+    }
+};
+
+TEST_P(DueCheckWithoutTheFirstRow, AYearlySeriesOf29FebruaryStillComesBackOnThe29th) {
+    const auto T = [](int y, int month, int day, int h = 12) { return QDateTime(QDate(y, month, day), QTime(h, 0)); };
+    world.clock->current = T(2024, 2, 1);
+    Open_store({{.collection = "Agenda", .cat = "Home", .title = "leap birthday", .itemId = "+Y",
+                 .dateExpiry = T(2024, 2, 29), .dateRemind = T(2024, 2, 29, 9)}});
+    Check_at_told(T(2024, 2, 29, 13));
+    ASSERT_EQ(Current(QStringLiteral("leap birthday"), QStringLiteral("+Y")),
+              QStringLiteral("2025-02-28 12:00:00 r 2025-02-28 09:00:00"));
+    Remove_first_row(QStringLiteral("leap birthday"));
+    for (const auto& [now, expected] : std::vector<std::pair<QDateTime, const char*>>{
+             {T(2025, 2, 28, 13), "2026-02-28 12:00:00 r 2026-02-28 09:00:00"},
+             {T(2026, 2, 28, 13), "2027-02-28 12:00:00 r 2027-02-28 09:00:00"},
+             {T(2027, 2, 28, 13), "2028-02-29 12:00:00 r 2028-02-29 09:00:00"},
+             {T(2028, 2, 29, 13), "2029-02-28 12:00:00 r 2029-02-28 09:00:00"},
+             {T(2031, 6, 1), "2032-02-29 12:00:00 r 2032-02-29 09:00:00"},
+         }) {
+        SCOPED_TRACE(now.toString(Qt::ISODate).toStdString());
+        Check_at_told(now);
+        EXPECT_EQ(Current(QStringLiteral("leap birthday"), QStringLiteral("+Y")), QString::fromLatin1(expected));
+    }
+    // On its day again, the series keeps nothing more in the file.
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from map_params")).toInt(), 0);
+}
+
+TEST_P(DueCheckWithoutTheFirstRow, AMonthlyReminderCutToAShortMonthStillGoesBackToItsDay) {
+    const auto T = [](int month, int day, int h) { return QDateTime(QDate(2026, month, day), QTime(h, 0)); };
+    world.clock->current = T(3, 1, 12);
+    Open_store({{.collection = "Agenda", .cat = "Home", .title = "gas", .itemId = "+M", .dateExpiry = T(3, 2, 9),
+                 .dateRemind = T(1, 30, 9)}});
+    Check_at_told(T(3, 2, 10));
+    ASSERT_EQ(Current(QStringLiteral("gas"), QStringLiteral("+M")),
+              QStringLiteral("2026-04-02 09:00:00 r 2026-02-28 09:00:00"));
+    Remove_first_row(QStringLiteral("gas"));
+    for (const auto& [now, expected] : std::vector<std::pair<QDateTime, const char*>>{
+             {T(4, 2, 10), "2026-05-02 09:00:00 r 2026-03-30 09:00:00"},
+             {T(5, 2, 10), "2026-06-02 09:00:00 r 2026-04-30 09:00:00"},
+             {T(6, 2, 10), "2026-07-02 09:00:00 r 2026-05-30 09:00:00"},
+         }) {
+        SCOPED_TRACE(now.toString(Qt::ISODate).toStdString());
+        Check_at_told(now);
+        EXPECT_EQ(Current(QStringLiteral("gas"), QStringLiteral("+M")), QString::fromLatin1(expected));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(DeletedOrRenamed, DueCheckWithoutTheFirstRow, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Deleted" : "Renamed");
+                         });
+
 // A monthly item on the 29th, 30th or 31st skips the months without its day;
 // its reminder moves by as many months as the expiry, so it stays the same
 // days before it: a reminder the day before the 31st never comes a month

@@ -904,6 +904,33 @@ TEST_F(CalendarTest, StoredPlaceIsKeptWithinTheMainWindow) {
     QTRY_VERIFY(platform::windowState(w->Frame()) == platform::WindowState::Normal);
 }
 
+// The calendar keeps the size it was given: closed and opened again it
+// comes back as it was closed, however often, and a size the user drags it
+// to is the size it keeps, its lists and day strip laid out to fill it.
+TEST_F(CalendarTest, KeepsItsSizeFromOneOpeningToTheNextAndAsTheUserSetsIt) {
+    const auto text = [](const QSize& s) { return std::to_string(s.width()) + "x" + std::to_string(s.height()); };
+    Open_store(Rows());
+    f_calendar* w = Open();
+    ASSERT_NE(w, nullptr);
+    const QRect first = w->Frame()->geometry();
+    for (int opening = 2; opening <= 4; ++opening) {
+        SCOPED_TRACE(opening);
+        QTest::keyClick(w->list_today, Qt::Key_Escape);
+        QTRY_VERIFY(Calendar_window() == nullptr);
+        w = Open();
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(text(w->Frame()->size()), text(first.size()));
+    }
+    const QSize dragged = first.size() - QSize(60, 40);
+    w->Frame()->resize(dragged);
+    QApplication::processEvents();
+    EXPECT_EQ(text(w->Frame()->size()), text(dragged));
+    const auto right = [w](QWidget* c) { return c->mapTo(w, QPoint(c->width(), 0)).x(); };
+    EXPECT_LE(w->width() - right(w->list_today), 20);
+    EXPECT_LE(right(w->lab_day_more), right(w->list_today));
+    EXPECT_LE(w->height() - w->b_add->mapTo(w, QPoint(0, w->b_add->height())).y(), 30);
+}
+
 // Items dated before the edit frame's earliest year (1900), or so long ago
 // that the program reads no date, keep their dates, to the second, when the
 // user edits something else: the frame cannot show them, and a save leaves
