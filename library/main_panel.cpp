@@ -626,25 +626,29 @@ void f_start::b_search_picture_Click() {
     lab_search_results->setFont(running);
     List1->clear();
     lab_search_results->setText(QStringLiteral("Search results (0 files)"));
+    // The user may close the panel while the search runs (its close box, a
+    // switch of database): the search then stops, and only a panel still
+    // there is put back.
+    QPointer<f_start> alive(this);
     struct Restore {
-        f_start* panel;
+        const QPointer<f_start>& panel;
         ~Restore() {
+            Set_hourglass(false);
+            if (!panel) return;
             QFont f = panel->lab_search_results->font();
             f.setItalic(false);
             panel->lab_search_results->setFont(f);
-            Set_hourglass(false);
             panel->setEnabled(true);
         }
-    } restore{this};
-    QPointer<f_start> alive(this);
+    } restore{alive};
     Search_display shown(List1, lab_search_results);
     // A stop asked for while nothing ran (Esc that closed the panel) is not
     // meant for this search.
     GLB_stop_scan = false;
     Search_pictures(
         start, find, all_of, [&shown](const QString& path) { shown.add(path); },
-        [&shown](const SearchCounts& c) {
-            shown.follow(c);
+        [&shown, &alive](const SearchCounts& c) {
+            if (alive) shown.follow(c);
             platform::doEvents();
         },
         [&alive] {
