@@ -212,7 +212,10 @@ void f_file_search::search_file() {
             return true;
         },
         counts);
-    if (!self) return;
+    if (!self) {  // closed during the search: its hourglass goes with it
+        Set_hourglass(false);
+        return;
+    }
     searching_ = false;
     status(true);
     if (!finished || stopped) {
