@@ -178,8 +178,9 @@ void Rename_database() {
         renameClosedDatabase(old_path, new_path, password);
         renamed = true;
         // The new name is remembered at once: whatever happens next, the
-        // next start finds the file.
-        Scrivi_parametro_in_registro(QStringLiteral("last_db_file"), new_path);
+        // next start finds the file. Settings that cannot be saved are told
+        // once, here or at the opening that follows.
+        Remember_in_registro(QStringLiteral("last_db_file"), new_path);
     } catch (const std::exception& e) {
         // The switch opens the database under its old name.
         if (!renamed) GLB_pending_db_path = old_path;

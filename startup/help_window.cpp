@@ -49,11 +49,13 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Show && qobject_cast<MDIForm1*>(watched)) {
-            qApp->removeEventFilter(this);
-            // After the main window has been put on the screen.
-            QTimer::singleShot(0, this, [this] {
-                platform::guarded([] { Bring_help_window_forward(); });
-                deleteLater();
+            platform::guarded([this] {
+                qApp->removeEventFilter(this);
+                // After the main window has been put on the screen.
+                QTimer::singleShot(0, this, [this] {
+                    platform::guarded([] { Bring_help_window_forward(); });
+                    deleteLater();
+                });
             });
         }
         return false;

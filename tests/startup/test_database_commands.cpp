@@ -10,6 +10,8 @@
 
 #include "platform/db.h"
 #include "platform/error.h"
+#include "platform/services.h"
+#include "platform/settings.h"
 #include "startup/database_commands.h"
 #include "startup/preference_commands.h"
 #include "startup/program_lock.h"
@@ -105,6 +107,28 @@ TEST_F(DatabaseCommands, RenameAsksAgainAfterARefusalAndAnEmptyAnswerChangesNoth
     EXPECT_TRUE(GLB_db_open);
     EXPECT_FALSE(GLB_switching_database);
     EXPECT_FALSE(Main_hidden_form().Timer1->enabled());
+}
+
+// Settings that cannot be saved (a file stands where their folder would be):
+// the rename goes through and the user hears of the settings once, not from
+// the rename and again from the opening after it.
+TEST_F(DatabaseCommands, RenameWithSettingsThatCannotBeSavedTellsItOnce) {
+    open(bigStore(QStringLiteral("main.zuk")));
+    QFile blocker(world.path(QStringLiteral("config-taken")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    platform::Services s = platform::services();
+    s.settings = std::make_shared<platform::Settings>(world.path(QStringLiteral("config-taken/zedozada/zedozada.conf")));
+    platform::install(s);
+    world.dialogs->answerInput(QStringLiteral("renamed.zuk"));
+    world.dialogs->answerMessage(Answer::Ok);
+    Run_menu_entry(QStringLiteral("m_rename"));
+    QCoreApplication::processEvents();
+    waitForSwitch();
+    EXPECT_EQ(GLB_db_path, world.path(QStringLiteral("data/renamed.zuk")));
+    EXPECT_EQ(items(), 300);
+    ASSERT_EQ(messages().size(), 1) << messages().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(messages().first().startsWith(QStringLiteral("The settings cannot be saved in the file ")));
 }
 
 TEST_F(DatabaseCommands, RenameReopensUnderTheNewNameWithItsRenameFileAndAsksThePassword) {
