@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QCheckBox>
@@ -476,6 +477,42 @@ TEST_F(PanelTest, DeletingTheLastPictureSendsItToTheTrash) {
     EXPECT_EQ(trash_test::Bytes(trash_test::Trashed_copy_of(one)), one.toUtf8());
     EXPECT_EQ(trash_test::Bytes(trash_test::Trashed_copy_of(two)), two.toUtf8());
     EXPECT_EQ(GLB_deleted_files, QLatin1Char('|') + one + QLatin1Char('|') + two);
+}
+
+// The panel closed while its picture search runs, by the close box and by
+// the program closing the viewer's windows (as a switch of database does):
+// the search stops and nothing of the gone panel is touched afterwards.
+TEST_F(PanelTest, ClosedDuringItsPictureSearchTheSearchStopsAndThePanelGoes) {
+    const QString root = world.path(QStringLiteral("photos"));
+    for (int f = 0; f < 10; ++f)
+        for (int i = 0; i < 100; ++i) Touch(root + QStringLiteral("/day %1/shot %2.jpg").arg(f).arg(i));
+    for (const bool unload : {false, true}) {
+        SCOPED_TRACE(unload ? "windows closed" : "close box");
+        GLB_init_dir_for_search = root;
+        Open_image_viewer();
+        QPointer<f_start> panel(dynamic_cast<f_start*>(Single_view(ViewKind::MainPanel)));
+        ASSERT_TRUE(panel);
+        panel->show();
+        int ticks = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            if (++ticks != 20 || !panel) return;
+            if (unload)
+                Unload_single_view(ViewKind::MainPanel);
+            else
+                panel->close();
+        });
+        tick.start(0);
+        world.dialogs->answerMessage(platform::Answer::Yes);
+        panel->b_search_picture->click();
+        tick.stop();
+        EXPECT_GE(ticks, 20) << "the search ended before the close";
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        EXPECT_TRUE(panel.isNull());
+        EXPECT_FALSE(GLB_main_panel_open);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
 }
 
 }  // namespace
