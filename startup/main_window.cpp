@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QShowEvent>
+#include <QWindow>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -238,6 +239,8 @@ void MDIForm1::loadBackgroundPicture() {
 void MDIForm1::showEvent(QShowEvent* event) {
     platform::guarded([&] {
         QMainWindow::showEvent(event);
+        // Its exposures are watched (the window exists by now; installed once).
+        if (QWindow* handle = windowHandle()) handle->installEventFilter(this);
         if (position_pending_) {
             position_pending_ = false;
             Restore_main_window_position();
@@ -328,8 +331,42 @@ void MDIForm1::changeEvent(QEvent* event) {
     });
 }
 
+// On X11 a window that is mapped is told exposed twice over: once by Qt as
+// it learns of the map, once by the display's own exposure that follows it.
+// Each makes Qt send the whole picture to the display, which then copies it
+// twice (megabytes for a main window the size of the screen) while the
+// program waits for it. The first is held: the window is painted and sent
+// once, at the display's exposure, which the map always brings for what is
+// in sight. Should it not come (the window mapped wholly covered), the held
+// one is handed on shortly after, so the window never stays unpainted.
+bool MDIForm1::holdFirstExpose() {
+    const bool was = window_exposed_;
+    window_exposed_ = windowHandle()->isExposed();
+    if (was || !window_exposed_ || testAttribute(Qt::WA_Mapped) || expose_held_ ||
+        QGuiApplication::platformName() != QLatin1String("xcb"))
+        return false;
+    expose_held_ = true;
+    platform::runAfter(0.1, [this] { handOnHeldExpose(); }, this);
+    return true;
+}
+
+void MDIForm1::handOnHeldExpose() {
+    if (!expose_held_) return;
+    expose_held_ = false;
+    QWindow* handle = windowHandle();
+    // Painted meanwhile at the display's exposure, or hidden again: nothing to hand on.
+    if (!handle || !handle->isExposed() || testAttribute(Qt::WA_Mapped)) return;
+    QExposeEvent again(QRegion(QRect(QPoint(0, 0), handle->size())));
+    QCoreApplication::sendEvent(handle, &again);
+}
+
 bool MDIForm1::eventFilter(QObject* watched, QEvent* event) {
     return platform::guardedValue(false, [&]() -> bool {
+        if (event->type() == QEvent::Expose && watched == windowHandle()) {
+            if (holdFirstExpose()) return true;
+            expose_held_ = false;  // the display's exposure paints it
+            return false;
+        }
         const bool background = watched == client->viewport();
         const bool toolbar = watched == Toolbar1 || (qobject_cast<QToolButton*>(watched) &&
                                                      static_cast<QWidget*>(watched)->parentWidget() == Toolbar1);

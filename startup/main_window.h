@@ -83,6 +83,14 @@ protected:
 
 private:
     void MDIForm_Load();
+    // The exposure that maps the window on X11, told twice: by the window
+    // system as it learns of the map, then by the display itself. The first
+    // is held, so the window's picture is painted and sent once, at the
+    // display's; handOnHeldExpose hands it on should the display's not come.
+    bool holdFirstExpose();
+    void handOnHeldExpose();
+    bool window_exposed_ = false;
+    bool expose_held_ = false;
     void loadBackgroundPicture();
     // The place is given when the window is first shown, when its frame is
     // known; it is clamped to the usable screen there.

@@ -358,13 +358,16 @@ Session_result openSession(Call& c) {
     return Session_result::Opened;
 }
 
-// Waits (a few seconds at most) until the display has mapped the window, then
-// draws it at once: a window drawn before it is mapped stays black on the
-// screen until the event loop runs again.
+// Waits (a few seconds at most) until the display has mapped the window and
+// its exposure has been handled (the window painted and sent: Qt marks it
+// mapped then), then draws what is still pending at once: a window drawn
+// before it is mapped stays black on the screen until the event loop runs
+// again.
 void paintNow(QWidget* w) {
     QElapsedTimer waited;
     waited.start();
-    while (w->isVisible() && !w->isMinimized() && !(w->windowHandle() && w->windowHandle()->isExposed()) &&
+    while (w->isVisible() && !w->isMinimized() &&
+           !(w->windowHandle() && w->windowHandle()->isExposed() && w->testAttribute(Qt::WA_Mapped)) &&
            waited.elapsed() < 3000) {
         platform::doEvents();
         QThread::msleep(2);
