@@ -185,7 +185,7 @@ public:
                     xlib().flush(connection_);
                     return;
                 }
-                QThread::msleep(20);
+                server_->waitForFinished(20);  // notices a server that ended
             }
             server_->kill();
             server_->waitForFinished(5000);

@@ -46,13 +46,14 @@ struct X {
     decltype(&XFree) free = fn<decltype(&XFree)>(lib, "XFree");
     decltype(&XGetWindowAttributes) attributes = fn<decltype(&XGetWindowAttributes)>(lib, "XGetWindowAttributes");
     decltype(&XSync) sync = fn<decltype(&XSync)>(lib, "XSync");
+    decltype(&XSetErrorHandler) errors = fn<decltype(&XSetErrorHandler)>(lib, "XSetErrorHandler");
     using DamageQuery = Bool (*)(Display*, int*, int*);
     using DamageCreate = XID (*)(Display*, Drawable, int);
     DamageQuery damageQuery = fn<DamageQuery>(damage, "XDamageQueryExtension");
     DamageCreate damageCreate = fn<DamageCreate>(damage, "XDamageCreate");
     bool usable() const {
-        return open && close && root && select && pending && next && name && free && attributes && sync && damageQuery &&
-               damageCreate;
+        return open && close && root && select && pending && next && name && free && attributes && sync && errors &&
+               damageQuery && damageCreate;
     }
 };
 
@@ -73,6 +74,10 @@ struct DamageNotify {
 
 constexpr int kRawRectangles = 0;  // XDamageReportRawRectangles
 
+// A window the program drops before the test asks about it is no reason to
+// end the test (Xlib's own handler exits the process).
+int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
+
 class MainWindowFirstPicture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -80,10 +85,15 @@ protected:
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         if (!QFileInfo::exists(program_) || xvfb.isEmpty() || !x_.usable())
             GTEST_SKIP() << "no Xvfb, X libraries or built program";
-        for (int n = 400 + getpid() % 200; n < 700 && !display_; ++n) {
+        x_.errors(&ignoreXErrors);
+        // A few free display numbers are tried: a server that cannot start
+        // on them will not start on others.
+        int tries = 0;
+        for (int n = 400 + getpid() % 200; n < 700 && !display_ && tries < 5; ++n) {
             if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) ||
                 QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
                 continue;
+            ++tries;
             server_ = std::make_unique<QProcess>();
             server_->start(xvfb, {QStringLiteral(":%1").arg(n), QStringLiteral("-screen"), QStringLiteral("0"),
                                   QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
@@ -92,7 +102,7 @@ protected:
             t.start();
             while (!display_ && t.elapsed() < 20000 && server_->state() != QProcess::NotRunning) {
                 display_ = x_.open(name_.toLatin1().constData());
-                if (!display_) QThread::msleep(20);
+                if (!display_) server_->waitForFinished(20);  // notices a server that ended
             }
             if (!display_) {
                 server_->kill();
