@@ -20,6 +20,7 @@
 
 #include "bench/bench_support.h"
 #include "bench/engine_grid.h"
+#include "bench/grid_uses.h"
 #include "bench/program_start.h"
 #include "notes/global_find.h"
 #include "notes/registration.h"
@@ -35,14 +36,6 @@
 
 namespace {
 
-void closeAll() {
-    for (int k = 1; k <= kCollectionSlots; ++k)
-        if (f_gentabx* w = Table_window(k)) w->b_save->setEnabled(false);
-    Unload_single_view(ViewKind::GlobalFind);
-    Unload_all_tables();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 // The item numbers the engine yields for the grid's statement, with its time.
 struct EngineSearch {
     double ms = 0;
@@ -53,15 +46,6 @@ EngineSearch engineSearch(const GridQuery& q) {
     return EngineSearch{ms, rows};
 }
 
-// The grid's statement for filters on the all-collections table, in the
-// window's order.
-GridQuery queryOf(const f_gentabx& w, const GridFilters& f) {
-    GridSort sort;
-    sort.column = w.VL_sort_col;
-    for (size_t i = 0; i < sort.dir.size() && i < w.VL_sort_dir.size(); ++i) sort.dir[i] = w.VL_sort_dir[i];
-    return Build_grid_query(w.VL_coll_idx, w.VL_coll_name, f, sort);
-}
-
 // In the started program: before() untimed, act() timed to the rows shown,
 // then the grid's rows checked against the engine's for the same filters;
 // warm: the median of five after a first one.
@@ -70,7 +54,7 @@ bench::FirstUse runSearch(bool warm, const std::function<void()>& before, const 
     return bench::Timed_use(warm, before, act, [&]() -> bench::Use_check {
         const f_gentabx* w = Table_window(kAllCollectionsSlot);
         if (!w || !w->isVisible()) return {-1, {}, QStringLiteral("no table shown")};
-        const EngineSearch e = engineSearch(queryOf(*w, filters));
+        const EngineSearch e = engineSearch(bench::Grid_query_of(*w, filters));
         if (e.rows <= 0 || w->model->rowCount() != e.rows)
             return {e.ms, {},
                     QStringLiteral("the grid showed %1 rows, the engine finds %2").arg(w->model->rowCount()).arg(e.rows)};
@@ -89,10 +73,7 @@ bench::FirstUse globalSearch(bool warm) {
     return runSearch(
         warm,
         [&] {
-            closeAll();
-            Show_single_view(ViewKind::GlobalFind);
-            dialog = dynamic_cast<f_global_find*>(Single_view(ViewKind::GlobalFind));
-            if (dialog) dialog->t_string->setText(kGlobalText);
+            dialog = bench::Open_global_find(kGlobalText);
         },
         [&] {
             if (dialog) dialog->b_start_search->click();

@@ -40,6 +40,7 @@
 
 #include "bench/bench_support.h"
 #include "bench/engine_grid.h"
+#include "bench/grid_uses.h"
 #include "bench/program_start.h"
 #include "notes/edit_window.h"
 #include "notes/global_find.h"
@@ -63,14 +64,6 @@ constexpr int kAgendaSlot = 1;
 // not one the header sorts by).
 constexpr int kSortColumns[] = {1, 2, 3, 4, 6, 7, 8, 9, 10};
 
-void closeAll() {
-    for (int k = 1; k <= kCollectionSlots; ++k)
-        if (f_gentabx* w = Table_window(k)) w->b_save->setEnabled(false);
-    Unload_single_view(ViewKind::GlobalFind);
-    Unload_all_tables();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 f_gentabx* agendaTable() {
     if (!GLB_table_loaded[kAgendaSlot]) {
         Open_table_view(kAgendaSlot);
@@ -79,17 +72,10 @@ f_gentabx* agendaTable() {
     return Table_window(kAgendaSlot);
 }
 
-GridQuery queryOf(const f_gentabx& w, const GridFilters& f = {}) {
-    GridSort sort;
-    sort.column = w.VL_sort_col;
-    for (size_t i = 0; i < sort.dir.size() && i < w.VL_sort_dir.size(); ++i) sort.dir[i] = w.VL_sort_dir[i];
-    return Build_grid_query(w.VL_coll_idx, w.VL_coll_name, f, sort);
-}
-
 // The grid holds the engine's item numbers in the engine's order.
 bench::Use_check sameRowsAsEngine(f_gentabx* w, int last_titles = 0) {
     std::vector<qint64> numbers;
-    const auto [rows, ms] = bench::Engine_grid_numbers(queryOf(*w), nullptr, &numbers, last_titles);
+    const auto [rows, ms] = bench::Engine_grid_numbers(bench::Grid_query_of(*w), nullptr, &numbers, last_titles);
     if (w->model->rowCount() != rows || rows < 1000)
         return {ms, {}, QStringLiteral("the grid showed %1 rows, the engine finds %2").arg(w->model->rowCount()).arg(rows)};
     for (int r = 0; r < rows; ++r)
@@ -161,10 +147,7 @@ bench::FirstUse globalSearchNone(bool warm) {
     return bench::Timed_use(
         warm,
         [&] {
-            closeAll();
-            Show_single_view(ViewKind::GlobalFind);
-            dialog = dynamic_cast<f_global_find*>(Single_view(ViewKind::GlobalFind));
-            if (dialog) dialog->t_string->setText(word);
+            dialog = bench::Open_global_find(word);
         },
         [&] {
             if (dialog) dialog->b_start_search->click();
@@ -175,7 +158,7 @@ bench::FirstUse globalSearchNone(bool warm) {
             GridFilters f;
             f.cat = f.title = f.content = word;
             f.use_or = true;
-            const auto [rows, ms] = bench::Engine_grid_numbers(queryOf(*w, f));
+            const auto [rows, ms] = bench::Engine_grid_numbers(bench::Grid_query_of(*w, f));
             if (rows != 0 || w->model->rowCount() != 0)
                 return {ms, {}, QStringLiteral("the grid showed %1 rows").arg(w->model->rowCount())};
             return {ms, QStringLiteral("rows=0"), {}};
@@ -284,7 +267,7 @@ bench::FirstUse findInTable(bool warm) {
             GridFilters f;
             f.cat = f.title = f.content = word;
             f.use_or = true;
-            const auto [rows, ms] = bench::Engine_grid_numbers(queryOf(*w, f));
+            const auto [rows, ms] = bench::Engine_grid_numbers(bench::Grid_query_of(*w, f));
             if (rows < 1000 || w->model->rowCount() != rows)
                 return {ms, {}, QStringLiteral("the grid showed %1 rows, the engine finds %2").arg(w->model->rowCount()).arg(rows)};
             return {ms, QStringLiteral("rows=%1").arg(rows), {}};

@@ -184,6 +184,27 @@ exit_with_program() {
   exit $status
 }
 
+# e2e_help_in_front_after_pick help db title when
+# With the file dialog and the help contents (titled help) up, types db into
+# the dialog; once the main window titled title shows, the help contents must
+# be in front of it (their white page shows on the screen). Esc then closes
+# them. when names the moment in the messages ("at the switch"). Uses $helper.
+e2e_help_in_front_after_pick() {
+  local help="$1" db="$2" title="$3" when="$4"
+  "$helper" wait-title "Select database file" 30 || fail "no file dialog $when"
+  "$helper" wait-title "$help" 5 || fail "no help contents $when"
+  sleep 1
+  "$helper" type "Select database file" "$db" || fail "could not type the database"
+  "$helper" wait-title "$title" 30 || fail "no main window on $db"
+  sleep 2
+  # The help page is white; behind the main window nothing of it would show.
+  "$helper" find-color "$help" 255 255 255 > /dev/null || fail "the help contents are hidden behind the main window"
+  echo "help contents in front of the main window"
+  "$helper" keys "$help" Escape || fail "no keys"
+  "$helper" wait-gone "$help" 10 || fail "the help window stayed"
+  sleep 0.5
+}
+
 # Ends the program the normal way (SIGTERM) and run.sh with its exit status.
 terminate_program() {
   kill -TERM $pid

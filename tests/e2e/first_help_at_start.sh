@@ -24,18 +24,7 @@ help="Veltrano Zedozada Information Manager - Help"
 title="Bruvo (first's [own] *db) "
 "$program" > "$OUT" 2>&1 &
 pid=$!
-"$helper" wait-title "Select database file" 30 || fail "no file dialog at the first start"
-"$helper" wait-title "$help" 5 || fail "no help contents at the first start"
-sleep 1
-"$helper" type "Select database file" "$db" || fail "could not type the database"
-"$helper" wait-title "$title" 30 || fail "no main window"
-sleep 2
-# The help page is white; behind the main window nothing of it would show.
-"$helper" find-color "$help" 255 255 255 > /dev/null || fail "the help contents are hidden behind the main window"
-echo "help contents in front of the main window"
-"$helper" keys "$help" Escape || fail "no keys"
-"$helper" wait-gone "$help" 10 || fail "the help window stayed"
-sleep 0.5
+e2e_help_in_front_after_pick "$help" "$db" "$title" "at the first start"
 kill -TERM $pid
 wait $pid || fail "the first run ended with $?"
 

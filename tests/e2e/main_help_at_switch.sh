@@ -32,18 +32,7 @@ sleep 1
 # The general menu by a right click; Help, Quit, Lock, Change database.
 "$helper" click "Bruvo (first) " 300 300 3 || fail "no click"
 "$helper" keys - Down Down Down Down Return || fail "no keys"
-"$helper" wait-title "Select database file" 30 || fail "no file dialog"
-"$helper" wait-title "$help" 5 || fail "no help contents at the switch"
-sleep 1
-"$helper" type "Select database file" "$second" || fail "could not type the next database"
-"$helper" wait-title "Bruvo (second) " 30 || fail "no main window on the next database"
-sleep 2
-# The help page is white; behind the main window nothing of it would show.
-"$helper" find-color "$help" 255 255 255 > /dev/null || fail "the help contents are hidden behind the main window"
-echo "help contents in front of the main window"
-"$helper" keys "$help" Escape || fail "no keys"
-"$helper" wait-gone "$help" 10 || fail "the help window stayed"
-sleep 0.5
+e2e_help_in_front_after_pick "$help" "$second" "Bruvo (second) " "at the switch"
 terminate_program
 INNER
 
