@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 
 #include "notes/note_rules.h"
 #include "platform/guard.h"
@@ -93,7 +94,12 @@ void Nav_window::Form_KeyDown(int& KeyCode, int& Shift, QObject*) {
 }
 
 void Nav_window::Preview_keys() {
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    for (QWidget* w : findChildren<QWidget*>()) {
+        w->installEventFilter(this);
+        // Enter on the button that has the focus presses it, as Space does: the
+        // keys the window uses itself never reach the button.
+        if (auto* b = qobject_cast<QPushButton*>(w)) b->setAutoDefault(true);
+    }
 }
 
 void Nav_window::keyPressEvent(QKeyEvent* event) {

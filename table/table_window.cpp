@@ -54,10 +54,12 @@ namespace {
 
 constexpr long kHighlight = 0xFFFFC0;  // light cyan, packed BBGGRR
 
-// The table's buttons take the focus from the Tab key only.
+// The table's buttons take the focus from the Tab key only; Enter presses the
+// button that has it, as Space does.
 QPushButton* button(QWidget* parent, const char* name, const QString& text) {
     auto* b = platform::namedButton(parent, name, text);
     b->setFocusPolicy(Qt::TabFocus);
+    b->setAutoDefault(true);
     return b;
 }
 
