@@ -162,7 +162,13 @@ void f_start::build() {
     m_version_history = m_info->addAction(QStringLiteral("&Version history"));
     m_about = m_info->addAction(QStringLiteral("&About Lumirax"));
 
-    auto button = [](QWidget* parent, const char* caption) { return new QPushButton(QString::fromUtf8(caption), parent); };
+    // Enter presses the button that has the focus, as Space does (Enter in a
+    // find box brings the focus to "search picture...").
+    auto button = [](QWidget* parent, const char* caption) {
+        auto* b = new QPushButton(QString::fromUtf8(caption), parent);
+        b->setAutoDefault(true);
+        return b;
+    };
     auto label = [](QWidget* parent, const char* caption) {
         auto* l = new QLabel(QString::fromUtf8(caption), parent);
         l->adjustSize();
