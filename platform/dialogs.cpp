@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <algorithm>
 #include <vector>
 
 #include "platform/message_window.h"
@@ -50,9 +51,10 @@ QMessageBox::Icon iconOf(Icon i) {
     return QMessageBox::NoIcon;
 }
 
-// What the button answers when the box is closed without a button (Escape,
-// the window's close button): Cancel where there is one, else the single
-// button's answer or the last one's.
+// What the box answers when it is closed without a button: Cancel where
+// there is one, else the single button's answer or the last one's. Only a box
+// with Cancel or a single button lets the user close it so (Escape, the
+// close button); any other closes only when the program takes it down.
 Answer escapeAnswer(const std::vector<ButtonDef>& defs) {
     for (const auto& d : defs)
         if (d.answer == Answer::Cancel) return d.answer;
@@ -87,6 +89,8 @@ Answer QtDialogs::message(const MessageBox& box) {
     const auto defs = buttonsOf(box.buttons);
     std::vector<QAbstractButton*> made;
     for (const auto& d : defs) made.push_back(mb.addButton(d.qt));
+    if (defs.size() > 1 && std::none_of(defs.begin(), defs.end(), [](const ButtonDef& d) { return d.answer == Answer::Cancel; }))
+        mb.answerByButtonsOnly();
     const int def = box.defaultButton;
     if (def >= 1 && def <= static_cast<int>(made.size()))
         mb.setDefaultButton(static_cast<QPushButton*>(made[static_cast<size_t>(def - 1)]));

@@ -7,6 +7,7 @@
 #include "platform/message_window.h"
 
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -165,6 +166,19 @@ void MessageWindow::showEvent(QShowEvent* e) {
 void MessageWindow::changeEvent(QEvent* e) {
     QMessageBox::changeEvent(e);
     if (scroller_ && isVisible()) guarded([&] { fitScreen(); });
+}
+
+void MessageWindow::keyPressEvent(QKeyEvent* e) {
+    if (buttonsOnly_ && e->matches(QKeySequence::Cancel)) return;
+    QMessageBox::keyPressEvent(e);
+}
+
+void MessageWindow::closeEvent(QCloseEvent* e) {
+    if (buttonsOnly_) {
+        e->ignore();
+        return;
+    }
+    QMessageBox::closeEvent(e);
 }
 
 void MessageWindow::fitScreen() {

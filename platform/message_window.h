@@ -10,7 +10,10 @@
 //   keys (Tab reaches it, the arrows and page keys scroll it); the window then
 //   takes at most the usable screen, less its frame, and is centred on it.
 // - The buttons, their keys (Enter, Escape, the accelerators), Ctrl+C and the
-//   answer stay those of the message box.
+//   answer stay those of the message box, except that a box whose every
+//   answer is a choice (Yes/No, Abort/Retry/Ignore) is answered by its buttons
+//   only: Escape and the close button do nothing, so that a key pressed twice
+//   never answers No to a question about saving.
 
 #include <QMessageBox>
 #include <QSize>
@@ -23,11 +26,15 @@ class MessageWindow : public QMessageBox {
 public:
     explicit MessageWindow(QWidget* parent);
     void setVisible(bool visible) override;
+    // Escape and the close button leave the box up (see above).
+    void answerByButtonsOnly() { buttonsOnly_ = true; }
 
 protected:
     bool event(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void changeEvent(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     void fitScreen();
@@ -39,6 +46,7 @@ private:
     bool centred_ = false;
     QSize natural_;  // the size Qt gave the whole text
     bool tooWide_ = false;
+    bool buttonsOnly_ = false;
 };
 
 }  // namespace platform

@@ -106,6 +106,38 @@ TEST(QtDialogs, EnterTakesTheDefaultButtonAndEscapeCancels) {
     EXPECT_EQ(pressOn(box, Qt::Key_Return), Answer::Retry);
 }
 
+// Escape pressed twice over an editor's "save?" question must not throw the
+// text away: a question without Cancel stays up until a button answers it.
+TEST(QtDialogs, AQuestionWithoutCancelIgnoresEscapeAndTheCloseButton) {
+    testsupport::World w;
+    MessageBox box;
+    box.text = "Do you want to save the changes?";
+    box.icon = Icon::Question;
+    box.defaultButton = 1;
+    const struct {
+        Buttons buttons;
+        Answer onReturn;
+    } cases[] = {{Buttons::YesNo, Answer::Yes}, {Buttons::AbortRetryIgnore, Answer::Abort}};
+    for (const auto& c : cases) {
+        box.buttons = c.buttons;
+        bool stayedUp = false;
+        whenModal([&stayedUp](QWidget* dialog) {
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            dialog->close();
+            stayedUp = dialog->isVisible();
+            QTest::keyClick(dialog, Qt::Key_Return);
+        });
+        EXPECT_EQ(QtDialogs().message(box), c.onReturn);
+        EXPECT_TRUE(stayedUp);
+    }
+    // A single button or a Cancel still answer Escape.
+    box.buttons = Buttons::Ok;
+    EXPECT_EQ(pressOn(box, Qt::Key_Escape), Answer::Ok);
+    box.buttons = Buttons::OkCancel;
+    EXPECT_EQ(pressOn(box, Qt::Key_Escape), Answer::Cancel);
+}
+
 TEST(QtDialogs, AMessageWithoutTitleShowsTheProgramTitle) {
     testsupport::World w;
     const QString before = applicationTitle();
@@ -125,7 +157,7 @@ TEST(QtDialogs, AMessageWithoutTitleShowsTheProgramTitle) {
 // markup is shown as typed, not read as formatting.
 TEST(QtDialogs, AMessageShowsItsTextAsTyped) {
     testsupport::World w;
-    for (const QString text : {QStringLiteral("Events expired or to be reminded: Call <Anna> about <b>taxes</b>"),
+    for (const QString& text : {QStringLiteral("Events expired or to be reminded: Call <Anna> about <b>taxes</b>"),
                                QStringLiteral("<img src=\"/tmp/x.png\"> &amp; <i>notes</i>")}) {
         QString shown;
         int shown_width = 0, typed_width = 0;
