@@ -5,6 +5,8 @@
 #include <QHBoxLayout>
 #include <QScopedValueRollback>
 
+#include "platform/db_dates.h"
+
 namespace platform {
 
 DateTimeField::DateTimeField(const DateTimeFieldOptions& options, QWidget* parent)
@@ -16,6 +18,12 @@ DateTimeField::DateTimeField(const DateTimeFieldOptions& options, QWidget* paren
     check_->setObjectName(QStringLiteral("check"));
     edit_ = new QDateTimeEdit(this);
     edit_->setObjectName(QStringLiteral("edit"));
+    // The editor holds the time of the wall clock as typed, on a scale without
+    // changes of the clocks: on the day the clocks go forward it takes the hour
+    // they leave out (01:30 is the moment half an hour after 01:00, which the
+    // clocks show as 02:30) instead of refusing its digits and keeping an hour
+    // the field no longer shows.
+    edit_->setTimeSpec(Qt::UTC);
     if (options.calendarPopup)
         edit_->setCalendarPopup(true);
     else
@@ -40,8 +48,8 @@ bool DateTimeField::hasDate() const {
 QDateTime DateTimeField::value() const {
     if (!hasDate()) return {};
     const QDateTime v = edit_->dateTime();
-    if (keep_seconds_) return v;
-    return QDateTime(v.date(), QTime(v.time().hour(), v.time().minute(), 0));
+    const QTime t = keep_seconds_ ? v.time() : QTime(v.time().hour(), v.time().minute(), 0);
+    return dates::localDateTime(v.date(), t);
 }
 
 template <typename Fn>
@@ -58,7 +66,8 @@ void DateTimeField::set(Fn&& change) {
 void DateTimeField::setValue(const QDateTime& value) {
     set([&] {
         if (value.isValid()) {
-            edit_->setDateTime(value);
+            const QDateTime local = value.toLocalTime();
+            edit_->setDateTime(QDateTime(local.date(), local.time(), Qt::UTC));
             check_->setChecked(true);
         } else if (check_shown_) {
             check_->setChecked(false);

@@ -1,0 +1,77 @@
+// The calendar where the clocks change: times typed on the day the clocks go
+// forward, in the zones where users meet it.
+#include <ctime>
+
+#include "tests/calendar/calendar_world.h"
+
+namespace calendar_test {
+namespace {
+
+class ZoneTest : public CalendarTest {
+protected:
+    void Zone(const char* tz) {
+        qputenv("TZ", tz);
+        ::tzset();
+    }
+    void TearDown() override {
+        CalendarTest::TearDown();
+        Zone("UTC");
+    }
+};
+
+struct ForwardDay {
+    const char* zone;
+    QDate day;
+    const char* typed;    // day, month, year, hour and minute as the user types them
+    const char* shown;    // the field after the save
+    const char* stored;
+};
+
+// A time typed into the hour that the clocks leave out is the moment as long
+// after the day's start: the item is saved at the time the clocks show then,
+// not at midnight nor an hour early, and the field shows what was saved.
+TEST_F(ZoneTest, ATimeTypedIntoTheHourTheClocksSkipIsSavedAsTheClocksShowIt) {
+    const ForwardDay cases[] = {
+        {"Europe/London", QDate(2026, 3, 29), "2903260130", "29/03/26 02:30", "2026-03-29 02:30:00"},
+        {"America/St_Johns", QDate(2026, 3, 8), "0803260230", "08/03/26 03:30", "2026-03-08 03:30:00"},
+        // Half an hour only.
+        {"Australia/Lord_Howe", QDate(2026, 10, 4), "0410260215", "04/10/26 02:45", "2026-10-04 02:45:00"},
+        // A time beside the change is kept as typed.
+        {"Europe/London", QDate(2026, 3, 29), "2903260045", "29/03/26 00:45", "2026-03-29 00:45:00"},
+    };
+    int n = 0;
+    for (const ForwardDay& c : cases) {
+        SCOPED_TRACE(std::string(c.zone) + " " + c.typed);
+        Zone(c.zone);
+        world.clock->current = QDateTime(c.day.addDays(-1), QTime(20, 0));
+        Open_store({}, QStringLiteral("zone%1.zuk").arg(++n));
+        f_calendar* w = Open();
+        ASSERT_NE(w, nullptr);
+        w->b_add->click();
+        QTest::keyClicks(w->t_item_title, QStringLiteral("night shift"));
+        QDateTimeEdit* e = w->t_date_exp->edit();
+        e->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        QTest::keyClicks(e, QString::fromLatin1(c.typed));
+        QTest::keyClick(w->t_item_title, Qt::Key_Return);
+        EXPECT_EQ(Scalar(QStringLiteral("select date_expiry from repos where item_title='night shift'")).toString(),
+                  QString::fromLatin1(c.stored));
+        // The day's list and the field show it at that time.
+        w->monthview->setSelectedDate(c.day);
+        ASSERT_EQ(w->List_calendar->count(), 1);
+        EXPECT_EQ(Lines(w->List_calendar).value(0),
+                  Date(QDateTime(c.day, QTime(0, 0))) + QLatin1Char(' ') + QString::fromLatin1(c.shown).mid(9) +
+                      QStringLiteral(" night shift"));
+        Click_line(w->List_calendar, 0);
+        EXPECT_EQ(e->text(), QString::fromLatin1(c.shown));
+        EXPECT_TRUE(world.dialogs->allAnswered());
+        GLB_save_without_asking = true;
+        Unload_single_view(ViewKind::Calendar);
+        main_window_module::reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Close_session();
+    }
+}
+
+}  // namespace
+}  // namespace calendar_test
