@@ -74,7 +74,7 @@ namespace {
 QDateTime expiryToMove(const QDateTime& expiry, const QDateTime& remind) {
     if (expiry.isValid()) return expiry;
     if (remind.isValid()) return remind;
-    return QDateTime(platform::now().date(), QTime(0, 0));
+    return Local_date_time(platform::now().date(), QTime(0, 0));
 }
 }  // namespace
 

@@ -73,5 +73,24 @@ TEST_F(ZoneTest, ATimeTypedIntoTheHourTheClocksSkipIsSavedAsTheClocksShowIt) {
     }
 }
 
+// Where the clocks go forward at midnight (Chile in September), the day
+// starts at 01:00: a new item on that day takes it, instead of no date at
+// all, and stays in the day's lists.
+TEST_F(ZoneTest, ANewItemOnADayThatStartsAtOneIsDatedThatDay) {
+    Zone("America/Santiago");
+    world.clock->current = QDateTime(QDate(2026, 9, 6), QTime(10, 0));
+    Open_store({{.collection = "Agenda", .cat = "Work", .title = "brunch", .dateExpiry = "2026-09-06 11:00:00"}});
+    f_calendar* w = Open();
+    ASSERT_NE(w, nullptr);
+    w->b_add->click();
+    EXPECT_TRUE(w->t_date_exp->hasDate());
+    QTest::keyClicks(w->t_item_title, QStringLiteral("fiestas patrias"));
+    QTest::keyClick(w->t_item_title, Qt::Key_Return);
+    EXPECT_EQ(Scalar(QStringLiteral("select date_expiry from repos where item_title='fiestas patrias'")).toString(),
+              QStringLiteral("2026-09-06 01:00:00"));
+    EXPECT_EQ(Lines(w->list_today), (QStringList{QStringLiteral("01:00 fiestas patrias"), QStringLiteral("11:00 brunch")}));
+    EXPECT_TRUE(world.dialogs->allAnswered());
+}
+
 }  // namespace
 }  // namespace calendar_test
