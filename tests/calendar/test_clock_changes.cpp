@@ -92,5 +92,40 @@ TEST_F(ZoneTest, ANewItemOnADayThatStartsAtOneIsDatedThatDay) {
     EXPECT_TRUE(world.dialogs->allAnswered());
 }
 
+// The days beside a day that starts at 01:00 list their own items: the day
+// before keeps its evening, the day itself not the days before it.
+TEST_F(ZoneTest, TheDaysAroundADayThatStartsAtOneListTheirOwnItems) {
+    Zone("America/Santiago");
+    world.clock->current = QDateTime(QDate(2026, 9, 3), QTime(10, 0));
+    Open_store({
+        {.collection = "Agenda", .cat = "Work", .title = "thursday", .dateExpiry = "2026-09-04 20:00:00"},
+        {.collection = "Agenda", .cat = "Work", .title = "saturday", .dateExpiry = "2026-09-05 20:00:00"},
+        {.collection = "Agenda", .cat = "Work", .title = "sunday", .dateExpiry = "2026-09-06 11:00:00"},
+        {.collection = "Agenda", .cat = "Work", .title = "monday", .dateExpiry = "2026-09-07 08:00:00"},
+    });
+    f_calendar* w = Open();
+    ASSERT_NE(w, nullptr);
+    for (const auto& [day, title] : {std::pair{5, "saturday"}, {6, "sunday"}, {7, "monday"}}) {
+        SCOPED_TRACE(title);
+        const QDate date(2026, 9, day);
+        w->monthview->setSelectedDate(date);
+        const QString time = QString::fromLatin1(title) == QLatin1String("saturday") ? QStringLiteral("20:00")
+                             : QString::fromLatin1(title) == QLatin1String("sunday") ? QStringLiteral("11:00")
+                                                                                        : QStringLiteral("08:00");
+        EXPECT_EQ(Lines(w->List_calendar),
+                  QStringList{Date(QDateTime(date, QTime(12, 0))) + QLatin1Char(' ') + time + QLatin1Char(' ') +
+                              QString::fromLatin1(title)});
+    }
+    // The strip counts one item on each of those days.
+    for (int i = 3; i <= 5; ++i) EXPECT_EQ(w->Lab_histo[i]->text(), QStringLiteral("1")) << i;
+    // On the day itself its list of today holds its item only.
+    world.clock->current = QDateTime(QDate(2026, 9, 6), QTime(10, 0));
+    Unload_single_view(ViewKind::Calendar);
+    w = Open();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(Lines(w->list_today), QStringList{QStringLiteral("11:00 sunday")});
+    EXPECT_EQ(Lines(w->List_calendar), QStringList{QStringLiteral("11:00 sunday")});
+}
+
 }  // namespace
 }  // namespace calendar_test
