@@ -1,7 +1,9 @@
 // The calendar where the clocks change: times typed on the day the clocks go
 // forward, in the zones where users meet it.
+#include <QFile>
 #include <ctime>
 
+#include "calendar/print_window.h"
 #include "tests/calendar/calendar_world.h"
 
 namespace calendar_test {
@@ -125,6 +127,43 @@ TEST_F(ZoneTest, TheDaysAroundADayThatStartsAtOneListTheirOwnItems) {
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(Lines(w->list_today), QStringList{QStringLiteral("11:00 sunday")});
     EXPECT_EQ(Lines(w->List_calendar), QStringList{QStringLiteral("11:00 sunday")});
+}
+
+// The printed calendar of a range that starts or ends on such a day holds
+// the items of the range, and its heading names both days.
+TEST_F(ZoneTest, APrintedRangeBesideADayThatStartsAtOneHoldsItsOwnItems) {
+    Zone("America/Santiago");
+    world.clock->current = QDateTime(QDate(2026, 9, 3), QTime(10, 0));
+    Open_store({
+        {.collection = "Agenda", .cat = "Work", .title = "thursday", .dateExpiry = "2026-09-04 20:00:00"},
+        {.collection = "Agenda", .cat = "Work", .title = "saturday", .dateExpiry = "2026-09-05 20:00:00"},
+        {.collection = "Agenda", .cat = "Work", .title = "sunday", .dateExpiry = "2026-09-06 11:00:00"},
+    });
+    f_calendar* w = Open();
+    ASSERT_NE(w, nullptr);
+    for (int day : {5, 6}) {
+        SCOPED_TRACE(day);
+        w->findChild<QAction*>(QStringLiteral("m_print_calendar"))->trigger();
+        auto* p = dynamic_cast<f_print_calendar*>(Single_view(ViewKind::PrintCalendar));
+        ASSERT_NE(p, nullptr);
+        p->date_from->setDate(QDate(2026, 9, day));
+        p->date_to->setDate(QDate(2026, 9, day));
+        p->b_print->click();
+        ASSERT_FALSE(world.shell->calls.empty());
+        QFile f(world.shell->calls.back().target);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QStringList lines = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"));
+        lines.removeAll(QString());
+        const QString date = QStringLiteral("%1/09/26").arg(day, 2, 10, QLatin1Char('0'));
+        ASSERT_EQ(lines.size(), 2);
+        EXPECT_TRUE(lines[0].endsWith(QStringLiteral(" - Calendar from ") + date + QStringLiteral(" to ") + date))
+            << lines[0].toStdString();
+        EXPECT_TRUE(lines[1].endsWith(day == 5 ? QStringLiteral(" 20:00 (E) Work: saturday")
+                                               : QStringLiteral(" 11:00 (E) Work: sunday")))
+            << lines[1].toStdString();
+        QTest::keyClick(p, Qt::Key_Escape);
+        QTRY_COMPARE(Single_view(ViewKind::PrintCalendar), nullptr);
+    }
 }
 
 }  // namespace
