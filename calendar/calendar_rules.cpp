@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/db_dates.h"
 #include "store/utilities.h"
 #include "store/whole_characters.h"
 
@@ -51,8 +52,7 @@ bool Calendar_twelve_hour_clock() {
     const QLocale locale;
     const QString key = locale.name() + QLatin1Char('|') + locale.timeFormat(QLocale::ShortFormat);
     if (key != asked_for) {
-        const QString t = locale.toString(QDateTime(QDate(2001, 1, 1), QTime(23, 0)), QLocale::ShortFormat);
-        twelve = t.endsWith(QLatin1Char('m'), Qt::CaseInsensitive);
+        twelve = platform::dates::twelveHourClock();
         asked_for = key;
     }
     return twelve;

@@ -504,10 +504,7 @@ void f_calendar::Form_Load() {
         w->setFont(f);
     }
     // 11. The date fields' format and width.
-    const QString probe = QLocale().toString(platform::now(), QLocale::ShortFormat);
-    const bool twelve = probe.contains(QLatin1String("am"), Qt::CaseInsensitive) ||
-                        probe.contains(QLatin1String("pm"), Qt::CaseInsensitive);
-    const CalendarPickerFormat format = Calendar_picker_format(twelve, GLB_font_size);
+    const CalendarPickerFormat format = Calendar_picker_format(Calendar_twelve_hour_clock(), GLB_font_size);
     picker_width_ = format.width;
     for (platform::DateTimeField* f : {t_date_exp, t_date_rem}) {
         f->setDisplayFormat(format.pattern);

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QScopedValueRollback>
 
@@ -73,7 +74,7 @@ namespace {
 QDateTime expiryToMove(const QDateTime& expiry, const QDateTime& remind) {
     if (expiry.isValid()) return expiry;
     if (remind.isValid()) return remind;
-    return QDateTime(platform::now().date(), QTime(0, 0));
+    return Local_date_time(platform::now().date(), QTime(0, 0));
 }
 }  // namespace
 
@@ -285,12 +286,17 @@ void f_calendar::m_recurrnce_n_days_Click() {
             answer = Input_box(QStringLiteral("Number of days?"), QStringLiteral("setting item recurrence"),
                                QStringLiteral("1"));
         }
+        // A number written with the decimal comma of the user's numbers is
+        // stored with the point of the code, which every machine reads.
+        QString number = answer.trimmed();
+        const QString point = QLocale().decimalPoint();
+        if (point != QLatin1String(".") && !number.contains(QLatin1Char('.'))) number.replace(point, QStringLiteral("."));
         bool ok = false;
-        const double n = answer.trimmed().toDouble(&ok);
+        const double n = number.toDouble(&ok);
         if (ok) {
             if (n >= 1) {
                 // Checked again there: the item may have expired while asked about.
-                Set_item_recurrence(item_nr, QStringLiteral("+") + answer.trimmed());
+                Set_item_recurrence(item_nr, QStringLiteral("+") + number);
                 return;
             }
             continue;

@@ -223,7 +223,7 @@ void f_calendar::Drop_item_on_day(const QString& target, const QString& source_t
     if (Brs(Calendar_item_row(nr)) == 0) return;
     const QDateTime now = platform::now();
     QDateTime e = VL_rs->dateTime(QStringLiteral("date_expiry"));
-    if (!e.isValid()) e = QDateTime(now.date(), QTime(0, 0));
+    if (!e.isValid()) e = Local_date_time(now.date(), QTime(0, 0));
     QDate day;
     if (target.compare(QLatin1String("today"), Qt::CaseInsensitive) == 0 ||
         target.compare(QLatin1String("expired"), Qt::CaseInsensitive) == 0) {

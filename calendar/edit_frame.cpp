@@ -12,6 +12,7 @@
 
 #include "calendar/calendar_rules.h"
 #include "calendar/calendar_window.h"
+#include "calendar/reminders.h"
 #include "platform/clock.h"
 #include "platform/date_time_field.h"
 #include "platform/dialogs.h"
@@ -33,7 +34,8 @@ void f_calendar::New_calendar_item() {
     Lock_calendar_frames();
     VL_filling_edit_frame = true;
     const QDate day = Selected_day();
-    VL_new_item_date = QDateTime(day, QTime(0, 0));
+    // The day's first moment: where the clocks go forward at midnight, 01:00.
+    VL_new_item_date = Local_date_time(day, QTime(0, 0));
     VL_shown_exp = {};
     VL_shown_rem = {};
     VL_shown_texts = {};

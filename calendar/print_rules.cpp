@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <algorithm>
 
+#include "calendar/reminders.h"
 #include "platform/clock.h"
 #include "store/item_export.h"
 #include "store/item_running.h"
@@ -90,8 +91,8 @@ QString Print_calendar_text(const QDate& first, const QDate& last, const QDateTi
                             const std::vector<CalendarPrintRow>& reminders) {
     QString text = QString(15, QLatin1Char(' ')) + Journal_date_text(now) + QLatin1Char(' ') +
                    now.toString(QStringLiteral("HH:mm")) + QStringLiteral(" - Calendar from ") +
-                   Journal_date_text(QDateTime(first, QTime(0, 0))) + QStringLiteral(" to ") +
-                   Journal_date_text(QDateTime(last, QTime(0, 0))) + QStringLiteral("\r\n\r\n");
+                   Journal_date_text(Local_date_time(first, QTime(0, 0))) + QStringLiteral(" to ") +
+                   Journal_date_text(Local_date_time(last, QTime(0, 0))) + QStringLiteral("\r\n\r\n");
     std::vector<ReportLine> lines;
     // A date field holding a text that is no date (stored by another program)
     // falls on no day of the range: it gives no line.
@@ -120,7 +121,8 @@ QString Print_calendar_text(const QDate& first, const QDate& last, const QDateTi
 }
 
 QString Print_calendar_range(const QDate& first, const QDate& last) {
-    const QDateTime from(first, QTime(0, 0)), to(last.addDays(1), QTime(0, 0));
+    // A day whose clocks go forward at midnight starts at 01:00.
+    const QDateTime from = Local_date_time(first, QTime(0, 0)), to = Local_date_time(last.addDays(1), QTime(0, 0));
     const QString text = Print_calendar_text(first, last, platform::now(), Calendar_print_expiry_rows(from, to),
                                              Calendar_print_reminder_rows(from, to));
     const QString path = Write_export_file(text);

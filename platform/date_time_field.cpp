@@ -5,7 +5,36 @@
 #include <QHBoxLayout>
 #include <QScopedValueRollback>
 
+#include "platform/db_dates.h"
+
 namespace platform {
+
+namespace {
+
+// A year typed with two digits, where the field shows two, is read as the
+// date functions read one: 1930 to 2029 (a birthday typed 85 is 1985, not
+// 2085). A year whose two digits stay as they were keeps its century, so
+// changing the time of a date of another century leaves its year alone.
+class TwoDigitYearEdit : public QDateTimeEdit {
+public:
+    using QDateTimeEdit::QDateTimeEdit;
+
+protected:
+    QDateTime dateTimeFromText(const QString& text) const override {
+        const QDateTime read = QDateTimeEdit::dateTimeFromText(text);
+        const QString format = displayFormat();
+        if (!read.isValid() || !format.contains(QLatin1String("yy")) || format.contains(QLatin1String("yyy")))
+            return read;
+        const int year = read.date().year();
+        if (year % 100 == dateTime().date().year() % 100) return read;
+        const int two = year % 100;
+        const QDate day(two < 30 ? 2000 + two : 1900 + two, read.date().month(), read.date().day());
+        if (!day.isValid()) return read;
+        return QDateTime(day, read.time(), read.timeSpec());
+    }
+};
+
+}  // namespace
 
 DateTimeField::DateTimeField(const DateTimeFieldOptions& options, QWidget* parent)
     : QWidget(parent), keep_seconds_(options.keepSeconds) {
@@ -14,8 +43,14 @@ DateTimeField::DateTimeField(const DateTimeFieldOptions& options, QWidget* paren
     row->setSpacing(2);
     check_ = new QCheckBox(this);
     check_->setObjectName(QStringLiteral("check"));
-    edit_ = new QDateTimeEdit(this);
+    edit_ = new TwoDigitYearEdit(this);
     edit_->setObjectName(QStringLiteral("edit"));
+    // The editor holds the time of the wall clock as typed, on a scale without
+    // changes of the clocks: on the day the clocks go forward it takes the hour
+    // they leave out (01:30 is the moment half an hour after 01:00, which the
+    // clocks show as 02:30) instead of refusing its digits and keeping an hour
+    // the field no longer shows.
+    edit_->setTimeSpec(Qt::UTC);
     if (options.calendarPopup)
         edit_->setCalendarPopup(true);
     else
@@ -40,8 +75,8 @@ bool DateTimeField::hasDate() const {
 QDateTime DateTimeField::value() const {
     if (!hasDate()) return {};
     const QDateTime v = edit_->dateTime();
-    if (keep_seconds_) return v;
-    return QDateTime(v.date(), QTime(v.time().hour(), v.time().minute(), 0));
+    const QTime t = keep_seconds_ ? v.time() : QTime(v.time().hour(), v.time().minute(), 0);
+    return dates::localDateTime(v.date(), t);
 }
 
 template <typename Fn>
@@ -58,7 +93,8 @@ void DateTimeField::set(Fn&& change) {
 void DateTimeField::setValue(const QDateTime& value) {
     set([&] {
         if (value.isValid()) {
-            edit_->setDateTime(value);
+            const QDateTime local = value.toLocalTime();
+            edit_->setDateTime(QDateTime(local.date(), local.time(), Qt::UTC));
             check_->setChecked(true);
         } else if (check_shown_) {
             check_->setChecked(false);

@@ -215,6 +215,16 @@ QDateTime toDateTime(const Parts& p) {
     return localDateTime(QDate(p.year, p.month, p.day), QTime(p.hour, p.minute, p.second));
 }
 
+bool twelveHourClock() {
+    const QString f = QLocale().timeFormat(QLocale::ShortFormat);
+    bool quoted = false;
+    for (QChar c : f) {
+        if (c == QLatin1Char('\'')) quoted = !quoted;
+        else if (!quoted && (c == QLatin1Char('a') || c == QLatin1Char('A'))) return true;
+    }
+    return false;
+}
+
 }  // namespace dates
 
 }  // namespace platform

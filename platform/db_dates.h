@@ -31,6 +31,11 @@ QByteArray toStored(const Parts& p);
 
 QDateTime toDateTime(const Parts& p);
 
+// Whether the times of the current locale carry a morning/afternoon
+// designator (AM/PM, or the language's own words for them): its times are
+// on the 12-hour clock.
+bool twelveHourClock();
+
 // The local moment of time on day. A time that the local clocks skip (the
 // hour a daylight-saving change leaves out) is the moment as long after the
 // day's start: a date, never no date, so that writing it back keeps one.

@@ -16,8 +16,10 @@ QString stored(const QDateTime& dt) {
     return platform::dateTimeToStored(dt);
 }
 
+// The text of the day's start, as the stored dates compare: also on a day
+// whose clocks go forward at midnight, which has no moment 00:00.
 QString midnight(const QDate& day) {
-    return stored(QDateTime(day, QTime(0, 0, 0)));
+    return day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
 }
 
 QVariant dateOrNull(const QDateTime& dt) {

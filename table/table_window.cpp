@@ -30,6 +30,7 @@
 
 #include "platform/clock.h"
 #include "platform/date_time_field.h"
+#include "platform/db_dates.h"
 #include "store/session.h"
 #include "platform/dialogs.h"
 #include "platform/forms.h"
@@ -395,9 +396,7 @@ void f_gentabx::Load() {
 }
 
 void f_gentabx::Set_date_picker_formats() {
-    const QString now_text = QLocale().toString(platform::now(), QLocale::ShortFormat);
-    const bool twelve_hours = now_text.contains(QLatin1String("am"), Qt::CaseInsensitive) ||
-                              now_text.contains(QLatin1String("pm"), Qt::CaseInsensitive);
+    const bool twelve_hours = platform::dates::twelveHourClock();
     const QString format = Short_date_pattern() + (twelve_hours ? QStringLiteral(" hh:mm AP") : QStringLiteral(" HH:mm"));
     int width = twelve_hours ? 2230 : 1900;
     if (GLB_font_size > 10) width += 300;

@@ -55,8 +55,8 @@ protected:
         Close_session();
     }
 
-    void Open_store(const std::vector<ItemRow>& rows = {}) {
-        db_path = world.makeItemStore(QStringLiteral("cal.zuk"), rows);
+    void Open_store(const std::vector<ItemRow>& rows = {}, const QString& name = QStringLiteral("cal.zuk")) {
+        db_path = world.makeItemStore(name, rows);
         GLB_db = platform::Database::open(db_path);
         GLB_db_open = -1;
         GLB_db_path = db_path;

@@ -7,6 +7,7 @@
 
 #include "calendar/print_window.h"
 #include "platform/guard.h"
+#include "startup/hooks.h"
 #include "platform/twips.h"
 #include "store/item_export.h"
 #include "tests/calendar/calendar_world.h"
@@ -267,6 +268,27 @@ TEST_F(CommandsTest, RecurrenceEntries) {
     Action(w, "m_recurrence_1_day")->trigger();
     EXPECT_EQ(world.dialogs->messages().back(), QStringLiteral("Recurrence cannot be set on expired items."));
     EXPECT_TRUE(Field(QStringLiteral("past"), QStringLiteral("item_id")).toString().isEmpty());
+}
+
+// Where numbers are written with a decimal comma, "n days" takes the number
+// as the user writes it there, and stores the code with a point, as every
+// machine reads it; the series then moves on by that step.
+TEST_F(CommandsTest, NDaysTakesTheNumberWithTheLocalesDecimalComma) {
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    Open_store({{.collection = "Agenda", .cat = "Misc", .title = "gym", .dateExpiry = At(6, 18, 0)}});
+    f_calendar* w = Open();
+    Select(w, QStringLiteral("gym"));
+    world.dialogs->answerInput(QStringLiteral("2,5"));
+    Action(w, "m_recurrnce_n_days")->trigger();
+    EXPECT_TRUE(world.dialogs->allAnswered());
+    EXPECT_EQ(world.dialogs->prompts.size(), 1u);
+    EXPECT_EQ(Field(QStringLiteral("gym"), QStringLiteral("item_id")).toString(), QStringLiteral("+2.5"));
+    world.clock->current = At(6, 18, 1);
+    bool open_calendar = false;
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    Check_expired_items(open_calendar);
+    EXPECT_EQ(Scalar(QStringLiteral("select date_expiry from repos where item_id='+2.5'")).toString(),
+              QStringLiteral("2026-03-09 06:00:00"));
 }
 
 // A filter is typed key by key: each key filters the lists at once, and the
