@@ -169,6 +169,7 @@ TEST_F(OpeningFaults, AFileThatIsNoDatabaseOfOursIsRefusedAtOnceAndEveryBackupSt
     };
     for (const Case& c : {Case{"broken-empty.zuk", false}, Case{"broken-truncated.zuk", false},
                           Case{"broken-foreign.zuk", false}, Case{"broken-zeros.zuk", false},
+                          Case{"broken-random-pages.zuk", false},
                           Case{"broken-random.zuk", true}}) {
         SCOPED_TRACE(c.fixture);
         const QString name = QString::fromLatin1(c.fixture);
