@@ -34,12 +34,25 @@ inline constexpr char kSqliteHeader[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f
 
 // What a file is by its first 16 bytes (null when they cannot be read) and
 // its size: a plain database starts with kSqliteHeader; a protected one is
-// whole pages of at least 512 bytes; anything else is damaged.
+// whole pages of 4096 bytes (the page size of every protected file) and
+// starts with its random salt; anything else is damaged. Sixteen random
+// bytes hold 4 different values or fewer once in about 10^20 files, while a
+// file of zeros or of one filler byte always does: such a file is told as
+// damaged, never asked a password for.
 enum class FileShape { Plain, Protected, Damaged };
 inline FileShape fileShape(const void* header, long long size) {
+    constexpr long long kProtectedPage = 4096;
     if (!header || size < 512) return FileShape::Damaged;
     if (std::memcmp(header, kSqliteHeader, sizeof kSqliteHeader) == 0) return FileShape::Plain;
-    return size % 512 == 0 ? FileShape::Protected : FileShape::Damaged;  // no page size divides it
+    if (size < kProtectedPage || size % kProtectedPage != 0) return FileShape::Damaged;  // not whole pages
+    const auto* bytes = static_cast<const unsigned char*>(header);
+    int different = 0;
+    for (int i = 0; i < 16; ++i) {
+        bool seen = false;
+        for (int j = 0; j < i && !seen; ++j) seen = bytes[j] == bytes[i];
+        if (!seen) ++different;
+    }
+    return different > 4 ? FileShape::Protected : FileShape::Damaged;
 }
 
 QString fileExistsText();

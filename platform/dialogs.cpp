@@ -21,6 +21,14 @@ namespace {
 
 QWidget* parentWindow() { return QApplication::activeWindow(); }
 
+// The program shows a window of its own (the message then stands on it).
+bool ownWindowShown() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && !w->isMinimized() && w->windowType() != Qt::ToolTip && w->windowType() != Qt::Popup)
+            return true;
+    return false;
+}
+
 struct ButtonDef {
     QMessageBox::StandardButton qt;
     Answer answer;
@@ -80,7 +88,13 @@ QString qtFileFilter(const QString& filter) {
 }
 
 Answer QtDialogs::message(const MessageBox& box) {
-    MessageWindow mb(parentWindow());
+    QWidget* parent = parentWindow();
+    MessageWindow mb(parent);
+    // A message of a program that shows no other window (a question at the
+    // start, before its main window) stays in front: a window mapped later,
+    // such as the main window of an instance started a moment before on the
+    // same database, would hide it, and the program would seem not to start.
+    if (!parent && !ownWindowShown()) mb.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     mb.setWindowTitle(box.title.isEmpty() ? applicationTitle() : box.title);
     // Item titles and file names are shown as typed, never read as markup.
     mb.setTextFormat(Qt::PlainText);

@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -150,23 +151,47 @@ void removePrivateTempFolders() {
 QString setUpProgramFolder() {
     const QString prog = programFolder();
     const bool isNew = !QFileInfo(prog).isDir();
-    if (isNew && !QDir().mkpath(prog)) return {};
-
-    const QString res = resourcesFolder();
-    if (QFileInfo(res).isDir() && QDir(res).canonicalPath() != QDir(prog).canonicalPath()) copyMissing(res, prog);
-    const QString generated = generatedResourcesFolder();
-    if (!generated.isEmpty() && QDir(generated).canonicalPath() != QDir(prog).canonicalPath()) copyMissing(generated, prog);
+    // What could not be made is told once all that can be made is: the user
+    // goes on to the file dialog.
+    QStringList problems;
+    const auto failed = [&problems](const QString& what, const QString& path, int err) {
+        problems << QStringLiteral("%1 '%2' cannot be created: %3.")
+                        .arg(what, path, QString::fromLocal8Bit(std::strerror(err)));
+    };
+    const auto makeFolder = [](const QString& path) {
+        errno = 0;
+        if (QDir().mkpath(path) && QFileInfo(path).isDir()) return 0;
+        return errno != 0 ? errno : ENOTDIR;
+    };
+    const int progError = isNew ? makeFolder(prog) : 0;
+    if (progError != 0) {
+        failed(QStringLiteral("The program folder"), prog, progError);
+    } else {
+        const QString res = resourcesFolder();
+        if (QFileInfo(res).isDir() && QDir(res).canonicalPath() != QDir(prog).canonicalPath()) copyMissing(res, prog);
+        const QString generated = generatedResourcesFolder();
+        if (!generated.isEmpty() && QDir(generated).canonicalPath() != QDir(prog).canonicalPath())
+            copyMissing(generated, prog);
+    }
 
     // A starter database whenever the user has none to open: the program
     // folder may exist from an earlier start that made nothing else.
     const QString data = dataFolder();
     const QString starter = data + QLatin1Char('/') + QLatin1String(kStarterDatabaseName);
-    if (QFileInfo::exists(starter) || QFileInfo(starter).isSymLink()) return {};
-    if (!isNew) {
+    const auto done = [&problems](const QString& made) {
+        if (problems.isEmpty()) return made;
+        problems << QStringLiteral("Choose a database in the file dialog.");
+        throw Error(kErrGeneral, problems.join(QLatin1Char('\n')));
+    };
+    if (QFileInfo::exists(starter) || QFileInfo(starter).isSymLink()) return done({});
+    if (!isNew || progError != 0) {
         const QString remembered = settings().value(QStringLiteral("last_db_file"));
-        if (!remembered.trimmed().isEmpty() && QFileInfo(remembered).isFile()) return {};
+        if (!remembered.trimmed().isEmpty() && QFileInfo(remembered).isFile()) return done({});
     }
-    if (!QDir().mkpath(data)) return {};
+    if (const int err = makeFolder(data); err != 0) {
+        failed(QStringLiteral("The database folder"), data, err);
+        return done({});
+    }
     try {
         Database::createItemStore(starter);
         // A first look a user expects: the toolbar shown on a calm background.
@@ -176,10 +201,12 @@ QString setUpProgramFolder() {
         db->execute(QStringLiteral("insert into gen_params (param, value) values ('back_color', ?)"),
                     {QString::number(96 + 256 * 112 + 65536 * 136)});
         t.commit();
-    } catch (const Error&) {
-        return {};  // the program still starts; the user can choose another file
+    } catch (const Error& e) {
+        QFile::remove(starter);  // never half made
+        problems << QStringLiteral("The database '%1' cannot be created: %2").arg(starter, e.description());
+        return done({});
     }
-    return starter;
+    return done(starter);
 }
 
 }  // namespace platform

@@ -31,6 +31,8 @@ void removePrivateTempFolders();
 // "~/Veltrano Data/" with one empty item store, so that the file dialog
 // offers it.
 // Returns the path of that starter database when it was made now, else "".
+// What cannot be made (the program folder, the database folder, the starter
+// database) raises one error that names each, once all else is made.
 QString setUpProgramFolder();
 
 inline constexpr const char* kStarterDatabaseName = "Veltrano.zuk";

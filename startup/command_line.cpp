@@ -34,6 +34,6 @@ QString Expected_database(const QString& command_line, const QString& starting_f
     QString text = command_line;
     Strip_quotes(text);
     const QString named = Database_on_command_line(Absolute_command_line(text, starting_folder).text);
-    if (Name_exists(named)) return named;
-    return Name_exists(last_db_file) ? last_db_file : QString();
+    if (Name_exists(named)) return Database_file_of(named);
+    return Name_exists(last_db_file) ? Database_file_of(last_db_file) : QString();
 }

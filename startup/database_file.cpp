@@ -87,6 +87,14 @@ bool Name_exists(const QString& path) {
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
+QString Database_file_of(const QString& path) {
+    if (path.isEmpty()) return path;
+    const QFileInfo info(path);
+    if (!info.isSymLink()) return path;
+    const QString real = info.canonicalFilePath();  // "" for a link to nothing
+    return real.isEmpty() ? path : real;
+}
+
 std::future<bool> Open_elsewhere_asked(const QString& db_path) {
     try {
         return std::async(std::launch::async, [db_path] { return platform::Database::openByAnotherProcess(db_path); });

@@ -58,3 +58,8 @@ void Check_database_shape(platform::Database& db);
 platform::Error Not_our_database(const QString& db_path);
 // Whether something of that name exists; the name is a name, not a pattern.
 bool Name_exists(const QString& path);
+// The file a database path stands for: a link gives the file it points to
+// (through every link on the way), whose folder takes the compacted copy and the
+// backups, so that the file the user keeps is the one that changes; any
+// other path is given back as it is.
+QString Database_file_of(const QString& path);

@@ -699,7 +699,9 @@ Opening_result Open_database_and_main_window(bool use_command_line) {
                 break;
 
             case Step::Check:
-                GLB_db_path = c.chosen;
+                // A link is opened as the file it points to: the compacted
+                // copy takes that file's place, never the link's.
+                GLB_db_path = Database_file_of(c.chosen);
                 if (!QFileInfo(c.chosen).isFile()) {
                     message(QStringLiteral("File not found"));
                     c.use_command_line = false;

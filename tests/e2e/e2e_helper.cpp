@@ -233,6 +233,32 @@ int waitTitle(const std::string& prefix, double seconds) {
     return w ? 0 : 1;
 }
 
+// Prints the title of the window a user sees at the point (x, y) of the
+// screen: the top-most viewable window there that has a title (a window
+// manager's frame answers with the title of the window inside it).
+int topTitle(int x, int y) {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return 2;
+    XSetErrorHandler(ignoreXErrors);
+    Window root = DefaultRootWindow(d), parent, *children = nullptr;
+    unsigned int n = 0;
+    std::string title;
+    if (XQueryTree(d, root, &root, &parent, &children, &n)) {
+        for (unsigned int i = n; i-- > 0 && title.empty();) {  // top-most last
+            XWindowAttributes a;
+            if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable) continue;
+            if (x < a.x || y < a.y || x >= a.x + a.width || y >= a.y + a.height) continue;
+            title = titleOf(d, children[i]);
+            if (title.empty()) findWindow(d, children[i], "", title);
+        }
+    }
+    if (children) XFree(children);
+    XCloseDisplay(d);
+    if (title.empty()) return 1;
+    std::printf("%s\n", title.c_str());
+    return 0;
+}
+
 using FakeKey = int (*)(Display*, unsigned int, Bool, unsigned long);
 
 void sendKey(Display* d, Window w, FakeKey fake, KeySym sym, bool shift) {
@@ -552,6 +578,7 @@ int clickAt(const std::string&, int, int, unsigned int) { return 77; }
 int pressKeys(const std::string&, const std::vector<std::string>&) { return 77; }
 int waitGone(const std::string&, double) { return 77; }
 int screenshot(const std::string&, const QString&) { return 77; }
+int topTitle(int, int) { return 77; }
 
 #endif
 
@@ -613,6 +640,7 @@ int main(int argc, char** argv) {
             return findColor(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
         if (command == "drag" && argc > 6)
             return dragIn(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]));
+        if (command == "top-title" && argc > 3) return topTitle(std::atoi(argv[2]), std::atoi(argv[3]));
         if (command == "screenshot" && argc > 3) return screenshot(argv[2], QString::fromLocal8Bit(argv[3]));
         if (command == "image-size" || (command == "make-picture" && argc > 4))
             return pictureCommand(command, arg, argc > 4 ? std::atoi(argv[3]) : 0, argc > 4 ? std::atoi(argv[4]) : 0);

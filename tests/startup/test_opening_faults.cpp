@@ -168,7 +168,9 @@ TEST_F(OpeningFaults, AFileThatIsNoDatabaseOfOursIsRefusedAtOnceAndEveryBackupSt
         bool asks_password;  // could be a protected file
     };
     for (const Case& c : {Case{"broken-empty.zuk", false}, Case{"broken-truncated.zuk", false},
-                          Case{"broken-foreign.zuk", false}, Case{"broken-random.zuk", true}}) {
+                          Case{"broken-foreign.zuk", false}, Case{"broken-zeros.zuk", false},
+                          Case{"broken-random-pages.zuk", false},
+                          Case{"broken-random.zuk", true}}) {
         SCOPED_TRACE(c.fixture);
         const QString name = QString::fromLatin1(c.fixture);
         const QString db = fixture(name, name);
