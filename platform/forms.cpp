@@ -6,6 +6,8 @@
 #include <QPushButton>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QWindow>
 #include <QApplication>
 #include <QEvent>
 #include <QFontMetricsF>
@@ -69,29 +71,67 @@ QWidget* frameWidget(QWidget* w) {
 // A child of an MDI area (or any non-window widget): geometry in its parent.
 bool placedInParent(const QWidget* w) { return !w->isWindow(); }
 
-// The outer size asked of a window before it was shown. Its frame is known
-// only once the window exists, so the size is corrected when it is shown.
-class OuterSizeOnShow : public QObject {
+// The outer place asked of a top-level window whose frame is not known yet.
+// Until the window manager has framed the window (a moment after it is shown)
+// Qt takes the place for the client area's, and the frame is then put around
+// it: the window would stand a title bar higher and a frame larger than
+// asked, and a window put back at its remembered place would creep by that
+// much at every start. Once the frame is known, the place is asked again.
+class OuterPlaceOnFrame : public QObject {
 public:
-    OuterSizeOnShow(QWidget* w, QSize outer) : QObject(w), outer_(outer) { w->installEventFilter(this); }
-    void setOuter(QSize outer) {
+    OuterPlaceOnFrame(QWidget* w, QRect outer) : QObject(w), outer_(outer) {
+        w->installEventFilter(this);
+        if (w->isVisible()) watch();
+    }
+    void setOuter(QRect outer) {
         outer_ = outer;
-        parent()->removeEventFilter(this);  // installed once at most
-        parent()->installEventFilter(this);
+        if (static_cast<QWidget*>(parent())->isVisible()) watch();
     }
     bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::Show && o == parent()) {
-            auto* w = static_cast<QWidget*>(o);
-            w->removeEventFilter(this);
-            const QSize extra = w->frameGeometry().size() - w->geometry().size();
-            if (extra.width() > 0 || extra.height() > 0)
-                w->resize(std::max(0, outer_.width() - extra.width()), std::max(0, outer_.height() - extra.height()));
-        }
+        if (e->type() == QEvent::Show && o == parent()) watch();
         return false;
     }
 
 private:
-    QSize outer_;
+    // Whether the frame is known; if so the place is asked again and this
+    // watch ends.
+    bool placeOnFrame() {
+        auto* w = static_cast<QWidget*>(parent());
+        QWindow* handle = w->windowHandle();
+        if (!w->isVisible() || !handle) return false;
+        const QMargins m = handle->frameMargins();
+        if (m.isNull()) return false;
+        w->setGeometry(outer_.x() + m.left(), outer_.y() + m.top(),
+                       std::max(0, outer_.width() - m.left() - m.right()),
+                       std::max(0, outer_.height() - m.top() - m.bottom()));
+        deleteLater();
+        return true;
+    }
+    // Looks at once, and under X a while longer: the window manager frames
+    // the window some milliseconds after it is mapped; without one no frame
+    // ever comes and the place asked stands.
+    void watch() {
+        if (placeOnFrame()) return;
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+            deleteLater();
+            return;
+        }
+        if (!timer_) {
+            timer_ = new QTimer(this);
+            timer_->setInterval(20);
+            connect(timer_, &QTimer::timeout, this, [this] {
+                guarded([&] {
+                    if (!placeOnFrame() && since_.hasExpired(3000)) deleteLater();
+                });
+            });
+        }
+        since_.start();
+        timer_->start();
+    }
+
+    QRect outer_;
+    QTimer* timer_ = nullptr;
+    QElapsedTimer since_;
 };
 
 }  // namespace
@@ -112,22 +152,28 @@ void setWindowTwips(QWidget* w, const TwipsRect& r) {
         f->setGeometry(x, y, width, height);
         return;
     }
-    // A top-level window: the rectangle is its outer frame. The frame's
-    // thickness is known only once the window is shown; before that the
-    // frame and the client area coincide.
-    const QRect frame = f->frameGeometry();
-    const QRect inner = f->geometry();
-    const int extraW = frame.width() - inner.width();
-    const int extraH = frame.height() - inner.height();
-    f->move(x, y);  // a window's position is that of its frame
-    f->resize(std::max(0, width - extraW), std::max(0, height - extraH));
-    if (!f->isVisible()) {
-        OuterSizeOnShow* fix = nullptr;
-        for (QObject* child : f->children())
-            if ((fix = dynamic_cast<OuterSizeOnShow*>(child))) break;
-        if (fix) fix->setOuter({width, height});
-        else new OuterSizeOnShow(f, {width, height});
+    // A top-level window: the rectangle is its outer frame, whose thickness
+    // is known only once the window is shown and framed.
+    QMargins m;
+    if (QWindow* handle = f->windowHandle()) m = handle->frameMargins();
+    if (m.isNull()) {
+        const QRect frame = f->frameGeometry(), inner = f->geometry();
+        m = QMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                     frame.bottom() - inner.bottom());
     }
+    OuterPlaceOnFrame* fix = nullptr;
+    for (QObject* child : f->children())
+        if ((fix = dynamic_cast<OuterPlaceOnFrame*>(child))) break;
+    if (!m.isNull() || f->windowFlags().testFlag(Qt::FramelessWindowHint)) {
+        if (fix) fix->deleteLater();
+        f->setGeometry(x + m.left(), y + m.top(), std::max(0, width - m.left() - m.right()),
+                       std::max(0, height - m.top() - m.bottom()));
+        return;
+    }
+    f->move(x, y);  // a window's position is that of its frame
+    f->resize(width, height);
+    if (fix) fix->setOuter({x, y, width, height});
+    else new OuterPlaceOnFrame(f, {x, y, width, height});
 }
 
 WindowState windowState(const QWidget* w) {
