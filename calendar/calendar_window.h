@@ -22,10 +22,12 @@
 #include <QWidget>
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "calendar/list_model.h"
 #include "platform/db.h"
 #include "platform/forms.h"
+#include "store/calendar_rows.h"
 #include "store/shown_date.h"
 #include "store/view_protocol.h"
 
@@ -349,6 +351,11 @@ private:
     QString VL_focused_list;
     QDate VL_shown_day;
     QDate lists_day_;  // today when the lists and the strip were last built
+    // The dated rows behind the busy days, as last read, and the mark of the
+    // database they were read under: a layout, a click on the strip or a
+    // month paged to while nothing was written reads no row again.
+    std::vector<CalendarBusyRow> busy_rows_;
+    CalendarDataMark busy_rows_mark_;
     int VL_list_line_height = 242;
     bool VL_full_layout = true;
     QString VL_lookup_target;

@@ -107,7 +107,15 @@ void f_calendar::Mark_busy_days() {
     Lab_histo_expired->clear();
     lab_histo_more->clear();
     monthview->clearBold();
-    const std::vector<CalendarBusyRow> rows = Calendar_busy_rows();
+    // Every dated row is read again only when the file may have changed: the
+    // opening lays the window out and builds its views, each marking the days.
+    const CalendarDataMark mark = Calendar_data_mark();
+    if (mark != busy_rows_mark_) {
+        busy_rows_mark_ = {};  // nothing kept if the read fails
+        busy_rows_ = Calendar_busy_rows();
+        busy_rows_mark_ = mark;
+    }
+    const std::vector<CalendarBusyRow>& rows = busy_rows_;
     if (rows.empty()) return;
     std::vector<CalendarDatePair> pairs;
     pairs.reserve(rows.size());

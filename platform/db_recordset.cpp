@@ -2,6 +2,7 @@
 // editing of the rows of a select over one table.
 #include <QRegularExpression>
 #include <cstring>
+#include <algorithm>
 #include <deque>
 #include <optional>
 
@@ -197,10 +198,14 @@ private:
         Kind kind = Null;
     };
     // Texts go into chunks that never move, so a growing recordset copies no text.
+    // The chunks start small and double: most recordsets hold a row or a few,
+    // and a large block taken and given back at each of them makes the heap
+    // grow and shrink at every lookup.
+    static constexpr size_t kFirstChunk = 16 << 10;
     static constexpr size_t kChunk = 1 << 20;
     std::deque<Cell> cells_;  // grows without moving what it holds
     std::vector<std::unique_ptr<char[]>> chunks_, large_;
-    size_t chunkUsed_ = kChunk;
+    size_t chunkSize_ = 0, chunkUsed_ = 0;
     std::vector<qint64> rowids_;
 
     Cell bytesCell(const char* p, qsizetype n, Cell::Kind kind) {
@@ -215,8 +220,10 @@ private:
             large_.push_back(std::make_unique_for_overwrite<char[]>(size));
             to = large_.back().get();
         } else {
-            if (chunkUsed_ + size > kChunk) {
-                chunks_.push_back(std::make_unique_for_overwrite<char[]>(kChunk));
+            if (chunkUsed_ + size > chunkSize_) {
+                chunkSize_ = chunkSize_ == 0 ? kFirstChunk : std::min(kChunk, chunkSize_ * 2);
+                while (chunkSize_ < size) chunkSize_ *= 2;
+                chunks_.push_back(std::make_unique_for_overwrite<char[]>(chunkSize_));
                 chunkUsed_ = 0;
             }
             to = chunks_.back().get() + chunkUsed_;

@@ -1,12 +1,14 @@
 #include "store/calendar_rows.h"
 
 #include <QVariantList>
+#include <sqlite3.h>
 #include <algorithm>
 #include <functional>
 #include <iterator>
 #include <utility>
 
 #include "platform/db_rows.h"
+#include "store/session.h"
 #include "store/table_rows.h"
 #include "store/text_rules.h"
 
@@ -444,6 +446,12 @@ std::vector<CalendarBusyRow> Calendar_busy_rows() {
     for (size_t i = 0; i < reminders.size(); ++i)
         if (!taken[i]) rows.push_back({QDate(), reminders[i].second});
     return rows;
+}
+
+CalendarDataMark Calendar_data_mark() {
+    platform::Database& db = store_detail::Session_db();
+    return {db.handle(), GLB_session_closings, db.scalar(QStringLiteral("pragma data_version")).toLongLong(),
+            static_cast<qint64>(sqlite3_total_changes(db.handle()))};
 }
 
 std::vector<QDate> Calendar_expiry_days_from(const QDate& day, int limit) {

@@ -132,6 +132,18 @@ struct CalendarBusyRow {
 };
 std::vector<CalendarBusyRow> Calendar_busy_rows();
 
+// A mark of what the session database holds: it changes whenever a row may
+// have changed since it was taken (a write on the session's connection, a
+// commit by another connection or program, another connection altogether).
+// Rows read under an equal mark are still the file's rows.
+struct CalendarDataMark {
+    const void* connection = nullptr;
+    quint64 closings = 0;
+    qint64 version = -1, changes = -1;
+    bool operator==(const CalendarDataMark&) const = default;
+};
+CalendarDataMark Calendar_data_mark();
+
 // Expiry days from the day on (ascending), or before the day (descending),
 // in order, repeated days once. At most limit days (0: all).
 std::vector<QDate> Calendar_expiry_days_from(const QDate& day, int limit = 0);

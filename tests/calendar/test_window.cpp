@@ -674,6 +674,31 @@ TEST_F(CalendarTest, AnotherMonthOrYearMarksItsBusyDays) {
     EXPECT_EQ(w->lab_day_more->ForeColor(), 0x0040C0);
 }
 
+// The busy days follow every write while the calendar stays open, though
+// they are read once for an opening: an item of another program, one saved
+// through the session, one deleted; a resize shows them as they stand.
+TEST_F(CalendarTest, BusyDaysFollowWritesWhileTheWindowStaysOpen) {
+    Open_store(Rows());
+    f_calendar* w = Open();
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->monthview->isBold(At(9).date()));
+    EXPECT_FALSE(w->monthview->isBold(At(12).date()));
+    const QString insert = QStringLiteral("insert into repos (collection, cat, item_title, date_expiry) values ('Agenda', 'W', ?, ?)");
+    platform::Database::open(db_path)->execute(insert, {QStringLiteral("other"), platform::dateTimeToStored(At(9, 10, 0))});
+    QTest::mouseClick(w->Lab_day[2], Qt::LeftButton);
+    EXPECT_TRUE(w->monthview->isBold(At(9).date()));
+    GLB_db->execute(insert, {QStringLiteral("ours"), platform::dateTimeToStored(At(12, 10, 0))});
+    QTest::mouseClick(w->Lab_day[3], Qt::LeftButton);
+    EXPECT_TRUE(w->monthview->isBold(At(12).date()));
+    EXPECT_EQ(w->Lab_histo[9]->text(), QStringLiteral("1"));
+    GLB_db->execute(QStringLiteral("delete from repos where item_title='other'"));
+    w->Frame()->resize(w->Frame()->width() + 40, w->Frame()->height());
+    QApplication::processEvents();
+    EXPECT_FALSE(w->monthview->isBold(At(9).date()));
+    EXPECT_TRUE(w->monthview->isBold(At(12).date()));
+    EXPECT_EQ(w->Lab_histo[6]->text(), QString());
+}
+
 // A calendar left open over midnight: the minute refresh that comes after
 // it shows the new day in today's list and the strip, as a new opening would.
 TEST_F(CalendarTest, AnOpenCalendarFollowsTheDayPastMidnight) {

@@ -700,6 +700,30 @@ TEST_F(DbTest, BindsAndReadsValues) {
     EXPECT_EQ(db->execute("update v set b = 1 where a like 's*' or a like 'it*'"), 2);
 }
 
+// Texts of every size, on either side of the blocks a recordset keeps its
+// texts in, come back whole and in their rows, also past several megabytes.
+TEST_F(DbTest, RecordsetKeepsTextsOfEverySize) {
+    const QString p = makeStore("sizes.db", {}, {});
+    auto db = Database::open(p);
+    db->execute("create table t (n, a)");
+    const std::vector<int> sizes = {1, 0, 16 * 1024 - 1, 16 * 1024, 16 * 1024 + 1, 40000, 200000, 262144, 262145,
+                                    700000, 5, 900000, 3};
+    const auto text = [](int row, int size) { return QString(QChar(u'a' + row % 26)).repeated(size); };
+    platform::Transaction t(*db);
+    for (int round = 0; round < 4; ++round)
+        for (size_t i = 0; i < sizes.size(); ++i)
+            db->execute("insert into t values (?, ?)",
+                        {qint64(round * 100 + i), text(int(round * 100 + i), sizes[i])});
+    t.commit();
+    auto rs = db->openRecordset("select n, a from t order by n");
+    int rows = 0;
+    for (; !rs->eof(); rs->moveNext(), ++rows) {
+        const int n = rs->value("n").toInt();
+        ASSERT_EQ(rs->text("a"), text(n, sizes[n % 100])) << "row " << n;
+    }
+    EXPECT_EQ(rows, int(4 * sizes.size()));
+}
+
 TEST_F(DbTest, SqlErrorsAreMapped) {
     const QString p = makeStore("store.db", {}, kTitles);
     auto db = Database::open(p);
