@@ -11,7 +11,12 @@
 //    engine_ms is the engine alone doing the opening's fixed work on the
 //    same file in the same run (compaction, its quick check, reopening,
 //    preference rows; one key derivation when protected); ratio is the
-//    program's median over the engine's.
+//    program's median over the engine's; own_ms the program's own part (its
+//    start less the engine's work of the same iteration); bare_ms a bare Qt
+//    window of the main window's size started in the same iteration; *_lo
+//    and *_hi the least and most of the starts (the spread). With
+//    ZEDOZADA_BENCH_PROGRAM naming another build of the program, that build
+//    is started too, start by start (base_* counters).
 // The first uses, each in the program started in a new process (cold: the
 // first use after the start; warm: the median of five later ones), against
 // the engine doing the same reads on a new connection in the same run:
@@ -342,7 +347,8 @@ constexpr int kPaintLimitMs = 30000;
 
 // One start of the program on path: launch, (password typed), main window
 // mapped, then painted; then the program is ended.
-StartTimes startProgram(const QString& path, bool encrypted, const QString& home, QRgb background) {
+StartTimes startProgram(const QString& path, bool encrypted, const QString& home, QRgb background,
+                        const QString& programFile) {
     StartTimes r;
     const QString programFolder = home + QStringLiteral("/prog");
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -362,7 +368,7 @@ StartTimes startProgram(const QString& path, bool encrypted, const QString& home
     const QByteArray mainTitle = "Bruvo (" + QFileInfo(path).completeBaseName().toUtf8() + ")";
     QElapsedTimer clock;
     clock.start();
-    program.start(builtFile("ZEDOZADA_BENCH_PROGRAM", QStringLiteral("/../app/zedozada")), {path});
+    program.start(programFile, {path});
     double asked = -1, answered = -1, typed = 0;
     bool typing = false;
     Window main = 0;
@@ -472,6 +478,30 @@ double engineCompactAndReopen(const QString& path, bool encrypted) {
     return t.nsecsElapsed() / 1e6;
 }
 
+// The program this bench was built with.
+QString builtProgram() { return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../app/zedozada")); }
+// Another build of the program (ZEDOZADA_BENCH_PROGRAM, e.g. an earlier
+// commit's), started beside the built one start by start; "" for none.
+QString baseProgram() { return qEnvironmentVariable("ZEDOZADA_BENCH_PROGRAM"); }
+
+// One start of a bare window (bare_window.cpp) of the given size: ms until
+// it is painted (mapped: until it is mapped); -1 when it was not painted.
+double bareWindowStart(const QSize& size, double* mapped = nullptr);
+
+// The figures of one program over the starts of a case: median, least and
+// most (the spread) as counters named with prefix.
+void countersOf(benchmark::State& state, const std::string& prefix, const std::vector<double>& v) {
+    if (v.empty()) return;
+    state.counters[prefix + "ms"] = bench::median(v);
+    state.counters[prefix + "lo"] = *std::min_element(v.begin(), v.end());
+    state.counters[prefix + "hi"] = *std::max_element(v.begin(), v.end());
+}
+
+// Each iteration starts the built program, then the engine does the same
+// fixed work, then (when named) the other build starts, then a bare window:
+// interleaved start by start, so that a busy moment of the machine weighs
+// on all of them alike. own_ms is the median of the program's start less
+// the engine's work of the same iteration.
 void BM_ProgramStart(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     const bool encrypted = state.range(1) != 0;
@@ -482,17 +512,22 @@ void BM_ProgramStart(benchmark::State& state) {
     }
     const Databases d = databasesOf(count);
     const QString path = encrypted ? d.encrypted : d.plain;
-    QTemporaryDir home;
+    QTemporaryDir home, base_home;
     const QRgb background = mainWindowBackground(path, encrypted);
-    // The first start sets the program folder up; it is not measured.
-    startProgram(path, encrypted, home.path(), background);
-    std::vector<double> engine, program, mapped, asked;
-    for (auto _ : state) {
+    const QString built = builtProgram(), base = baseProgram();
+    const auto removeBackups = [&] {
         if (cold)
             for (const QString& suffix : {QStringLiteral(".old"), QStringLiteral(".old.old"),
                                           QStringLiteral(".old.old.old")})
                 QFile::remove(path + suffix);
-        const StartTimes r = startProgram(path, encrypted, home.path(), background);
+    };
+    // The first start sets the program folder up; it is not measured.
+    startProgram(path, encrypted, home.path(), background, built);
+    if (!base.isEmpty()) startProgram(path, encrypted, base_home.path(), background, base);
+    std::vector<double> engine, program, mapped, asked, own, bare, base_program, base_asked, base_own;
+    for (auto _ : state) {
+        removeBackups();
+        const StartTimes r = startProgram(path, encrypted, home.path(), background, built);
         if (!r.error.isEmpty()) {
             state.SkipWithError(qPrintable(r.error));
             break;
@@ -502,17 +537,41 @@ void BM_ProgramStart(benchmark::State& state) {
         mapped.push_back(r.mapped);
         asked.push_back(r.asked);
         engine.push_back(engineCompactAndReopen(path, encrypted));
+        own.push_back(r.painted - engine.back());
+        if (!base.isEmpty()) {
+            removeBackups();
+            const StartTimes b = startProgram(path, encrypted, base_home.path(), background, base);
+            if (!b.error.isEmpty()) {
+                state.SkipWithError(qPrintable(QStringLiteral("the other build: ") + b.error));
+                break;
+            }
+            base_program.push_back(b.painted);
+            base_asked.push_back(b.asked);
+            base_own.push_back(b.painted - engine.back());
+        }
+        if (const double ms = bareWindowStart(lastMainWindowSize()); ms >= 0) bare.push_back(ms);
     }
     if (engine.empty()) return;
-    state.counters["engine_ms"] = bench::median(engine);
+    countersOf(state, "engine_", engine);
+    countersOf(state, "program_", program);
+    countersOf(state, "own_", own);
     state.counters["mapped_ms"] = bench::median(mapped);
-    state.counters["program_ms"] = bench::median(program);
     state.counters["ratio"] = bench::median(program) / bench::median(engine);
+    if (!bare.empty()) state.counters["bare_ms"] = bench::median(bare);
     // Protected: the wait for the password window, then the wait from the
     // password's Enter to the main window's picture, beside the engine's.
     if (encrypted) {
         state.counters["password_window_ms"] = bench::median(asked);
         state.counters["after_enter_ms"] = bench::median(program) - bench::median(asked);
+    }
+    if (!base_program.empty()) {
+        countersOf(state, "base_program_", base_program);
+        countersOf(state, "base_own_", base_own);
+        state.counters["base_ratio"] = bench::median(base_program) / bench::median(engine);
+        if (encrypted) {
+            state.counters["base_password_window_ms"] = bench::median(base_asked);
+            state.counters["base_after_enter_ms"] = bench::median(base_program) - bench::median(base_asked);
+        }
     }
     state.counters["file_MB"] = static_cast<double>(QFileInfo(path).size()) / 1e6;
 }
@@ -520,38 +579,45 @@ void BM_ProgramStart(benchmark::State& state) {
 // A bare Qt window of the main window's size and colour (bare_window.cpp),
 // started and timed as the program is: the part of a start that Qt itself
 // takes, to set beside the program's own part (program_ms less engine_ms).
+double bareWindowStart(const QSize& size, double* mapped) {
+    const QRgb background = qRgb(0x20, 0x60, 0xa0);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.insert(QStringLiteral("DISPLAY"), display().name());
+    QProcess window;
+    window.setProcessEnvironment(env);
+    window.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer clock;
+    clock.start();
+    window.start(builtFile("ZEDOZADA_BENCH_BARE_WINDOW", QStringLiteral("/bench_bare_window")),
+                 {QStringLiteral("Bare window"), QColor(background).name(),
+                  QStringLiteral("%1x%2").arg(size.width()).arg(size.height())});
+    Window shown = 0;
+    double mapped_ms = -1, painted_ms = -1;
+    while (clock.elapsed() < 30000 && !window.waitForFinished(0)) {
+        if (!shown && (shown = display().shown("Bare window"))) mapped_ms = clock.nsecsElapsed() / 1e6;
+        if (shown && display().painted(shown, background)) {
+            painted_ms = clock.nsecsElapsed() / 1e6;
+            break;
+        }
+        QThread::usleep(1000);
+    }
+    if (const qint64 pid = window.processId(); pid > 0) ::kill(static_cast<pid_t>(pid), SIGKILL);
+    window.waitForFinished(10000);
+    if (mapped) *mapped = mapped_ms;
+    return painted_ms;
+}
+
 void BM_BareWindow(benchmark::State& state) {
     if (display().name().isEmpty()) {
         state.SkipWithError("no Xvfb: the window cannot be seen");
         return;
     }
-    const QRgb background = qRgb(0x20, 0x60, 0xa0);
     const QSize size = lastMainWindowSize();
     std::vector<double> painted, mapped;
     for (auto _ : state) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        env.insert(QStringLiteral("DISPLAY"), display().name());
-        QProcess window;
-        window.setProcessEnvironment(env);
-        window.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QElapsedTimer clock;
-        clock.start();
-        window.start(builtFile("ZEDOZADA_BENCH_BARE_WINDOW", QStringLiteral("/bench_bare_window")),
-                     {QStringLiteral("Bare window"), QColor(background).name(),
-                      QStringLiteral("%1x%2").arg(size.width()).arg(size.height())});
-        Window shown = 0;
-        double mapped_ms = -1, painted_ms = -1;
-        while (clock.elapsed() < 30000 && !window.waitForFinished(0)) {
-            if (!shown && (shown = display().shown("Bare window"))) mapped_ms = clock.nsecsElapsed() / 1e6;
-            if (shown && display().painted(shown, background)) {
-                painted_ms = clock.nsecsElapsed() / 1e6;
-                break;
-            }
-            QThread::usleep(1000);
-        }
-        if (const qint64 pid = window.processId(); pid > 0) ::kill(static_cast<pid_t>(pid), SIGKILL);
-        window.waitForFinished(10000);
+        double mapped_ms = -1;
+        const double painted_ms = bareWindowStart(size, &mapped_ms);
         if (painted_ms < 0) {
             state.SkipWithError("the bare window was not painted within 30 s");
             return;
@@ -560,7 +626,7 @@ void BM_BareWindow(benchmark::State& state) {
         painted.push_back(painted_ms);
         mapped.push_back(mapped_ms);
     }
-    state.counters["program_ms"] = bench::median(painted);
+    countersOf(state, "program_", painted);
     state.counters["mapped_ms"] = bench::median(mapped);
     state.counters["width"] = size.width();
     state.counters["height"] = size.height();
@@ -698,13 +764,14 @@ void BM_FirstUse(benchmark::State& state, const QString& name) {
 inline void Register_start_and_first_use_benches(const std::vector<int>& sizes) {
     using namespace start_bench;
     for (int count : sizes) {
-        // The starts: a handful each (every one is a whole program start).
+        // The starts: nine each (every one is a whole program start; the
+        // engine's own time moves by tens of milliseconds between starts).
         benchmark::RegisterBenchmark("BM_ProgramStart", BM_ProgramStart)
             ->ArgsProduct({{count}, {0, 1}, {1, 0}})
             ->ArgNames({"items", "encrypted", "cold"})
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
-            ->Iterations(5);
+            ->Iterations(9);
         // After the program's starts, at the size its main window had.
         benchmark::RegisterBenchmark("BM_BareWindow", BM_BareWindow)
             ->Args({count})

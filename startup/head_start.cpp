@@ -17,6 +17,7 @@ struct State {
     std::thread worker;
     QString path;
     QString password;
+    bool with_program = false;              // begun with the program, not by an opening
     bool ended = false;                     // told to stop: its work is not wanted
     bool finished = false;                  // the worker has returned
     platform::Database* copying = nullptr;  // the holder while it writes the copy
@@ -129,6 +130,7 @@ void Begin_head_start(const QString& db_path, const QString& password, bool hand
     if (db_path.isEmpty() || s.worker.joinable() || !Unwritable_reason(db_path).isEmpty()) return;
     s.path = db_path;
     s.password = password;
+    s.with_program = !hand_over_open_error;
     s.ended = false;
     s.finished = false;
     s.place_read = false;
@@ -150,6 +152,13 @@ bool Head_start_begun_for(const QString& db_path, const QString& password) {
     if (s.path == db_path && s.password == password) return true;
     endWorker();
     return false;
+}
+
+bool Head_start_ready_for(const QString& db_path) {
+    State& s = state();
+    if (!s.worker.joinable() || !s.with_program || s.path != db_path) return false;
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.finished && s.done.holder != nullptr;
 }
 
 Head_start Take_head_start(const Window_preparation& prepare_window) {

@@ -40,6 +40,11 @@ void Begin_head_start(const QString& db_path, const QString& password, bool hand
 // start is ended first: its copy removed, its lock let go.
 bool Head_start_begun_for(const QString& db_path, const QString& password);
 
+// Whether the head start begun with the program for db_path has its copy
+// written, checked and ready for the opening: nothing of the compaction is
+// left to wait for.
+bool Head_start_ready_for(const QString& db_path);
+
 struct Head_start {
     // The exclusive connection holding the file's lock; null when the head
     // start stopped short of a written copy.

@@ -193,7 +193,7 @@ bool Any_window_holds_unsaved_text() {
 
 // ---- The form ----------------------------------------------------------------------
 
-f_ghost::f_ghost(MDIForm1* main_window) : QWidget(main_window) {
+f_ghost::f_ghost(MDIForm1* main_window, bool load_later) : QWidget(main_window) {
     setObjectName(QStringLiteral("f_ghost"));
     setFocusPolicy(Qt::StrongFocus);
     setGeometry(0, 0, 0, 0);
@@ -210,6 +210,10 @@ f_ghost::f_ghost(MDIForm1* main_window) : QWidget(main_window) {
     Fill_design_pictures(*this);
     buildMenu();
     connectCommands();
+    if (!load_later) Load();
+}
+
+void f_ghost::Load() {
     menuForm() = this;
     Form_Load();
 }

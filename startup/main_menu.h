@@ -38,7 +38,11 @@ class MDIForm1;
 class f_ghost : public QWidget {
     Q_OBJECT
 public:
-    explicit f_ghost(MDIForm1* main_window);
+    // Builds the form's parts (pictures, menus, commands), then loads it (it
+    // becomes the menu form and reads the preferences) unless load_later is
+    // set: Load does that then, once a database is open.
+    explicit f_ghost(MDIForm1* main_window, bool load_later = false);
+    void Load();
     ~f_ghost() override;
 
     // The one-second tick (interval 1000 ms; off after each load until a caller starts it).

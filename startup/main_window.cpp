@@ -53,6 +53,14 @@ QPointer<MDIForm1>& preparedWindow() {
     return w;
 }
 
+// The menu form built with the prepared main window, not loaded: the menus
+// and pictures are made while the opening waits; the preferences are read
+// when the main window is loaded.
+QPointer<f_ghost>& preparedMenu() {
+    static QPointer<f_ghost> f;
+    return f;
+}
+
 // The least height of a main window that shows a view below its toolbar.
 constexpr double kLeastMainWindowHeight = 2000;
 
@@ -455,6 +463,9 @@ void Prepare_main_window(const QHash<QString, QString>& remembered) {
     if (Main_window()) return;
     MDIForm1* w = preparedWindow().data();
     if (!w) preparedWindow() = w = new MDIForm1();
+    if (!preparedMenu() || preparedMenu()->parentWidget() != w) preparedMenu() = new f_ghost(w, true);
+    // The toolbar's pictures, drawn now rather than at the window's first paint.
+    Draw_toolbar_pictures_ahead();
     w->winId();  // its window on the display, not shown; its frame when the display tells it
     platform::setWindowTwips(w, placeFrom(remembered));
     platform::prepareFirstPicture(w);
@@ -479,6 +490,11 @@ f_ghost* Load_menu_form() {
     MDIForm1* w = Main_window();
     if (!w) w = Show_main_window();
     if (f_ghost* f = Menu_form()) return f;  // the toolbar build loaded it
+    if (f_ghost* f = preparedMenu(); f && f->parentWidget() == w) {
+        preparedMenu() = nullptr;
+        f->Load();
+        return f;
+    }
     return new f_ghost(w);
 }
 

@@ -111,8 +111,10 @@ MDIForm1* Show_main_window();
 // Builds the main window, not shown and not loaded, at the place the
 // remembered values give (by key in lower case, as read from the database
 // about to be opened), so that its window and picture on the display are in
-// place before the opening shows it; the next Show_main_window loads and
-// shows this one. Nothing when a main window is loaded.
+// place before the opening shows it; its menu form's menus and the toolbar's
+// pictures are made too, the preferences read only when it is loaded. The
+// next Show_main_window loads and shows this one. Nothing when a main window
+// is loaded.
 void Prepare_main_window(const QHash<QString, QString>& remembered);
 // Drops a prepared main window that no opening showed.
 void Drop_prepared_main_window();

@@ -205,9 +205,12 @@ Session_result openSession(Call& c) {
     if (GLB_please_wait_state == QLatin1String("Show cancel")) GLB_please_wait_state.clear();
     // The progress window is put on the screen and painted before the
     // compaction, which takes seconds on a large file (a repaint cannot draw
-    // a window the display has not mapped yet).
-    Load_please_wait();
-    platform::doEvents();
+    // a window the display has not mapped yet); none when the copy begun with
+    // the program is already written.
+    if (!Head_start_ready_for(db)) {
+        Load_please_wait();
+        platform::doEvents();
+    }
 
     GLB_compaction_failed = false;
     // Every road from here writes: the journal, the compacted copy, the
@@ -724,7 +727,11 @@ Opening_result Open_database_and_main_window(bool use_command_line) {
                 }
                 trace(QStringLiteral("start_or_restart calling password dialog"));
                 {
-                    const Password_answer answer = Ask_database_password();
+                    // The compaction begins with the password's Enter.
+                    const Password_answer answer = Ask_database_password({}, [] {
+                        if (!Head_start_begun_for(GLB_db_path, GLB_password))
+                            Begin_head_start(GLB_db_path, GLB_password, true);
+                    });
                     trace(QStringLiteral("password dialog ended"));
                     if (answer == Password_answer::Cancelled) {
                         Set_hourglass(false);

@@ -134,7 +134,10 @@ void f_password::t_password_Change() {
 
 void f_password::finish(Password_answer answer) {
     GLB_password_answer = answer;
-    if (answer == Password_answer::Entered) GLB_password = trimBlanks(t_password->text());
+    if (answer == Password_answer::Entered) {
+        GLB_password = trimBlanks(t_password->text());
+        if (entered_) entered_();
+    }
     leaving_ = true;
     if (answer == Password_answer::Cancelled) reject();
     else accept();
@@ -180,9 +183,11 @@ void f_password::closeEvent(QCloseEvent* event) {
     });
 }
 
-Password_answer Ask_database_password(const std::function<void(f_password&)>& prepare) {
+Password_answer Ask_database_password(const std::function<void(f_password&)>& prepare,
+                                      const std::function<void()>& entered) {
     GLB_password_answer = Password_answer::Cancelled;
     f_password w;
+    w.entered_ = entered;
     if (prepare) prepare(w);
     w.exec();
     return GLB_password_answer;

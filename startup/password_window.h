@@ -56,6 +56,9 @@ private:
     void t_password_Change();
     void finish(Password_answer answer);
     bool leaving_ = false;
+    std::function<void()> entered_;
+    friend Password_answer Ask_database_password(const std::function<void(f_password&)>&,
+                                                 const std::function<void()>&);
 };
 
 // The first 70 characters of a database path, with "..." when it is longer.
@@ -63,5 +66,8 @@ QString Password_window_database_text(const QString& db_path);
 
 // Loads the password window, lets the caller adjust it (caption, b_change_db),
 // shows it modally and returns how it was left. On Entered, GLB_password holds
-// the typed password with the blanks around it removed.
-Password_answer Ask_database_password(const std::function<void(f_password&)>& prepare = {});
+// the typed password with the blanks around it removed; entered (when given)
+// is called then, as the window goes, so that the work the password opens
+// begins before the window has left the screen.
+Password_answer Ask_database_password(const std::function<void(f_password&)>& prepare = {},
+                                      const std::function<void()>& entered = {});

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QHash>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPointer>
@@ -42,6 +43,13 @@ QPixmap picture(const QString& name, int size) {
     return pm;
 }
 
+// Design pictures drawn ahead, by name and size (Draw_toolbar_pictures_ahead).
+QHash<QString, QPixmap>& drawnAhead() {
+    static QHash<QString, QPixmap> drawn;
+    return drawn;
+}
+QString drawnKey(const QString& name, int size) { return name + QLatin1Char('@') + QString::number(size); }
+
 // A design picture drawn at its first use: the menu form holds some eighty
 // of them, small and large, and a session shows few besides the toolbar's.
 class DesignPictureEngine : public QIconEngine {
@@ -69,7 +77,10 @@ public:
 
 private:
     const QIcon& drawn() {
-        if (drawn_.isNull()) drawn_ = QIcon(picture(name_, size_));
+        if (drawn_.isNull()) {
+            const QPixmap ahead = drawnAhead().value(drawnKey(name_, size_));
+            drawn_ = QIcon(ahead.isNull() ? picture(name_, size_) : ahead);
+        }
         return drawn_;
     }
     QString name_;
@@ -270,6 +281,17 @@ void Build_toolbar() {
     } catch (const std::exception& e) {
         Show_error(e);
     }
+}
+
+void Draw_toolbar_pictures_ahead() {
+    auto draw = [](const QString& name) {
+        const QString key = drawnKey(name, 16);
+        if (!drawnAhead().contains(key)) drawnAhead().insert(key, picture(name, 16));
+    };
+    draw(slotFile("collection_", 0));  // the spare slots' default
+    for (int k = 1; k <= kCollectionSlots; ++k)
+        if (isCollectionPictureSlot(k)) draw(slotFile("collection_", k));
+    for (const ToolButton& t : kTools) draw(toolFile(t.image));
 }
 
 QStringList Toolbar_button_keys() {

@@ -32,5 +32,8 @@ QIcon Design_picture(int element);
 QIcon Form_icon(int slot);
 // The program's own icon.
 QIcon Program_icon();
+// Draws the small pictures the toolbar's buttons may show, which its design
+// pictures then take instead of drawing them at their first paint.
+void Draw_toolbar_pictures_ahead();
 // Fills the design-time elements of the menu form's picture array.
 void Fill_design_pictures(f_ghost& form);
