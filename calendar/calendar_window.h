@@ -28,6 +28,7 @@
 #include "platform/db.h"
 #include "platform/forms.h"
 #include "store/calendar_rows.h"
+#include "store/session.h"
 #include "store/shown_date.h"
 #include "store/view_protocol.h"
 
@@ -355,7 +356,7 @@ private:
     // database they were read under: a layout, a click on the strip or a
     // month paged to while nothing was written reads no row again.
     std::vector<CalendarBusyRow> busy_rows_;
-    CalendarDataMark busy_rows_mark_;
+    ItemStoreStamp busy_rows_mark_;
     int VL_list_line_height = 242;
     bool VL_full_layout = true;
     QString VL_lookup_target;

@@ -4,7 +4,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QScopedValueRollback>
 
@@ -22,6 +21,7 @@
 #include "store/session.h"
 #include "store/item_rows.h"
 #include "store/map_names.h"
+#include "store/numbers.h"
 #include "store/random_views.h"
 #include "store/refresh.h"
 #include "store/utilities.h"
@@ -286,17 +286,13 @@ void f_calendar::m_recurrnce_n_days_Click() {
             answer = Input_box(QStringLiteral("Number of days?"), QStringLiteral("setting item recurrence"),
                                QStringLiteral("1"));
         }
-        // A number written with the decimal comma of the user's numbers is
-        // stored with the point of the code, which every machine reads.
-        QString number = answer.trimmed();
-        const QString point = QLocale().decimalPoint();
-        if (point != QLatin1String(".") && !number.contains(QLatin1Char('.'))) number.replace(point, QStringLiteral("."));
-        bool ok = false;
-        const double n = number.toDouble(&ok);
-        if (ok) {
+        // A number written with a decimal comma ("2,5") is stored with the
+        // point, which every machine reads.
+        double n = 0;
+        if (Number_from_text(answer, n)) {
             if (n >= 1) {
                 // Checked again there: the item may have expired while asked about.
-                Set_item_recurrence(item_nr, QStringLiteral("+") + number);
+                Set_item_recurrence(item_nr, QStringLiteral("+") + QString::number(n, 'g', 15));
                 return;
             }
             continue;

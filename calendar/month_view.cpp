@@ -109,7 +109,7 @@ void f_calendar::Mark_busy_days() {
     monthview->clearBold();
     // Every dated row is read again only when the file may have changed: the
     // opening lays the window out and builds its views, each marking the days.
-    const CalendarDataMark mark = Calendar_data_mark();
+    const ItemStoreStamp mark = Read_item_store_stamp();
     if (mark != busy_rows_mark_) {
         busy_rows_mark_ = {};  // nothing kept if the read fails
         busy_rows_ = Calendar_busy_rows();

@@ -121,10 +121,8 @@ QString Print_calendar_text(const QDate& first, const QDate& last, const QDateTi
 }
 
 QString Print_calendar_range(const QDate& first, const QDate& last) {
-    // A day whose clocks go forward at midnight starts at 01:00.
-    const QDateTime from = Local_date_time(first, QTime(0, 0)), to = Local_date_time(last.addDays(1), QTime(0, 0));
-    const QString text = Print_calendar_text(first, last, platform::now(), Calendar_print_expiry_rows(from, to),
-                                             Calendar_print_reminder_rows(from, to));
+    const QString text = Print_calendar_text(first, last, platform::now(), Calendar_print_expiry_rows(first, last),
+                                             Calendar_print_reminder_rows(first, last));
     const QString path = Write_export_file(text);
     Open_path_or_search(path);
     return path;

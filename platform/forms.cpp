@@ -88,7 +88,7 @@ public:
         if (static_cast<QWidget*>(parent())->isVisible()) watch();
     }
     bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::Show && o == parent()) watch();
+        if (e->type() == QEvent::Show && o == parent()) guarded([&] { watch(); });
         return false;
     }
 

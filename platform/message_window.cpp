@@ -169,16 +169,20 @@ void MessageWindow::changeEvent(QEvent* e) {
 }
 
 void MessageWindow::keyPressEvent(QKeyEvent* e) {
-    if (buttonsOnly_ && e->matches(QKeySequence::Cancel)) return;
-    QMessageBox::keyPressEvent(e);
+    guarded([&] {
+        if (buttonsOnly_ && e->matches(QKeySequence::Cancel)) return;
+        QMessageBox::keyPressEvent(e);
+    });
 }
 
 void MessageWindow::closeEvent(QCloseEvent* e) {
-    if (buttonsOnly_) {
-        e->ignore();
-        return;
-    }
-    QMessageBox::closeEvent(e);
+    guarded([&] {
+        if (buttonsOnly_) {
+            e->ignore();
+            return;
+        }
+        QMessageBox::closeEvent(e);
+    });
 }
 
 void MessageWindow::fitScreen() {

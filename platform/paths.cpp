@@ -192,8 +192,10 @@ QString setUpProgramFolder() {
         failed(QStringLiteral("The database folder"), data, err);
         return done({});
     }
+    bool made = false;
     try {
         Database::createItemStore(starter);
+        made = true;
         // A first look a user expects: the toolbar shown on a calm background.
         auto db = Database::open(starter);
         Transaction t(*db);
@@ -202,7 +204,8 @@ QString setUpProgramFolder() {
                     {QString::number(96 + 256 * 112 + 65536 * 136)});
         t.commit();
     } catch (const Error& e) {
-        QFile::remove(starter);  // never half made
+        // Never half made; a file another program made meanwhile is its own.
+        if (made) QFile::remove(starter);
         problems << QStringLiteral("The database '%1' cannot be created: %2").arg(starter, e.description());
         return done({});
     }

@@ -59,6 +59,16 @@ namespace {
 constexpr int kBackupAgeSeconds = 12 * 3600;
 constexpr int kCleanUpDays = 30;
 
+// The progress window for a slow step met only now (a backup copied whole on
+// a file system without hard links, indexes built for a file of an older
+// version), when the start did not put it up because the copy begun with the
+// program was already written.
+void Please_wait_for_slow_step() {
+    if (Please_wait_window()) return;
+    Load_please_wait();
+    platform::doEvents();
+}
+
 // The working state of one opening.
 struct Call {
     bool use_command_line = false;
@@ -349,11 +359,12 @@ Session_result openSession(Call& c) {
         Check_database_shape(*GLB_db);
         QElapsedTimer backup;
         backup.start();
+        Please_wait_for_slow_step();
         Back_up_database_file(db, GLB_password);
         GLB_opening_timings.backup = elapsedMs(backup);
     } else {
         Ensure_date_ref_field();
-        Ensure_item_indexes(*GLB_db);
+        Ensure_item_indexes(*GLB_db, Please_wait_for_slow_step);
     }
     GLB_opening_timings.session = elapsedMs(phase);
     trace(QStringLiteral("start_or_restart backups done"));
@@ -557,8 +568,10 @@ void Compact_database_file(platform::Database& holder, const QString& db_path, b
             // it, given before the compacted copy takes the first one. A file
             // system without hard links gets a copy through the engine.
             kept = Working_file_name(db_path);
-            if (::link(QFile::encodeName(db_path).constData(), QFile::encodeName(kept).constData()) != 0)
+            if (::link(QFile::encodeName(db_path).constData(), QFile::encodeName(kept).constData()) != 0) {
+                Please_wait_for_slow_step();
                 holder.writeCopy(kept);
+            }
             Rotate_backups(db_path);
             renameOver(kept, old1);
             kept.clear();

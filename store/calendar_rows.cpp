@@ -1,7 +1,6 @@
 #include "store/calendar_rows.h"
 
 #include <QVariantList>
-#include <sqlite3.h>
 #include <algorithm>
 #include <functional>
 #include <iterator>
@@ -448,12 +447,6 @@ std::vector<CalendarBusyRow> Calendar_busy_rows() {
     return rows;
 }
 
-CalendarDataMark Calendar_data_mark() {
-    platform::Database& db = store_detail::Session_db();
-    return {db.handle(), GLB_session_closings, db.scalar(QStringLiteral("pragma data_version")).toLongLong(),
-            static_cast<qint64>(sqlite3_total_changes(db.handle()))};
-}
-
 std::vector<QDate> Calendar_expiry_days_from(const QDate& day, int limit) {
     return expiryDays(
         QStringLiteral("select date_expiry from repos where date_expiry>=? order by date_expiry asc"), midnight(day),
@@ -711,15 +704,15 @@ std::vector<CalendarPrintRow> printRows(const QString& sql, const QVariantList& 
 }
 }  // namespace
 
-std::vector<CalendarPrintRow> Calendar_print_expiry_rows(const QDateTime& from, const QDateTime& to) {
+std::vector<CalendarPrintRow> Calendar_print_expiry_rows(const QDate& first, const QDate& last) {
     return printRows(QStringLiteral("select cat, item_title, item_content, date_expiry, date_remind from repos "
                                     "where date_expiry>=? and date_expiry<? order by date_expiry"),
-                     {stored(from), stored(to)});
+                     {midnight(first), midnight(last.addDays(1))});
 }
 
-std::vector<CalendarPrintRow> Calendar_print_reminder_rows(const QDateTime& from, const QDateTime& to) {
+std::vector<CalendarPrintRow> Calendar_print_reminder_rows(const QDate& first, const QDate& last) {
     return printRows(QStringLiteral("select cat, item_title, item_content, date_expiry, date_remind from repos "
                                     "where date_remind>=? and date_remind<? "
                                     "and (date_expiry is null or date_remind<>date_expiry) order by date_remind"),
-                     {stored(from), stored(to)});
+                     {midnight(first), midnight(last.addDays(1))});
 }

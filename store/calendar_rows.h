@@ -132,18 +132,6 @@ struct CalendarBusyRow {
 };
 std::vector<CalendarBusyRow> Calendar_busy_rows();
 
-// A mark of what the session database holds: it changes whenever a row may
-// have changed since it was taken (a write on the session's connection, a
-// commit by another connection or program, another connection altogether).
-// Rows read under an equal mark are still the file's rows.
-struct CalendarDataMark {
-    const void* connection = nullptr;
-    quint64 closings = 0;
-    qint64 version = -1, changes = -1;
-    bool operator==(const CalendarDataMark&) const = default;
-};
-CalendarDataMark Calendar_data_mark();
-
 // Expiry days from the day on (ascending), or before the day (descending),
 // in order, repeated days once. At most limit days (0: all).
 std::vector<QDate> Calendar_expiry_days_from(const QDate& day, int limit = 0);
@@ -245,10 +233,11 @@ int Calendar_place_dragged_item(qint64 dragged, qint64 target, bool before, cons
 // ---- Print ----------------------------------------------------------------------------
 
 // The rows of the print report: items whose expiry, or whose reminder (other
-// than the expiry), falls in [from, to).
+// than the expiry), falls from the first day's start to the last day's end,
+// the days bounded as the day lists bound them.
 struct CalendarPrintRow {
     QString cat, title, content;
     QDateTime expiry, remind;
 };
-std::vector<CalendarPrintRow> Calendar_print_expiry_rows(const QDateTime& from, const QDateTime& to);
-std::vector<CalendarPrintRow> Calendar_print_reminder_rows(const QDateTime& from, const QDateTime& to);
+std::vector<CalendarPrintRow> Calendar_print_expiry_rows(const QDate& first, const QDate& last);
+std::vector<CalendarPrintRow> Calendar_print_reminder_rows(const QDate& first, const QDate& last);

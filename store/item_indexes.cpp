@@ -38,12 +38,15 @@ constexpr ItemIndex kItemIndexes[] = {
 
 }  // namespace
 
-void Ensure_item_indexes(platform::Database& db) {
+void Ensure_item_indexes(platform::Database& db, const std::function<void()>& before_building) {
+    bool building = false;
     for (const ItemIndex& index : kItemIndexes) {
         const QVariant present =
             db.scalar(QStringLiteral("select 1 from sqlite_master where type='index' and name=?"),
                       {QString::fromLatin1(index.name)});
         if (!present.isNull()) continue;
+        if (!building && before_building) before_building();
+        building = true;
         platform::Transaction t(db);
         db.execute(QString::fromLatin1(index.statement));
         t.commit();

@@ -1,7 +1,5 @@
 #include "store/random_item_rows.h"
 
-#include <sqlite3.h>
-
 #include "platform/db.h"
 #include "platform/db_rows.h"
 #include "store/item_rows.h"
@@ -38,14 +36,3 @@ std::optional<QString> Read_random_item_content(const QString& collection, const
     return rs->text(QStringLiteral("item_content"));
 }
 
-ItemStoreStamp Read_item_store_stamp() {
-    platform::Database& db = Session_db();
-    ItemStoreStamp stamp;
-    sqlite3* h = db.handle();
-    if (!h) return stamp;
-    stamp.connection = h;
-    stamp.own_changes = sqlite3_total_changes(h);
-    const QVariant v = db.scalar(QStringLiteral("PRAGMA data_version"));
-    stamp.data_version = v.isNull() ? -1 : v.toLongLong();
-    return stamp;
-}

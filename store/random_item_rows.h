@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "store/session.h"
 #include "store/storm_rows.h"
 
 // One row of a selection: its item number and whether it is the heading row
@@ -22,17 +23,6 @@ struct RandomSelectionRow {
 // its rows in the order the database gives them. Engine errors pass to the
 // caller.
 std::vector<RandomSelectionRow> Read_random_item_selection(const QString& sql);
-
-// What the item store has been through: it changes whenever the session's
-// connection writes or another connection commits to the file. A window that
-// keeps a selection's rows reads them again when it differs.
-struct ItemStoreStamp {
-    const void* connection = nullptr;
-    int own_changes = -1;
-    qint64 data_version = -1;
-    bool operator==(const ItemStoreStamp&) const = default;
-};
-ItemStoreStamp Read_item_store_stamp();
 
 // An item a random item window shows, read by its number with
 // Read_storm_item (store/storm_rows.h).

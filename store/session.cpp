@@ -1,9 +1,12 @@
 #include "store/session.h"
 
+#include <sqlite3.h>
+
 #include "platform/module_state.h"
 
 #include "platform/dialogs.h"
 #include "platform/services.h"
+#include "store/text_rules.h"
 
 namespace {
 // The user was told in this run that the settings cannot be saved.
@@ -188,4 +191,18 @@ QHash<QString, QString> General_params_of(platform::Database& db, const QStringL
         if (!values.contains(key)) values.insert(key, rs->text(QStringLiteral("value")));
     }
     return values;
+}
+
+ItemStoreStamp Read_item_store_stamp() {
+    platform::Database& db = store_detail::Session_db();
+    ItemStoreStamp stamp;
+    sqlite3* h = db.handle();
+    if (!h) return stamp;
+    stamp.connection = h;
+    stamp.closings = GLB_session_closings;
+    stamp.own_changes = sqlite3_total_changes(h);
+    const QVariant v = db.scalar(QStringLiteral("PRAGMA data_version"));
+    stamp.data_version = v.isNull() ? -1 : v.toLongLong();
+    stamp.settled = sqlite3_get_autocommit(h) != 0;
+    return stamp;
 }

@@ -25,6 +25,25 @@ inline QString GLB_password;
 // program answer between its steps tells by it that its connection is gone.
 inline quint64 GLB_session_closings = 0;
 
+// What the item store has been through: it changes whenever the session's
+// connection writes, another connection or program commits to the file, or
+// the session's connection is closed or replaced. A window that keeps rows
+// it read reads them again when it differs. Rows read inside a transaction
+// are never kept so: the transaction may still be undone (an import that
+// fails), and a stamp taken then equals no other.
+struct ItemStoreStamp {
+    const void* connection = nullptr;
+    quint64 closings = 0;
+    int own_changes = -1;
+    qint64 data_version = -1;
+    bool settled = false;  // taken on an open connection outside a transaction
+    bool operator==(const ItemStoreStamp& o) const {
+        return settled && o.settled && connection == o.connection && closings == o.closings &&
+               own_changes == o.own_changes && data_version == o.data_version;
+    }
+};
+ItemStoreStamp Read_item_store_stamp();
+
 namespace session_module {
 void reset();  // closes the session and clears the variables
 }

@@ -138,6 +138,9 @@ TEST_F(ZoneTest, APrintedRangeBesideADayThatStartsAtOneHoldsItsOwnItems) {
         {.collection = "Agenda", .cat = "Work", .title = "thursday", .dateExpiry = "2026-09-04 20:00:00"},
         {.collection = "Agenda", .cat = "Work", .title = "saturday", .dateExpiry = "2026-09-05 20:00:00"},
         {.collection = "Agenda", .cat = "Work", .title = "sunday", .dateExpiry = "2026-09-06 11:00:00"},
+        // A time the clocks skip, as an import from another zone stores it:
+        // printed on the day the day lists show it.
+        {.collection = "Agenda", .cat = "Work", .title = "skipped hour", .dateExpiry = "2026-09-06 00:30:00"},
     });
     f_calendar* w = Open();
     ASSERT_NE(w, nullptr);
@@ -155,12 +158,13 @@ TEST_F(ZoneTest, APrintedRangeBesideADayThatStartsAtOneHoldsItsOwnItems) {
         QStringList lines = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"));
         lines.removeAll(QString());
         const QString date = QStringLiteral("%1/09/26").arg(day, 2, 10, QLatin1Char('0'));
-        ASSERT_EQ(lines.size(), 2);
+        ASSERT_EQ(lines.size(), day == 5 ? 2 : 3);
+        EXPECT_EQ(lines.join('\n').contains(QStringLiteral("skipped hour")), day == 6);
         EXPECT_TRUE(lines[0].endsWith(QStringLiteral(" - Calendar from ") + date + QStringLiteral(" to ") + date))
             << lines[0].toStdString();
-        EXPECT_TRUE(lines[1].endsWith(day == 5 ? QStringLiteral(" 20:00 (E) Work: saturday")
+        EXPECT_TRUE(lines.back().endsWith(day == 5 ? QStringLiteral(" 20:00 (E) Work: saturday")
                                                : QStringLiteral(" 11:00 (E) Work: sunday")))
-            << lines[1].toStdString();
+            << lines.back().toStdString();
         QTest::keyClick(p, Qt::Key_Escape);
         QTRY_COMPARE(Single_view(ViewKind::PrintCalendar), nullptr);
     }

@@ -676,7 +676,8 @@ TEST_F(CalendarTest, AnotherMonthOrYearMarksItsBusyDays) {
 
 // The busy days follow every write while the calendar stays open, though
 // they are read once for an opening: an item of another program, one saved
-// through the session, one deleted; a resize shows them as they stand.
+// through the session, one deleted, one undone; a resize shows them as they
+// stand.
 TEST_F(CalendarTest, BusyDaysFollowWritesWhileTheWindowStaysOpen) {
     Open_store(Rows());
     f_calendar* w = Open();
@@ -697,6 +698,15 @@ TEST_F(CalendarTest, BusyDaysFollowWritesWhileTheWindowStaysOpen) {
     EXPECT_FALSE(w->monthview->isBold(At(9).date()));
     EXPECT_TRUE(w->monthview->isBold(At(12).date()));
     EXPECT_EQ(w->Lab_histo[6]->text(), QString());
+    // Days shown during a write that is then undone (an import that fails
+    // while the calendar refreshes) are not kept after it.
+    GLB_db->beginTrans();
+    GLB_db->execute(insert, {QStringLiteral("undone"), platform::dateTimeToStored(At(14, 10, 0))});
+    QTest::mouseClick(w->Lab_day[2], Qt::LeftButton);
+    EXPECT_TRUE(w->monthview->isBold(At(14).date()));
+    GLB_db->rollbackTrans();
+    QTest::mouseClick(w->Lab_day[3], Qt::LeftButton);
+    EXPECT_FALSE(w->monthview->isBold(At(14).date()));
 }
 
 // A calendar left open over midnight: the minute refresh that comes after

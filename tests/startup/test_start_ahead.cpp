@@ -12,6 +12,7 @@
 
 #include "platform/db.h"
 #include "startup/head_start.h"
+#include "store/item_indexes.h"
 #include "startup/hooks.h"
 #include "startup/main_menu.h"
 #include "startup/main_window.h"
@@ -62,8 +63,12 @@ protected:
         End_head_start();
         Close_session();
     }
-    QString store(const QString& name, const QString& password = {}) {
-        return world.makeItemStore(name, {{.collection = "Agenda", .cat = "Work", .title = "one"}}, password);
+    // A file of this version has every index; one of an older version lacks
+    // those added since, which its first opening builds.
+    QString store(const QString& name, const QString& password = {}, bool older_version = false) {
+        const QString path = world.makeItemStore(name, {{.collection = "Agenda", .cat = "Work", .title = "one"}}, password);
+        if (!older_version) Ensure_item_indexes(*platform::Database::open(path, password));
+        return path;
     }
     World world;
 };
@@ -72,13 +77,16 @@ TEST_F(StartAhead, TheProgressWindowShowsOnlyWhileThereIsACopyToWaitFor) {
     struct Case {
         const char* name;
         bool begun_with_program;
+        bool older_version;  // its indexes are built after the copy
         bool shown;
     };
-    for (const Case& c : {Case{"no copy begun", false, true}, Case{"copy written with the program", true, false}}) {
+    for (const Case& c : {Case{"no copy begun", false, false, true}, Case{"copy written with the program", true, false, false},
+                          Case{"copy written with the program, file of an older version", true, true, true}}) {
         SCOPED_TRACE(c.name);
         Close_session();
         main_window_module::reset();
-        const QString db = store(QStringLiteral("ahead %1.zuk").arg(c.begun_with_program));
+        const QString db = store(QStringLiteral("ahead %1%2.zuk").arg(c.begun_with_program).arg(c.older_version), {},
+                                 c.older_version);
         if (c.begun_with_program) {
             Begin_head_start(db, {}, false);
             ASSERT_TRUE(QTest::qWaitFor([&] { return Head_start_ready_for(db); }, 10000));
@@ -98,7 +106,7 @@ TEST_F(StartAhead, ThePasswordsEnterBeginsTheCopyOfTheProtectedFile) {
     const QString db = store(QStringLiteral("secret.zuk"), QStringLiteral("right one"));
     Scrivi_parametro_in_registro(QStringLiteral("last_db_file"), db);
     world.dialogs->answerMessage(platform::Answer::Ok);
-    bool begun_at_wrong = true, begun_at_right = false;
+    bool begun_at_wrong = false, begun_at_right = false;
     PasswordScript script;
     script
         .then([&](f_password& w) {
