@@ -41,6 +41,7 @@
 #include "tests/startup/password_script.h"
 #include "tests/support/waits.h"
 #include "tests/support/world.h"
+#include "tests/startup/opening_support.h"
 
 using testsupport::ItemRow;
 using testsupport::PasswordScript;
@@ -192,24 +193,10 @@ TEST_F(Opening, RenamedDatabaseIsTakenFromThePendingPathAndRemembered) {
 
 // ---- The password ------------------------------------------------------------
 
-// Counts the progress window's appearances on the screen.
-class ProgressShows : public QObject {
-public:
-    ProgressShows() { qApp->installEventFilter(this); }
-    ~ProgressShows() override { qApp->removeEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::Show && o->objectName() == QLatin1String("f_please_wait")) ++count;
-        return false;
-    }
-};
-
 TEST_F(Opening, ProtectedDatabaseIsTriedSilentlyThenAsksForThePassword) {
     const QString db = store(QStringLiteral("secret.zuk"), {}, QStringLiteral("Open Sesame 12345"));
     Scrivi_parametro_in_registro(QStringLiteral("last_db_file"), db);
-    ProgressShows progress;
+    testsupport::ProgressShows progress;
     int shown_before_asked = -1;
     PasswordScript script;
     script.then([&](f_password& w) {

@@ -42,6 +42,7 @@
 #include "tests/startup/password_script.h"
 #include "tests/support/child_as_nobody.h"
 #include "tests/support/world.h"
+#include "tests/startup/opening_support.h"
 
 using testsupport::ItemRow;
 using testsupport::PasswordScript;
@@ -100,23 +101,11 @@ void say(const char* text) {
 }
 
 
-void quietHooks() {
-    StartupHooks h;
-    h.check_expired_items = [](bool&) {};
-    h.clean_up_database = [] {};
-    h.new_map_session = [] {};
-    h.open_topic = [](const QString&) {};
-    h.open_start_maps = [](bool) {};
-    startup_hooks::install(h);
-    for (CommandId id : {CommandId::OpenAllStickyNotes, CommandId::Tips, CommandId::UserManual})
-        Install_command(id, [] {});
-}
-
 class OpeningFaults : public ::testing::Test {
 protected:
     void SetUp() override {
         GLB_product_short_name = QStringLiteral("Bruvo");
-        quietHooks();
+        testsupport::Install_quiet_start_hooks();
         QDir().mkpath(folder());
     }
     void TearDown() override { Close_session(); }
@@ -253,7 +242,7 @@ TEST(UnwritableChild, Run) {
     const QString db = qEnvironmentVariable("ZEDOZADA_UNWRITABLE_DB");
     if (db.isEmpty()) GTEST_SKIP() << "run by OpeningFaults.AFileOrFolderThatCannotBeWrittenIsNotOfferedARoadThatFails";
     World world;
-    quietHooks();
+    testsupport::Install_quiet_start_hooks();
     world.dialogs->answerMessage(platform::Answer::Ok);
     world.dialogs->answerOpenFile(QString());
     Glb_comando = db;
@@ -570,7 +559,7 @@ TEST(OpeningKillChild, Run) {
     const QString db = qEnvironmentVariable("ZEDOZADA_FAULT_DB");
     const QString password = qEnvironmentVariable("ZEDOZADA_FAULT_PASSWORD");
     World world;
-    quietHooks();
+    testsupport::Install_quiet_start_hooks();
     for (int i = 0; i < 4; ++i) world.dialogs->answerMessage(platform::Answer::Ok);
     if (work == QLatin1String("open")) {
         GLB_password = password;

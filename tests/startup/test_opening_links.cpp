@@ -15,30 +15,15 @@
 #include "store/session.h"
 #include "store/utilities.h"
 #include "tests/support/world.h"
+#include "tests/startup/opening_support.h"
 
 using testsupport::ItemRow;
 using testsupport::World;
 
-namespace {
-
-void quietHooks() {
-    StartupHooks h;
-    h.check_expired_items = [](bool&) {};
-    h.clean_up_database = [] {};
-    h.new_map_session = [] {};
-    h.open_topic = [](const QString&) {};
-    h.open_start_maps = [](bool) {};
-    startup_hooks::install(h);
-    for (CommandId id : {CommandId::OpenAllStickyNotes, CommandId::Tips, CommandId::UserManual})
-        Install_command(id, [] {});
-}
-
-}  // namespace
-
 TEST(OpeningLinks, ALinkedDatabaseIsCompactedAndWrittenWhereTheLinkPoints) {
     World world;
     GLB_product_short_name = QStringLiteral("Bruvo");
-    quietHooks();
+    testsupport::Install_quiet_start_hooks();
     QDir().mkpath(world.path("kept"));
     QDir().mkpath(world.path("data"));
     std::vector<ItemRow> rows;

@@ -24,40 +24,18 @@
 #include "store/utilities.h"
 #include "tests/startup/password_script.h"
 #include "tests/support/world.h"
+#include "tests/startup/opening_support.h"
 
 using testsupport::PasswordScript;
 using testsupport::World;
 
 namespace {
 
-// Counts the progress window's appearances on the screen.
-class ProgressShows : public QObject {
-public:
-    ProgressShows() { qApp->installEventFilter(this); }
-    ~ProgressShows() override { qApp->removeEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::Show && o->objectName() == QLatin1String("f_please_wait")) ++count;
-        return false;
-    }
-};
-
 class StartAhead : public ::testing::Test {
 protected:
     void SetUp() override {
         GLB_product_short_name = QStringLiteral("Bruvo");
-        StartupHooks h;
-        h.check_expired_items = [](bool&) {};
-        h.clean_up_database = [] {};
-        h.new_map_session = [] {};
-        h.open_topic = [](const QString&) {};
-        h.open_start_maps = [](bool) {};
-        startup_hooks::install(h);
-        Install_command(CommandId::OpenAllStickyNotes, [] {});
-        Install_command(CommandId::Tips, [] {});
-        Install_command(CommandId::UserManual, [] {});
+        testsupport::Install_quiet_start_hooks();
     }
     void TearDown() override {
         End_head_start();
@@ -92,7 +70,7 @@ TEST_F(StartAhead, TheProgressWindowShowsOnlyWhileThereIsACopyToWaitFor) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return Head_start_ready_for(db); }, 10000));
         }
         Glb_comando = db;
-        ProgressShows progress;
+        testsupport::ProgressShows progress;
         ASSERT_EQ(Open_database_and_main_window(true), Opening_result::Opened);
         EXPECT_EQ(progress.count > 0, c.shown);
         ASSERT_NE(Main_window(), nullptr);
