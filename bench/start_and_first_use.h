@@ -664,7 +664,8 @@ bench::FirstUse stickyNotes(bool warm) {
 const char* const kFilters[] = {"ka", "lo and mi", "(sto or va) and de", "tri", "mar"};
 
 // The title search of the all-collections table, each result checked
-// against the engine's here (the same statement on a new connection).
+// against the engine's here (the same statement on a new connection, timed
+// apart from the program's search).
 bench::FirstUse search(bool warm) {
     std::vector<double> engine;
     QString error;
@@ -679,7 +680,11 @@ bench::FirstUse search(bool warm) {
         if (!warm || i > 0) engine.push_back(engine_ms);
         if (rows != n || n == 0) error = QStringLiteral("the search found %1 items, the engine %2").arg(n).arg(rows);
     });
-    bench::FirstUse r{bench::median(ms), QStringLiteral("found"), error};
+    // Each use checked its rows with the engine inside its timing: the
+    // engine's time is taken off the program's.
+    std::vector<double> program = ms;
+    for (size_t k = 0; k < program.size() && k < engine.size(); ++k) program[k] -= engine[k];
+    bench::FirstUse r{bench::median(program), QStringLiteral("found"), error};
     r.engine_ms = bench::median(engine);
     return r;
 }
