@@ -175,22 +175,34 @@ void engineBusyDays(sqlite3* db) {
 struct EngineCalendar {
     double ms = 0;
     qint64 today = 0, expired = 0;
+    qint64 expired_at_launch = 0;  // when the program of the case was launched
 };
+// The items of the expired list at the moment stored_now.
+qint64 engineExpired(sqlite3* db, const QString& stored_now) {
+    const QString& n = stored_now;
+    return bench::engineRows(db, "select item_nr, date_expiry from repos where date_expiry<=? order by date_expiry", {n}) +
+           bench::engineRows(db,
+                             "select item_nr from repos where date_remind<=? and item_nr not in "
+                             "(select item_nr from repos where date_expiry<=?)",
+                             {n, n});
+}
 EngineCalendar engineCalendar(bool protectedFile) {
     EngineCalendar e;
     const QString n = stored(QDateTime::currentDateTime());
     e.ms = engineTimed(protectedFile, [&](sqlite3* db) {
         engineBusyDays(db);
         e.today = engineDay(db, QDate::currentDate());
-        e.expired = bench::engineRows(db, "select item_nr, date_expiry from repos where date_expiry<=? order by date_expiry", {n});
-        e.expired += bench::engineRows(db,
-                                       "select item_nr from repos where date_remind<=? and item_nr not in "
-                                       "(select item_nr from repos where date_expiry<=?)",
-                                       {n, n});
+        e.expired = engineExpired(db, n);
         bench::engineRows(db,
                           "select item_nr, item_title, item_content, mark, item_id, date_expiry, date_remind from "
                           "repos where date_expiry<=? order by date_expiry,mark,seq asc,item_nr limit 100",
                           {n});
+    });
+    // Items fall due while the case runs (some every few seconds at a
+    // million items): the program's list may hold any count from the
+    // launch's to the engine's.
+    engineTimed(protectedFile, [&](sqlite3* db) {
+        e.expired_at_launch = engineExpired(db, stored(bench::Case_launched_at()));
     });
     return e;
 }
@@ -207,7 +219,10 @@ void runCase(benchmark::State& state, const QString& name,
 void BM_OpenCalendar(benchmark::State& state) {
     runCase(state, QStringLiteral("open_calendar"), [](bool p) {
         const EngineCalendar e = engineCalendar(p);
-        return std::pair{e.ms, QStringLiteral("expired=%1 today=%2").arg(e.expired).arg(e.today)};
+        QStringList right;
+        for (qint64 k = std::min(e.expired_at_launch, e.expired); k <= e.expired; ++k)
+            right << QStringLiteral("expired=%1 today=%2").arg(k).arg(e.today);
+        return std::pair{e.ms, right.join(QLatin1Char('|'))};
     });
 }
 BENCHMARK(BM_OpenCalendar)

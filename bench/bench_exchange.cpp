@@ -219,9 +219,10 @@ bench::FirstUse uses(bool warm, const std::function<void()>& before, const std::
     return last;
 }
 
-// Every item of the source database is on disk with all its fields.
-QString importedRows() {
-    sqlite3* db = engineOn(GLB_db_path, fileIn(runFolder(), "items.master"));
+// Every item of the source database is on disk in the database at path
+// (the program's, unless another is named) with all its fields.
+QString importedRows(const QString& path = {}) {
+    sqlite3* db = engineOn(path.isEmpty() ? GLB_db_path : path, fileIn(runFolder(), "items.master"));
     const qint64 rows = bench::engineRows(db, "select item_nr from repos");
     const qint64 same = bench::engineRows(
         db,
@@ -386,14 +387,18 @@ std::pair<double, QString> engineImport() {
             if (l[k].text.isEmpty()) sqlite3_bind_null(s, k + 1);
             else sqlite3_bind_text16(s, k + 1, l[k].text.utf16(), static_cast<int>(l[k].text.size() * 2), SQLITE_STATIC);
         }
-        sqlite3_step(s);
+        if (sqlite3_step(s) != SQLITE_DONE) std::fprintf(stderr, "engine import: %s\n", sqlite3_errmsg(h));
         sqlite3_reset(s);
     }
     sqlite3_finalize(s);
     execute(h, "commit");
     const double elapsed = ms(t);
     sqlite3_close(h);
-    return {elapsed, QStringLiteral("rows=%1 same=%1").arg(items())};
+    // The engine's rows are checked as the program's are: a row it failed
+    // to write would make it look faster than it is.
+    const QString engine_rows = importedRows(path);
+    const QString expected = QStringLiteral("rows=%1 same=%1").arg(items());
+    return {elapsed, engine_rows == expected ? expected : QStringLiteral("the engine's own import: ") + engine_rows};
 }
 
 // The diff both ways on a new connection, then (yes) the same writes as the

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QProcess>
@@ -112,23 +113,33 @@ inline Started& Started_database() {
     return s;
 }
 
+// The moment the program of the running case was launched: an engine that
+// checks what depends on the clock (items falling due as the case runs)
+// accepts what was true at any moment from then to its own check.
+inline QDateTime& Case_launched_at() {
+    static QDateTime at;
+    return at;
+}
+
 // Runs a case (name + "_cold" or "_warm" by the state's second argument) in
 // a new program process per iteration and reports its figures: program_ms,
 // engine_ms and ratio. engine (when given) times the engine in this process
-// and says what the case must have shown; otherwise the case checked itself
-// and timed the engine.
+// and says what the case must have shown (several answers that would all be
+// right are separated by '|'); otherwise the case checked itself and timed
+// the engine.
 using EngineRun = std::function<std::pair<double, QString>()>;
 inline void Run_first_use_case(benchmark::State& state, const QString& name, const QString& path,
                                const QString& password, const EngineRun& engine = {}) {
     const bool cold = state.range(1) != 0;
     std::vector<double> program, engine_ms;
     for (auto _ : state) {
+        Case_launched_at() = QDateTime::currentDateTime();
         const FirstUse r = First_use_in_new_process(name + (cold ? QStringLiteral("_cold") : QStringLiteral("_warm")),
                                                     path, password);
         double e_ms = r.engine_ms;
         QString expected;
         if (engine) std::tie(e_ms, expected) = engine();
-        if (!r.error.isEmpty() || (engine && r.shown != expected)) {
+        if (!r.error.isEmpty() || (engine && !expected.split(QLatin1Char('|')).contains(r.shown))) {
             const std::string why =
                 (r.error.isEmpty() ? QStringLiteral("shown: ") + r.shown + QStringLiteral(", engine: ") + expected
                                    : r.error)

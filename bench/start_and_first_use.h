@@ -241,6 +241,20 @@ public:
         return false;
     }
 
+    // Waits (at most 10 s) until no mapped top-level window's title starts
+    // with one of the prefixes.
+    void waitUntilGone(const std::vector<QByteArray>& prefixes) {
+        QElapsedTimer t;
+        t.start();
+        const auto anyShown = [&] {
+            for (const QByteArray& p : prefixes)
+                if (shown(p)) return true;
+            return false;
+        };
+        while (anyShown() && t.elapsed() < 10000) QThread::usleep(1000);
+        if (anyShown()) std::fprintf(stderr, "an ended program's window is still on the screen after 10 s\n");
+    }
+
 private:
     struct TopLevel {
         bool mapped = false;
@@ -425,6 +439,10 @@ StartTimes startProgram(const QString& path, bool encrypted, const QString& home
     if (const qint64 pid = program.processId(); pid > 0) ::kill(static_cast<pid_t>(pid), SIGKILL);
     program.waitForFinished(10000);
     typist.waitForFinished(10000);
+    // The ended program's windows are gone from the server only once it has
+    // seen the connection close: the next start must not take this start's
+    // main window, still listed as mapped, for its own.
+    display().waitUntilGone({mainTitle, kPasswordWindow.toUtf8()});
     return r;
 }
 
@@ -604,6 +622,7 @@ double bareWindowStart(const QSize& size, double* mapped) {
     }
     if (const qint64 pid = window.processId(); pid > 0) ::kill(static_cast<pid_t>(pid), SIGKILL);
     window.waitForFinished(10000);
+    display().waitUntilGone({"Bare window"});
     if (mapped) *mapped = mapped_ms;
     return painted_ms;
 }
@@ -664,27 +683,27 @@ bench::FirstUse stickyNotes(bool warm) {
 const char* const kFilters[] = {"ka", "lo and mi", "(sto or va) and de", "tri", "mar"};
 
 // The title search of the all-collections table, each result checked
-// against the engine's here (the same statement on a new connection, timed
-// apart from the program's search).
+// against the engine's (the same statement on a new connection) after the
+// program's searches were timed: the engine's check, and the derivation of
+// its key on a protected file, are no part of the program's time.
 bench::FirstUse search(bool warm) {
-    std::vector<double> engine;
-    QString error;
-    qint64 found = 0;
+    std::vector<GridQuery> queries;
+    std::vector<qint64> found;
     const auto ms = timedUses(warm, [&](int i) {
         GridFilters f;
         f.title = QString::fromLatin1(kFilters[i % 5]);
-        const GridQuery q = Build_grid_query(kAllCollectionsSlot, GLB_coll_name[kAllCollectionsSlot], f, GridSort{1, {}});
-        const qint64 n = Table_item_numbers(q.numbers_sql, q.params).size();
-        found += n;
-        const auto [rows, engine_ms] = bench::Engine_grid_numbers(q);
-        if (!warm || i > 0) engine.push_back(engine_ms);
-        if (rows != n || n == 0) error = QStringLiteral("the search found %1 items, the engine %2").arg(n).arg(rows);
+        queries.push_back(Build_grid_query(kAllCollectionsSlot, GLB_coll_name[kAllCollectionsSlot], f, GridSort{1, {}}));
+        found.push_back(static_cast<qint64>(Table_item_numbers(queries.back().numbers_sql, queries.back().params).size()));
     });
-    // Each use checked its rows with the engine inside its timing: the
-    // engine's time is taken off the program's.
-    std::vector<double> program = ms;
-    for (size_t k = 0; k < program.size() && k < engine.size(); ++k) program[k] -= engine[k];
-    bench::FirstUse r{bench::median(program), QStringLiteral("found"), error};
+    std::vector<double> engine;
+    QString error;
+    for (size_t i = warm ? 1 : 0; i < queries.size(); ++i) {
+        const auto [rows, engine_ms] = bench::Engine_grid_numbers(queries[i]);
+        engine.push_back(engine_ms);
+        if (rows != found[i] || found[i] == 0)
+            error = QStringLiteral("the search found %1 items, the engine %2").arg(found[i]).arg(rows);
+    }
+    bench::FirstUse r{bench::median(ms), QStringLiteral("found"), error};
     r.engine_ms = bench::median(engine);
     return r;
 }
