@@ -14,6 +14,7 @@
 #include <QPushButton>
 
 #include "platform/forms.h"
+#include "startup/database_file.h"
 #include "startup/hooks.h"
 #include "store/globals.h"
 #include "store/screen_geometry.h"
@@ -103,7 +104,7 @@ f_password::f_password() {
 
 void f_password::Form_Load() {
     setWindowTitle(GLB_product_short_name + QStringLiteral(" - Enter the database password or select another database"));
-    lab_database->setText(Password_window_database_text(GLB_db_path));
+    lab_database->setText(Password_window_database_text(Database_path_shown()));
     b_enter->setText(Copy_string(b_enter->text()));
     b_change_db->setText(Copy_string(b_change_db->text()));
     b_cancel->setText(Copy_string(b_cancel->text()));
