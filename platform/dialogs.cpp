@@ -21,14 +21,6 @@ namespace {
 
 QWidget* parentWindow() { return QApplication::activeWindow(); }
 
-// The program shows a window of its own (the message then stands on it).
-bool ownWindowShown() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && !w->isMinimized() && w->windowType() != Qt::ToolTip && w->windowType() != Qt::Popup)
-            return true;
-    return false;
-}
-
 struct ButtonDef {
     QMessageBox::StandardButton qt;
     Answer answer;
@@ -71,6 +63,13 @@ Answer escapeAnswer(const std::vector<ButtonDef>& defs) {
 }
 
 }  // namespace
+
+bool ownWindowShown() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && !w->isMinimized() && w->windowType() != Qt::ToolTip && w->windowType() != Qt::Popup)
+            return true;
+    return false;
+}
 
 // The program writes its filters as "Database (*.mdb;*.zuk)"; Qt separates the
 // patterns inside the parentheses with blanks.

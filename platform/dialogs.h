@@ -54,6 +54,11 @@ public:
 // ("Database (*.mdb *.zuk)"): ";" inside parentheses becomes a blank.
 QString qtFileFilter(const QString& filter);
 
+// Whether the program shows a window of its own (shown, not minimised; not a
+// tooltip or a menu). A question shown while it has none stays in front of
+// the other programs' windows: one mapped later would hide it.
+bool ownWindowShown();
+
 // The title of message boxes that have none of their own.
 void setApplicationTitle(const QString& title);
 QString applicationTitle();

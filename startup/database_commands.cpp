@@ -46,6 +46,8 @@ bool exists(const QString& path) {
     return f.exists() || f.isSymLink();
 }
 
+bool isLink(const QString& path) { return QFileInfo(path).isSymLink(); }
+
 platform::Error fileError(const QString& what, int err) {
     const long number = err == ENOSPC || err == EFBIG || err == EDQUOT ? platform::kErrDiskFull : platform::kErrGeneral;
     return platform::Error(number, what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(err)));
@@ -105,7 +107,9 @@ QString Rename_refusal(const QString& db_path, const QString& new_name) {
     // opened again.
     if (const QString reason = Long_name_reason(new_path); !reason.isEmpty())
         return QStringLiteral("The new name is too long: ") + reason + QLatin1Char('.');
-    // The collection-rename file moves with the database.
+    // The collection-rename file moves with the database; a link renamed
+    // leaves the file it points to, and that file's rename files, as they are.
+    if (isLink(db_path)) return {};
     const QStringList from = renameFilesOf(db_path), to = renameFilesOf(new_path);
     for (int i = 0; i < from.size(); ++i) {
         if (from[i] == to[i] || !exists(from[i])) continue;
@@ -118,10 +122,18 @@ QString Rename_refusal(const QString& db_path, const QString& new_name) {
 namespace {
 
 // Renames the closed database file and its collection-rename files; on a
-// failure everything renamed so far takes its old name again.
-void renameClosedDatabase(const QString& old_path, const QString& new_path, const QString& password) {
-    checkNotInUse(old_path, password);
+// failure everything renamed so far takes its old name again. A database
+// named by a link (file_path being the file it points to) is renamed as
+// the link: the link takes the new name and still points to the same file,
+// which keeps its name and its rename files.
+void renameClosedDatabase(const QString& old_path, const QString& new_path, const QString& file_path,
+                          const QString& password) {
+    checkNotInUse(file_path, password);
     renameFile(old_path, new_path);
+    if (old_path != file_path) {
+        syncFolder(Parent_dir_of_path(new_path));
+        return;
+    }
     const QStringList from = renameFilesOf(old_path), to = renameFilesOf(new_path);
     QList<int> moved;
     try {
@@ -141,7 +153,10 @@ void renameClosedDatabase(const QString& old_path, const QString& new_path, cons
 }  // namespace
 
 void Rename_database() {
-    const QString old_path = GLB_db_path;
+    // The name the user knows, a link's when the database was opened through
+    // one; the file it leads to is the one the session works on.
+    const QString file_path = GLB_db_path;
+    const QString old_path = Database_path_shown();
     QString answer;
     for (;;) {
         {
@@ -165,17 +180,19 @@ void Rename_database() {
     const QString password = GLB_password;
     Close_session();
     GLB_db_open = 0;
-    if (GLB_db_path != old_path) {
+    if (GLB_db_path != file_path || Database_file_of(old_path) != file_path) {
         // Another program took the file away meanwhile: the items were
         // written again under another name, and that file is reopened; the
         // file now under the old name is not this database's to rename.
+        // A link turned elsewhere meanwhile is not renamed either: the file
+        // the session had is opened again.
         GLB_pending_db_path = GLB_db_path;
         Change_database();
         return;
     }
     bool renamed = false;
     try {
-        renameClosedDatabase(old_path, new_path, password);
+        renameClosedDatabase(old_path, new_path, file_path, password);
         renamed = true;
         // The new name is remembered at once: whatever happens next, the
         // next start finds the file. Settings that cannot be saved are told
@@ -221,7 +238,7 @@ void writeCopy(const QString& source, const QString& destination, const QString&
 void Save_database_as() {
     QString chosen;
     for (;;) {
-        chosen = platform::dialogs().saveFile(QStringLiteral("Save database as"), GLB_db_path,
+        chosen = platform::dialogs().saveFile(QStringLiteral("Save database as"), Database_path_shown(),
                                               kDatabaseFileFilter);
         if (chosen.isEmpty()) return;
         if (sameFile(chosen, GLB_db_path)) {

@@ -12,7 +12,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/module_state.h"
+#include "store/session.h"
 #include "store/utilities.h"
+
+namespace database_file_module {
+void reset() { GLB_db_named_path.clear(); }
+}  // namespace database_file_module
+static const platform::ModuleReset databaseFileReset{&database_file_module::reset};
 
 Compacted_copy::Compacted_copy(Compacted_copy&& other) noexcept
     : path(std::exchange(other.path, QString())), open_elsewhere(std::move(other.open_elsewhere)) {}
@@ -93,6 +100,13 @@ QString Database_file_of(const QString& path) {
     if (!info.isSymLink()) return path;
     const QString real = info.canonicalFilePath();  // "" for a link to nothing
     return real.isEmpty() ? path : real;
+}
+
+QString Database_path_shown() {
+    if (GLB_db_named_path.isEmpty() || GLB_db_named_path == GLB_db_path || GLB_db_path.isEmpty()) return GLB_db_path;
+    // The link may have been removed or turned elsewhere since the opening:
+    // then the file itself is the name.
+    return Database_file_of(GLB_db_named_path) == GLB_db_path ? GLB_db_named_path : GLB_db_path;
 }
 
 std::future<bool> Open_elsewhere_asked(const QString& db_path) {

@@ -63,3 +63,18 @@ bool Name_exists(const QString& path);
 // backups, so that the file the user keeps is the one that changes; any
 // other path is given back as it is.
 QString Database_file_of(const QString& path);
+
+// The path the user named the open database by (the file dialog, the command
+// line, the remembered path, a rename): a link that leads to GLB_db_path, or
+// GLB_db_path itself.
+inline QString GLB_db_named_path;
+// The open database as the user knows it: the path it was named by while
+// that still leads to GLB_db_path, else GLB_db_path. A link the user keeps
+// (on the desktop, in a synchronised folder) is the name shown in the title
+// bar and the password window, the one renamed and the one remembered; the
+// file it points to is the one the engine works on.
+QString Database_path_shown();
+
+namespace database_file_module {
+void reset();
+}

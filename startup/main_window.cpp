@@ -24,6 +24,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/forms.h"
+#include "startup/database_file.h"
 #include "startup/hooks.h"
 #include "startup/preferences.h"
 #include "startup/program_lock.h"
@@ -568,5 +569,5 @@ void Install_main_window_services() {
 }
 
 void Set_main_window_title() {
-    if (MDIForm1* w = Main_window()) w->setWindowTitle(Main_window_title(GLB_db_path, platform::now()));
+    if (MDIForm1* w = Main_window()) w->setWindowTitle(Main_window_title(Database_path_shown(), platform::now()));
 }

@@ -718,6 +718,7 @@ Opening_result Open_database_and_main_window(bool use_command_line) {
                 // A link is opened as the file it points to: the compacted
                 // copy takes that file's place, never the link's.
                 GLB_db_path = Database_file_of(c.chosen);
+                GLB_db_named_path = c.chosen;
                 if (!QFileInfo(c.chosen).isFile()) {
                     message(QStringLiteral("File not found"));
                     c.use_command_line = false;

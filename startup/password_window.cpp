@@ -6,6 +6,7 @@
 
 #include <QCloseEvent>
 #include <QShowEvent>
+#include <QWindow>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -13,7 +14,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "platform/dialogs.h"
 #include "platform/forms.h"
+#include "startup/database_file.h"
 #include "startup/hooks.h"
 #include "store/globals.h"
 #include "store/screen_geometry.h"
@@ -103,7 +106,7 @@ f_password::f_password() {
 
 void f_password::Form_Load() {
     setWindowTitle(GLB_product_short_name + QStringLiteral(" - Enter the database password or select another database"));
-    lab_database->setText(Password_window_database_text(GLB_db_path));
+    lab_database->setText(Password_window_database_text(Database_path_shown()));
     b_enter->setText(Copy_string(b_enter->text()));
     b_change_db->setText(Copy_string(b_change_db->text()));
     b_cancel->setText(Copy_string(b_cancel->text()));
@@ -146,7 +149,15 @@ void f_password::finish(Password_answer answer) {
 void f_password::b_enter_Click() { finish(Password_answer::Entered); }
 void f_password::b_change_db_Click() { finish(Password_answer::Change_database); }
 void f_password::b_cancel_Click() { finish(Password_answer::Cancelled); }
-void f_password::Command1_Click() { startup_hooks::current().show_help_topic(kHelpTopicPassword); }
+void f_password::Command1_Click() {
+    // The help comes up in front of the window, which keeps its place among
+    // the others (set on the shown window: a widget's new flags would hide it).
+    if (windowFlags() & Qt::WindowStaysOnTopHint) {
+        overrideWindowFlags(windowFlags() & ~Qt::WindowStaysOnTopHint);
+        if (QWindow* handle = windowHandle()) handle->setFlags(windowFlags());
+    }
+    startup_hooks::current().show_help_topic(kHelpTopicPassword);
+}
 
 bool f_password::eventFilter(QObject* watched, QEvent* event) {
     return platform::guardedValue(false, [&]() -> bool {
@@ -189,6 +200,12 @@ Password_answer Ask_database_password(const std::function<void(f_password&)>& pr
     f_password w;
     w.entered_ = entered;
     if (prepare) prepare(w);
+    // Asked while the program shows no window of its own (at the start, a
+    // database switch from the image viewer): the window stays in front, or
+    // a window mapped later, such as the main window of a copy of the
+    // program started a moment before, would hide what the program waits
+    // for. Over the program's own windows it is an ordinary window.
+    if (!platform::ownWindowShown()) w.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     w.exec();
     return GLB_password_answer;
 }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontMetrics>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLocale>
@@ -74,17 +75,21 @@ void Set_edition_variant() {
 }
 
 void Measure_window_frame() {
-    // The frame of a view window is the frame Qt draws around a child window
-    // of the main window: a title bar and a border on every side.
-    QStyle* style = qobject_cast<QApplication*>(QCoreApplication::instance()) ? QApplication::style() : nullptr;
-    int title = 23, border = 4;
-    if (style) {
+    // The frame of a view window is the frame Qt puts around a child window
+    // of the main window, measured as the child window measures it: the
+    // title bar (4 pixels taller where the style draws a border round it) on
+    // top, the frame's width on the left, the right and the bottom.
+    int top = 24, border = 4;  // the Fusion style's, for a start without windows
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        QStyle* style = QApplication::style();
         QStyleOptionTitleBar option;
         option.titleBarFlags = Qt::SubWindow;
-        title = style->pixelMetric(QStyle::PM_TitleBarHeight, &option);
-        border = style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, &option);
+        option.fontMetrics = QFontMetrics(QApplication::font("QMdiSubWindow"));
+        top = style->pixelMetric(QStyle::PM_TitleBarHeight, &option);
+        if (!style->styleHint(QStyle::SH_TitleBar_NoBorder, &option)) top += 4;
+        border = style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
     }
-    const int height = static_cast<int>(platform::pixelsToTwips(title + 2 * border));
+    const int height = static_cast<int>(platform::pixelsToTwips(top + border));
     const int width = static_cast<int>(platform::pixelsToTwips(2 * border));
     GLB_frame_extra_height = height - 405;
     GLB_frame_extra_width = width - 120;

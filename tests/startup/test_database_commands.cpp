@@ -248,6 +248,126 @@ TEST_F(DatabaseCommands, NewPasswordOnAFileAnotherProgramReplacedProtectsTheItem
     EXPECT_EQ(itemsIn(kept, QStringLiteral("Secret")), 300);
 }
 
+// ---- A database named by a link ---------------------------------------------------
+
+// The user keeps a link to the database (on the desktop, in a synchronised
+// folder): the link's name is the database's name for them, shown, renamed and
+// remembered; the file it points to keeps its name, its items and its rename
+// file.
+class LinkedDatabase : public DatabaseCommands, public ::testing::WithParamInterface<bool> {
+protected:
+    // kept/main.zuk (protected, 300 items, with its rename file) and
+    // desk/link.zuk pointing to it, by a relative or an absolute target.
+    void SetUp() override {
+        DatabaseCommands::SetUp();
+        QDir().mkpath(world.path(QStringLiteral("kept")));
+        QDir().mkpath(world.path(QStringLiteral("desk")));
+        std::vector<testsupport::ItemRow> rows;
+        for (int i = 0; i < 300; ++i)
+            rows.push_back({.collection = "Agenda", .cat = "Work", .title = QStringLiteral("item %1").arg(i)});
+        real = store(QStringLiteral("kept/main.zuk"), {}, QStringLiteral("pw"), rows);
+        QFile dat(world.path(QStringLiteral("kept/main.dat")));
+        ASSERT_TRUE(dat.open(QIODevice::WriteOnly));
+        dat.write("x01=Garden\r\n");
+        dat.close();
+        link = world.path(QStringLiteral("desk/link.zuk"));
+        const QString target = GetParam() ? real : QStringLiteral("../kept/main.zuk");
+        ASSERT_TRUE(QFile::link(target, link));
+        PasswordScript passwords;
+        passwords.enter(QStringLiteral("pw"));
+        Glb_comando = link;
+        ASSERT_EQ(Open_database_and_main_window(true), Opening_result::Opened);
+        ASSERT_EQ(passwords.seen.size(), 1u);
+        EXPECT_EQ(passwords.seen.front().database, link);
+        ASSERT_EQ(GLB_db_path, real);
+    }
+    QString real, link;
+};
+
+INSTANTIATE_TEST_SUITE_P(RelativeAndAbsoluteTargets, LinkedDatabase, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Absolute" : "Relative"; });
+
+TEST_P(LinkedDatabase, RenameRenamesTheLinkThatStillPointsToTheSameFile) {
+    EXPECT_TRUE(Main_window()->windowTitle().contains(QStringLiteral("(link)")))
+        << Main_window()->windowTitle().toStdString();
+    PasswordScript passwords;
+    passwords.enter(QStringLiteral("pw"));
+    world.dialogs->answerInput(QStringLiteral("renamed.zuk"));
+    renameFromMenu();
+    ASSERT_FALSE(world.dialogs->prompts.empty());
+    EXPECT_EQ(world.dialogs->prompts.front().defaultValue, QStringLiteral("link.zuk"));
+    waitForSwitch();
+    EXPECT_EQ(messages(), QStringList());
+    const QString renamed = world.path(QStringLiteral("desk/renamed.zuk"));
+    // On disk: the link has the new name and leads to the same file, which
+    // keeps its name, its rename file and every item.
+    EXPECT_EQ(filesIn(world.path(QStringLiteral("desk"))), QStringList{QStringLiteral("renamed.zuk")});
+    ASSERT_TRUE(QFileInfo(renamed).isSymLink());
+    EXPECT_EQ(QFileInfo(renamed).symLinkTarget(), real);
+    EXPECT_EQ(QFileInfo(renamed).canonicalFilePath(), real);
+    EXPECT_FALSE(QFileInfo(real).isSymLink());
+    EXPECT_TRUE(QFileInfo(real).isFile());
+    EXPECT_TRUE(QFileInfo::exists(world.path(QStringLiteral("kept/main.dat"))));
+    // Reopened through the renamed link, which is remembered for the next start.
+    ASSERT_EQ(passwords.seen.size(), 1u);
+    EXPECT_EQ(passwords.seen.front().database, renamed);
+    EXPECT_EQ(Parametro_da_registro(QStringLiteral("last_db_file")), renamed);
+    EXPECT_EQ(GLB_db_path, real);
+    EXPECT_EQ(items(), 300);
+    EXPECT_EQ(GLB_coll_name[19], QStringLiteral("Garden"));
+    EXPECT_TRUE(Main_window()->windowTitle().contains(QStringLiteral("(renamed)")))
+        << Main_window()->windowTitle().toStdString();
+    Close_session();
+    EXPECT_EQ(itemsIn(renamed, QStringLiteral("pw")), 300);
+}
+
+TEST_P(LinkedDatabase, RenameThatFailsLeavesTheLinkAndTheFileAsTheyWere) {
+    // Once the main window has gone, another program makes a folder (not
+    // empty) of the new name: the file system refuses the rename.
+    struct OnHide : QObject {
+        QString folder;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Hide) QDir().mkpath(folder + QStringLiteral("/inside"));
+            return false;
+        }
+    } on_hide;
+    on_hide.folder = world.path(QStringLiteral("desk/taken.zuk"));
+    Main_window()->installEventFilter(&on_hide);
+    PasswordScript passwords;
+    passwords.enter(QStringLiteral("pw"));
+    world.dialogs->answerInput(QStringLiteral("taken.zuk"));
+    world.dialogs->answerMessage(Answer::Ok);
+    renameFromMenu();
+    waitForSwitch();
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages().front().startsWith(QStringLiteral("Error "))) << messages().front().toStdString();
+    EXPECT_EQ(filesIn(world.path(QStringLiteral("desk"))), QStringList{QStringLiteral("link.zuk")});
+    EXPECT_EQ(QFileInfo(link).canonicalFilePath(), real);
+    EXPECT_EQ(GLB_db_path, real);
+    EXPECT_EQ(items(), 300);
+    EXPECT_EQ(passwords.seen.front().database, link);
+}
+
+// A copy saved from a database opened through a link starts from the link's
+// folder; the link itself is the open database; a link chosen as the copy's
+// name is replaced by the copy, and the file it pointed to is left whole.
+TEST_P(LinkedDatabase, SaveAsStartsAtTheLinkAndNeverWritesBehindAnotherLink) {
+    const QString other = store(QStringLiteral("kept/other.zuk"));
+    const QString other_link = world.path(QStringLiteral("desk/other.zuk"));
+    ASSERT_TRUE(QFile::link(other, other_link));
+    world.dialogs->answerSaveFile(link);
+    world.dialogs->answerMessage(Answer::Ok);
+    world.dialogs->answerSaveFile(other_link);
+    Run_menu_entry(QStringLiteral("m_save_as"));
+    EXPECT_EQ(world.dialogs->prompts.front().defaultValue, link);
+    EXPECT_EQ(messages(), QStringList{QStringLiteral("Destination file is equal to original file.")});
+    EXPECT_FALSE(QFileInfo(other_link).isSymLink());
+    EXPECT_EQ(itemsIn(other_link, QStringLiteral("pw")), 300);
+    EXPECT_EQ(itemsIn(other), 1);
+    EXPECT_EQ(QFileInfo(link).canonicalFilePath(), real);
+    EXPECT_EQ(items(), 300);
+}
+
 // ---- Save as ---------------------------------------------------------------------
 
 TEST_F(DatabaseCommands, SaveAsRefusesTheOpenFileThenWritesACopyWithTheSameKey) {

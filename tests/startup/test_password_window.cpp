@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 #include "startup/hooks.h"
 #include "startup/password_window.h"
@@ -128,6 +129,41 @@ TEST_F(PasswordWindow, CloseRequestsAndHelpKeepTheWindowOpen) {
     EXPECT_EQ(Ask_database_password(), Password_answer::Cancelled);
     EXPECT_TRUE(still_open);
     EXPECT_EQ(topic, 68);
+}
+
+// Asked while the program shows no window (a start), the window stays in
+// front of the other programs' windows, which could else cover it; over a
+// window of the program (a database switch, the lock) it is an ordinary one,
+// and its help comes up in front of it.
+TEST_F(PasswordWindow, StaysInFrontOnlyWhileTheProgramShowsNoOtherWindow) {
+    StartupHooks h;
+    h.show_help_topic = [](int) {};
+    startup_hooks::install(h);
+    const auto onTop = [](f_password& w) {
+        return w.windowHandle() && (w.windowHandle()->flags() & Qt::WindowStaysOnTopHint);
+    };
+    for (const bool main_shown : {false, true}) {
+        SCOPED_TRACE(main_shown);
+        QWidget main;
+        main.resize(400, 300);
+        if (main_shown) {
+            main.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+        }
+        bool in_front = false, after_help = true, visible_after_help = false;
+        PasswordScript script;
+        script.then([&](f_password& w) {
+            in_front = onTop(w);
+            w.Command1->click();
+            after_help = onTop(w);
+            visible_after_help = w.isVisible();
+            w.b_cancel->click();
+        });
+        EXPECT_EQ(Ask_database_password(), Password_answer::Cancelled);
+        EXPECT_EQ(in_front, !main_shown);
+        EXPECT_FALSE(after_help);
+        EXPECT_TRUE(visible_after_help);
+    }
 }
 
 TEST_F(PasswordWindow, CallersMayAdjustTheWindowBeforeItShows) {

@@ -5,7 +5,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTest>
 
+#include "platform/forms.h"
 #include "platform/paths.h"
 #include "startup/program_start.h"
 #include "startup/program_texts.h"
@@ -263,6 +270,38 @@ TEST(ProgramStart, SettingsNumbersBeyondALongAreClamped) {
     EXPECT_EQ(GLB_interval, 2147483647);
     EXPECT_EQ(GLB_random, -2147483647 - 1);
     EXPECT_EQ(GLB_autom, 2147483647);
+}
+
+// The frame the start measures is the one a view window has in the main
+// window: a view made from it to an inside size has that size on the screen,
+// whatever the style the desktop gives the program.
+TEST(ProgramStart, AViewSizedFromTheMeasuredFrameHasItsInsideSize) {
+    World world;
+    const QString before = QApplication::style()->name();
+    for (const char* name : {"Fusion", "Windows"}) {
+        SCOPED_TRACE(name);
+        QStyle* style = QStyleFactory::create(QString::fromLatin1(name));
+        ASSERT_NE(style, nullptr);
+        QApplication::setStyle(style);
+        Measure_window_frame();
+        QMdiArea area;
+        area.resize(1000, 800);
+        area.show();
+        auto* view = new QLabel(QStringLiteral("inside"));
+        QMdiSubWindow* frame = area.addSubWindow(view);
+        frame->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+        for (const QSize inside : {QSize(300, 200), QSize(517, 83)}) {
+            platform::setWindowTwips(view, {150, 150, platform::pixelsToTwips(inside.width()) + GLB_frame_width,
+                                            platform::pixelsToTwips(inside.height()) + GLB_frame_height});
+            QApplication::processEvents();
+            EXPECT_EQ(view->size(), inside);
+            EXPECT_EQ(frame->size().height() - view->height(), platform::twipsToPixels(GLB_frame_height));
+        }
+        EXPECT_EQ(GLB_frame_height, GLB_frame_extra_height + 405);
+        EXPECT_EQ(GLB_frame_width, GLB_frame_extra_width + 120);
+    }
+    QApplication::setStyle(before);
 }
 
 TEST(ProgramTexts, VersionStringAndHistory) {
