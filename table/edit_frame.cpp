@@ -348,6 +348,10 @@ void f_gentabx::Table_show_current_record() {
     shown_ref_ = {r.date_ref.isValid() || t_date_ref->checkBoxShown(), r.date_ref, t_date_ref->value()};
     t_item_id->setText(r.item_id);
     t_item_title->setText(r.title);
+    // A record is read from its first letter: a title or mark wider than its
+    // field shows its beginning, not its end where setting a text leaves the
+    // cursor.
+    for (QLineEdit* f : {t_mark, t_collection, t_cat, t_item_id, t_item_title}) f->setCursorPosition(0);
     Set_content_text(r.content);
     shown_texts_ = {r.item_nr, r.collection, r.cat, r.mark, r.item_id, r.title, r.content};
     VL_cur_colcat = r.collection + QStringLiteral(": ") + r.cat;

@@ -663,6 +663,7 @@ bool f_gentabx::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::FocusIn:
         Set_focus_flag(watched, true);
+        platform::guarded([&] { Caret_to_end_on_command(watched, static_cast<QFocusEvent*>(event)->reason()); });
         break;
     case QEvent::FocusOut:
         Set_focus_flag(watched, false);
@@ -725,6 +726,16 @@ bool f_gentabx::eventFilter(QObject* watched, QEvent* event) {
         if (key == Qt::Key_Up || key == Qt::Key_Down) grid->setFocus();
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// A field of the frame shows a record from its first letter; a command that
+// puts the keyboard into it (Edit, a lookup's choice) leaves the caret after
+// the text, so typing goes on at its end. A click places the caret
+// where it falls and Tab selects the whole text.
+void f_gentabx::Caret_to_end_on_command(QObject* field, Qt::FocusReason reason) {
+    if (reason != Qt::OtherFocusReason) return;
+    for (QLineEdit* f : {t_mark, t_collection, t_cat, t_item_id, t_item_title})
+        if (f == field && f->cursorPosition() == 0 && !f->hasSelectedText()) f->end(false);
 }
 
 void f_gentabx::Set_focus_flag(QObject* field, bool on) {

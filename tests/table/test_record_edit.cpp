@@ -670,3 +670,73 @@ TEST_F(RecordEdit, ALineOfAMegabyteWithoutABlankIsShownAndSaved) {
     EXPECT_EQ(w->t_item_content->wordWrapMode(), QTextOption::WrapAnywhere);
     EXPECT_EQ(Field(1, "item_content"), line + QStringLiteral("!"));
 }
+
+// A record is read from its first letter. The fields of the frame show a
+// title, mark, category or id longer than themselves from its beginning, as
+// the grid's cells do, for every row the user moves to and after a save; the
+// field's picture starts as that of a field holding only the text's first
+// words.
+TEST_F(RecordEdit, LongTextsShowTheirBeginningInTheFields) {
+    const QString long_title = QStringLiteral("A very long title") + QStringLiteral(" that goes on").repeated(14);
+    const QString long_cat = QStringLiteral("Doctor's \"visits\" * ? [draft]") + QStringLiteral(" and more visits").repeated(6);
+    Open_store({{.collection = "Agenda", .cat = "Work", .title = long_title, .mark = "Sticky_Note"},
+                {.collection = "Agenda", .cat = long_cat, .title = "short", .mark = "Sticky_Note_of_mine"},
+                {.collection = "Agenda", .cat = "Work", .title = "x", .itemId = QString(40, QLatin1Char('7'))}});
+    f_gentabx* w = Open(1);
+    ASSERT_NE(w, nullptr);
+    w->grid->setFocus();
+    // Whether the field's left half looks as a field of the same place and
+    // look holding only the beginning of its text that fits there.
+    auto shows_beginning = [w](QLineEdit* field) {
+        const QString text = field->text();
+        QLineEdit same(field->parentWidget());
+        same.setFont(field->font());
+        same.setFrame(field->hasFrame());
+        same.setAlignment(field->alignment());
+        same.setGeometry(field->geometry());
+        same.setEnabled(field->isEnabled());
+        same.setReadOnly(field->isReadOnly());
+        same.setPalette(field->palette());
+        const int half = field->width() / 2;
+        int n = text.size();
+        while (n > 0 && field->fontMetrics().horizontalAdvance(text.left(n)) > half) --n;
+        same.setText(text.left(n));
+        same.setCursorPosition(0);
+        // Up to where the shortened text ends, whatever the field shows after it.
+        const QRect left(0, 0, field->fontMetrics().horizontalAdvance(text.left(n)), field->height());
+        const auto picture = [&left](QWidget* w) { return w->grab(left).toImage().convertToFormat(QImage::Format_RGB32); };
+        return picture(field) == picture(&same);
+    };
+    auto row_of = [w](const QString& title) {
+        for (int r = 0; r < w->grid->model()->rowCount(); ++r)
+            if (w->grid->model()->index(r, 7).data().toString() == title) return r;
+        return -1;
+    };
+    struct Case {
+        QString row;
+        QString shown;
+        QLineEdit* f_gentabx::*field;
+    };
+    const Case cases[] = {{long_title, long_title, &f_gentabx::t_item_title},
+                          {long_title, QStringLiteral("Sticky_Note"), &f_gentabx::t_mark},
+                          {QStringLiteral("short"), long_cat, &f_gentabx::t_cat},
+                          {QStringLiteral("short"), QStringLiteral("Sticky_Note_of_mine"), &f_gentabx::t_mark},
+                          {QStringLiteral("x"), QString(40, QLatin1Char('7')), &f_gentabx::t_item_id}};
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.shown.toStdString());
+            Click_row(w, row_of(c.row));
+            QLineEdit* field = w->*c.field;
+            ASSERT_EQ(field->text(), c.shown);
+            ASSERT_GT(field->fontMetrics().horizontalAdvance(c.shown), field->width()) << "the text fits its field";
+            EXPECT_TRUE(shows_beginning(field));
+        }
+        // A save shows the record again, from the beginning too.
+        Click_row(w, row_of(long_title));
+        Type(w->t_item_content, QStringLiteral("saved"));
+        Key(w, Qt::Key_F12);
+        ASSERT_EQ(Field(Nr(long_title), "item_content"), QStringLiteral("saved").repeated(pass + 1));
+        w->grid->setFocus();
+        EXPECT_TRUE(shows_beginning(w->t_item_title));
+    }
+}
