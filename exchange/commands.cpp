@@ -8,6 +8,7 @@
 #include "exchange/clean_up.h"
 #include "exchange/csv_format.h"
 #include "exchange/csv_transfer.h"
+#include "exchange/progress_aside.h"
 #include "exchange/sync_window.h"
 #include "platform/dialogs.h"
 #include "platform/forms.h"
@@ -113,6 +114,7 @@ void Import_csv() {
         Set_hourglass(true);
         const auto question = [](const QString& last_item_id) {
             Set_hourglass(false);
+            const Progress_aside aside;
             const platform::Answer a = platform::msgBox(QStringLiteral("Format error in or after item id ") + last_item_id +
                                                             QStringLiteral(". Click OK to continue or Cancel to exit."),
                                                         platform::Buttons::OkCancel, platform::Icon::Question);

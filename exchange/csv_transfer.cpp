@@ -104,10 +104,24 @@ qint64 itemNumber(const QString& v) {
 bool unusableCollection(const QString& v) { return v.trimmed().isEmpty() || Is_csv_number(v); }
 bool unusableCategory(const QString& v) { return v.trimmed().isEmpty(); }
 
+// Whether the text has the stored form "yyyy-MM-dd HH:mm:ss" character for
+// character. The database compares dates as this text, so a date in another
+// form (an ISO date with its "T", written by other programs) would sort after
+// the same day's other times and fall due only at the next day.
+bool hasStoredForm(const QString& v) {
+    if (v.size() != 19) return false;
+    for (qsizetype i = 0; i < 19; ++i) {
+        const QChar c = v.at(i);
+        const char wanted = i == 4 || i == 7 ? '-' : i == 10 ? ' ' : i == 13 || i == 16 ? ':' : '0';
+        if (wanted == '0' ? !(c >= QLatin1Char('0') && c <= QLatin1Char('9')) : c != QLatin1Char(wanted)) return false;
+    }
+    return true;
+}
+
 // A date as stored ("" when the value is no date); the export's form is kept as it is.
 QString storedDate(const QString& v) {
     if (v.isEmpty()) return {};
-    if (v.size() == 19 && v.at(4) == QLatin1Char('-') && platform::storedToDateTime(v).isValid()) return v;
+    if (hasStoredForm(v) && platform::storedToDateTime(v).isValid()) return v;
     const QDateTime d = Csv_date(v);
     return d.isValid() ? platform::dateTimeToStored(d) : QString();
 }

@@ -24,6 +24,7 @@
 #include <future>
 #include <memory>
 
+#include "exchange/progress_aside.h"
 #include "exchange/sync_items.h"
 #include "exchange/sync_window.h"
 #include "platform/db.h"
@@ -208,6 +209,7 @@ public:
                 return Outcome::Cancelled;
             if (counts_.total() > 0) {
                 Set_hourglass(false);
+                const Progress_aside aside;
                 platform::msgBox(QStringLiteral("Synchronization of collection \"") + name_ +
                                  QStringLiteral("\" terminated.") + kCrLf + kCrLf +
                                  QStringLiteral("Items imported from foreign database: ") +
@@ -227,7 +229,11 @@ public:
 private:
     platform::Answer Ask(const QString& text, const QString& title) {
         Set_hourglass(false);
-        const platform::Answer a = platform::msgBox(text, platform::Buttons::YesNoCancel, platform::Icon::None, title, 1);
+        platform::Answer a;
+        {
+            const Progress_aside aside;
+            a = platform::msgBox(text, platform::Buttons::YesNoCancel, platform::Icon::None, title, 1);
+        }
         Check_session();
         Set_hourglass(true);
         return a;
@@ -545,12 +551,15 @@ void f_sync::Esegui() {
         // Each answer was stored whole when it was given: nothing is half-written.
         Write_trace(QStringLiteral("f_sync stopped: the local database was closed during the synchronization"));
         Set_hourglass(false);
+        // The run is over: the progress window goes before the messages, which it would cover.
+        Unload_please_wait();
         platform::msgBox(QStringLiteral("The local database was closed during the synchronization (by a change of its "
                                         "password or of the database), so the synchronization has stopped.") +
                          kCrLf + kCrLf +
                          Sync_stored_text(run.stored_local, run.stored_foreign, QStringLiteral("the stop")));
     } catch (const std::exception& e) {
         Set_hourglass(false);
+        Unload_please_wait();
         Show_error(e);
         platform::msgBox(Sync_stored_text(run.stored_local, run.stored_foreign));
     }

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QStandardPaths>
 
 #include "platform/error.h"
@@ -45,12 +46,37 @@ void removeKeepingCopy(const QString& path) {
     }
 }
 
+// The Trash's note of where a file came from holds its path percent-encoded,
+// as file managers read it to put the file back. Qt writes the path as it
+// stands: a name with "%" would be read as another name, or as none, and a
+// name with a line break would break the note. The note is written again
+// with the path encoded (a note already encoded is left as it is).
+void encodeTrashNote(const QString& trashed, const QString& path) {
+    const QFileInfo kept(trashed);
+    const QString note =
+        kept.dir().absoluteFilePath(QStringLiteral("../info/") + kept.fileName() + QStringLiteral(".trashinfo"));
+    QFile in(note);
+    if (!in.open(QIODevice::ReadOnly)) return;
+    const QByteArray text = in.readAll();
+    in.close();
+    const QByteArray raw = QFile::encodeName(path);
+    const QByteArray encoded = raw.toPercentEncoding("/");
+    const QByteArray as_written = "\nPath=" + raw + "\nDeletionDate=";
+    const qsizetype at = text.indexOf(as_written);
+    if (raw == encoded || at < 0) return;
+    QByteArray fixed = text;
+    fixed.replace(at, as_written.size(), "\nPath=" + encoded + "\nDeletionDate=");
+    QSaveFile out(note);
+    if (out.open(QIODevice::WriteOnly) && out.write(fixed) == fixed.size()) out.commit();
+}
+
 }  // namespace
 
 void Delete_picture_file(const QString& path) {
     if (path.isEmpty() || !QFileInfo(path).isFile()) throw platform::Error(53, QStringLiteral("File not found"));
     QFile file(path);
-    if (!haveTrash() || !file.moveToTrash()) removeKeepingCopy(path);
+    if (haveTrash() && file.moveToTrash()) encodeTrashNote(file.fileName(), path);
+    else removeKeepingCopy(path);
     GLB_deleted_files += QLatin1Char('|') + path;
     // The slide list passes over it from now on, as after a delete in the
     // slide show, and leaves it out of the slide-show files it writes.

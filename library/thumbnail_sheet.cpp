@@ -2,8 +2,10 @@
 
 #include <QCloseEvent>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -15,8 +17,11 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QThread>
+#include <QTimer>
+#include <QWindow>
 #include <QVBoxLayout>
 #include <cmath>
+#include <memory>
 #include <optional>
 
 #include "library/folder_scan.h"
@@ -223,6 +228,7 @@ void f_provini::Load() {
     resize(width, wanted_client_height_);
     move(0, 0);
     show();
+    keepFrameAtTopLeft();
     Scrivi_parametro_in_registro(QStringLiteral("last_thumbnail_file"), GLB_thumbnail_file);
     display_provini();
     raise();
@@ -308,6 +314,30 @@ int f_provini::availableClientHeight() const {
     int frame = frameGeometry().height() - height();
     if (frame < 0 || !isVisible()) frame = 0;
     return std::max(100, platform::screen().usableGeometry().height() - frame);
+}
+
+// The sheet's frame, title bar included, stands at the top left of the
+// screen. A window manager frames the window a moment after it is shown, and
+// a height set before that (the first rows are drawn at once) takes the
+// inside's place for the frame's: the title bar would stand above the screen,
+// out of reach. Once the frame is known, the frame is put at the top left.
+void f_provini::keepFrameAtTopLeft() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
+    auto* watch = new QTimer(this);
+    watch->setInterval(20);
+    auto since = std::make_shared<QElapsedTimer>();
+    since->start();
+    platform::connectGuarded(watch, &QTimer::timeout, this, [this, watch, since] {
+        const QWindow* handle = windowHandle();
+        const bool framed = !unloaded_ && isVisible() && handle && !handle->frameMargins().isNull();
+        if (framed && Form_is_normal(this) && frameGeometry().topLeft() != QPoint(0, 0)) move(0, 0);
+        // Without a window manager no frame ever comes, and the place asked stands.
+        if (framed || unloaded_ || since->hasExpired(3000)) {
+            watch->stop();
+            watch->deleteLater();
+        }
+    });
+    watch->start();
 }
 
 void f_provini::applySheetHeight() {

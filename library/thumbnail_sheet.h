@@ -141,6 +141,7 @@ private:
     void removeThumbnail(qint64 index);
     void stopWorkers();
     void applySheetHeight();
+    void keepFrameAtTopLeft();
     int contentWidthPx() const;
     int availableClientHeight() const;
     void updateSelectionCommands();

@@ -5,6 +5,7 @@
 #include <QStringEncoder>
 
 #include "exchange/registration.h"
+#include "store/progress_window.h"
 #include "store/utilities.h"
 #include "tests/startup/main_window_world.h"
 #include "tests/support/file_size_limit.h"
@@ -105,6 +106,42 @@ TEST_F(ExchangeCommands, BadFilesGiveAClearMessageAndChangeNothing) {
     EXPECT_EQ(p[p.size() - 2].icon, platform::Icon::Question);
     EXPECT_EQ(p.back().text, QStringLiteral("End of import. 1 records imported.\r\n1 records dropped (format errors)."));
     EXPECT_EQ(items(), 2);
+}
+
+// The progress window of an import stays above every window: while the
+// format question waits it is out of the way, or it would cover the question
+// and its buttons.
+TEST_F(ExchangeCommands, TheProgressWindowCoversNoFormatQuestion) {
+    openWith({{.collection = "Agenda", .cat = "Work", .title = "one"}});
+    const QString broken = world.path(QStringLiteral("broken.csv"));
+    QFile f(broken);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("\"50\",\"Agenda\",\"Work\",\"\",\"\",\"\",\"a\",\"\",\"\",\"\",\"\",\"\",\r\n"
+            "\"51\",\"\",\"Work\",\"\",\"\",\"\",\"b\",\"x\",\"\",\"\",\"\",\"\",\"\",\r\n"
+            "\"52\",\"Agenda\",\"Work\",\"\",\"\",\"\",\"c\",\"\",\"\",\"\",\"\",\"\",\r\n");
+    f.close();
+    // Sees each message box as it comes up, then answers from the world's queue.
+    struct Seeing : testsupport::FakeDialogs {
+        std::shared_ptr<testsupport::FakeDialogs> queue;
+        QStringList covered;
+        platform::Answer message(const platform::MessageBox& box) override {
+            if (f_please_wait* p = Please_wait_window(); p && p->isVisible()) covered << box.text;
+            return queue->message(box);
+        }
+        QString openFile(const QString& t, const QString& s, const QString& f) override { return queue->openFile(t, s, f); }
+    };
+    auto seeing = std::make_shared<Seeing>();
+    seeing->queue = world.dialogs;
+    const auto saved = platform::services().dialogs;
+    platform::services().dialogs = seeing;
+    world.dialogs->answerOpenFile(broken);
+    world.dialogs->answerMessage(Answer::Ok);
+    world.dialogs->answerMessage(Answer::Ok);
+    Run_menu_entry(QStringLiteral("m_import_csv"));
+    platform::services().dialogs = saved;
+    EXPECT_TRUE(world.dialogs->messages().first().startsWith(QStringLiteral("Format error in or after item id 50.")));
+    EXPECT_TRUE(seeing->covered.isEmpty()) << seeing->covered.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(items(), 3);
 }
 
 // A double quote that never closes (a quote typed at the start of a value

@@ -174,6 +174,28 @@ TEST_F(Csv, DatesOfASpreadsheetReadAsTheDatesTheyMean) {
     EXPECT_EQ(field(5, "item_content").toString(), QStringLiteral("plain"));
 }
 
+// Other programs write ISO dates with a "T" between day and time, or with
+// no seconds: each is stored in the database's one form, so that the item
+// falls due at its time and sorts among the other times of its day, in a
+// well-formed line and in a damaged one alike.
+TEST_F(Csv, IsoDatesOfOtherProgramsAreStoredInTheDatabasesForm) {
+    const QByteArray head =
+        "item_nr,collection,cat,mark,item_id,seq,item_title,item_content,date_expiry,date_remind,date_notified,date_ref\n";
+    const Csv_import_result r =
+        import(head + "5,Agenda,Work,,,,Dentist,plain,2026-03-01T10:00:00,2026-03-01T09:45:00Z,,2026-03-01 08:05\n" +
+               "6,Agenda,Work,,,,Call,\"He said \"no\", then\",2026-03-01T10:00:00,,,,\n");
+    EXPECT_EQ(r.imported, 2);
+    EXPECT_EQ(field(5, "date_expiry").toString(), QStringLiteral("2026-03-01 10:00:00"));
+    EXPECT_EQ(field(5, "date_remind").toString(), QStringLiteral("2026-03-01 09:45:00"));
+    EXPECT_EQ(field(5, "date_ref").toString(), QStringLiteral("2026-03-01 08:05:00"));
+    EXPECT_EQ(field(6, "date_expiry").toString(), QStringLiteral("2026-03-01 10:00:00"));
+    // Due at noon of that day, as the calendar asks.
+    EXPECT_EQ(target->scalar(QStringLiteral("select count(*) from repos where date_expiry<=?"),
+                             {QStringLiteral("2026-03-01 12:00:00")})
+                  .toLongLong(),
+              2);
+}
+
 TEST_F(Csv, AFileWithoutRecordsIsReadWhileTheProgramAnswers) {
     // A log of 200,000 lines holds no record: the import reports its
     // progress as it reads, so the program answers, and it imports nothing.

@@ -14,6 +14,7 @@
 #include "exchange/registration.h"
 #include "exchange/sync_window.h"
 #include "store/exchange_rows.h"
+#include "store/progress_window.h"
 #include "store/utilities.h"
 #include "tests/startup/main_window_world.h"
 #include "tests/support/child_as_nobody.h"
@@ -254,6 +255,35 @@ qint64 bytesWritten() {
 // long at each answer on a disk that flushes slowly), and the rows that
 // differ in more fields, in letter case alone, or Null against an empty
 // text, take every field of the foreign row.
+// The progress window stays above every window: while a question or a
+// summary waits, it is out of the way, or it would cover the very values the
+// user is asked about.
+TEST_F(SyncWindow, TheProgressWindowCoversNoQuestionNorSummary) {
+    const QString foreign = makeForeign({{.collection = "Agenda", .cat = "Work", .title = "Changed", .content = "foreign"},
+                                         {.collection = "Agenda", .cat = "Work", .title = "Foreign only"},
+                                         {.collection = "Contacts", .cat = "Friends", .title = "Ann", .content = "a"}});
+    openLocal({{.collection = "Agenda", .cat = "Work", .title = "Changed", .content = "local"},
+               {.collection = "Agenda", .cat = "Work", .title = "Local only"},
+               {.collection = "Contacts", .cat = "Friends", .title = "Ann", .content = "b"}},
+              foreign);
+    f_sync* w = openWindow();
+    ASSERT_NE(w, nullptr);
+    const auto progressShown = [] {
+        f_please_wait* p = Please_wait_window();
+        return p && p->isVisible();
+    };
+    QStringList covered;
+    int boxes = 0;
+    Watched watched(nullptr, [&](const platform::MessageBox& box) {
+        ++boxes;
+        if (progressShown()) covered << box.text.left(60);
+    });
+    synchronize(w);
+    EXPECT_GE(boxes, 6);  // questions of both collections, their summaries, the end
+    EXPECT_TRUE(covered.isEmpty()) << covered.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(Please_wait_window(), nullptr);
+}
+
 TEST_F(SyncWindow, EachYesWritesWhatDiffersAndTheRowIsTheForeignOneAfterwards) {
     constexpr int kPairs = 150;
     std::vector<ItemRow> local_rows, foreign_rows;

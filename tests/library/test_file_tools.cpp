@@ -15,9 +15,11 @@
 #include "library/bulk_renames.h"
 #include "library/file_association.h"
 #include "library/file_renames.h"
+#include "library/picture_deleting.h"
 #include "store/folder_chooser.h"
 #include "store/session.h"
 #include "tests/support/world.h"
+#include "tests/library/trash.h"
 
 namespace {
 
@@ -204,6 +206,34 @@ TEST_F(FileToolsTest, OfferAssociatesOnceInTheUsersXdgFolders) {
     Offer_association(QStringLiteral("jpg"));
     EXPECT_EQ(world.dialogs->messages().size(), 1) << "the second offer asks nothing";
     qunsetenv("XDG_DATA_DIRS");
+}
+
+// A deleted picture goes to the Trash with a note of where it came from,
+// which file managers read to put it back: the path is percent-encoded
+// there, so names with "%", an escape of their own or a line break are put
+// back where they were.
+TEST_F(FileToolsTest, TheTrashNotesWhereEachPictureCameFromAsFileManagersReadIt) {
+    const QString folder = world.path(QStringLiteral("pics [2026] 100%"));
+    QDir().mkpath(folder);
+    for (const QString& name : {QStringLiteral("it's 100% done.jpg"), QStringLiteral("%41 literal.jpg"),
+                                QStringLiteral("two\nlines.jpg"), QStringLiteral("plain.jpg")}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString path = folder + QLatin1Char('/') + name;
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(name.toUtf8());
+        f.close();
+        Delete_picture_file(path);
+        EXPECT_FALSE(QFileInfo::exists(path));
+        const QString kept = trash_test::Trashed_copy_of(path);
+        ASSERT_FALSE(kept.isEmpty()) << "no note names the path";
+        EXPECT_EQ(trash_test::Bytes(kept), name.toUtf8());
+        // The note keeps its three lines.
+        const QFileInfo k(kept);
+        const QByteArray note = trash_test::Bytes(k.dir().absoluteFilePath(QStringLiteral("../info/") + k.fileName() +
+                                                                           QStringLiteral(".trashinfo")));
+        EXPECT_EQ(note.count('\n'), 3) << note.toStdString();
+    }
 }
 
 }  // namespace
