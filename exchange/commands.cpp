@@ -13,6 +13,7 @@
 #include "platform/dialogs.h"
 #include "platform/forms.h"
 #include "platform/services.h"
+#include "startup/database_file.h"
 #include "store/progress_window.h"
 #include "store/session.h"
 #include "store/utilities.h"
@@ -55,7 +56,9 @@ struct Run_end {
 
 void Export_csv() {
     if (!GLB_db) return;
-    const QString start = Parent_dir_of_path(GLB_db_path) + QLatin1Char('/') + Name_without_extension(GLB_db_path);
+    // Beside the database as the user named it (a link by its own name).
+    const QString named = Database_path_shown();
+    const QString start = Parent_dir_of_path(named) + QLatin1Char('/') + Name_without_extension(named);
     const QString path = platform::dialogs().saveFile(QString(), start, kCsvFilter);
     if (path.isEmpty()) return;
     // Renaming the export over the open database would lose it.

@@ -780,7 +780,7 @@ Opening_result Open_database_and_main_window(bool use_command_line) {
                     return Opening_result::Program_ended;
                 case Session_result::Choose_again:
                     c.command_path.clear();
-                    c.chosen = GLB_db_path;
+                    c.chosen = Database_path_shown();  // a link by its own name
                     step = Step::Dialog;
                     continue;
                 case Session_result::Opened:

@@ -19,6 +19,7 @@
 #include "startup/database_file.h"
 #include "startup/hooks.h"
 #include "store/globals.h"
+#include "store/hot_keys.h"
 #include "store/screen_geometry.h"
 #include "store/session.h"
 #include "store/utilities.h"
@@ -106,6 +107,8 @@ f_password::f_password() {
 
 void f_password::Form_Load() {
     setWindowTitle(GLB_product_short_name + QStringLiteral(" - Enter the database password or select another database"));
+    // A path is shown as it is written: a name holding "<b>" is no markup.
+    lab_database->setTextFormat(Qt::PlainText);
     lab_database->setText(Password_window_database_text(Database_path_shown()));
     b_enter->setText(Copy_string(b_enter->text()));
     b_change_db->setText(Copy_string(b_change_db->text()));
@@ -204,8 +207,10 @@ Password_answer Ask_database_password(const std::function<void(f_password&)>& pr
     // database switch from the image viewer): the window stays in front, or
     // a window mapped later, such as the main window of a copy of the
     // program started a moment before, would hide what the program waits
-    // for. Over the program's own windows it is an ordinary window.
-    if (!platform::ownWindowShown()) w.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    // for. Over the program's own windows it is an ordinary window, and so
+    // is the lock's, which hides them all while the user may be working in
+    // another program.
+    if (!GLB_program_locked && !platform::ownWindowShown()) w.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     w.exec();
     return GLB_password_answer;
 }

@@ -1,5 +1,6 @@
 // The exchange commands as the user reaches them: the CSV export and import
 // of the general menu, and the clean-up run by the opening.
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringEncoder>
@@ -64,6 +65,19 @@ TEST_F(ExchangeCommands, ExportThenImportThroughTheMenu) {
     EXPECT_EQ(world.dialogs->messages().last(), QStringLiteral("End of import. 2 records imported."));
     EXPECT_EQ(GLB_db->scalar(QStringLiteral("select item_content from repos where item_nr=8")).toString(),
               QStringLiteral("a \"quoted\"\r\nline"));
+}
+
+// A database opened through a link is exported beside the link, under its
+// name, not beside the file the link leads to.
+TEST_F(ExchangeCommands, TheExportIsOfferedBesideTheLinkTheDatabaseWasOpenedBy) {
+    const QString file = store(QStringLiteral("real.zuk"), {{QStringLiteral("date_last_cleanup"), QStringLiteral("2026/03/01")}});
+    QDir().mkpath(world.path(QStringLiteral("desk")));
+    const QString link = world.path(QStringLiteral("desk/my notes.zuk"));
+    ASSERT_TRUE(QFile::link(file, link));
+    open(link);
+    world.dialogs->answerSaveFile(QString());
+    Run_menu_entry(QStringLiteral("m_export_csv"));
+    EXPECT_EQ(world.dialogs->prompts.back().defaultValue, world.path(QStringLiteral("desk/my notes")));
 }
 
 TEST_F(ExchangeCommands, BadFilesGiveAClearMessageAndChangeNothing) {

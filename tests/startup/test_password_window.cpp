@@ -43,6 +43,23 @@ TEST_F(PasswordWindow, ShowsTheDatabaseAndItsCaption) {
     EXPECT_FALSE(w.windowFlags() & Qt::WindowCloseButtonHint);
 }
 
+// A path is drawn as it is written, whatever markup its names hold: the
+// window's label looks as it does when told the text is plain.
+TEST_F(PasswordWindow, PathsThatLookLikeMarkupAreShownAsWritten) {
+    for (const QString& path : {QStringLiteral("/home/me/<b>work</b> notes.zuk"),
+                                QStringLiteral("/home/me/<img src=x>/a &amp; b.zuk"),
+                                QStringLiteral("/home/me/<i>it's \"mine\"</i>.zuk")}) {
+        SCOPED_TRACE(path.toStdString());
+        GLB_db_path = path;
+        f_password w;
+        w.lab_database->resize(600, 30);
+        const QImage shown = w.lab_database->grab().toImage();
+        w.lab_database->setTextFormat(Qt::PlainText);
+        w.lab_database->setText(path);
+        EXPECT_EQ(shown, w.lab_database->grab().toImage());
+    }
+}
+
 TEST_F(PasswordWindow, LongPathsAreCutAtSeventyCharacters) {
     const QString seventy = QStringLiteral("/") + QString(69, QLatin1Char('a'));
     EXPECT_EQ(Password_window_database_text(seventy), seventy);

@@ -2,6 +2,7 @@
 // its three tries, the minute refresh, the interval prompt.
 #include <QLabel>
 #include <QPushButton>
+#include <QWindow>
 
 #include "platform/forms.h"
 #include "startup/program_lock.h"
@@ -34,6 +35,7 @@ protected:
         bool locked = false;
         bool input_box_open = false;
         bool change_db_visible = true;
+        bool in_front = true;  // kept above the other programs' windows
         QString note;
         int due_checks = 0;
     };
@@ -44,6 +46,7 @@ protected:
             seen.locked = GLB_program_locked;
             seen.input_box_open = GLB_input_box_open;
             seen.change_db_visible = w.b_change_db->isVisible();
+            seen.in_front = w.windowHandle() && (w.windowHandle()->flags() & Qt::WindowStaysOnTopHint);
             if (auto* note = w.findChild<QLabel*>(QStringLiteral("lab_lock_note"))) seen.note = note->text();
             for (int i = 0; i < nested_ticks; ++i) {
                 world.clock->advanceMs(60000);
@@ -70,6 +73,7 @@ TEST_F(ProgramLock, TheIntervalsLastTickLocksAndThePasswordUnlocks) {
     EXPECT_TRUE(seen.locked);
     EXPECT_TRUE(seen.input_box_open) << "the views' timers wait";
     EXPECT_FALSE(seen.change_db_visible);
+    EXPECT_FALSE(seen.in_front) << "the user may be working in another program";
     EXPECT_EQ(seen.note, QStringLiteral("To unlock the program, enter the database password and press OK. To quit the "
                                         "program, press Cancel.\nThe current auto-lock interval is 180 secs of "
                                         "inactivity. You may change it through the 'preferences' menu."));
