@@ -8,7 +8,7 @@
 #include "exchange/clean_up.h"
 #include "exchange/csv_format.h"
 #include "exchange/csv_transfer.h"
-#include "exchange/progress_aside.h"
+#include "store/progress_aside.h"
 #include "exchange/sync_window.h"
 #include "platform/dialogs.h"
 #include "platform/forms.h"

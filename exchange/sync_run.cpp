@@ -24,7 +24,7 @@
 #include <future>
 #include <memory>
 
-#include "exchange/progress_aside.h"
+#include "store/progress_aside.h"
 #include "exchange/sync_items.h"
 #include "exchange/sync_window.h"
 #include "platform/db.h"

@@ -23,6 +23,7 @@
 #include "startup/preferences.h"
 #include "store/globals.h"
 #include "store/hot_keys.h"
+#include "store/progress_aside.h"
 #include "store/screen_geometry.h"
 #include "store/session.h"
 #include "store/trace.h"
@@ -390,6 +391,7 @@ void f_sync::closeEvent(QCloseEvent* event) {
         told_running_ = true;
         platform::guarded([] {
             Write_trace(QStringLiteral("f_sync kept open: the synchronization is running"));
+            const Progress_aside aside;  // the run's progress would cover the message
             platform::msgBox(QStringLiteral("A synchronization is running. Wait for its end, then try again."));
         });
         platform::runLater([self = QPointer<f_sync>(this)] {

@@ -59,15 +59,23 @@ void encodeTrashNote(const QString& trashed, const QString& path) {
     if (!in.open(QIODevice::ReadOnly)) return;
     const QByteArray text = in.readAll();
     in.close();
-    const QByteArray raw = QFile::encodeName(path);
-    const QByteArray encoded = raw.toPercentEncoding("/");
-    const QByteArray as_written = "\nPath=" + raw + "\nDeletionDate=";
-    const qsizetype at = text.indexOf(as_written);
-    if (raw == encoded || at < 0) return;
-    QByteArray fixed = text;
-    fixed.replace(at, as_written.size(), "\nPath=" + encoded + "\nDeletionDate=");
-    QSaveFile out(note);
-    if (out.open(QIODevice::WriteOnly) && out.write(fixed) == fixed.size()) out.commit();
+    // Qt names the file by its absolute path, cleaned of "." and "..": a
+    // path given with them (a slide-show file's relative line) is looked for
+    // as Qt wrote it.
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    for (const QString& written : {QDir::cleanPath(absolute), absolute, path}) {
+        const QByteArray raw = QFile::encodeName(written);
+        const QByteArray encoded = raw.toPercentEncoding("/");
+        const QByteArray as_written = "\nPath=" + raw + "\nDeletionDate=";
+        const qsizetype at = text.indexOf(as_written);
+        if (at < 0) continue;
+        if (raw == encoded) return;
+        QByteArray fixed = text;
+        fixed.replace(at, as_written.size(), "\nPath=" + encoded + "\nDeletionDate=");
+        QSaveFile out(note);
+        if (out.open(QIODevice::WriteOnly) && out.write(fixed) == fixed.size()) out.commit();
+        return;
+    }
 }
 
 }  // namespace

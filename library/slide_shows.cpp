@@ -10,6 +10,7 @@
 #include "startup/hooks.h"
 #include "startup/main_window.h"
 #include "store/folder_chooser.h"
+#include "store/progress_aside.h"
 #include "store/progress_window.h"
 #include "store/session.h"
 #include "store/utilities.h"
@@ -165,6 +166,7 @@ void Scan_folders_for_pictures(const QString& folder, const QString& filter, con
     try {
         Write_text_file_lines(output_file, found);
     } catch (const std::exception& e) {
+        const Progress_aside aside;  // the scan's progress would cover the error
         Show_error(e);
     }
     Set_hourglass(false);

@@ -330,9 +330,13 @@ void f_provini::keepFrameAtTopLeft() {
     platform::connectGuarded(watch, &QTimer::timeout, this, [this, watch, since] {
         const QWindow* handle = windowHandle();
         const bool framed = !unloaded_ && isVisible() && handle && !handle->frameMargins().isNull();
-        if (framed && Form_is_normal(this) && frameGeometry().topLeft() != QPoint(0, 0)) move(0, 0);
+        // A resize while rows are drawn may undo a move the window manager
+        // has not carried out yet: the frame is watched until it is seen in
+        // its place.
+        const bool placed = framed && (!Form_is_normal(this) || frameGeometry().topLeft() == QPoint(0, 0));
+        if (framed && !placed) move(0, 0);
         // Without a window manager no frame ever comes, and the place asked stands.
-        if (framed || unloaded_ || since->hasExpired(3000)) {
+        if (placed || unloaded_ || since->hasExpired(3000)) {
             watch->stop();
             watch->deleteLater();
         }

@@ -42,6 +42,7 @@
 #include "store/progress_window.h"
 #include "store/session.h"
 #include "store/trace.h"
+#include "store/progress_aside.h"
 #include "store/utilities.h"
 #include "store/viewer_services.h"
 
@@ -272,9 +273,12 @@ Session_result openSession(Call& c) {
         const QStringList removed = Settle_backups(*holder, db, GLB_password);
         if (!removed.isEmpty()) {
             Set_hourglass(false);
-            platform::msgBox(QStringLiteral("These backup copies of the database could not be opened with its "
-                                            "password and were removed: ") +
-                             removed.join(QStringLiteral(", ")));
+            {
+                const Progress_aside aside;  // it would cover the message
+                platform::msgBox(QStringLiteral("These backup copies of the database could not be opened with its "
+                                                "password and were removed: ") +
+                                 removed.join(QStringLiteral(", ")));
+            }
             Set_hourglass(true);
         }
         // The backup, when one is due, is the file as it was before the

@@ -249,12 +249,6 @@ qint64 bytesWritten() {
     return -1;
 }
 
-// Yes to "copy item FROM FOREIGN TO LOCAL?" for each of many pairs that
-// differ in their content only: each answer writes the few pages of that
-// field, not every index of the item again (which took several times as
-// long at each answer on a disk that flushes slowly), and the rows that
-// differ in more fields, in letter case alone, or Null against an empty
-// text, take every field of the foreign row.
 // The progress window stays above every window: while a question or a
 // summary waits, it is out of the way, or it would cover the very values the
 // user is asked about.
@@ -284,6 +278,12 @@ TEST_F(SyncWindow, TheProgressWindowCoversNoQuestionNorSummary) {
     EXPECT_EQ(Please_wait_window(), nullptr);
 }
 
+// Yes to "copy item FROM FOREIGN TO LOCAL?" for each of many pairs that
+// differ in their content only: each answer writes the few pages of that
+// field, not every index of the item again (which took several times as
+// long at each answer on a disk that flushes slowly), and the rows that
+// differ in more fields, in letter case alone, or Null against an empty
+// text, take every field of the foreign row.
 TEST_F(SyncWindow, EachYesWritesWhatDiffersAndTheRowIsTheForeignOneAfterwards) {
     constexpr int kPairs = 150;
     std::vector<ItemRow> local_rows, foreign_rows;

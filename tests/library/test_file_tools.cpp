@@ -214,9 +214,11 @@ TEST_F(FileToolsTest, OfferAssociatesOnceInTheUsersXdgFolders) {
 // back where they were.
 TEST_F(FileToolsTest, TheTrashNotesWhereEachPictureCameFromAsFileManagersReadIt) {
     const QString folder = world.path(QStringLiteral("pics [2026] 100%"));
-    QDir().mkpath(folder);
+    QDir().mkpath(folder + QStringLiteral("/sub"));
+    // The last is named as a slide-show file's relative line names it.
     for (const QString& name : {QStringLiteral("it's 100% done.jpg"), QStringLiteral("%41 literal.jpg"),
-                                QStringLiteral("two\nlines.jpg"), QStringLiteral("plain.jpg")}) {
+                                QStringLiteral("two\nlines.jpg"), QStringLiteral("plain.jpg"),
+                                QStringLiteral("sub/../%42 up.jpg")}) {
         SCOPED_TRACE(name.toStdString());
         const QString path = folder + QLatin1Char('/') + name;
         QFile f(path);
@@ -225,7 +227,7 @@ TEST_F(FileToolsTest, TheTrashNotesWhereEachPictureCameFromAsFileManagersReadIt)
         f.close();
         Delete_picture_file(path);
         EXPECT_FALSE(QFileInfo::exists(path));
-        const QString kept = trash_test::Trashed_copy_of(path);
+        const QString kept = trash_test::Trashed_copy_of(QDir::cleanPath(path));
         ASSERT_FALSE(kept.isEmpty()) << "no note names the path";
         EXPECT_EQ(trash_test::Bytes(kept), name.toUtf8());
         // The note keeps its three lines.
