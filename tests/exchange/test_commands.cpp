@@ -31,6 +31,17 @@ protected:
         open(store(name, {{QStringLiteral("date_last_cleanup"), QStringLiteral("2026/03/01")}}, {}, rows));
     }
     qint64 items() { return GLB_db->scalar(QStringLiteral("select count(*) from repos")).toLongLong(); }
+    // A CSV file whose second record has a field too many: the import asks
+    // whether the format is right.
+    QString brokenCsv() {
+        const QString broken = world.path(QStringLiteral("broken.csv"));
+        QFile f(broken);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("\"50\",\"Agenda\",\"Work\",\"\",\"\",\"\",\"a\",\"\",\"\",\"\",\"\",\"\",\r\n"
+                "\"51\",\"\",\"Work\",\"\",\"\",\"\",\"b\",\"x\",\"\",\"\",\"\",\"\",\"\",\r\n"
+                "\"52\",\"Agenda\",\"Work\",\"\",\"\",\"\",\"c\",\"\",\"\",\"\",\"\",\"\",\r\n");
+        return broken;
+    }
 };
 
 TEST_F(ExchangeCommands, ExportThenImportThroughTheMenu) {
@@ -101,13 +112,7 @@ TEST_F(ExchangeCommands, BadFilesGiveAClearMessageAndChangeNothing) {
     EXPECT_EQ(GLB_db->integrityCheck(), QStringLiteral("ok"));
     EXPECT_TRUE(platform::Database::isPlainFile(GLB_db_path));
     // A damaged file: the format question, Cancel, and the end message.
-    const QString broken = world.path(QStringLiteral("broken.csv"));
-    QFile f(broken);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("\"50\",\"Agenda\",\"Work\",\"\",\"\",\"\",\"a\",\"\",\"\",\"\",\"\",\"\",\r\n"
-            "\"51\",\"\",\"Work\",\"\",\"\",\"\",\"b\",\"x\",\"\",\"\",\"\",\"\",\"\",\r\n"
-            "\"52\",\"Agenda\",\"Work\",\"\",\"\",\"\",\"c\",\"\",\"\",\"\",\"\",\"\",\r\n");
-    f.close();
+    const QString broken = brokenCsv();
     world.dialogs->answerOpenFile(broken);
     world.dialogs->answerMessage(Answer::Cancel);
     world.dialogs->answerMessage(Answer::Ok);
@@ -127,13 +132,7 @@ TEST_F(ExchangeCommands, BadFilesGiveAClearMessageAndChangeNothing) {
 // and its buttons.
 TEST_F(ExchangeCommands, TheProgressWindowCoversNoFormatQuestion) {
     openWith({{.collection = "Agenda", .cat = "Work", .title = "one"}});
-    const QString broken = world.path(QStringLiteral("broken.csv"));
-    QFile f(broken);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("\"50\",\"Agenda\",\"Work\",\"\",\"\",\"\",\"a\",\"\",\"\",\"\",\"\",\"\",\r\n"
-            "\"51\",\"\",\"Work\",\"\",\"\",\"\",\"b\",\"x\",\"\",\"\",\"\",\"\",\"\",\r\n"
-            "\"52\",\"Agenda\",\"Work\",\"\",\"\",\"\",\"c\",\"\",\"\",\"\",\"\",\"\",\r\n");
-    f.close();
+    const QString broken = brokenCsv();
     // Sees each message box as it comes up, then answers from the world's queue.
     struct Seeing : testsupport::FakeDialogs {
         std::shared_ptr<testsupport::FakeDialogs> queue;

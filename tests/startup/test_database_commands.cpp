@@ -70,6 +70,16 @@ protected:
 
 // ---- Rename ----------------------------------------------------------------------
 
+// Makes a folder (not empty) once the window it watches hides: another
+// program taking the name a rename wants, after the main window has gone.
+struct FolderMadeOnHide : QObject {
+    QString folder;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Hide) QDir().mkpath(folder + QStringLiteral("/inside"));
+        return false;
+    }
+};
+
 TEST_F(DatabaseCommands, RenameRefusesEqualSlashedAndExistingNames) {
     const QString path = bigStore(QStringLiteral("main.zuk"));
     QFile(world.path(QStringLiteral("data/taken.zuk"))).open(QIODevice::WriteOnly);
@@ -185,13 +195,7 @@ TEST_F(DatabaseCommands, RenameThatTheFileSystemRefusesReopensTheOldName) {
     // Once the main window has gone, another program makes a folder (not
     // empty) of the new name: the file system refuses the rename.
     const QString taken = world.path(QStringLiteral("data/taken.zuk"));
-    struct OnHide : QObject {
-        QString folder;
-        bool eventFilter(QObject*, QEvent* e) override {
-            if (e->type() == QEvent::Hide) QDir().mkpath(folder + QStringLiteral("/inside"));
-            return false;
-        }
-    } on_hide;
+    FolderMadeOnHide on_hide;
     on_hide.folder = taken;
     Main_window()->installEventFilter(&on_hide);
     world.dialogs->answerInput(QStringLiteral("taken.zuk"));
@@ -324,13 +328,7 @@ TEST_P(LinkedDatabase, RenameRenamesTheLinkThatStillPointsToTheSameFile) {
 TEST_P(LinkedDatabase, RenameThatFailsLeavesTheLinkAndTheFileAsTheyWere) {
     // Once the main window has gone, another program makes a folder (not
     // empty) of the new name: the file system refuses the rename.
-    struct OnHide : QObject {
-        QString folder;
-        bool eventFilter(QObject*, QEvent* e) override {
-            if (e->type() == QEvent::Hide) QDir().mkpath(folder + QStringLiteral("/inside"));
-            return false;
-        }
-    } on_hide;
+    FolderMadeOnHide on_hide;
     on_hide.folder = world.path(QStringLiteral("desk/taken.zuk"));
     Main_window()->installEventFilter(&on_hide);
     PasswordScript passwords;
