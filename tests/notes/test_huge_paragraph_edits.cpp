@@ -315,7 +315,9 @@ TEST_F(HugeParagraphEdits, KeysInAMegabyteParagraphTakeLessThanInAPlainBox) {
     Settle();
     const double bare = Keys_in_the_middle_ms(&plain);
     std::printf("keys in the editor %.0f ms; in a plain box %.0f ms\n", ours, bare);
-    EXPECT_LT(ours, 0.6 * bare);
+    // About half on a quiet machine; the fault made it more than the whole.
+    // The margin leaves room for a machine busy with other tests.
+    EXPECT_LT(ours, 0.8 * bare);
 
     QTest::keyClick(e->t_testo, Qt::Key_F12);
     Settle();
