@@ -94,29 +94,40 @@ TEST_F(ZoneTest, ANewItemOnADayThatStartsAtOneIsDatedThatDay) {
     EXPECT_TRUE(world.dialogs->allAnswered());
 }
 
+// Items around Sunday 6 September 2026 in Santiago, whose day starts at
+// 01:00 (the clocks go forward at midnight), with more of a test's own.
+std::vector<ItemRow> Around_the_sixth(std::vector<ItemRow> more) {
+    std::vector<ItemRow> rows{
+        {.collection = "Agenda", .cat = "Work", .title = "thursday", .dateExpiry = "2026-09-04 20:00:00"},
+        {.collection = "Agenda", .cat = "Work", .title = "saturday", .dateExpiry = "2026-09-05 20:00:00"},
+        {.collection = "Agenda", .cat = "Work", .title = "sunday", .dateExpiry = "2026-09-06 11:00:00"},
+    };
+    rows.insert(rows.end(), more.begin(), more.end());
+    return rows;
+}
+
 // The days beside a day that starts at 01:00 list their own items: the day
 // before keeps its evening, the day itself not the days before it.
 TEST_F(ZoneTest, TheDaysAroundADayThatStartsAtOneListTheirOwnItems) {
     Zone("America/Santiago");
     world.clock->current = QDateTime(QDate(2026, 9, 3), QTime(10, 0));
-    Open_store({
-        {.collection = "Agenda", .cat = "Work", .title = "thursday", .dateExpiry = "2026-09-04 20:00:00"},
-        {.collection = "Agenda", .cat = "Work", .title = "saturday", .dateExpiry = "2026-09-05 20:00:00"},
-        {.collection = "Agenda", .cat = "Work", .title = "sunday", .dateExpiry = "2026-09-06 11:00:00"},
+    Open_store(Around_the_sixth({
         {.collection = "Agenda", .cat = "Work", .title = "monday", .dateExpiry = "2026-09-07 08:00:00"},
-    });
+    }));
     f_calendar* w = Open();
     ASSERT_NE(w, nullptr);
-    for (const auto& [day, title] : {std::pair{5, "saturday"}, {6, "sunday"}, {7, "monday"}}) {
-        SCOPED_TRACE(title);
-        const QDate date(2026, 9, day);
+    struct Day {
+        int day;
+        const char* time;
+        const char* title;
+    };
+    for (const Day& d : {Day{5, "20:00", "saturday"}, Day{6, "11:00", "sunday"}, Day{7, "08:00", "monday"}}) {
+        SCOPED_TRACE(d.title);
+        const QDate date(2026, 9, d.day);
         w->monthview->setSelectedDate(date);
-        const QString time = QString::fromLatin1(title) == QLatin1String("saturday") ? QStringLiteral("20:00")
-                             : QString::fromLatin1(title) == QLatin1String("sunday") ? QStringLiteral("11:00")
-                                                                                        : QStringLiteral("08:00");
         EXPECT_EQ(Lines(w->List_calendar),
-                  QStringList{Date(QDateTime(date, QTime(12, 0))) + QLatin1Char(' ') + time + QLatin1Char(' ') +
-                              QString::fromLatin1(title)});
+                  QStringList{Date(QDateTime(date, QTime(12, 0))) + QLatin1Char(' ') + QString::fromLatin1(d.time) +
+                              QLatin1Char(' ') + QString::fromLatin1(d.title)});
     }
     // The strip counts one item on each of those days.
     for (int i = 3; i <= 5; ++i) EXPECT_EQ(w->Lab_histo[i]->text(), QStringLiteral("1")) << i;
@@ -134,14 +145,11 @@ TEST_F(ZoneTest, TheDaysAroundADayThatStartsAtOneListTheirOwnItems) {
 TEST_F(ZoneTest, APrintedRangeBesideADayThatStartsAtOneHoldsItsOwnItems) {
     Zone("America/Santiago");
     world.clock->current = QDateTime(QDate(2026, 9, 3), QTime(10, 0));
-    Open_store({
-        {.collection = "Agenda", .cat = "Work", .title = "thursday", .dateExpiry = "2026-09-04 20:00:00"},
-        {.collection = "Agenda", .cat = "Work", .title = "saturday", .dateExpiry = "2026-09-05 20:00:00"},
-        {.collection = "Agenda", .cat = "Work", .title = "sunday", .dateExpiry = "2026-09-06 11:00:00"},
+    Open_store(Around_the_sixth({
         // A time the clocks skip, as an import from another zone stores it:
         // printed on the day the day lists show it.
         {.collection = "Agenda", .cat = "Work", .title = "skipped hour", .dateExpiry = "2026-09-06 00:30:00"},
-    });
+    }));
     f_calendar* w = Open();
     ASSERT_NE(w, nullptr);
     for (int day : {5, 6}) {
