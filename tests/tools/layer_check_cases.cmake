@@ -40,6 +40,11 @@ run_case(widget_module_in_core "tagmap/rules.cpp" "#include <QtWidgets/QMessageB
 run_case(bare_widget_in_core "tagmap/rules.cpp" "#include <QMessageBox>" "core" "QMessageBox")
 run_case(sound_in_core "tagmap/rules.cpp" "#include <QtMultimedia/QSoundEffect>" "core" "QtMultimedia")
 run_case(window_header_in_core "tagmap/rules.cpp" "#include \"tagmap/tagmap_window.h\"" "core" "window header")
+run_case(later_folder_angle "store/rows.cpp" "#include <startup/preferences.h>" "" "store/ may not include startup/")
+run_case(library_header_angle "store/rows.cpp" "#include <QtCore/QString>" "" "")
+run_case(widget_module_quoted_in_core "tagmap/rules.cpp" "#include \"QtWidgets/QMessageBox\"" "core" "QtWidgets/QMessageBox")
+run_case(bare_widget_quoted_in_core "tagmap/rules.cpp" "#include \"QMessageBox\"" "core" "QMessageBox")
+run_case(window_header_angle_in_core "tagmap/rules.cpp" "#include <tagmap/tagmap_window.h>" "core" "window header")
 run_case(widget_in_ui "tagmap/window.cpp" "#include <QMessageBox>" "" "")
 
 if(failures)
