@@ -125,11 +125,6 @@ void withMenu(void (f_ghost::*operation)()) {
     if (f_ghost* f = Menu_form()) (f->*operation)();
 }
 
-QString collectionQuery(int slot) {
-    return QStringLiteral("Select * from repos where collection = '") + Sql_escape(GLB_coll_name[slot]) +
-           QLatin1Char('\'');
-}
-
 }  // namespace
 
 // ---- Module -----------------------------------------------------------------------
@@ -445,6 +440,18 @@ void f_ghost::connectCommands() {
     on(m_image_viewer, nothing);
     on(m_open_pad, nothing);
     on(m_tile, [] { Tile_windows(); });
+    // The background's own keys.
+    Install_default_command(CommandId::BackgroundEscape, [] {
+        if (hooks().sound_playing && hooks().sound_playing() && hooks().stop_sound) hooks().stop_sound();
+        if (!Any_view_open() && !Any_window_holds_unsaved_text()) End_program();
+    });
+    Install_default_command(CommandId::BackgroundEnter, [] {
+        f_ghost* f = Menu_form();
+        if (!f) return;
+        MDIForm1* w = Main_window();
+        f->m_popup->popup(w ? w->client->mapToGlobal(QPoint(0, 0)) : f->mapToGlobal(QPoint(0, 0)));
+    });
+    Install_default_command(CommandId::BackgroundHelp, [] { startup_hooks::current().show_help_topic(2); });
     on(m_close_all_tagmaps_and_tables, [] {
         Close_all_windows();
         if (MDIForm1* w = Main_window()) w->update();
@@ -554,13 +561,13 @@ void Build_collection_menus(f_ghost& form) {
     struct Array {
         CollectionArray<QAction*>* entries;
         QMenu* menu;
-        const char* name;
+        CommandId command;
     };
-    const Array arrays[] = {{&form.m_collection_x, form.m_new_stores, "m_collection_x"},
-                            {&form.m_collection_map_x, form.m_open_collection_map, "m_collection_map_x"},
-                            {&form.m_random_map_x, form.m_open_random_map, "m_random_map_x"},
-                            {&form.m_random_single_item_frame_x, form.m_open_random_single_item_frame,
-                             "m_random_single_item_frame_x"}};
+    const Array arrays[] = {
+        {&form.m_collection_x, form.m_new_stores, CommandId::CollectionTable},
+        {&form.m_collection_map_x, form.m_open_collection_map, CommandId::CollectionTagMap},
+        {&form.m_random_map_x, form.m_open_random_map, CommandId::CollectionRandomMap},
+        {&form.m_random_single_item_frame_x, form.m_open_random_single_item_frame, CommandId::CollectionRandomItems}};
     for (int a = 0; a < 4; ++a) {
         const Array& arr = arrays[a];
         for (int k = 1; k <= kCollectionSlots; ++k) {
@@ -580,23 +587,10 @@ void Build_collection_menus(f_ghost& form) {
                 }
             }
             e = arr.menu->addAction(Double_ampersands(caption));
-            e->setObjectName(QString::fromLatin1(arr.name) + QLatin1Char('_') + QString::number(k));
+            e->setObjectName(Command_entry_name(arr.command) + QLatin1Char('_') + QString::number(k));
             e->setVisible(GLB_coll_visible[k] && !(GLB_coll_mind_mgt[k] && !GLB_mind_mgt));
-            platform::connectGuarded(e, &QAction::triggered, &form, [a, k] {
-                runAfterTheMenu([a, k] {
-                    switch (a) {
-                    case 0: Open_table_view(k); break;
-                    case 1:
-                        if (k == kAllCollectionsSlot) Open_top_map();
-                        else Open_tag_map(GLB_coll_name[k]);
-                        break;
-                    case 2: Open_random_map_for_collection(k); break;
-                    default:
-                        GLB_sql = collectionQuery(k);
-                        Open_random_items_for_collection(k);
-                        break;
-                    }
-                });
+            platform::connectGuarded(e, &QAction::triggered, &form, [command = arr.command, k] {
+                runAfterTheMenu([command, k] { Run_command(command, CommandChoice{.slot = k}); });
             });
         }
         (*arr.entries)[0]->setVisible(false);
@@ -660,7 +654,7 @@ void f_ghost::m_random_item_view_Click() {
     if (GLB_collection_idx == 0 || GLB_collection_idx == kAllCollectionsSlot)
         GLB_sql = QStringLiteral("Select * from repos");
     else
-        GLB_sql = collectionQuery(GLB_collection_idx);
+        GLB_sql = Collection_items_query(GLB_collection_idx);
     Open_random_items();
 }
 
@@ -705,7 +699,7 @@ void f_ghost::Form_KeyDown(int& key_code, int shift) {
     Handle_global_hot_key(shift, key_code);
     if (key_code == kVkF1) {
         key_code = 0;
-        startup_hooks::current().show_help_topic(2);
+        Run_command(CommandId::BackgroundHelp);
     }
 }
 
@@ -713,21 +707,15 @@ void f_ghost::Form_KeyPress(int& key_ascii) {
     const int key = key_ascii;
     key_ascii = 0;
     if (key == kVkEscape) {
-        if (hooks().sound_playing && hooks().sound_playing() && hooks().stop_sound) hooks().stop_sound();
-        if (!Any_view_open() && !Any_window_holds_unsaved_text()) {
-            End_program();
-            return;
-        }
-    } else if (key == kVkReturn) {
-        if (ctrl_m_flag) {
-            ctrl_m_flag = false;
-        } else {
-            MDIForm1* w = Main_window();
-            m_popup->popup(w ? w->client->mapToGlobal(QPoint(0, 0)) : mapToGlobal(QPoint(0, 0)));
-        }
+        Run_command(CommandId::BackgroundEscape);
         return;
     }
-    Open_map_by_hot_key(QString(QChar(key)));
+    if (key == kVkReturn) {
+        if (ctrl_m_flag) ctrl_m_flag = false;
+        else Run_command(CommandId::BackgroundEnter);
+        return;
+    }
+    Run_command(CommandId::MapOfHotKey, CommandChoice{.slot = key});
 }
 
 void f_ghost::keyPressEvent(QKeyEvent* event) {

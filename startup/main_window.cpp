@@ -385,7 +385,7 @@ bool MDIForm1::eventFilter(QObject* watched, QEvent* event) {
             break;
         case QEvent::MouseButtonDblClick:
             if (background) {
-                Tile_windows();
+                Run_command(CommandId::Tile);
                 return true;
             }
             break;
@@ -397,9 +397,8 @@ bool MDIForm1::eventFilter(QObject* watched, QEvent* event) {
                 toolbar_alt_click = m->button() == Qt::LeftButton && shift == kAltMask;
                 toolbar_ctrl_click = m->button() == Qt::LeftButton && shift == kCtrlMask;
             }
-            int button = mouseButtonNumber(m->button());
-            if (button == 2) {
-                Popup_general_menu(button);
+            if (mouseButtonNumber(m->button()) == 2) {
+                Run_command(CommandId::GeneralMenu);
                 return true;
             }
             break;

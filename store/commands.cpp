@@ -1,5 +1,6 @@
 #include "store/commands.h"
 
+#include <QRegularExpression>
 #include <array>
 
 #include "platform/dialogs.h"
@@ -14,6 +15,7 @@ namespace {
 using Builtin = void (*)(const CommandChoice&);
 
 struct CommandInfo {
+    CommandId id;
     const char* name;  // the menu entry's name ("m_..."), else the button's or key's
     std::optional<ViewKind> view;
     Builtin builtin = nullptr;  // for the commands that only call the store's openers
@@ -24,63 +26,117 @@ void showFresh(ViewKind kind) {
     Show_single_view(kind);
 }
 
-const std::array<CommandInfo, kCommandCount>& infos() {
-    using V = ViewKind;
-    using C = const CommandChoice&;
-    static const std::array<CommandInfo, kCommandCount> table{{
-        {"m_user_manual", {}}, {"m_readme", {}}, {"m_hot_keys", {}}, {"m_tips", {}}, {"m_web_site", {}},
-        {"m_support", {}}, {"m_release_notes", {}}, {"m_about_this_program", {}},
-        {"m_quit", {}}, {"m_lock_the_program", {}}, {"m_change_database", {}}, {"m_change_password", {}},
-        {"m_rename", {}}, {"m_save_as", {}},
-        {"m_export_csv", {}}, {"m_import_csv", {}},
-        {"m_synchronize2", V::Sync, [](C) { Show_single_view(ViewKind::Sync); }},
-        {"m_collections_map", V::TagMap, [](C) { Open_top_map(); }},
-        {"m_default_map", V::TagMap, [](C) { Carica_start_maps(true); }},
-        {"m_create_map", V::CreateMap},
-        {"m_random_item_view", V::RandomItem}, {"m_random_map_from_pics_in_dir", V::RandomMap},
-        {"m_random_item_from_pics_in_dir", V::RandomItem},
-        {"m_create_item", V::Table}, {"m_create_sticky_note", V::Editor},
-        {"m_open_all_sticky_notes", V::Editor, [](C) { Open_all_sticky_notes(); }},
-        {"m_close_all_sticky_notes", {}},
-        {"m_open_calendar", V::Calendar, [](C) { Open_calendar(); }},
-        {"m_show_deadlines", V::Table, [](C) { Open_all_collections_table(); }},
-        {"m_global_search", V::GlobalFind, [](C) { showFresh(ViewKind::GlobalFind); }},
-        {"m_find_map", V::MapChooser, [](C) { Find_map_by_title(); }},
-        {"m_file_search", V::FileSearch, [](C) { Show_single_view(ViewKind::FileSearch); }},
-        {"m_tree_view", V::Tree, [](C) { Open_tree_of_active_view(); }},
-        {"m_image_viewer", V::MainPanel, [](C) { Open_image_viewer(); }},
-        {"m_open_pad", V::Pad, [](C) { showFresh(ViewKind::Pad); }},
-        {"m_tile", {}}, {"m_close_all_tagmaps_and_tables", {}}, {"m_allow_automatic_changes", {}},
-        {"m_toolbar_and_collections", V::Config, [](C) { showFresh(ViewKind::Config); }},
-        {"m_show_toolbar", {}}, {"m_large_toolbar", {}},
-        {"m_mdiform_minimum_size", {}}, {"m_set_start_map", {}}, {"m_open_start_map_at_startup", {}},
-        {"m_editor_ext", {}}, {"m_font_size", {}}, {"m_change_back_color", {}}, {"m_change_auto_dial_prefix", {}},
-        {"m_lock_interval", {}}, {"m_interval_of_random_item_change", {}},
-        {"m_Presence_of_similar_item_indicator", {}}, {"m_mind_management_functions", {}}, {"m_skip_login", {}},
-        {"m_calendar_start_day", {}}, {"m_set_change_background_image", {}}, {"m_sounds", {}},
-        {"m_sound_path_expiration", {}}, {"m_sound_startup", {}},
-        // A plain click opens the collection as it is set to open, an Alt
-        // click the other way, a Ctrl click its table with a new item.
-        {"coll", {}, [](C c) { Open_collection(c.slot, c.alt, c.ctrl, false, c.ctrl); }},
-        {"table_view", V::Table, [](C) { Open_table_of_active_item(); }},
-        {"map_view_of_cat", V::TagMap, [](C) { Open_tag_map_of_active_view(); }},
-        {"random_map_view", V::RandomMap, [](C) { Open_random_map_of_active_view(); }},
-        {"random_item", V::RandomItem, [](C) { Open_random_items_of_active_view(); }},
-        {"print", {}}, {"help", {}}, {"clear", {}},
-        // CTRL and a letter opens the collection as it is set to open, ALT
-        // and the letter the other way.
-        {"ctrl or alt+letter", {}, [](C c) { Open_collection(c.slot, c.alt, false, false, false); }},
-        // The contacts table whatever its setting; with CTRL a new item.
-        {"F11", V::Table, [](C c) {
-             GLB_target_item_nr = 0;
-             Open_collection(2, c.alt, c.ctrl, true, false);
-         }},
-        {"F4", V::GlobalFind, [](C) { Show_single_view(ViewKind::GlobalFind); }},
-        {"alt+z", {}, [](C) { Close_all_windows(); }},
-        {"ctrl+q", {}},
-    }};
-    return table;
+using V = ViewKind;
+using C = const CommandChoice&;
+// The commands in the order of their ids; a table out of that order, or one
+// that misses an id, does not build.
+constexpr std::array<CommandInfo, kCommandCount> kInfos{{
+    {CommandId::UserManual, "m_user_manual", {}},
+    {CommandId::Readme, "m_readme", {}},
+    {CommandId::HotKeys, "m_hot_keys", {}},
+    {CommandId::Tips, "m_tips", {}},
+    {CommandId::WebSite, "m_web_site", {}},
+    {CommandId::Support, "m_support", {}},
+    {CommandId::ReleaseNotes, "m_release_notes", {}},
+    {CommandId::AboutThisProgram, "m_about_this_program", {}},
+    {CommandId::Quit, "m_quit", {}},
+    {CommandId::LockTheProgram, "m_lock_the_program", {}},
+    {CommandId::ChangeDatabase, "m_change_database", {}},
+    {CommandId::ChangePassword, "m_change_password", {}},
+    {CommandId::RenameDatabase, "m_rename", {}},
+    {CommandId::SaveDatabaseAs, "m_save_as", {}},
+    {CommandId::ExportCsv, "m_export_csv", {}},
+    {CommandId::ImportCsv, "m_import_csv", {}},
+    {CommandId::Synchronize, "m_synchronize2", V::Sync, [](C) { Show_single_view(ViewKind::Sync); }},
+    {CommandId::CollectionsMap, "m_collections_map", V::TagMap, [](C) { Open_top_map(); }},
+    {CommandId::DefaultMap, "m_default_map", V::TagMap, [](C) { Carica_start_maps(true); }},
+    {CommandId::CreateMap, "m_create_map", V::CreateMap},
+    {CommandId::RandomItemView, "m_random_item_view", V::RandomItem},
+    {CommandId::RandomMapFromPicsInDir, "m_random_map_from_pics_in_dir", V::RandomMap},
+    {CommandId::RandomItemFromPicsInDir, "m_random_item_from_pics_in_dir", V::RandomItem},
+    {CommandId::CreateItem, "m_create_item", V::Table},
+    {CommandId::CreateStickyNote, "m_create_sticky_note", V::Editor},
+    {CommandId::OpenAllStickyNotes, "m_open_all_sticky_notes", V::Editor, [](C) { Open_all_sticky_notes(); }},
+    {CommandId::CloseAllStickyNotes, "m_close_all_sticky_notes", {}},
+    {CommandId::OpenCalendar, "m_open_calendar", V::Calendar, [](C) { Open_calendar(); }},
+    {CommandId::ShowDeadlines, "m_show_deadlines", V::Table, [](C) { Open_all_collections_table(); }},
+    {CommandId::GlobalSearch, "m_global_search", V::GlobalFind, [](C) { showFresh(ViewKind::GlobalFind); }},
+    {CommandId::FindMap, "m_find_map", V::MapChooser, [](C) { Find_map_by_title(); }},
+    {CommandId::FileSearch, "m_file_search", V::FileSearch, [](C) { Show_single_view(ViewKind::FileSearch); }},
+    {CommandId::TreeView, "m_tree_view", V::Tree, [](C) { Open_tree_of_active_view(); }},
+    {CommandId::ImageViewer, "m_image_viewer", V::MainPanel, [](C) { Open_image_viewer(); }},
+    {CommandId::OpenPad, "m_open_pad", V::Pad, [](C) { showFresh(ViewKind::Pad); }},
+    {CommandId::Tile, "m_tile", {}},
+    {CommandId::CloseAllTagmapsAndTables, "m_close_all_tagmaps_and_tables", {}},
+    {CommandId::AllowAutomaticChanges, "m_allow_automatic_changes", {}},
+    {CommandId::ToolbarAndCollections, "m_toolbar_and_collections", V::Config, [](C) { showFresh(ViewKind::Config); }},
+    {CommandId::ShowToolbar, "m_show_toolbar", {}},
+    {CommandId::LargeToolbar, "m_large_toolbar", {}},
+    {CommandId::MdiformMinimumSize, "m_mdiform_minimum_size", {}},
+    {CommandId::SetStartMap, "m_set_start_map", {}},
+    {CommandId::OpenStartMapAtStartup, "m_open_start_map_at_startup", {}},
+    {CommandId::EditorExt, "m_editor_ext", {}},
+    {CommandId::FontSize, "m_font_size", {}},
+    {CommandId::ChangeBackColor, "m_change_back_color", {}},
+    {CommandId::ChangeAutoDialPrefix, "m_change_auto_dial_prefix", {}},
+    {CommandId::LockInterval, "m_lock_interval", {}},
+    {CommandId::IntervalOfRandomItemChange, "m_interval_of_random_item_change", {}},
+    {CommandId::PresenceOfSimilarItemIndicator, "m_Presence_of_similar_item_indicator", {}},
+    {CommandId::MindManagementFunctions, "m_mind_management_functions", {}},
+    {CommandId::SkipLogin, "m_skip_login", {}},
+    {CommandId::CalendarStartDay, "m_calendar_start_day", {}},
+    {CommandId::SetChangeBackgroundImage, "m_set_change_background_image", {}},
+    {CommandId::Sounds, "m_sounds", {}},
+    {CommandId::SoundPathExpiration, "m_sound_path_expiration", {}},
+    {CommandId::SoundStartup, "m_sound_startup", {}},
+    // A plain click opens the collection as it is set to open, an Alt
+    // click the other way, a Ctrl click its table with a new item.
+    {CommandId::OpenCollectionButton, "coll", {}, [](C c) { Open_collection(c.slot, c.alt, c.ctrl, false, c.ctrl); }},
+    {CommandId::TableOfActiveView, "table_view", V::Table, [](C) { Open_table_of_active_item(); }},
+    {CommandId::TagMapOfActiveView, "map_view_of_cat", V::TagMap, [](C) { Open_tag_map_of_active_view(); }},
+    {CommandId::RandomMapOfActiveView, "random_map_view", V::RandomMap, [](C) { Open_random_map_of_active_view(); }},
+    {CommandId::RandomItemsOfActiveView, "random_item", V::RandomItem, [](C) { Open_random_items_of_active_view(); }},
+    {CommandId::Print, "print", {}},
+    {CommandId::GeneralMenu, "help", {}},
+    {CommandId::CloseAllAndFocusMain, "clear", {}},
+    // CTRL and a letter opens the collection as it is set to open, ALT
+    // and the letter the other way.
+    {CommandId::OpenCollectionByKey, "ctrl or alt+letter", {}, [](C c) { Open_collection(c.slot, c.alt, false, false, false); }},
+    // The contacts table whatever its setting; with CTRL a new item.
+    {CommandId::OpenContacts, "F11", V::Table, [](C c) {
+         GLB_target_item_nr = 0;
+         Open_collection(2, c.alt, c.ctrl, true, false);
+     }},
+    {CommandId::ShowGlobalSearch, "F4", V::GlobalFind, [](C) { Show_single_view(ViewKind::GlobalFind); }},
+    {CommandId::CloseAllWindows, "alt+z", {}, [](C) { Close_all_windows(); }},
+    {CommandId::SaveAndQuit, "ctrl+q", {}},
+    // The entries of one collection: the slot is the choice's.
+    {CommandId::CollectionTable, "m_collection_x", V::Table, [](C c) { Open_table_view(c.slot); }},
+    {CommandId::CollectionTagMap, "m_collection_map_x", V::TagMap, [](C c) {
+         if (c.slot == kAllCollectionsSlot) Open_top_map();
+         else Open_tag_map(GLB_coll_name[c.slot]);
+     }},
+    {CommandId::CollectionRandomMap, "m_random_map_x", V::RandomMap, [](C c) { Open_random_map_for_collection(c.slot); }},
+    {CommandId::CollectionRandomItems, "m_random_single_item_frame_x", V::RandomItem, [](C c) {
+         GLB_sql = Collection_items_query(c.slot);
+         Open_random_items_for_collection(c.slot);
+     }},
+    // The background's keys, carried out by the menu form, but the
+    // character's map.
+    {CommandId::BackgroundEscape, "esc"},
+    {CommandId::BackgroundEnter, "enter"},
+    {CommandId::BackgroundHelp, "F1"},
+    {CommandId::MapOfHotKey, "letter", {}, [](C c) { Open_map_by_hot_key(QString(QChar(c.slot))); }},
+}};
+
+constexpr bool inIdOrder() {
+    for (int i = 0; i < kCommandCount; ++i)
+        if (static_cast<int>(kInfos[i].id) != i || kInfos[i].name == nullptr) return false;
+    return true;
 }
+static_assert(inIdOrder(), "the commands' table must list every CommandId once, in the enum's order");
+
+const std::array<CommandInfo, kCommandCount>& infos() { return kInfos; }
 
 std::array<std::function<void()>, kCommandCount> g_installed;
 std::array<std::function<void()>, kCommandCount> g_defaults;
@@ -117,8 +173,12 @@ QString Command_name(CommandId id) { return QString::fromLatin1(infos()[index(id
 
 std::optional<CommandId> Command_of_entry(const QString& entry_name) {
     if (!entry_name.startsWith(QLatin1String("m_"))) return std::nullopt;
+    // A collection's entry is its array's name and its slot.
+    static const QRegularExpression collection_entry(QStringLiteral("^(m_\\w+_x)_\\d+$"));
+    const QRegularExpressionMatch m = collection_entry.match(entry_name);
+    const QString name = m.hasMatch() ? m.captured(1) : entry_name;
     for (int i = 0; i < kCommandCount; ++i)
-        if (entry_name == QLatin1String(infos()[i].name)) return static_cast<CommandId>(i);
+        if (name == QLatin1String(infos()[i].name)) return static_cast<CommandId>(i);
     return std::nullopt;
 }
 

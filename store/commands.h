@@ -35,11 +35,20 @@ enum class CommandId {
     // the contacts table (F11), the global search as it is (F4), close all
     // views (ALT+Z), save the main window's place and end (CTRL+Q).
     OpenCollectionByKey, OpenContacts, ShowGlobalSearch, CloseAllWindows, SaveAndQuit,
+    // The general menu's entries of one collection (the choice's slot): its
+    // table, its tag map, its random map and its random items.
+    CollectionTable, CollectionTagMap, CollectionRandomMap, CollectionRandomItems,
+    // The keys of the main window's background when no view is active: Esc
+    // (stop the sound; end when nothing is open), Enter (the general menu at
+    // the background's corner), F1 (help), and a character (the map of that
+    // hot key; the choice's slot holds the character).
+    BackgroundEscape, BackgroundEnter, BackgroundHelp, MapOfHotKey,
 };
-inline constexpr int kCommandCount = static_cast<int>(CommandId::SaveAndQuit) + 1;
+inline constexpr int kCommandCount = static_cast<int>(CommandId::MapOfHotKey) + 1;
 
-// What chose a command: the collection slot of a collection button or
-// letter, and whether Alt or Ctrl was held with the click or key.
+// What chose a command: the collection slot of a collection button, letter
+// or entry (or the character of a key), and whether Alt or Ctrl was held
+// with the click or key.
 struct CommandChoice {
     int slot = 0;
     bool alt = false;
@@ -52,8 +61,9 @@ QString Command_entry_name(CommandId id);
 // The command's name for messages and traces: its entry's name, else the
 // name of its button or key ("print", "ctrl+letter").
 QString Command_name(CommandId id);
-// The command of a general menu entry's name; none when the entry has no
-// command of the registry (the per-collection entries).
+// The command of a general menu entry's name; a collection's entry
+// ("m_collection_x_7") names its array's command. None when no entry has the
+// name.
 std::optional<CommandId> Command_of_entry(const QString& entry_name);
 // The window a command opens, when it opens one.
 std::optional<ViewKind> Command_view(CommandId id);

@@ -193,6 +193,10 @@ void Open_random_items_for_collection(int slot) {
     Open_random_items();
 }
 
+QString Collection_items_query(int slot) {
+    return QStringLiteral("Select * from repos where collection = ") + quoted(GLB_coll_name[slot]);
+}
+
 void Open_random_map() {
     if (!Has_view_factory(ViewKind::RandomMap)) {
         Say_view_not_available(ViewKind::RandomMap);

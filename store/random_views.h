@@ -10,6 +10,9 @@
 void Open_random_items();
 // Random items of a collection (the caller has set GLB_sql).
 void Open_random_items_for_collection(int slot);
+// The list of all items of a collection, as the general menu hands it to the
+// random item windows: "Select * from repos where collection = '<name>'".
+QString Collection_items_query(int slot);
 // One random map on GLB_sql, GLB_view_title, GLB_collection_idx, GLB_selected_folder.
 void Open_random_map();
 // Random map of all items of a collection.

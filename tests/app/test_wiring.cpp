@@ -179,12 +179,10 @@ protected:
 
 TEST_F(Wiring, EveryCommandIsCarriedOutOrSaysItIsWaiting) {
     openStore();
-    // No entry of the menu is outside the registry, but the per-collection
-    // entries (named after their array and slot).
+    // No entry of the menu is outside the registry.
     for (QAction* a : menu()->findChildren<QAction*>()) {
         const QString name = a->objectName();
         if (a->menu() || a->isSeparator() || name.isEmpty() || !name.startsWith(QLatin1String("m_"))) continue;
-        if (name.contains(QRegularExpression(QStringLiteral("_x(_\\d+)?$")))) continue;
         EXPECT_TRUE(Command_of_entry(name).has_value()) << name.toStdString();
     }
     for (int i = 0; i < kCommandCount; ++i) {
