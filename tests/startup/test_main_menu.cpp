@@ -385,6 +385,25 @@ TEST_F(MainMenu, ThePopupOpensOnTheRightButtonOnly) {
 
 // ---- Keys of the menu form ----------------------------------------------------------
 
+// The background's clicks and keys and the collections' entries are commands
+// of the registry: what the part that owns each installs is what runs.
+TEST_F(MainMenu, TheBackgroundAndTheCollectionEntriesRunTheRegistrysCommands) {
+    openWith({});
+    QStringList ran;
+    for (const CommandId id : {CommandId::Tile, CommandId::GeneralMenu, CommandId::BackgroundEscape,
+                               CommandId::BackgroundEnter, CommandId::BackgroundHelp, CommandId::CollectionTagMap})
+        Install_command(id, [&ran, id] { ran << Command_name(id); });
+    QTest::mouseDClick(background(), Qt::LeftButton, {}, QPoint(100, 100));
+    QTest::mouseClick(background(), Qt::RightButton, {}, QPoint(100, 100));
+    QTest::keyClick(menu(), Qt::Key_Escape);
+    QTest::keyClick(menu(), Qt::Key_Return);
+    QTest::keyClick(menu(), Qt::Key_F1);
+    choose(menu()->m_collection_map_x[3]);
+    EXPECT_EQ(ran, (QStringList{"m_tile", "help", "esc", "enter", "F1", "m_collection_map_x"}));
+    EXPECT_FALSE(popupShown());
+    EXPECT_EQ(startup_hooks::ended_count, 0);
+}
+
 TEST_F(MainMenu, EnterPopsUpTheMenuButNotAfterCtrlM) {
     openWith({});
     QTest::keyClick(menu(), Qt::Key_M, Qt::ControlModifier);
