@@ -69,7 +69,7 @@ TEST(Paths, FoldersFollowTheEnvironment) {
     qputenv("ZEDOZADA_RESOURCES", QFile::encodeName(w.path("installed")));
     EXPECT_EQ(resourcesFolder(), w.path("installed"));
     qunsetenv("ZEDOZADA_RESOURCES");
-    EXPECT_EQ(resourcesFolder(), QDir::cleanPath(ZEDOZADA_RESOURCES_DIR));
+    EXPECT_EQ(resourcesFolder(), testsupport::sourceResourcesFolder());
     setResourcesFolder(w.path("mine"));
     EXPECT_EQ(resourcesFolder(), w.path("mine"));
 }

@@ -93,7 +93,7 @@ TEST(SoundFiles, OnlyWholePcmWaveFilesAreTaken) {
     // The sounds the program brings are taken.
     for (const char* name : {"applause.wav", "default.wav", "expired.wav", "silence.wav"}) {
         SCOPED_TRACE(name);
-        EXPECT_TRUE(isPlayableWave(QStringLiteral(ZEDOZADA_TEST_DATA "/../../resources/") + QLatin1String(name)));
+        EXPECT_TRUE(isPlayableWave(testsupport::sourceResourcesFolder() + QLatin1Char('/') + QLatin1String(name)));
     }
 }
 

@@ -55,11 +55,7 @@ const QString kInUseMessageEnd =
                    "Press OK to continue, Cancel to quit.");
 
 QString dataFile(const QString& name) {
-#ifdef ZEDOZADA_TEST_DATA
-    return QStringLiteral(ZEDOZADA_TEST_DATA "/") + name;
-#else
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../data/") + name;
-#endif
+    return testsupport::testDataFolder() + QLatin1Char('/') + name;
 }
 
 QByteArray readFile(const QString& path) {

@@ -183,7 +183,7 @@ World::World() {
     // A day/month/year locale, as the program's dates are written.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
 
-    platform::setResourcesFolder(QStringLiteral(ZEDOZADA_RESOURCES_DIR));
+    platform::setResourcesFolder(sourceResourcesFolder());
 
     dialogs = std::make_shared<FakeDialogs>();
     shell = std::make_shared<FakeShell>();
@@ -219,6 +219,10 @@ World::~World() {
     // The doubles stay installed: nothing after a world may reach the user's
     // real settings, dialogs or desktop.
 }
+
+QString testDataFolder() { return QStringLiteral(ZEDOZADA_TEST_DATA); }
+
+QString sourceResourcesFolder() { return QDir::cleanPath(QStringLiteral(ZEDOZADA_RESOURCES_DIR)); }
 
 void removeFolder(const QString& folder) {
     if (folder.isEmpty()) return;

@@ -172,6 +172,11 @@ private:
     QLocale oldLocale_;
 };
 
+// The project's tests/data folder and the resources folder of the source
+// tree, as the build found them.
+QString testDataFolder();
+QString sourceResourcesFolder();
+
 // Removes a folder and everything in it, names that are not UTF-8 included
 // (Qt's own removal skips those and leaves the folder behind).
 void removeFolder(const QString& folder);

@@ -75,7 +75,7 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
     }
     static QByteArray Kept(const QString& name) {
-        QFile f(QStringLiteral(ZEDOZADA_TEST_DATA "/exports/") + name);
+        QFile f(testsupport::testDataFolder() + QStringLiteral("/exports/") + name);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing) ") + name.toUtf8();
     }
     QStringList Files_in_private_folder() {
