@@ -1,5 +1,7 @@
 #include "library/bulk_renames.h"
 
+#include <QFileInfo>
+
 #include "library/file_renames.h"
 #include "platform/dialogs.h"
 #include "platform/twips.h"
@@ -18,11 +20,18 @@ void renameFiles(BulkRename kind, const QString& prompt, const QString& title) {
     const QString text = Input_box(prompt, title, QString());
     if (text.isEmpty()) return;
     Set_hourglass(true);
+    QStringList skipped;
+    // A folder that cannot be listed: none of its files can be met.
+    const QFileInfo where(folder);
+    if (!where.isDir() || !where.isReadable())
+        skipped << folder + QStringLiteral(": the folder cannot be read");
     QStringList unspellable;
     const std::vector<PlannedRename> plan = Plan_bulk_rename(kind, Folder_file_names(folder, &unspellable), text);
     // Those of them the rename would have taken are told, not passed over.
-    const int left_out = static_cast<int>(Plan_bulk_rename(kind, unspellable, text).size());
+    for (const PlannedRename& r : Plan_bulk_rename(kind, unspellable, text))
+        skipped << r.from + QStringLiteral(": ") + Not_utf8_reason();
     const BulkRenameResult result = Do_bulk_rename(folder, plan);
+    skipped = result.refused + skipped;
     // The folder's first name after the renames (the last new name after a
     // removal): where the next folder dialog starts.
     QString last;
@@ -34,20 +43,7 @@ void renameFiles(BulkRename kind, const QString& prompt, const QString& title) {
     }
     Scrivi_parametro_in_registro(QStringLiteral("last_picture_file"), last);
     Set_hourglass(false);
-    platform::msgBox(QString::number(result.renamed) + QStringLiteral(" files renamed."));
-    if (!result.refused.isEmpty()) {
-        // The first few by name, so the message stays on the screen however many were refused.
-        constexpr int kNamed = 20;
-        QStringList named = result.refused.mid(0, kNamed);
-        for (QString& line : named)  // a long name keeps its start and its end (the cause)
-            if (line.size() > 120) line = line.left(50) + QStringLiteral("...") + line.right(67);
-        QString text = QString::number(result.refused.size()) + QStringLiteral(" files were not renamed:\n") +
-                       named.join(QLatin1Char('\n'));
-        if (result.refused.size() > kNamed)
-            text += QStringLiteral("\nand ") + QString::number(result.refused.size() - kNamed) + QStringLiteral(" more");
-        platform::msgBox(text);
-    }
-    if (left_out > 0) platform::msgBox(Left_out_files_message(left_out));
+    platform::msgBox(Bulk_rename_summary(result.renamed, skipped));
 }
 
 }  // namespace

@@ -23,16 +23,27 @@ QStringList Folder_file_names(const QString& folder, QStringList* left_out) {
             struct stat st {};
             if (::fstatat(dir_fd, e->d_name, &st, 0) == 0 && S_ISREG(st.st_mode)) *left_out << name;
         }
+        left_out->sort(Qt::CaseInsensitive);
     }
     return QDir(folder).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
 }
 
-QString Left_out_files_message(int count) {
-    if (count <= 0) return QString();
-    if (count == 1)
-        return QStringLiteral("1 file of the folder has a name that is not valid text (UTF-8) and was left as it is.");
-    return QString::number(count) +
-           QStringLiteral(" files of the folder have names that are not valid text (UTF-8) and were left as they are.");
+QString Not_utf8_reason() { return QStringLiteral("the name is not valid text (UTF-8)"); }
+
+QString Bulk_rename_summary(int renamed, const QStringList& skipped) {
+    QString text = QString::number(renamed) + QStringLiteral(" files renamed.");
+    if (skipped.isEmpty()) return text;
+    text += QLatin1Char('\n') + QString::number(skipped.size()) +
+            (skipped.size() == 1 ? QStringLiteral(" file skipped:") : QStringLiteral(" files skipped:"));
+    // The first few, so the message stays on the screen however many there are.
+    constexpr int kNamed = 20;
+    for (QString line : skipped.mid(0, kNamed)) {
+        if (line.size() > 120) line = line.left(50) + QStringLiteral("...") + line.right(67);  // keeps the reason
+        text += QLatin1Char('\n') + line;
+    }
+    if (skipped.size() > kNamed)
+        text += QStringLiteral("\nand ") + QString::number(skipped.size() - kNamed) + QStringLiteral(" more");
+    return text;
 }
 
 std::vector<PlannedRename> Plan_bulk_rename(BulkRename kind, const QStringList& names, const QString& text) {

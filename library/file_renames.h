@@ -20,9 +20,13 @@ struct PlannedRename {
 // the program reads: they are left out, and given in *left_out as read (bad
 // bytes as the replacement character) when asked for.
 QStringList Folder_file_names(const QString& folder, QStringList* left_out = nullptr);
-// What the user is told of the files a rename left as they were for names
-// that are not UTF-8; "" for none.
-QString Left_out_files_message(int count);
+// Why a file whose name is not UTF-8 is skipped.
+QString Not_utf8_reason();
+
+// What the user is told at the end of a rename: the count of renamed files
+// ("N files renamed."), then, when some were skipped, their count and, for
+// the first twenty, "name: reason" on a line of readable width.
+QString Bulk_rename_summary(int renamed, const QStringList& skipped);
 
 // The renames of one operation over the names, in their order:
 //  AddString:    every name not containing the string (ignoring case) gets it in front;

@@ -355,10 +355,7 @@ void f_start::Activate() {
     GLB_interval_changed = changed;
     GLB_panel_updating = false;
     b_resume_slide_show->setEnabled(GLB_slide_index != 0);
-    const bool havePicture = !GLB_pic_file.isEmpty();
-    b_open_last_picture->setEnabled(havePicture);
-    b_delete_last_picture->setEnabled(havePicture);
-    b_edit_last_picture->setEnabled(havePicture);
+    Enable_last_picture_commands();
     GLB_viewer_flag_a = true;
     if (!GLB_picture_editor.trimmed().isEmpty()) t_picture_editor->setText(GLB_picture_editor);
     t_last_file->setText(GLB_pic_file);
@@ -519,12 +516,31 @@ void f_start::b_open_picture_Click() {
     Set_hourglass(false);
 }
 
+void f_start::Enable_last_picture_commands() {
+    const bool havePicture = !GLB_pic_file.isEmpty();
+    b_open_last_picture->setEnabled(havePicture);
+    b_delete_last_picture->setEnabled(havePicture);
+    b_edit_last_picture->setEnabled(havePicture);
+}
+
+bool f_start::No_last_picture() {
+    if (!GLB_pic_file.isEmpty()) return false;
+    Enable_last_picture_commands();
+    platform::msgBox(QStringLiteral("No last picture found."));
+    return true;
+}
+
 void f_start::b_open_last_picture_Click() {
+    if (No_last_picture()) return;
     if (!Path_exist(GLB_pic_file)) {
-        platform::msgBox(QStringLiteral("File \"") + GLB_pic_file + QStringLiteral("\" not found"));
+        // The panel forgets it before the message: the activation that
+        // follows the message finds no last picture.
+        const QString missing = GLB_pic_file;
         GLB_pic_file.clear();
         store("last_picture_file", QString());
         t_last_file->clear();
+        Enable_last_picture_commands();
+        platform::msgBox(QStringLiteral("File \"") + missing + QStringLiteral("\" not found"));
         return;
     }
     Set_hourglass(true);
@@ -536,6 +552,7 @@ void f_start::b_open_last_picture_Click() {
 }
 
 void f_start::b_delete_last_picture_Click() {
+    if (No_last_picture()) return;
     const QString path = GLB_pic_file;
     if (platform::msgBox(QStringLiteral("Do you really want to delete file ") + path + QStringLiteral("?"),
                          platform::Buttons::OkCancel, platform::Icon::Critical, QStringLiteral("Deleting last picture"),
@@ -548,6 +565,7 @@ void f_start::b_delete_last_picture_Click() {
 }
 
 void f_start::b_edit_last_picture_Click() {
+    if (No_last_picture()) return;
     const QString editor = t_picture_editor->text();
     if (editor.trimmed().isEmpty()) {
         platform::msgBox(QStringLiteral("Path of picture editor is missing."));

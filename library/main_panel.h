@@ -130,6 +130,11 @@ private:
     void connectCommands();
     void place(QWidget* w, const QString& name);
 
+    // Show, delete and edit of the last picture are there only with one;
+    // reached without one, they say so (true).
+    void Enable_last_picture_commands();
+    bool No_last_picture();
+
     // Commands.
     void b_open_picture_Click();
     void b_open_last_picture_Click();

@@ -5,45 +5,37 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QStorageInfo>
 
 #include "platform/error.h"
 #include "viewer/viewer_state.h"
 
 namespace {
 
-platform::Error accessError(const QString& what) {
-    return platform::Error(75, QStringLiteral("Path/File access error: ") + what);
-}
-
-// A name in the temporary folder that no earlier copy holds: x.jpg, 2_x.jpg, 3_x.jpg ...
-QString freeCopyName(const QString& name) {
-    QString copy = GLB_tmp_pic + QLatin1Char('/') + name;
-    for (int n = 2; QFileInfo::exists(copy); ++n)
-        copy = GLB_tmp_pic + QLatin1Char('/') + QString::number(n) + QLatin1Char('_') + name;
-    return copy;
-}
-
-// The user's Trash folder can be had. Without one, Qt would put the file
-// into a "files" folder under the current folder.
-bool haveTrash() {
+// Why the user's Trash cannot be had ("" when it can). Without one, Qt
+// would put the file into a "files" folder under the current folder.
+QString trashMissing() {
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    return QDir::isAbsolutePath(data) && QDir().mkpath(data + QStringLiteral("/Trash"));
+    if (!QDir::isAbsolutePath(data)) return QStringLiteral("there is no folder for the user's data");
+    const QString trash = data + QStringLiteral("/Trash");
+    if (QDir().mkpath(trash)) return QString();
+    return QStringLiteral("its folder ") + trash + QStringLiteral(" cannot be made");
 }
 
-void removeKeepingCopy(const QString& path) {
-    Ensure_temp_folder();
-    const QString copy = freeCopyName(QFileInfo(path).fileName());
-    QFile source(path);
-    if (!source.copy(copy)) throw accessError(source.errorString());
-    if (QFileInfo(copy).size() != QFileInfo(path).size()) {
-        QFile::remove(copy);
-        throw accessError(QStringLiteral("the safety copy of ") + path + QStringLiteral(" is incomplete"));
-    }
-    QFile original(path);
-    if (!original.remove()) {
-        QFile::remove(copy);
-        throw accessError(original.errorString());
-    }
+// A picture on another file system goes to a Trash at that file system's
+// top folder, which the user may not be allowed to make.
+QString whyRefused(const QString& path, const QString& error) {
+    const QStorageInfo disk(QFileInfo(path).absolutePath());
+    const QStorageInfo home(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    if (disk.isValid() && home.isValid() && disk.rootPath() != home.rootPath())
+        return QStringLiteral("it lies on another file system (") + disk.rootPath() +
+               QStringLiteral("), where no Trash can be made (") + error + QLatin1Char(')');
+    return error;
+}
+
+platform::Error refused(const QString& path, const QString& why) {
+    return platform::Error(75, QStringLiteral("The Trash cannot take ") + path + QStringLiteral(": ") + why +
+                                   QStringLiteral(". The picture stays where it is."));
 }
 
 // The Trash's note of where a file came from holds its path percent-encoded,
@@ -82,9 +74,13 @@ void encodeTrashNote(const QString& trashed, const QString& path) {
 
 void Delete_picture_file(const QString& path) {
     if (path.isEmpty() || !QFileInfo(path).isFile()) throw platform::Error(53, QStringLiteral("File not found"));
+    // Only the Trash keeps a deleted picture for the user: a copy in the
+    // viewer's temporary folder would go when the program ends.
+    const QString missing = trashMissing();
+    if (!missing.isEmpty()) throw refused(path, missing);
     QFile file(path);
-    if (haveTrash() && file.moveToTrash()) encodeTrashNote(file.fileName(), path);
-    else removeKeepingCopy(path);
+    if (!file.moveToTrash()) throw refused(path, whyRefused(path, file.errorString()));
+    encodeTrashNote(file.fileName(), path);
     GLB_deleted_files += QLatin1Char('|') + path;
     // The slide list passes over it from now on, as after a delete in the
     // slide show, and leaves it out of the slide-show files it writes.

@@ -248,12 +248,12 @@ void form_nf::Delete_picture() {
                          platform::Buttons::OkCancel, platform::Icon::Critical, QStringLiteral("Deleting last picture"),
                          2) != platform::Answer::Ok)
         return;
-    // To the desktop's Trash, else a safety copy of its own; the slide list
-    // passes over it from now on.
+    // To the desktop's Trash; the slide list passes over it from now on. When
+    // the Trash cannot take it, the picture stays, in this window too.
     try {
         Delete_picture_file(nf_path);
-    } catch (const platform::Error&) {
-        platform::msgBox(QStringLiteral("Unable to delete file ") + nf_path);
+    } catch (const platform::Error& e) {
+        Show_error(e);
         return;
     }
     nf_path.clear();

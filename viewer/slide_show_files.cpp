@@ -48,8 +48,8 @@ void form_fs::Delete_picture() {
         if (QWidget* panel = mainPanel()) panel->show();
         activateWindow();
         setFocus();
-        // To the desktop's Trash, else a safety copy of its own; the path
-        // joins the deleted files and the slide list passes over it.
+        // To the desktop's Trash (else an error, the picture staying); the
+        // path joins the deleted files and the slide list passes over it.
         Delete_picture_file(fs_path);
         fs_path.clear();
         GLB_pic_file.clear();

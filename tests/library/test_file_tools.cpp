@@ -16,10 +16,12 @@
 #include "library/file_association.h"
 #include "library/file_renames.h"
 #include "library/picture_deleting.h"
+#include "platform/error.h"
 #include "store/folder_chooser.h"
 #include "store/session.h"
 #include "tests/support/world.h"
 #include "tests/library/trash.h"
+#include "viewer/viewer_state.h"
 
 namespace {
 
@@ -98,12 +100,14 @@ TEST_F(FileToolsTest, AddingAStringThroughTheFolderDialogCountsTheRenames) {
     EXPECT_EQ(world.dialogs->messages().last(), QStringLiteral("0 files renamed."));
 }
 
-// Files named in another system's encoding (not UTF-8) cannot be renamed
-// under the names the program reads: the count of renamed files is not all
-// the user is told, so no file is passed over without a word. Only those the
-// rename would have taken count (a sequence takes pictures only).
-TEST_F(FileToolsTest, NamesThatAreNotUtf8AreToldNotPassedOver) {
-    const QString f = Folder({"a.jpg", "notes.txt"});
+// A file the rename would have taken but could not is never passed over
+// without a word: the summary counts the skipped files and says why, for a
+// new name that exists already and for a name in another system's encoding
+// (not UTF-8), which cannot be renamed under the names the program reads.
+// Only those the rename would have taken count (a sequence takes pictures
+// only).
+TEST_F(FileToolsTest, TheSummarySaysHowManyFilesWereSkippedAndWhy) {
+    const QString f = Folder({"a.jpg", "notes.txt", "z.jpg", "trip 0002.jpg"});
     const QByteArray raw = QFile::encodeName(f);
     for (const QByteArray& name : {raw + "/b\xff.jpg", raw + "/c\xe9.JPG", raw + "/d\xe9.txt"}) {
         FILE* file = std::fopen(name.constData(), "w");
@@ -115,13 +119,15 @@ TEST_F(FileToolsTest, NamesThatAreNotUtf8AreToldNotPassedOver) {
     okTheFolderWindow(timer);
     world.dialogs->answerInput(QStringLiteral("trip "));
     world.dialogs->answerMessage(platform::Answer::Ok);
-    world.dialogs->answerMessage(platform::Answer::Ok);
     Rename_files_to_sequence();
     EXPECT_EQ(world.dialogs->messages(),
-              (QStringList{QStringLiteral("1 files renamed."),
-                           QStringLiteral("2 files of the folder have names that are not valid text (UTF-8) and were "
-                                          "left as they are.")}));
+              QStringList{QStringLiteral("1 files renamed.\n"
+                                         "3 files skipped:\n"
+                                         "z.jpg -> trip 0002.jpg: a file of that name exists\n"
+                                         "b\ufffd.jpg: the name is not valid text (UTF-8)\n"
+                                         "c\ufffd.JPG: the name is not valid text (UTF-8)")});
     EXPECT_TRUE(QFileInfo::exists(f + QStringLiteral("/trip 0001.jpg")));
+    EXPECT_TRUE(QFileInfo::exists(f + QStringLiteral("/z.jpg")));
     for (const QByteArray& name : {raw + "/b\xff.jpg", raw + "/c\xe9.JPG", raw + "/d\xe9.txt"}) {
         EXPECT_EQ(std::remove(name.constData()), 0) << "left under its own name";
     }
@@ -139,20 +145,19 @@ TEST_F(FileToolsTest, NamesTooLongForTheDiskAreRefusedInAMessageThatFitsTheScree
     okTheFolderWindow(timer);
     world.dialogs->answerInput(QString(240, QLatin1Char('x')));
     world.dialogs->answerMessage(platform::Answer::Ok);
-    world.dialogs->answerMessage(platform::Answer::Ok);
     Add_string_to_file_names();
     EXPECT_EQ(Names().size(), 300);
     EXPECT_TRUE(Names().contains(names[299])) << "every file keeps its name";
     const QStringList messages = world.dialogs->messages();
-    ASSERT_EQ(messages.size(), 2);
-    EXPECT_EQ(messages[0], QStringLiteral("0 files renamed."));
-    EXPECT_TRUE(messages[1].startsWith(QStringLiteral("300 files were not renamed:\n"))) << messages[1].left(200).toStdString();
-    EXPECT_LE(messages[1].count(QLatin1Char('\n')), 25) << "a message of " << messages[1].count(QLatin1Char('\n')) << " lines";
-    for (const QString& line : messages[1].split(QLatin1Char('\n')))
+    ASSERT_EQ(messages.size(), 1) << "one summary";
+    const QString summary = messages[0];
+    EXPECT_TRUE(summary.startsWith(QStringLiteral("0 files renamed.\n300 files skipped:\n"))) << summary.left(200).toStdString();
+    EXPECT_LE(summary.count(QLatin1Char('\n')), 25) << "a message of " << summary.count(QLatin1Char('\n')) << " lines";
+    for (const QString& line : summary.split(QLatin1Char('\n')))
         EXPECT_LE(line.size(), 120) << "a line as wide as the screen: " << line.left(60).toStdString();
-    EXPECT_TRUE(messages[1].contains(QStringLiteral("pic 000"))) << "the first ones are named";
-    EXPECT_TRUE(messages[1].contains(QStringLiteral("File name too long"))) << "with the cause";
-    EXPECT_TRUE(messages[1].endsWith(QStringLiteral("and 280 more"))) << messages[1].right(100).toStdString();
+    EXPECT_TRUE(summary.contains(QStringLiteral("pic 000"))) << "the first ones are named";
+    EXPECT_TRUE(summary.contains(QStringLiteral("File name too long"))) << "with the cause";
+    EXPECT_TRUE(summary.endsWith(QStringLiteral("and 280 more"))) << summary.right(100).toStdString();
 }
 
 TEST_F(FileToolsTest, ProbeFileNamesSkipExistingOnes) {
@@ -235,6 +240,54 @@ TEST_F(FileToolsTest, TheTrashNotesWhereEachPictureCameFromAsFileManagersReadIt)
         const QByteArray note = trash_test::Bytes(k.dir().absoluteFilePath(QStringLiteral("../info/") + k.fileName() +
                                                                            QStringLiteral(".trashinfo")));
         EXPECT_EQ(note.count('\n'), 3) << note.toStdString();
+    }
+}
+
+
+// When the desktop's Trash cannot take a picture, nothing else keeps it: it
+// stays where it is, the error says why, and no copy lies in the viewer's
+// temporary folder, which goes when the program ends.
+TEST_F(FileToolsTest, APictureTheTrashCannotTakeStaysWhereItIs) {
+    const QString data = world.path(QStringLiteral("data"));
+    struct Case {
+        const char* what;
+        QString blocked;  // a file where the Trash needs a folder
+        QString data_home;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"data folder is a file", world.path(QStringLiteral("not-a-folder")), world.path(QStringLiteral("not-a-folder")),
+         "/not-a-folder/Trash cannot be made"},
+        {"Trash is a file", data + QStringLiteral("/Trash"), data, "/data/Trash cannot be made"},
+        {"Trash has a file for its files", data + QStringLiteral("/Trash/files"), data, ""},
+    };
+    Ensure_temp_folder();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir().mkpath(QFileInfo(c.blocked).absolutePath());
+        ASSERT_TRUE(QFile(c.blocked).open(QIODevice::WriteOnly));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(c.data_home));
+        const QString path = world.path(QStringLiteral("pics/x.jpg"));
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("picture");
+        f.close();
+        GLB_deleted_files.clear();
+        try {
+            Delete_picture_file(path);
+            ADD_FAILURE() << "deleted";
+        } catch (const platform::Error& e) {
+            EXPECT_EQ(e.number(), 75);
+            EXPECT_TRUE(e.description().startsWith(QStringLiteral("The Trash cannot take ") + path + QStringLiteral(": ")))
+                << e.description().toStdString();
+            EXPECT_TRUE(e.description().contains(QString::fromLatin1(c.why))) << e.description().toStdString();
+            EXPECT_TRUE(e.description().endsWith(QStringLiteral(". The picture stays where it is.")));
+        }
+        EXPECT_EQ(trash_test::Bytes(path), QByteArray("picture"));
+        EXPECT_TRUE(GLB_deleted_files.isEmpty());
+        EXPECT_TRUE(QDir(GLB_tmp_pic).entryList(QDir::Files).isEmpty()) << "a copy in the temporary folder";
+        QFile::remove(c.blocked);
     }
 }
 

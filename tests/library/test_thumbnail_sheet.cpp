@@ -389,45 +389,30 @@ TEST_F(SheetTest, DeleteSendsThePictureToTheTrashAndLeavesAnEmptyCell) {
 }
 
 // Two pictures of one name from two folders, deleted one after the other:
-// both can be had back, from the Trash or, without one, from the safety copies.
+// both can be had back from the Trash.
 TEST_F(SheetTest, DeletingTwoPicturesOfOneNameKeepsBoth) {
-    for (const bool withTrash : {true, false}) {
-        SCOPED_TRACE(withTrash ? "Trash" : "no Trash");
-        if (!withTrash) {
-            // A data folder that cannot hold a Trash.
-            const QString blocked = world.path(QStringLiteral("not-a-folder"));
-            Touch(blocked);
-            qputenv("XDG_DATA_HOME", QFile::encodeName(blocked));
-        }
-        const QString one = Picture(QStringLiteral("one%1/x.jpg").arg(withTrash), 200, 100);
-        const QString two = Picture(QStringLiteral("two%1/x.jpg").arg(withTrash), 100, 300);
-        const QByteArray oneBytes = trash_test::Bytes(one), twoBytes = trash_test::Bytes(two);
-        GLB_deleted_files.clear();
-        f_provini* s = Open(Tnf(QStringLiteral("_same_names_01.tnf"), {one, two}));
-        ASSERT_TRUE(Drawn(s));
-        for (int k : {1, 2}) {
-            QTest::mouseClick(s->picx(k), Qt::LeftButton);
-            world.dialogs->answerMessage(platform::Answer::Ok);
-            QTest::keyClick(s, Qt::Key_Delete);
-        }
-        EXPECT_FALSE(QFileInfo::exists(one));
-        EXPECT_FALSE(QFileInfo::exists(two));
-        EXPECT_EQ(GLB_deleted_files, QLatin1Char('|') + one + QLatin1Char('|') + two);
-        if (withTrash) {
-            EXPECT_EQ(trash_test::Bytes(trash_test::Trashed_copy_of(one)), oneBytes);
-            EXPECT_EQ(trash_test::Bytes(trash_test::Trashed_copy_of(two)), twoBytes);
-        } else {
-            EXPECT_EQ(trash_test::Bytes(GLB_tmp_pic + QStringLiteral("/x.jpg")), oneBytes);
-            EXPECT_EQ(trash_test::Bytes(GLB_tmp_pic + QStringLiteral("/2_x.jpg")), twoBytes);
-        }
-        Unload_single_view(ViewKind::Sheet);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QString one = Picture(QStringLiteral("one/x.jpg"), 200, 100);
+    const QString two = Picture(QStringLiteral("two/x.jpg"), 100, 300);
+    const QByteArray oneBytes = trash_test::Bytes(one), twoBytes = trash_test::Bytes(two);
+    GLB_deleted_files.clear();
+    f_provini* s = Open(Tnf(QStringLiteral("_same_names_01.tnf"), {one, two}));
+    ASSERT_TRUE(Drawn(s));
+    for (int k : {1, 2}) {
+        QTest::mouseClick(s->picx(k), Qt::LeftButton);
+        world.dialogs->answerMessage(platform::Answer::Ok);
+        QTest::keyClick(s, Qt::Key_Delete);
     }
+    EXPECT_FALSE(QFileInfo::exists(one));
+    EXPECT_FALSE(QFileInfo::exists(two));
+    EXPECT_EQ(GLB_deleted_files, QLatin1Char('|') + one + QLatin1Char('|') + two);
+    EXPECT_EQ(trash_test::Bytes(trash_test::Trashed_copy_of(one)), oneBytes);
+    EXPECT_EQ(trash_test::Bytes(trash_test::Trashed_copy_of(two)), twoBytes);
 }
 
-// Without a Trash on a full disk no safety copy can be made: the picture
-// stays where it is, with its thumbnail, and is not counted as deleted.
-TEST_F(SheetTest, APictureThatCannotBeKeptIsNotDeleted) {
+// Without a Trash nothing would keep the picture for the user: it stays
+// where it is, with its thumbnail, is not counted as deleted, and the
+// message says why; no copy lies in the viewer's temporary folder.
+TEST_F(SheetTest, APictureTheTrashCannotTakeIsNotDeleted) {
     const QString p = Picture(QStringLiteral("p01.jpg"), 300, 300);
     const QByteArray bytes = trash_test::Bytes(p);
     const QString blocked = world.path(QStringLiteral("not-a-folder"));
@@ -438,15 +423,14 @@ TEST_F(SheetTest, APictureThatCannotBeKeptIsNotDeleted) {
     QTest::mouseClick(s->picx(1), Qt::LeftButton);
     world.dialogs->answerMessage(platform::Answer::Ok);
     world.dialogs->answerMessage(platform::Answer::Ok);
-    {
-        const testsupport::FileSizeLimit full(bytes.size() / 2);
-        QTest::keyClick(s, Qt::Key_Delete);
-    }
-    EXPECT_TRUE(world.dialogs->messages().last().startsWith(QStringLiteral("Error 75 - ")));
+    QTest::keyClick(s, Qt::Key_Delete);
+    EXPECT_EQ(world.dialogs->messages().last(),
+              QStringLiteral("Error 75 - The Trash cannot take ") + p + QStringLiteral(": its folder ") + blocked +
+                  QStringLiteral("/Trash cannot be made. The picture stays where it is."));
     EXPECT_EQ(trash_test::Bytes(p), bytes);
     EXPECT_TRUE(s->picx(1)->isVisible());
     EXPECT_TRUE(GLB_deleted_files.isEmpty());
-    EXPECT_TRUE(QDir(GLB_tmp_pic).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(GLB_tmp_pic.isEmpty() || QDir(GLB_tmp_pic).entryList(QDir::Files).isEmpty());
 }
 
 TEST_F(SheetTest, EditStartsTheEditorWithThePicture) {

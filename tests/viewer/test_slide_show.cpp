@@ -293,7 +293,7 @@ TEST_F(SlideShowTest, AutomaticAdvanceRunsOnTheTimerAndStopsForTheMenu) {
     EXPECT_EQ(GLB_autom, 0);
 }
 
-TEST_F(SlideShowTest, DeletingTheSlideKeepsACopyAndShowsTheNextInManualMode) {
+TEST_F(SlideShowTest, DeletingTheSlideTrashesItAndShowsTheNextInManualMode) {
     GLB_autom = -1;
     GLB_interval = 100000;
     const QStringList paths = Pictures(3);
@@ -310,8 +310,7 @@ TEST_F(SlideShowTest, DeletingTheSlideKeepsACopyAndShowsTheNextInManualMode) {
     w->m_delete_pic->trigger();
     EXPECT_FALSE(QFileInfo::exists(paths[0]));
     const QString trashed = trash_test::Trashed_copy_of(paths[0]);
-    EXPECT_TRUE(trashed.isEmpty() ? QFileInfo::exists(GLB_tmp_pic + QStringLiteral("/p01.jpg")) : QFileInfo::exists(trashed))
-        << "the picture can be had back";
+    EXPECT_TRUE(!trashed.isEmpty() && QFileInfo::exists(trashed)) << "the picture can be had back from the Trash";
     EXPECT_EQ(GLB_autom, 0);
     EXPECT_EQ(Shown(w), 2);
     EXPECT_TRUE(GLB_deleted_files.contains(paths[0]));
