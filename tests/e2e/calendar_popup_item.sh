@@ -38,7 +38,7 @@ e2e_set_params "$db" - show_toolbar Y lock_interval 0 mind_mgt N show_tips_on_st
   sound_path_startup none sound_path_expirations none
 
 e2e_inner_script <<'INNER'
-program="$1"; helper="$2"; db="$3"; trace="$4"; world="$5"
+program="$1"; helper="$2"; db="$3"; trace="$4"
 title="Bruvo (popup [cal]) "
 start_traced_program "$db" "$title"
 
@@ -47,12 +47,10 @@ wait_trace "calendar form_load end" || fail "the calendar did not open"
 sleep 1
 "$helper" keys "$title" Control+F3 || fail "no keys"
 sleep 1
-"$helper" screenshot "$title" "$world/shot1.png" || true
 
 # 2. The second line of the expired list, the menu open past the ticks.
 "$helper" click "$title" 150 110 3 || fail "no click"
 sleep 2.5
-"$helper" screenshot - "$world/shot2.png" || true
 # Run is disabled (the item holds nothing to run) and skipped: the fourth
 # entry down is "Set expiration date = today for selected item".
 "$helper" keys - Down Down Down Down Return || fail "no keys"
@@ -70,8 +68,7 @@ terminate_program
 INNER
 
 status=0
-e2e_xvfb 150 "$program" "$helper" "$db" "$trace" "$world" || status=$?
-cp "$world"/shot*.png /tmp/wtcal/ 2>/dev/null || true
+e2e_xvfb 150 "$program" "$helper" "$db" "$trace" || status=$?
 [ $status -eq 0 ] || { echo "FAILED: the run (status $status)"; tr -d '\r' < "$trace" | tail -20; exit 1; }
 rows="$("$helper" query "$db" "select item_title, date_expiry, ifnull(date_remind, '-') from repos where date_expiry is not null order by item_title" | tr '\n' ';')"
 expected="Old bill|$moved|$moved;Today thing|$today_item|-;"
