@@ -687,14 +687,14 @@ struct PopupCase {
 // yet) and held the item shown before: neither the focus coming back to it
 // as the menu closes nor a refresh while the menu is up moves the entry
 // onto "Today thing".
-class PopupEntryTest : public CommandsTest, public ::testing::WithParamInterface<PopupCase> {
+class PopupTest : public CommandsTest {
 protected:
-    void Open_bills() {
-        Open_store({
-            {.collection = "Agenda", .cat = "Misc", .title = "Old bill", .content = "LINK=https://bills.example/old",
-             .dateExpiry = At(1, 14, 30), .dateRemind = At(1, 14, 30), .dateNotified = At(1, 14, 30)},
-            {.collection = "Agenda", .cat = "Misc", .title = "Today thing", .dateExpiry = At(4, 23, 59)},
-        });
+    void Open_bills(std::vector<ItemRow> more = {}) {
+        more.push_back({.collection = "Agenda", .cat = "Misc", .title = "Old bill",
+                        .content = "LINK=https://bills.example/old", .dateExpiry = At(1, 14, 30),
+                        .dateRemind = At(1, 14, 30), .dateNotified = At(1, 14, 30)});
+        more.push_back({.collection = "Agenda", .cat = "Misc", .title = "Today thing", .dateExpiry = At(4, 23, 59)});
+        Open_store(more);
         Register_view_factory(ViewKind::Editor, [] { return static_cast<View*>(new RecordingEditor()); });
         RecordingEditor::opened.clear();
     }
@@ -728,6 +728,8 @@ protected:
         QTest::keyClick(menu, Qt::Key_Return);
     }
 };
+
+class PopupEntryTest : public PopupTest, public ::testing::WithParamInterface<PopupCase> {};
 
 TEST_P(PopupEntryTest, ActsOnTheLinePressedWhateverRanWhileTheMenuWasUp) {
     const PopupCase c = GetParam();
@@ -799,6 +801,24 @@ INSTANTIATE_TEST_SUITE_P(Entries, PopupEntryTest, ::testing::ValuesIn(Popup_case
                                     (info.param.opening == Opening::RightPress ? "_RightPress" : "_MenuKey") +
                                     (info.param.refresh ? "_Refreshed" : "");
                          });
+
+// The line pressed goes while the menu is up (another window deleted its
+// item): the entry acts on no item, not on the line that took its place.
+TEST_F(PopupTest, AnEntryForALineThatWentActsOnNoOtherItem) {
+    Open_bills({{.collection = "Agenda", .cat = "Misc", .title = "Older bill", .dateExpiry = At(1, 9, 0),
+                 .dateRemind = At(1, 9, 0), .dateNotified = At(1, 9, 0)}});
+    f_calendar* w = Open();
+    ASSERT_NO_FATAL_FAILURE(Open_menu(w, Opening::RightPress));
+    EXPECT_EQ(w->t_item_title->text(), QStringLiteral("Old bill"));
+    GLB_db->execute(QStringLiteral("delete from repos where item_title='Old bill'"));
+    Refresh_all_views();
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    ASSERT_NO_FATAL_FAILURE(Choose(w, "m_set_today_selected_item"));
+    EXPECT_EQ(world.dialogs->messages(), QStringList{QStringLiteral("Item not found")});
+    EXPECT_EQ(Field(QStringLiteral("Older bill"), QStringLiteral("date_expiry")).toDateTime(), At(1, 9, 0));
+    EXPECT_EQ(Field(QStringLiteral("Today thing"), QStringLiteral("date_expiry")).toDateTime(), At(4, 23, 59));
+    EXPECT_TRUE(Field(QStringLiteral("Today thing"), QStringLiteral("date_remind")).isNull());
+}
 
 }  // namespace
 }  // namespace calendar_test
