@@ -1,6 +1,7 @@
 // The calendar's commands driven as a user drives them: set done, expiry to
 // today (one item, a list, F9), find, recurrence entries, lookup lists, drops
-// on lists, strip and items, and the print report.
+// on lists, strip and items, the print report, and the popup menu's entries
+// on the line pressed to open it.
 #include <QFile>
 #include <QListWidget>
 #include <string>
