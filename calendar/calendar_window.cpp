@@ -406,7 +406,24 @@ void f_calendar::Build_menus() {
     p->addSeparator();
     m_select_today = entry(p, "m_select_today", QStringLiteral("Select today (F5)"));
 
-    platform::connectGuarded(m_delete_item, &QAction::triggered, this, [this] { Delete_calendar_item(); });
+    // The entries on the current item act on the item of the line pressed.
+    const auto on_item = [this](std::function<void()> command) {
+        return [this, command = std::move(command)] {
+            Restore_popup_press();
+            command();
+        };
+    };
+    platform::connectGuarded(m_popup, &QMenu::aboutToHide, this, [this] {
+        // The entry chosen runs right after the menu hides; its closing ends
+        // this opening once the entry has run.
+        const int opening = popup_press_.opening;
+        platform::runLater(
+            [this, opening] {
+                if (popup_press_.opening == opening) popup_press_.open = false;
+            },
+            this);
+    });
+    platform::connectGuarded(m_delete_item, &QAction::triggered, this, on_item([this] { Delete_calendar_item(); }));
     platform::connectGuarded(m_hide_expired_today, &QAction::triggered, this, [this] { m_hide_expired_today_Click(); });
     platform::connectGuarded(m_next_occ, &QAction::triggered, this, [this] { Show_next_occupied_day(); });
     platform::connectGuarded(m_prev_occ, &QAction::triggered, this, [this] { Show_previous_occupied_day(); });
@@ -414,30 +431,33 @@ void f_calendar::Build_menus() {
     platform::connectGuarded(m_prev_free, &QAction::triggered, this, [this] { Show_previous_free_day(); });
     platform::connectGuarded(m_calendar_start_day, &QAction::triggered, this, [] { Change_calendar_start_day(); });
     platform::connectGuarded(m_select_today, &QAction::triggered, this, [this] { m_select_today_Click(); });
-    platform::connectGuarded(m_run, &QAction::triggered, this, [this] { m_run_Click(); });
-    platform::connectGuarded(m_sticky_note, &QAction::triggered, this, [this] { m_sticky_note_Click(); });
+    platform::connectGuarded(m_run, &QAction::triggered, this, on_item([this] { m_run_Click(); }));
+    platform::connectGuarded(m_sticky_note, &QAction::triggered, this, on_item([this] { m_sticky_note_Click(); }));
     platform::connectGuarded(m_random_map_of_expired_items, &QAction::triggered, this,
                              [this] { Random_views_of_expired_items(true); });
     platform::connectGuarded(m_random_item_of_expired_items, &QAction::triggered, this,
                              [this] { Random_views_of_expired_items(false); });
     platform::connectGuarded(set_expired_items_exp_date_today, &QAction::triggered, this,
                              [this] { Set_expired_items_expiry_today(); });
-    platform::connectGuarded(m_set_today_selected_item, &QAction::triggered, this, [this] { Set_item_expiry_today(); });
+    platform::connectGuarded(m_set_today_selected_item, &QAction::triggered, this,
+                             on_item([this] { Set_item_expiry_today(); }));
     platform::connectGuarded(m_set_all_today, &QAction::triggered, this,
-                             [this] { Set_list_expiry_today(VL_current_list); });
-    platform::connectGuarded(m_zoom, &QAction::triggered, this, [this] {
-        if (b_zoom->isEnabled()) Zoom_calendar_item();
-    });
+                             on_item([this] { Set_list_expiry_today(VL_current_list); }));
+    platform::connectGuarded(m_zoom, &QAction::triggered, this, on_item([this] {
+                                 if (b_zoom->isEnabled()) Zoom_calendar_item();
+                             }));
     platform::connectGuarded(m_print_calendar, &QAction::triggered, this, [this] { m_print_calendar_Click(); });
     const QStringList codes{QStringLiteral("+1"), QString(), QStringLiteral("+7"), QStringLiteral("+M"),
                             QStringLiteral("+Y")};
     for (int i = 0; i < 5; ++i) {
         if (i == 1) continue;
         const QString code = codes[i];
-        platform::connectGuarded(recurrence[i], &QAction::triggered, this, [this, code] { Set_item_recurrence(code); });
+        platform::connectGuarded(recurrence[i], &QAction::triggered, this,
+                                 on_item([this, code] { Set_item_recurrence(code); }));
     }
-    platform::connectGuarded(recurrence[1], &QAction::triggered, this, [this] { m_recurrnce_n_days_Click(); });
-    platform::connectGuarded(recurrence[5], &QAction::triggered, this, [this] { m_remove_recurrence_Click(); });
+    platform::connectGuarded(recurrence[1], &QAction::triggered, this, on_item([this] { m_recurrnce_n_days_Click(); }));
+    platform::connectGuarded(recurrence[5], &QAction::triggered, this,
+                             on_item([this] { m_remove_recurrence_Click(); }));
 }
 
 
@@ -617,6 +637,12 @@ void f_calendar::Restore_calendar_focus() {
     // Each key typed into a filter field refreshes the lists: the focus stays
     // in the field, so that the next key goes on into the filter.
     const bool typing_filter = VL_cat_filter_focused || VL_mark_filter_focused;
+    // While the popup menu is up, the lists come back to the line pressed.
+    if (popup_press_.open) {
+        VL_focused_list = popup_press_.focused_list;
+        VL_current_list = popup_press_.list;
+        if (popup_press_.item_nr != 0) GLB_edit_item_nr = popup_press_.item_nr;
+    }
     // A list taking the focus back selects its first line; the item to
     // select again stays the one the caller named.
     const qint64 reselect = GLB_edit_item_nr;
@@ -779,8 +805,34 @@ void f_calendar::Form_Activate() {
     Restore_calendar_focus();
 }
 
+void f_calendar::Show_popup(const QPoint& global_pos) {
+    popup_press_ = {true, popup_press_.opening + 1, VL_current_item_nr, VL_current_list, VL_focused_list};
+    m_popup->popup(global_pos);
+}
+
+void f_calendar::Restore_popup_press() {
+    if (!popup_press_.open) return;
+    const PopupPress press = popup_press_;
+    VL_focused_list = press.focused_list;
+    CalendarListBox* box = List_by_name(press.list);
+    const int row = box && press.item_nr != 0 ? box->Lines()->Row_of_item(press.item_nr) : -1;
+    if (VL_current_item_nr == press.item_nr && (!box || press.item_nr == 0 || box->ListIndex() == row)) {
+        VL_current_list = press.list;
+        return;
+    }
+    if (row < 0) {
+        // The line pressed is gone: the entry finds no item to act on.
+        VL_current_list = press.list;
+        Clear_calendar_edit_frame();
+        return;
+    }
+    if (box->ListIndex() == row) Select_calendar_list_line(press.list);
+    else box->setListIndex(row);
+    VL_focused_list = press.focused_list;
+}
+
 void f_calendar::contextMenuEvent(QContextMenuEvent* event) {
-    platform::guarded([&] { m_popup->popup(event->globalPos()); });
+    platform::guarded([&] { Show_popup(event->globalPos()); });
 }
 
 bool f_calendar::eventFilter(QObject* watched, QEvent* event) {
@@ -845,6 +897,9 @@ bool f_calendar::eventFilter(QObject* watched, QEvent* event) {
         // Tabbing does not leave the focus on the month view; a click or a
         // command that gives it the focus does.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        // A popup menu opening and closing moves no focus: the control keeps
+        // it, and a list does not select its first line when the menu closes.
+        if (reason == Qt::PopupFocusReason) return false;
         from_click_ = reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason;
         platform::guarded([&] { Focus_changed(watched, in); });
         return false;
@@ -853,12 +908,12 @@ bool f_calendar::eventFilter(QObject* watched, QEvent* event) {
         if (watched == monthview->dayArea()->viewport()) {
             VL_monthview_press_time = platform::monotonicMs();
             if (static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
-                platform::guarded([&] { m_popup->popup(static_cast<QMouseEvent*>(event)->globalPosition().toPoint()); });
+                platform::guarded([&] { Show_popup(static_cast<QMouseEvent*>(event)->globalPosition().toPoint()); });
                 return true;
             }
         }
         if (watched == fra_edit && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
-            platform::guarded([&] { m_popup->popup(static_cast<QMouseEvent*>(event)->globalPosition().toPoint()); });
+            platform::guarded([&] { Show_popup(static_cast<QMouseEvent*>(event)->globalPosition().toPoint()); });
             return true;
         }
         if (List1->isVisible() && (watched == t_item_title || watched == t_item_content || watched == fra_edit))
@@ -900,7 +955,7 @@ void f_calendar::Focus_changed(QObject* watched, bool in) {
 void f_calendar::Form_KeyDown(int& KeyCode, int& Shift) {
     const int none = 0;
     if (KeyCode == kVkApps && Shift == none) {
-        m_popup->popup(mapToGlobal(QPoint(width() / 3, height() / 3)));
+        Show_popup(mapToGlobal(QPoint(width() / 3, height() / 3)));
     } else if (KeyCode == kVkF10 && Shift == none && !t_item_title->text().isEmpty()) {
         Zoom_calendar_item();
     } else if (KeyCode == kVkF3 && Shift == none) {

@@ -170,6 +170,10 @@ public:
     // Applies the layout computation to the widgets, then marks the busy days.
     void Layout_calendar_form();
     QWidget* Frame() const;
+    // Opens the popup menu m_popup at the global point. Its entries act on the
+    // item current as it opens (the line the user pressed), in that item's
+    // list, however long the menu stays up and whatever runs meanwhile.
+    void Show_popup(const QPoint& global_pos);
 
     // ---- Lists (lists.cpp) ------------------------------------------------------------
     void Build_calendar_list(const QDateTime& day, const QString& list_name);
@@ -375,6 +379,18 @@ private:
     bool VL_list_mouse_down = false;
     bool VL_closing = false;
     bool VL_closing_requested = false;
+
+    // The item, its list and the list worked in last when the popup menu
+    // opened; open from then until the entry chosen has run.
+    struct PopupPress {
+        bool open = false;
+        int opening = 0;  // counts the openings: a closing ends its own
+        qint64 item_nr = 0;
+        QString list, focused_list;
+    } popup_press_;
+    // Before an entry of the popup menu runs: the item of the line pressed is
+    // the current one again, in its list (none when the line is gone).
+    void Restore_popup_press();
 
     // The Tag of the drag label: the list a drag came from.
     QString lab_drag_Tag;

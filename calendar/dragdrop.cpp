@@ -48,12 +48,12 @@ void f_calendar::List_MouseDown(const QString& list_name, Qt::MouseButton button
     if (!index.isValid()) {
         // Below the last line.
         if (box->ListIndex() < 0 && box->ListCount() > 0) box->setListIndex(0);
-        if (button == Qt::RightButton) m_popup->popup(box->viewport()->mapToGlobal(QPoint(2, y)));
+        if (button == Qt::RightButton) Show_popup(box->viewport()->mapToGlobal(QPoint(2, y)));
         return;
     }
     if (button == Qt::RightButton) {
         box->setListIndex(index.row());
-        m_popup->popup(box->viewport()->mapToGlobal(QPoint(2, y)));
+        Show_popup(box->viewport()->mapToGlobal(QPoint(2, y)));
     }
 }
 

@@ -1,8 +1,11 @@
 // The calendar's commands driven as a user drives them: set done, expiry to
 // today (one item, a list, F9), find, recurrence entries, lookup lists, drops
-// on lists, strip and items, and the print report.
+// on lists, strip and items, the print report, and the popup menu's entries
+// on the line pressed to open it.
 #include <QFile>
 #include <QListWidget>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "calendar/print_window.h"
@@ -655,6 +658,167 @@ TEST_F(CommandsTest, APrintedContentIsCutBetweenCharactersNotInsideThem) {
         printed += piece;
     }
     EXPECT_EQ(printed, content);
+}
+
+// ---- The popup menu on a line ----------------------------------------------------------------
+
+// The way the user opens the popup menu on a line of the expired list.
+enum class Opening { RightPress, ClickThenMenuKey };
+
+// What an entry did when it acted on the pressed line's item "Old bill".
+enum class Outcome {
+    Moved,     // expires and is reminded today at its own time
+    Deleted,   // after the question that names it, answered Yes
+    Editor,    // opened in an editor window
+    Sticky,    // opened as a sticky note
+    Ran,       // its link was opened
+    Refused,   // told that an expired item takes no recurrence
+};
+
+struct PopupCase {
+    const char* entry;  // the menu entry (a submenu's entry is chosen through its submenu)
+    Outcome outcome;
+    Opening opening;
+    bool refresh;  // another window writes while the menu is up: every view is refreshed
+};
+
+// The entries on the current item act on the line the menu was opened on,
+// "Old bill" of the expired list, while today's list keeps the keyboard
+// focus (the expired list passes it on when the user has not worked there
+// yet) and held the item shown before: neither the focus coming back to it
+// as the menu closes nor a refresh while the menu is up moves the entry
+// onto "Today thing".
+class PopupTest : public CommandsTest {
+protected:
+    void Open_bills(std::vector<ItemRow> more = {}) {
+        more.push_back({.collection = "Agenda", .cat = "Misc", .title = "Old bill",
+                        .content = "LINK=https://bills.example/old", .dateExpiry = At(1, 14, 30),
+                        .dateRemind = At(1, 14, 30), .dateNotified = At(1, 14, 30)});
+        more.push_back({.collection = "Agenda", .cat = "Misc", .title = "Today thing", .dateExpiry = At(4, 23, 59)});
+        Open_store(more);
+        Register_view_factory(ViewKind::Editor, [] { return static_cast<View*>(new RecordingEditor()); });
+        RecordingEditor::opened.clear();
+    }
+    // Opens the menu on the line of "Old bill" as the user does.
+    void Open_menu(f_calendar* w, Opening how) {
+        const int row = w->list_expired->Lines()->Row_of_item(Item_nr_of(QStringLiteral("Old bill")));
+        ASSERT_GE(row, 0);
+        const QPoint at = w->list_expired->visualItemRect(w->list_expired->item(row)).center();
+        if (how == Opening::RightPress) {
+            QTest::mousePress(w->list_expired->viewport(), Qt::RightButton, Qt::NoModifier, at);
+        } else {
+            QTest::mouseClick(w->list_expired->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            ASSERT_TRUE(QApplication::focusWidget());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Menu);
+        }
+        ASSERT_TRUE(w->m_popup->isVisible());
+    }
+    // Chooses the entry with the keyboard, as the menu closes on a choice.
+    static void Choose(f_calendar* w, const char* name) {
+        auto* action = w->findChild<QAction*>(QString::fromLatin1(name));
+        ASSERT_NE(action, nullptr);
+        QMenu* menu = w->m_popup;
+        if (!menu->actions().contains(action)) {
+            menu->setActiveAction(w->m_set_recurrence->menuAction());
+            QTest::keyClick(menu, Qt::Key_Right);
+            menu = w->m_set_recurrence;
+            ASSERT_TRUE(menu->isVisible());
+        }
+        ASSERT_TRUE(action->isEnabled());
+        menu->setActiveAction(action);
+        QTest::keyClick(menu, Qt::Key_Return);
+    }
+};
+
+class PopupEntryTest : public PopupTest, public ::testing::WithParamInterface<PopupCase> {};
+
+TEST_P(PopupEntryTest, ActsOnTheLinePressedWhateverRanWhileTheMenuWasUp) {
+    const PopupCase c = GetParam();
+    Open_bills();
+    f_calendar* w = Open();
+    ASSERT_EQ(w->t_item_title->text(), QStringLiteral("Today thing"));
+    const qint64 old_bill = Item_nr_of(QStringLiteral("Old bill"));
+    ASSERT_NO_FATAL_FAILURE(Open_menu(w, c.opening));
+    EXPECT_EQ(w->t_item_title->text(), QStringLiteral("Old bill"));
+    if (c.refresh) {
+        Refresh_all_views();
+        EXPECT_EQ(w->t_item_title->text(), QStringLiteral("Old bill"));
+    }
+    if (c.outcome == Outcome::Deleted) world.dialogs->answerMessage(platform::Answer::Yes);
+    if (c.outcome == Outcome::Refused) world.dialogs->answerMessage(platform::Answer::Ok);
+    ASSERT_NO_FATAL_FAILURE(Choose(w, c.entry));
+    EXPECT_FALSE(w->m_popup->isVisible());
+    EXPECT_TRUE(world.dialogs->allAnswered());
+    switch (c.outcome) {
+    case Outcome::Moved:
+        EXPECT_EQ(Field(QStringLiteral("Old bill"), QStringLiteral("date_expiry")).toDateTime(), At(4, 14, 30));
+        EXPECT_EQ(Field(QStringLiteral("Old bill"), QStringLiteral("date_remind")).toDateTime(), At(4, 14, 30));
+        break;
+    case Outcome::Deleted:
+        ASSERT_FALSE(world.dialogs->prompts.empty());
+        EXPECT_EQ(world.dialogs->prompts.back().text,
+                  QStringLiteral("Do you really want to delete this item?\n\n   \"Old bill\""));
+        EXPECT_EQ(Item_nr_of(QStringLiteral("Old bill")), 0);
+        break;
+    case Outcome::Editor:
+    case Outcome::Sticky:
+        ASSERT_EQ(RecordingEditor::opened.size(), 1u);
+        EXPECT_EQ(RecordingEditor::opened[0], std::make_pair(old_bill, c.outcome == Outcome::Sticky));
+        break;
+    case Outcome::Ran:
+        ASSERT_FALSE(world.shell->calls.empty());
+        EXPECT_EQ(world.shell->calls.back().target, QStringLiteral("https://bills.example/old"));
+        EXPECT_TRUE(RecordingEditor::opened.empty());
+        break;
+    case Outcome::Refused:
+        EXPECT_EQ(world.dialogs->messages(), QStringList{QStringLiteral("Recurrence cannot be set on expired items.")});
+        break;
+    }
+    // The item of today's list is left as it was.
+    EXPECT_EQ(Field(QStringLiteral("Today thing"), QStringLiteral("date_expiry")).toDateTime(), At(4, 23, 59));
+    EXPECT_TRUE(Field(QStringLiteral("Today thing"), QStringLiteral("date_remind")).isNull());
+    EXPECT_TRUE(Field(QStringLiteral("Today thing"), QStringLiteral("item_id")).toString().isEmpty());
+}
+
+std::vector<PopupCase> Popup_cases() {
+    const std::pair<const char*, Outcome> entries[] = {
+        {"m_set_today_selected_item", Outcome::Moved}, {"m_set_all_today", Outcome::Moved},
+        {"m_delete_item", Outcome::Deleted},           {"m_zoom", Outcome::Editor},
+        {"m_sticky_note", Outcome::Sticky},            {"m_run", Outcome::Ran},
+        {"m_recurrence_1_week", Outcome::Refused},
+    };
+    std::vector<PopupCase> out;
+    for (const auto& [entry, outcome] : entries) {
+        out.push_back({entry, outcome, Opening::RightPress, false});
+        out.push_back({entry, outcome, Opening::ClickThenMenuKey, false});
+        out.push_back({entry, outcome, Opening::RightPress, true});
+    }
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, PopupEntryTest, ::testing::ValuesIn(Popup_cases()),
+                         [](const ::testing::TestParamInfo<PopupCase>& info) {
+                             return std::string(info.param.entry) +
+                                    (info.param.opening == Opening::RightPress ? "_RightPress" : "_MenuKey") +
+                                    (info.param.refresh ? "_Refreshed" : "");
+                         });
+
+// The line pressed goes while the menu is up (another window deleted its
+// item): the entry acts on no item, not on the line that took its place.
+TEST_F(PopupTest, AnEntryForALineThatWentActsOnNoOtherItem) {
+    Open_bills({{.collection = "Agenda", .cat = "Misc", .title = "Older bill", .dateExpiry = At(1, 9, 0),
+                 .dateRemind = At(1, 9, 0), .dateNotified = At(1, 9, 0)}});
+    f_calendar* w = Open();
+    ASSERT_NO_FATAL_FAILURE(Open_menu(w, Opening::RightPress));
+    EXPECT_EQ(w->t_item_title->text(), QStringLiteral("Old bill"));
+    GLB_db->execute(QStringLiteral("delete from repos where item_title='Old bill'"));
+    Refresh_all_views();
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    ASSERT_NO_FATAL_FAILURE(Choose(w, "m_set_today_selected_item"));
+    EXPECT_EQ(world.dialogs->messages(), QStringList{QStringLiteral("Item not found")});
+    EXPECT_EQ(Field(QStringLiteral("Older bill"), QStringLiteral("date_expiry")).toDateTime(), At(1, 9, 0));
+    EXPECT_EQ(Field(QStringLiteral("Today thing"), QStringLiteral("date_expiry")).toDateTime(), At(4, 23, 59));
+    EXPECT_TRUE(Field(QStringLiteral("Today thing"), QStringLiteral("date_remind")).isNull());
 }
 
 }  // namespace
