@@ -253,6 +253,48 @@ TEST_F(Csv, AnUnusableCollectionDropsTheRecordAndAsksBeforeTheNext) {
     }
 }
 
+// A record whose title does not fit the field (255 characters) is a format
+// error of that record: it is dropped, the question before the next record
+// names its item number, and the other records are imported.
+TEST_F(Csv, ATitleTooLongForItsFieldDropsItsRecordAndTheQuestionNamesIt) {
+    const auto line = [](const char* nr, const QString& title, const char* extra = "") {
+        return "\"" + QByteArray(nr) + "\",\"Agenda\",\"Work\",\"\",\"\",\"001\",\"" + title.toUtf8() + "\",\"text\"" +
+               extra + ",\"\",\"\",\"\",\"\",\r\n";
+    };
+    const QString long_title(300, QLatin1Char('t'));
+    const QByteArray good1 = line("1", QStringLiteral("a")), good3 = line("3", QStringLiteral("c"));
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QList<bool> answers;
+        QList<qint64> kept;
+        QStringList questions;
+    };
+    const std::vector<Case> cases = {
+        {"a line as the export writes it", good1 + line("2", long_title) + good3, {true}, {1, 3}, {"2"}},
+        {"a damaged line read value by value", good1 + line("2", long_title, ",\"more\"") + good3, {true}, {1, 3}, {"2"}},
+        {"Cancel ends with what was added", good1 + line("2", long_title) + good3, {false}, {1}, {"2"}},
+        {"the last record: no question", good1 + line("2", long_title), {}, {1}, {}},
+        {"an earlier dropped record is asked about first",
+         good1 + "\"2\",\"\",\"Work\",\"\",\"\",\"\",\"b\",\"\",\"\",\"\",\"\",\"\",\r\n" + line("4", long_title) + good3, {true},
+         {1, 3}, {"1"}},
+        {"255 letters of two bytes fit", good1 + line("2", QString(255, QChar(0x00E9))) + good3, {}, {1, 2, 3}, {}},
+        {"256 letters do not", good1 + line("2", QString(256, QChar(0x00E9))) + good3, {true}, {1, 3}, {"2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        questions.clear();
+        const Csv_import_result r = import(kHeader + c.bytes, c.answers);
+        EXPECT_EQ(questions, c.questions);
+        EXPECT_EQ(r.imported, c.kept.size());
+        QList<qint64> kept;
+        for (auto rs = target->openRecordset(QStringLiteral("select item_nr from repos order by item_nr")); !rs->eof();
+             rs->moveNext())
+            kept << rs->value(0).toLongLong();
+        EXPECT_EQ(kept, c.kept);
+    }
+}
+
 TEST_F(Csv, AWellFormedRecordIsTestedLikeAnyOtherAndItsNumberMustLeaveRoomForNewItems) {
     // Each record is written as the export writes it, followed by a good one.
     const auto line = [](const char* nr, const char* collection, const char* cat) {
