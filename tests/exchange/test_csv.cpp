@@ -196,6 +196,22 @@ TEST_F(Csv, IsoDatesOfOtherProgramsAreStoredInTheDatabasesForm) {
               2);
 }
 
+// The database holds dates of the years 100 to 9999. A date of another year
+// ("0016-03-01", a year typed short) is no date: left empty in a record,
+// part of the content in a damaged one. Every date stored reads back.
+TEST_F(Csv, ADateOfAYearTheDatabaseCannotHoldIsNoDate) {
+    const QByteArray head =
+        "item_nr,collection,cat,mark,item_id,seq,item_title,item_content,date_expiry,date_remind,date_notified,date_ref\n";
+    const Csv_import_result r = import(head + "5,Agenda,Work,,,,t,plain,0016-03-01,0099-12-31 10:00,,0100-01-01\n" +
+                                       "6,Agenda,Work,,,,t,c,0016-03-01,2026-01-01,,,x\n");
+    EXPECT_EQ(r.imported, 2);
+    EXPECT_TRUE(field(5, "date_expiry").isNull());
+    EXPECT_TRUE(field(5, "date_remind").isNull());
+    EXPECT_EQ(field(5, "date_ref").toString(), QStringLiteral("0100-01-01 00:00:00"));
+    EXPECT_EQ(field(6, "item_content").toString(), QStringLiteral("c0016-03-01"));
+    EXPECT_EQ(field(6, "date_expiry").toString(), QStringLiteral("2026-01-01 00:00:00"));
+}
+
 TEST_F(Csv, AFileWithoutRecordsIsReadWhileTheProgramAnswers) {
     // A log of 200,000 lines holds no record: the import reports its
     // progress as it reads, so the program answers, and it imports nothing.
