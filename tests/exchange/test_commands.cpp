@@ -265,7 +265,10 @@ TEST_F(ExchangeCommands, AFileOfSemicolonsOrTabsSaysWhyNoRecordWasImported) {
 TEST_F(ExchangeCommands, AnExportedTitleTooLongForItsFieldDropsOnlyItsRecord) {
     std::vector<ItemRow> rows;
     for (int i = 1; i <= 11; ++i)
-        rows.push_back({.collection = "Agenda", .cat = "Work", .title = i == 6 ? QString(300, QLatin1Char('t')) : QString::number(i), .itemNr = i});
+        rows.push_back({.collection = "Agenda",
+                        .cat = "Work",
+                        .title = i == 6 ? QString(300, QLatin1Char('t')) : QString::number(i),
+                        .itemNr = i});
     openWith(rows);
     const QString csv = world.path(QStringLiteral("all.csv"));
     world.dialogs->answerSaveFile(csv);
