@@ -340,7 +340,17 @@ bool Is_csv_number(const QString& text) {
     return ok;
 }
 
-QDateTime Csv_date(const QString& text) {
+namespace {
+
+// The dates the database holds are of the years 100 to 9999; the readings
+// below accept others ("0016-03-01" as an ISO date), which would be stored
+// as text that no longer reads as a date.
+QDateTime storable(const QDateTime& d) {
+    const int year = d.date().year();
+    return year >= 100 && year <= 9999 ? d : QDateTime();
+}
+
+QDateTime anyDate(const QString& text) {
     const QString t = text.trimmed();
     if (t.size() < 6 || !t.at(0).isDigit()) return {};
     QDateTime d = platform::storedToDateTime(t);
@@ -375,3 +385,7 @@ QDateTime Csv_date(const QString& text) {
     }
     return {};
 }
+
+}  // namespace
+
+QDateTime Csv_date(const QString& text) { return storable(anyDate(text)); }

@@ -98,6 +98,6 @@ QString Replace_doubled_quotes(const QString& text);
 // (point or the locale's separator), an optional exponent.
 bool Is_csv_number(const QString& text);
 // A date the export writes ("yyyy-MM-dd HH:mm:ss", also without the time) or
-// a date in the regional short format, with or without a time. Invalid
-// otherwise.
+// a date in the regional short format, with or without a time, of the years
+// 100 to 9999 that the database holds. Invalid otherwise.
 QDateTime Csv_date(const QString& text);

@@ -36,6 +36,29 @@ QByteArray exportDate(const char* value, int size) {
     return d.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
 }
 
+// The export reads the items as they stand when it starts, in one read
+// transaction; the program's own work on the session (the lock, the due-item
+// check) waits meanwhile. Its end commits: a read changes nothing.
+class Reading {
+public:
+    explicit Reading(platform::Database& db) : db_(db) { db_.beginReadTrans(); }
+    ~Reading() {
+        try {
+            db_.commitTrans();
+        } catch (...) {
+            try {
+                db_.rollbackTrans();
+            } catch (...) {
+            }
+        }
+    }
+    Reading(const Reading&) = delete;
+    Reading& operator=(const Reading&) = delete;
+
+private:
+    platform::Database& db_;
+};
+
 }  // namespace
 
 qint64 Write_recordset_csv(platform::Database& db, const QString& path, const Csv_progress& progress) {
@@ -49,6 +72,7 @@ qint64 Write_recordset_csv(platform::Database& db, const QString& path, const Cs
         if (file.write(out) != out.size()) fileFailure(file);
         out.clear();
     };
+    const Reading reading(db);
     Walk_all_item_rows(
         db,
         [&](const QList<QByteArray>& names) {
@@ -177,6 +201,18 @@ Csv_import_result Import_csv_utf8(platform::Database& db, QByteArrayView utf8, c
         format_error = false;
         return true;
     };
+    // A record that cannot be written is dropped and reported by the
+    // question before the next record is added.
+    auto drop = [&] {
+        format_error = true;
+        ++r.dropped;
+    };
+    // A record read whole whose value does not fit its field: the question
+    // names it, unless an earlier dropped record is still to be asked about.
+    auto dropTooLong = [&](const QString& start) {
+        if (!format_error) last_item_id = start;
+        drop();
+    };
     auto stored = [&](bool added, const QString& start) {
         if (added) ++r.imported;
         else ++r.duplicates;
@@ -198,12 +234,10 @@ Csv_import_result Import_csv_utf8(platform::Database& db, QByteArrayView utf8, c
                 const qint64 item_nr = itemNumber(start);
                 if (item_nr == 0 || unusableCollection(QString::fromUtf8(l[1].text)) ||
                     unusableCategory(QString::fromUtf8(l[2].text))) {
-                    format_error = true;
-                    ++r.dropped;
+                    drop();
                     continue;
                 }
-                if (!may_store()) break;
-                QByteArrayView fields[11];
+                Item_field_values fields;
                 for (int i = 0; i < 7; ++i) fields[i] = l[i + 1].text;
                 for (int i = 0; i < 4; ++i) {
                     const QByteArrayView value = l[i + 8].text;
@@ -215,6 +249,11 @@ Csv_import_result Import_csv_utf8(platform::Database& db, QByteArrayView utf8, c
                         fields[7 + i] = converted_dates[i];
                     }
                 }
+                if (!Item_fields_fit(fields)) {
+                    dropTooLong(start);
+                    continue;
+                }
+                if (!may_store()) break;
                 stored(inserter.insert(item_nr, fields), start);
                 continue;
             }
@@ -223,8 +262,7 @@ Csv_import_result Import_csv_utf8(platform::Database& db, QByteArrayView utf8, c
         if (!startsRecord(v)) continue;
         const qint64 item_nr = itemNumber(v);
         if (item_nr == 0) {
-            format_error = true;
-            ++r.dropped;
+            drop();
             continue;
         }
         // The forgiving reading of a damaged record.
@@ -241,14 +279,12 @@ Csv_import_result Import_csv_utf8(platform::Database& db, QByteArrayView utf8, c
         QString collection, cat, mark, id, seq, title, content, x, remind, notified, ref;
         if (!read(collection)) break;
         if (unusableCollection(collection)) {
-            format_error = true;
-            ++r.dropped;
+            drop();
             continue;
         }
         if (!read(cat)) break;
         if (unusableCategory(cat)) {
-            format_error = true;
-            ++r.dropped;
+            drop();
             continue;
         }
         if (!read(mark) || !read(id) || !read(seq) || !read(title)) break;
@@ -260,12 +296,16 @@ Csv_import_result Import_csv_utf8(platform::Database& db, QByteArrayView utf8, c
             if (!read(x)) break;
         }
         if (ended || !read(remind) || !read(notified) || !read(ref)) break;
-        if (!may_store()) break;
         const QString texts[11] = {collection, cat,     mark,          id,           seq,          title,
                                    content,    storedDate(x), storedDate(remind), storedDate(notified), storedDate(ref)};
         QByteArray values[11];
-        QByteArrayView fields[11];
+        Item_field_values fields;
         for (int i = 0; i < 11; ++i) fields[i] = values[i] = texts[i].toUtf8();
+        if (!Item_fields_fit(fields)) {
+            dropTooLong(v);
+            continue;
+        }
+        if (!may_store()) break;
         stored(inserter.insert(item_nr, fields), v);
     }
     if (const qsizetype line = s.reader.unclosedQuoteLine()) {

@@ -16,16 +16,16 @@ class Database;
 using Csv_progress = std::function<void(qint64 rows_done)>;
 
 // Writes every item of repos to the file and returns the number of items
-// written. The file is written beside its place and renamed over it only when
-// whole; on any failure (the file cannot be written, the disk is full, the
-// query fails) a platform::Error is raised and an existing file is left as
-// it was.
+// written, read in one transaction on the connection. The file is written
+// beside its place and renamed over it only when whole; on any failure (the
+// file cannot be written, the disk is full, the query fails) a
+// platform::Error is raised and an existing file is left as it was.
 qint64 Write_recordset_csv(platform::Database& db, const QString& path, const Csv_progress& progress = {});
 
 struct Csv_import_result {
     qint64 imported = 0;    // rows written
     qint64 duplicates = 0;  // records whose item number exists already
-    qint64 dropped = 0;     // records dropped for an unusable item number, collection or category
+    qint64 dropped = 0;     // records dropped for an unusable item number, collection or category, or a value too long
     bool incomplete = false;  // the file ended inside a record
     // The line of a double quote that never closes, taking the records after
     // it into one value; nothing was imported. 0 when there is none.
@@ -48,7 +48,10 @@ using Csv_format_question = std::function<bool(const QString& last_item_id)>;
 //    to the largest Long, a collection that is blank or a number, or a blank
 //    category drops the record (a whole line; in the stream, the values read
 //    so far) and sets the format error, which the question reports before
-//    the next record is added. A numeric category is kept.
+//    the next record is added. A numeric category is kept. A record read
+//    whole with a value too long for its field (Item_fields_fit) is dropped
+//    the same way; the question then names that record's item number,
+//    unless an earlier dropped record is still to be asked about.
 // Dates that do not read as dates are left Null, empty values are Null. All
 // rows are added in one transaction: a failure raises and leaves repos as it
 // was. A double quote that never closes, whose value took the lines of

@@ -46,6 +46,14 @@ qint64 secondsSinceLastTick(f_ghost* menu) {
     return std::max<qint64>(1, seconds);
 }
 
+// A long run (an import, the clean-up, an export's reading) holds the
+// session in a transaction and lets the program repaint meanwhile. A lock
+// then would stop the run half done behind the password window (and Cancel
+// there would end the program inside it), and the due-item check's writes
+// would join the run's transaction and share its fate: both wait for the
+// first tick after the run.
+bool sessionInTransaction() { return GLB_db && GLB_db->isOpen() && GLB_db->inTransaction(); }
+
 void minuteRefresh() {
     Set_main_window_title();
     bool open_calendar = false;
@@ -112,8 +120,10 @@ void One_second_tick() {
     // again before the next save meets it.
     if (!locking) Keep_database_file_between_commands();
     const qint64 seconds = secondsSinceLastTick(menu);
+    const bool waiting = sessionInTransaction();
     if (!locking) {
         if (GLB_idle_seconds >= kForcedLock) {
+            if (waiting) return;  // the lock asked for comes after the run
             // A lock was asked for.
             if (GLB_password.isEmpty()) {
                 GLB_idle_seconds = 0;
@@ -125,14 +135,14 @@ void One_second_tick() {
         } else if (GLB_lock_interval != 0 && !GLB_password.isEmpty()) {
             // Idle seconds count only while a lock is possible.
             GLB_idle_seconds = std::min<qint64>(GLB_idle_seconds + seconds, kForcedLock - 1);
-            if (GLB_idle_seconds >= GLB_lock_interval) {
+            if (GLB_idle_seconds >= GLB_lock_interval && !waiting) {
                 Lock_program_now();
                 return;
             }
         }
     }
     menu = Menu_form();
-    if (!menu) return;
+    if (!menu || waiting) return;
     const double now = Seconds_since_midnight();
     const double since = now - menu->last_refresh_time;
     if (since < 0 || since >= kRefreshPeriod) {

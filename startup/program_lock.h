@@ -9,7 +9,10 @@
 // passwords, Cancel or an empty password end the program, saving pending
 // edits without asking. Once a minute, while not locked, the tick refreshes
 // the main window's title and runs the due-item check; a check that fell
-// inside the lock runs at the unlock.
+// inside the lock runs at the unlock. While a long run holds the session in
+// a transaction (an import, the clean-up, an export) the tick neither locks
+// nor refreshes: a lock or refresh that fell due comes at the first tick
+// after the run.
 
 #include <QString>
 

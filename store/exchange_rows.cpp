@@ -133,11 +133,22 @@ Item_inserter::Item_inserter(platform::Database& db) : db_(db) {
 
 Item_inserter::~Item_inserter() { sqlite3_finalize(stmt_); }
 
-bool Item_inserter::insert(qint64 item_nr, const QByteArrayView (&fields)[11]) {
-    // The title field holds 255 characters, as in every view.
-    const QByteArrayView title = fields[5];
-    if (title.size() > kTitleFieldLength && QString::fromUtf8(title).size() > kTitleFieldLength)
-        throw platform::Error(kErrFieldTooSmall, kFieldTooSmallText);
+bool Item_fields_fit(const Item_field_values& fields) {
+    struct Limit {
+        int index;  // in fields
+        int characters;
+    };
+    static constexpr Limit kLimits[] = {{5, kTitleFieldLength}};
+    for (const Limit& l : kLimits) {
+        const QByteArrayView v = fields[l.index];
+        // A UTF-8 text has at least as many bytes as characters.
+        if (v.size() > l.characters && QString::fromUtf8(v).size() > l.characters) return false;
+    }
+    return true;
+}
+
+bool Item_inserter::insert(qint64 item_nr, const Item_field_values& fields) {
+    if (!Item_fields_fit(fields)) throw platform::Error(kErrFieldTooSmall, kFieldTooSmallText);
     sqlite3_reset(stmt_);
     sqlite3_bind_int64(stmt_, 1, item_nr);
     // The values are read by the step below, before the caller's views go.

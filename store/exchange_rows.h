@@ -68,11 +68,19 @@ std::unique_ptr<platform::Recordset> Open_sync_key_rows(platform::Database& db, 
 void Walk_all_item_rows(platform::Database& db, const std::function<void(const QList<QByteArray>& names)>& header,
                         const std::function<bool(const char* const* values, const int* sizes)>& row);
 
+// The values of one item in table order after item_nr (collection ..
+// date_ref), UTF-8.
+using Item_field_values = QByteArrayView[11];
+// Every value fits its field. Of the item's fields only the title has a
+// size (255 characters, as in every view); the other texts and the content
+// hold any length.
+bool Item_fields_fit(const Item_field_values& fields);
+
 // Adds items with their own item numbers through one prepared statement
-// (for long imports). Values in table order after item_nr (collection ..
-// date_ref); an empty value is written as Null. insert() is false when an
-// item with that number exists already (nothing is written); a title longer
-// than the field's 255 characters raises the engine's error 3163.
+// (for long imports). An empty value is written as Null. insert() is false
+// when an item with that number exists already (nothing is written); a value
+// that does not fit its field (Item_fields_fit) raises the engine's error
+// 3163 and writes nothing.
 class Item_inserter {
 public:
     explicit Item_inserter(platform::Database& db);
@@ -80,7 +88,7 @@ public:
     Item_inserter(const Item_inserter&) = delete;
     Item_inserter& operator=(const Item_inserter&) = delete;
     // The values as UTF-8, read before insert() returns.
-    bool insert(qint64 item_nr, const QByteArrayView (&fields)[11]);
+    bool insert(qint64 item_nr, const Item_field_values& fields);
 
 private:
     bool step();

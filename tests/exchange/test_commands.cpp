@@ -8,7 +8,9 @@
 #include "exchange/registration.h"
 #include "store/progress_window.h"
 #include "store/utilities.h"
+#include "startup/program_lock.h"
 #include "tests/startup/main_window_world.h"
+#include "tests/startup/password_script.h"
 #include "tests/support/file_size_limit.h"
 
 using platform::Answer;
@@ -256,41 +258,103 @@ TEST_F(ExchangeCommands, AFileOfSemicolonsOrTabsSaysWhyNoRecordWasImported) {
     }
 }
 
-// The title field holds 255 characters, as in every view: a file whose
-// record has a longer title fails with the engine's message and adds
-// nothing; one of 255 characters (letters outside ASCII too) is imported.
-TEST_F(ExchangeCommands, ATitleLongerThanTheFieldFailsTheImportAndAddsNothing) {
-    openWith({{.collection = "Agenda", .cat = "Work", .title = "one"}});
-    const auto record = [](int item_nr, const QString& title) {
-        return QStringLiteral("\"%1\",\"Agenda\",\"Work\",\"\",\"\",\"001\",\"%2\",\"c\",\"\",\"\",\"\",\"\",\r\n")
-            .arg(item_nr)
-            .arg(title)
-            .toUtf8();
-    };
-    const QString path = world.path(QStringLiteral("titles.csv"));
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(record(70, QString(255, QChar(0x00E9))) + record(71, QString(256, QLatin1Char('t'))));
-    f.close();
-    world.dialogs->answerOpenFile(path);
+// An item whose title is longer than the field (255 characters), written by
+// another program, goes into the export as it is. Importing that file into
+// another database drops that record alone: the format question names it,
+// the other ten records are imported.
+TEST_F(ExchangeCommands, AnExportedTitleTooLongForItsFieldDropsOnlyItsRecord) {
+    std::vector<ItemRow> rows;
+    for (int i = 1; i <= 11; ++i)
+        rows.push_back({.collection = "Agenda",
+                        .cat = "Work",
+                        .title = i == 6 ? QString(300, QLatin1Char('t')) : QString::number(i),
+                        .itemNr = i});
+    openWith(rows);
+    const QString csv = world.path(QStringLiteral("all.csv"));
+    world.dialogs->answerSaveFile(csv);
     world.dialogs->answerMessage(Answer::Ok);
-    world.dialogs->answerMessage(Answer::Ok);
-    Run_menu_entry(QStringLiteral("m_import_csv"));
-    const QStringList m = world.dialogs->messages();
-    ASSERT_EQ(m.size(), 2);
-    EXPECT_TRUE(m[0].startsWith(QStringLiteral("Error 3163 - The field is too small"))) << m[0].toStdString();
-    EXPECT_EQ(m[1], QStringLiteral("The import was undone: no record was imported."));
-    EXPECT_EQ(items(), 1);
+    Run_menu_entry(QStringLiteral("m_export_csv"));
+    ASSERT_EQ(world.dialogs->messages().last(), QStringLiteral("End of export.11 records exported."));
 
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(record(70, QString(255, QChar(0x00E9))));
-    f.close();
-    world.dialogs->answerOpenFile(path);
+    Close_session();
+    open(world.makeItemStore(QStringLiteral("empty.zuk")));
+    const qsizetype before = world.dialogs->messages().size();
+    world.dialogs->answerOpenFile(csv);
+    world.dialogs->answerMessage(Answer::Ok);
     world.dialogs->answerMessage(Answer::Ok);
     Run_menu_entry(QStringLiteral("m_import_csv"));
-    EXPECT_EQ(world.dialogs->messages().last(), QStringLiteral("End of import. 1 records imported."));
-    EXPECT_EQ(GLB_db->scalar(QStringLiteral("select item_title from repos where item_nr=70")).toString(),
-              QString(255, QChar(0x00E9)));
+    EXPECT_EQ(world.dialogs->messages().mid(before),
+              (QStringList{QStringLiteral("Format error in or after item id 6. Click OK to continue or Cancel to exit."),
+                           QStringLiteral("End of import. 10 records imported.\r\n1 records dropped (format errors).")}));
+    EXPECT_EQ(items(), 10);
+    EXPECT_EQ(GLB_db->scalar(QStringLiteral("select count(*) from repos where item_nr=6")).toLongLong(), 0);
+}
+
+// The one-second tick goes on while an import waits for its format question
+// (and while it repaints between rows), inside the import's transaction. A
+// lock there would stop the import half done behind the password window, and
+// the due-item check's writes would share the import's fate: both wait for
+// the first ticks after the import.
+TEST_F(ExchangeCommands, TheLockAndTheDueCheckWaitForTheImportsEnd) {
+    const QString password = QStringLiteral("Secret9");
+    struct Case {
+        const char* name;
+        QString interval;
+        size_t locks;
+    };
+    const Case cases[] = {{"auto-lock due", QStringLiteral("180"), 1}, {"no auto-lock", QStringLiteral("0"), 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(store(QStringLiteral("lock%1.zuk").arg(c.interval),
+                   {{QStringLiteral("date_last_cleanup"), QStringLiteral("2026/03/01")},
+                    {QStringLiteral("lock_interval"), c.interval}},
+                   password),
+             password);
+        menu()->Timer1->setIntervalMs(0);  // the test ticks by itself
+        due_checks = 0;                    // the opening's own
+        testsupport::PasswordScript script;
+        for (size_t i = 0; i < c.locks; ++i) script.enter(password);
+        // Ticks once while the format question waits, with the lock and the
+        // minute refresh due.
+        struct Ticking : testsupport::FakeDialogs {
+            std::shared_ptr<testsupport::FakeDialogs> queue;
+            std::function<void()> tick;
+            platform::Answer message(const platform::MessageBox& box) override {
+                if (box.text.startsWith(QStringLiteral("Format error"))) tick();
+                return queue->message(box);
+            }
+            QString openFile(const QString& t, const QString& s, const QString& f) override { return queue->openFile(t, s, f); }
+        };
+        auto ticking = std::make_shared<Ticking>();
+        ticking->queue = world.dialogs;
+        bool in_transaction = false;
+        size_t locks_inside = 0;
+        int checks_inside = 0;
+        ticking->tick = [&] {
+            GLB_idle_seconds = 179;
+            world.clock->advanceMs(61000);
+            One_second_tick();
+            in_transaction = GLB_db->inTransaction();
+            locks_inside = script.seen.size();
+            checks_inside = due_checks;
+        };
+        const auto saved = platform::services().dialogs;
+        platform::services().dialogs = ticking;
+        world.dialogs->answerOpenFile(brokenCsv());
+        world.dialogs->answerMessage(Answer::Ok);
+        world.dialogs->answerMessage(Answer::Ok);
+        Run_menu_entry(QStringLiteral("m_import_csv"));
+        platform::services().dialogs = saved;
+        EXPECT_TRUE(in_transaction) << "the question waits inside the import";
+        EXPECT_EQ(locks_inside, 0u);
+        EXPECT_EQ(checks_inside, 0);
+        EXPECT_EQ(items(), 3);
+        One_second_tick();
+        One_second_tick();
+        EXPECT_EQ(script.seen.size(), c.locks);
+        EXPECT_EQ(due_checks, 1);
+        Close_session();
+    }
 }
 
 // A file picked by mistake that is no text (the database itself, a picture,

@@ -196,6 +196,22 @@ TEST_F(Csv, IsoDatesOfOtherProgramsAreStoredInTheDatabasesForm) {
               2);
 }
 
+// The database holds dates of the years 100 to 9999. A date of another year
+// ("0016-03-01", a year typed short) is no date: left empty in a record,
+// part of the content in a damaged one. Every date stored reads back.
+TEST_F(Csv, ADateOfAYearTheDatabaseCannotHoldIsNoDate) {
+    const QByteArray head =
+        "item_nr,collection,cat,mark,item_id,seq,item_title,item_content,date_expiry,date_remind,date_notified,date_ref\n";
+    const Csv_import_result r = import(head + "5,Agenda,Work,,,,t,plain,0016-03-01,0099-12-31 10:00,,0100-01-01\n" +
+                                       "6,Agenda,Work,,,,t,c,0016-03-01,2026-01-01,,,x\n");
+    EXPECT_EQ(r.imported, 2);
+    EXPECT_TRUE(field(5, "date_expiry").isNull());
+    EXPECT_TRUE(field(5, "date_remind").isNull());
+    EXPECT_EQ(field(5, "date_ref").toString(), QStringLiteral("0100-01-01 00:00:00"));
+    EXPECT_EQ(field(6, "item_content").toString(), QStringLiteral("c0016-03-01"));
+    EXPECT_EQ(field(6, "date_expiry").toString(), QStringLiteral("2026-01-01 00:00:00"));
+}
+
 TEST_F(Csv, AFileWithoutRecordsIsReadWhileTheProgramAnswers) {
     // A log of 200,000 lines holds no record: the import reports its
     // progress as it reads, so the program answers, and it imports nothing.
@@ -250,6 +266,48 @@ TEST_F(Csv, AnUnusableCollectionDropsTheRecordAndAsksBeforeTheNext) {
         EXPECT_EQ(r.incomplete, c.incomplete);
         EXPECT_EQ(questions, c.questions);
         EXPECT_EQ(count(), c.imported);
+    }
+}
+
+// A record whose title does not fit the field (255 characters) is a format
+// error of that record: it is dropped, the question before the next record
+// names its item number, and the other records are imported.
+TEST_F(Csv, ATitleTooLongForItsFieldDropsItsRecordAndTheQuestionNamesIt) {
+    const auto line = [](const char* nr, const QString& title, const char* extra = "") {
+        return "\"" + QByteArray(nr) + "\",\"Agenda\",\"Work\",\"\",\"\",\"001\",\"" + title.toUtf8() + "\",\"text\"" +
+               extra + ",\"\",\"\",\"\",\"\",\r\n";
+    };
+    const QString long_title(300, QLatin1Char('t'));
+    const QByteArray good1 = line("1", QStringLiteral("a")), good3 = line("3", QStringLiteral("c"));
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QList<bool> answers;
+        QList<qint64> kept;
+        QStringList questions;
+    };
+    const std::vector<Case> cases = {
+        {"a line as the export writes it", good1 + line("2", long_title) + good3, {true}, {1, 3}, {"2"}},
+        {"a damaged line read value by value", good1 + line("2", long_title, ",\"more\"") + good3, {true}, {1, 3}, {"2"}},
+        {"Cancel ends with what was added", good1 + line("2", long_title) + good3, {false}, {1}, {"2"}},
+        {"the last record: no question", good1 + line("2", long_title), {}, {1}, {}},
+        {"an earlier dropped record is asked about first",
+         good1 + "\"2\",\"\",\"Work\",\"\",\"\",\"\",\"b\",\"\",\"\",\"\",\"\",\"\",\r\n" + line("4", long_title) + good3, {true},
+         {1, 3}, {"1"}},
+        {"255 letters of two bytes fit", good1 + line("2", QString(255, QChar(0x00E9))) + good3, {}, {1, 2, 3}, {}},
+        {"256 letters do not", good1 + line("2", QString(256, QChar(0x00E9))) + good3, {true}, {1, 3}, {"2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        questions.clear();
+        const Csv_import_result r = import(kHeader + c.bytes, c.answers);
+        EXPECT_EQ(questions, c.questions);
+        EXPECT_EQ(r.imported, c.kept.size());
+        QList<qint64> kept;
+        for (auto rs = target->openRecordset(QStringLiteral("select item_nr from repos order by item_nr")); !rs->eof();
+             rs->moveNext())
+            kept << rs->value(0).toLongLong();
+        EXPECT_EQ(kept, c.kept);
     }
 }
 
