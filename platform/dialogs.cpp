@@ -111,6 +111,17 @@ void fitInputBox(QInputDialog& box, const QString& title, const QString& prompt)
     box.resize(wanted, std::max(high, box.minimumSizeHint().height()));
 }
 
+// A file or folder dialog wide enough for its title beside the frame's
+// buttons (within the usable screen).
+QString askForPath(QFileDialog& box, const QString& title) {
+    const QScreen* screen = box.screen();
+    const int usable = screen ? screen->availableGeometry().width() - kFrameSidesWidth : QWIDGETSIZE_MAX;
+    const int wanted = std::min(titleWidthNeeded(title), usable);
+    if (box.width() < wanted) box.resize(wanted, box.height());
+    if (box.exec() != QDialog::Accepted) return {};
+    return box.selectedFiles().value(0);
+}
+
 }  // namespace
 
 bool ownWindowShown() {
@@ -175,15 +186,22 @@ QString QtDialogs::input(const QString& prompt, const QString& title, const QStr
 }
 
 QString QtDialogs::openFile(const QString& title, const QString& startDir, const QString& filter) {
-    return QFileDialog::getOpenFileName(parentWindow(), title, startDir, qtFileFilter(filter));
+    QFileDialog box(parentWindow(), title, startDir, qtFileFilter(filter));
+    box.setFileMode(QFileDialog::ExistingFile);
+    return askForPath(box, title);
 }
 
 QString QtDialogs::saveFile(const QString& title, const QString& startPath, const QString& filter) {
-    return QFileDialog::getSaveFileName(parentWindow(), title, startPath, qtFileFilter(filter));
+    QFileDialog box(parentWindow(), title, startPath, qtFileFilter(filter));
+    box.setAcceptMode(QFileDialog::AcceptSave);
+    return askForPath(box, title);
 }
 
 QString QtDialogs::chooseFolder(const QString& title, const QString& startDir) {
-    return QFileDialog::getExistingDirectory(parentWindow(), title, startDir);
+    QFileDialog box(parentWindow(), title, startDir);
+    box.setFileMode(QFileDialog::Directory);
+    box.setOption(QFileDialog::ShowDirsOnly, true);
+    return askForPath(box, title);
 }
 
 std::optional<QColor> QtDialogs::chooseColor(const QColor& initial) {

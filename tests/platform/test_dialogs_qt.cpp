@@ -389,7 +389,16 @@ TEST(MessageWindow, AShortMessageKeepsTheSizeAndPlaceOfQtsMessageBox) {
             QTest::keyClick(d, Qt::Key_Return);
         });
         plain.exec();
-        EXPECT_EQ(shown, expected) << text.left(20).toStdString();
+        // Widened about its centre where its title would not fit in a title bar.
+        const int need = platform::titleWidthNeeded(applicationTitle());
+        if (expected.width() < need) {
+            EXPECT_GE(shown.width(), need);
+            EXPECT_NEAR(shown.center().x(), expected.center().x(), 3);
+            EXPECT_EQ(shown.top(), expected.top());
+            EXPECT_EQ(shown.height(), expected.height());
+        } else {
+            EXPECT_EQ(shown, expected) << text.left(20).toStdString();
+        }
     }
 }
 
