@@ -33,7 +33,7 @@ public:
 
     // The question a caller asks in its own caption ("Enter new password"),
     // shown above the password too: without a window manager no title bar
-    // shows the caption. Hidden under the window's own caption.
+    // shows the caption. Hidden while the window has its own caption.
     QLabel* lab_question = nullptr;
     QLabel* Label3 = nullptr;
     QLabel* lab_database = nullptr;
