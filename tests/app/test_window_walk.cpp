@@ -20,13 +20,9 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QComboBox>
-#include <QFileDialog>
-#include <QInputDialog>
 #include <QLineEdit>
 #include <QListView>
-#include <QMessageBox>
 #include <QScrollBar>
 #include <QStyleOptionComboBox>
 #include <QTreeView>
