@@ -6,12 +6,18 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QStyle>
 #include <algorithm>
 #include <vector>
 
+#include "platform/forms.h"
 #include "platform/message_window.h"
 #include "platform/services.h"
 
@@ -60,6 +66,60 @@ Answer escapeAnswer(const std::vector<ButtonDef>& defs) {
         if (d.answer == Answer::Cancel) return d.answer;
     if (defs.size() == 1) return defs.front().answer;
     return defs.back().answer;
+}
+
+// The left and right edges of a window manager's frame, together.
+constexpr int kFrameSidesWidth = 16;
+
+// An input box as wide as its title (in the frame's title font, beside the
+// frame's buttons), its prompt's longest line and its proposed answer need,
+// each measured in the font it is drawn in, so that a larger font makes a
+// wider box; never wider than the usable screen, where a longer prompt wraps.
+void fitInputBox(QInputDialog& box, const QString& title, const QString& prompt) {
+    box.ensurePolished();
+    auto* label = box.findChild<QLabel*>();
+    auto* field = box.findChild<QLineEdit*>();
+    // The box's margins, left and right, as its layout takes them from the style.
+    const int sides = box.style()->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, &box) +
+                      box.style()->pixelMetric(QStyle::PM_LayoutRightMargin, nullptr, &box);
+    int prompt_width = 0;
+    if (label) {
+        const QFontMetrics fm(label->font());
+        for (const QString& line : prompt.split(QLatin1Char('\n')))
+            prompt_width = std::max(prompt_width, fm.horizontalAdvance(line));
+        prompt_width += 2 * (label->margin() + label->frameWidth());
+    }
+    int answer_width = 0;
+    if (field) {
+        // The proposed answer whole in the field: its text margins (2 pixels
+        // a side), its frame and a letter's room for the cursor.
+        const QFontMetrics fm(field->font());
+        const int frame = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, field);
+        answer_width = fm.horizontalAdvance(field->text()) + 4 + 2 * frame + fm.averageCharWidth();
+    }
+    const QWidget* anchor = box.parentWidget() ? box.parentWidget() : &box;
+    const QScreen* screen = anchor->screen();
+    const int usable = screen ? screen->availableGeometry().width() - kFrameSidesWidth : QWIDGETSIZE_MAX;
+    int wanted = std::max({box.sizeHint().width(), titleWidthNeeded(title), prompt_width + sides, answer_width + sides});
+    if (wanted > usable) {
+        wanted = usable;
+        if (label) label->setWordWrap(true);
+    }
+    box.setMinimumWidth(wanted);
+    QLayout* layout = box.layout();
+    const int high = layout && layout->hasHeightForWidth() ? layout->totalHeightForWidth(wanted) : box.sizeHint().height();
+    box.resize(wanted, std::max(high, box.minimumSizeHint().height()));
+}
+
+// A file or folder dialog wide enough for its title beside the frame's
+// buttons (within the usable screen).
+QString askForPath(QFileDialog& box, const QString& title) {
+    const QScreen* screen = box.screen();
+    const int usable = screen ? screen->availableGeometry().width() - kFrameSidesWidth : QWIDGETSIZE_MAX;
+    const int wanted = std::min(titleWidthNeeded(title), usable);
+    if (box.width() < wanted) box.resize(wanted, box.height());
+    if (box.exec() != QDialog::Accepted) return {};
+    return box.selectedFiles().value(0);
 }
 
 }  // namespace
@@ -115,22 +175,33 @@ Answer QtDialogs::message(const MessageBox& box) {
 }
 
 QString QtDialogs::input(const QString& prompt, const QString& title, const QString& defaultValue) {
-    bool ok = false;
-    QString text = QInputDialog::getText(parentWindow(), title.isEmpty() ? applicationTitle() : title, prompt,
-                                         QLineEdit::Normal, defaultValue, &ok);
-    return ok ? text : QString();
+    QInputDialog box(parentWindow());
+    const QString shown_title = title.isEmpty() ? applicationTitle() : title;
+    box.setWindowTitle(shown_title);
+    box.setInputMode(QInputDialog::TextInput);
+    box.setLabelText(prompt);
+    box.setTextValue(defaultValue);
+    fitInputBox(box, shown_title, prompt);
+    return box.exec() == QDialog::Accepted ? box.textValue() : QString();
 }
 
 QString QtDialogs::openFile(const QString& title, const QString& startDir, const QString& filter) {
-    return QFileDialog::getOpenFileName(parentWindow(), title, startDir, qtFileFilter(filter));
+    QFileDialog box(parentWindow(), title, startDir, qtFileFilter(filter));
+    box.setFileMode(QFileDialog::ExistingFile);
+    return askForPath(box, title);
 }
 
 QString QtDialogs::saveFile(const QString& title, const QString& startPath, const QString& filter) {
-    return QFileDialog::getSaveFileName(parentWindow(), title, startPath, qtFileFilter(filter));
+    QFileDialog box(parentWindow(), title, startPath, qtFileFilter(filter));
+    box.setAcceptMode(QFileDialog::AcceptSave);
+    return askForPath(box, title);
 }
 
 QString QtDialogs::chooseFolder(const QString& title, const QString& startDir) {
-    return QFileDialog::getExistingDirectory(parentWindow(), title, startDir);
+    QFileDialog box(parentWindow(), title, startDir);
+    box.setFileMode(QFileDialog::Directory);
+    box.setOption(QFileDialog::ShowDirsOnly, true);
+    return askForPath(box, title);
 }
 
 std::optional<QColor> QtDialogs::chooseColor(const QColor& initial) {

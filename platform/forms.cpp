@@ -10,6 +10,8 @@
 #include <QWindow>
 #include <QApplication>
 #include <QEvent>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QAction>
@@ -45,6 +47,20 @@ double twipsPerPixelForFont(const QFont& font) {
 }
 
 void useFontScale() { setTwipsPerPixel(twipsPerPixelForFont(QApplication::font())); }
+
+QFont titleFont() {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    const QFont own = QApplication::font();
+    if (own.pointSizeF() > font.pointSizeF()) font.setPointSizeF(own.pointSizeF());
+    else if (own.pixelSize() > 0 && font.pixelSize() > 0 && own.pixelSize() > font.pixelSize())
+        font.setPixelSize(own.pixelSize());
+    font.setBold(true);
+    return font;
+}
+
+int titleWidthNeeded(const QString& title) {
+    return QFontMetrics(titleFont()).horizontalAdvance(title) + kFrameButtonsWidth;
+}
 
 QColor colorFromPacked(long packed) {
     const unsigned long v = static_cast<unsigned long>(packed) & 0xFFFFFFUL;

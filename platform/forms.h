@@ -29,6 +29,17 @@ double twipsPerPixelForFont(const QFont& font);
 // once, before any window is made).
 void useFontScale();
 
+// Window titles under a window manager: the frame draws the title beside the
+// window's icon and its buttons (minimise, maximise, close), which take about
+// this many pixels of the frame's width whatever the font.
+inline constexpr int kFrameButtonsWidth = 120;
+// The font a window manager draws titles in, as far as the program can know
+// it: the system's title font, no smaller than the program's own, bold (the
+// wider of the usual title styles).
+QFont titleFont();
+// The outer width a window needs for its title to show whole in its frame.
+int titleWidthNeeded(const QString& title);
+
 // Packed colour <-> QColor.
 QColor colorFromPacked(long packed);
 long packedFromColor(const QColor& color);

@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/forms.h"
 #include "platform/guard.h"
 
 namespace platform {
@@ -138,7 +139,24 @@ void MessageWindow::setVisible(bool visible) {
     QMessageBox::setVisible(visible);
 }
 
+// Never narrower than its title in a title bar (within the usable screen);
+// widened about its centre when it is shown, later in place.
+void MessageWindow::fitTitle(bool recentre) {
+    if (!screen()) return;
+    const int usable = screen()->availableGeometry().width() - frameOf(this).left() - frameOf(this).right();
+    const int wanted = std::min(titleWidthNeeded(windowTitle()), usable);
+    if (width() >= wanted) return;
+    const int left = std::max(screen()->availableGeometry().left(), x() - (wanted - width()) / 2);
+    setFixedWidth(wanted);
+    if (recentre) move(left, y());
+}
+
 bool MessageWindow::event(QEvent* e) {
+    if (!scroller_ && e->type() == QEvent::LayoutRequest && isVisible()) {
+        const bool done = QMessageBox::event(e);
+        guarded([&] { fitTitle(false); });
+        return done;
+    }
     // Once the text scrolls, the size is this window's: Qt's message box would
     // size it again for the whole text at every layout request.
     if (scroller_ && e->type() == QEvent::LayoutRequest) {
@@ -152,6 +170,7 @@ bool MessageWindow::event(QEvent* e) {
 void MessageWindow::showEvent(QShowEvent* e) {
     QMessageBox::showEvent(e);  // Qt's size for the whole text, and its place
     guarded([&] {
+        fitTitle(true);
         fitScreen();
         if (!scroller_ || centred_ || e->spontaneous()) return;
         centred_ = true;

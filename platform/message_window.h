@@ -38,6 +38,7 @@ protected:
 
 private:
     void fitScreen();
+    void fitTitle(bool recentre);
     void showTextScrolling();
     void showTextInView();
     void placeInText(QAbstractScrollArea* scroller);

@@ -63,6 +63,10 @@ f_password::f_password() {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setModal(true);
 
+    lab_question = new QLabel(this);
+    lab_question->setObjectName(QStringLiteral("lab_question"));
+    lab_question->setTextFormat(Qt::PlainText);
+    lab_question->hide();
     Label3 = new QLabel(QStringLiteral("Database"), this);
     lab_database = new QLabel(this);
     lab_database->setObjectName(QStringLiteral("lab_database"));
@@ -83,17 +87,18 @@ f_password::f_password() {
     Command1->setObjectName(QStringLiteral("Command1"));
 
     auto* grid = new QGridLayout(this);
-    grid->addWidget(Label3, 0, 0);
-    grid->addWidget(lab_database, 0, 1);
-    grid->addWidget(Label1, 1, 0);
-    grid->addWidget(t_password, 1, 1);
+    grid->addWidget(lab_question, 0, 0, 1, 2);
+    grid->addWidget(Label3, 1, 0);
+    grid->addWidget(lab_database, 1, 1);
+    grid->addWidget(Label1, 2, 0);
+    grid->addWidget(t_password, 2, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(b_enter);
     buttons->addWidget(b_change_db);
     buttons->addWidget(b_cancel);
     buttons->addStretch(1);
     buttons->addWidget(Command1);
-    grid->addLayout(buttons, 2, 0, 1, 2);
+    grid->addLayout(buttons, 3, 0, 1, 2);
     grid->setColumnStretch(1, 1);
 
     platform::connectGuarded(b_enter, &QPushButton::clicked, this, [this] { b_enter_Click(); });
@@ -106,17 +111,36 @@ f_password::f_password() {
 }
 
 void f_password::Form_Load() {
-    setWindowTitle(GLB_product_short_name + QStringLiteral(" - Enter the database password or select another database"));
+    load_caption_ = GLB_product_short_name + QStringLiteral(" - Enter the database password or select another database");
+    setWindowTitle(load_caption_);
     // A path is shown as it is written: a name holding "<b>" is no markup.
     lab_database->setTextFormat(Qt::PlainText);
     lab_database->setText(Password_window_database_text(Database_path_shown()));
     b_enter->setText(Copy_string(b_enter->text()));
     b_change_db->setText(Copy_string(b_change_db->text()));
     b_cancel->setText(Copy_string(b_cancel->text()));
-    adjustSize();
-    setMinimumWidth(std::max(width(), 480));
-    resize(minimumWidth(), height());
+    fitToContents();
     t_password->setFocus();
+}
+
+// As large as the controls ask, at least 480 pixels wide, and wide enough
+// for the caption to show whole in the frame's title bar.
+void f_password::fitToContents() {
+    setMinimumWidth(0);
+    adjustSize();
+    setMinimumWidth(std::max({width(), 480, platform::titleWidthNeeded(windowTitle())}));
+    resize(minimumWidth(), sizeHint().height());
+}
+
+void f_password::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() != QEvent::WindowTitleChange || !lab_question) return;
+    platform::guarded([&] {
+        const bool asked = !load_caption_.isEmpty() && windowTitle() != load_caption_;
+        lab_question->setText(asked ? windowTitle() : QString());
+        lab_question->setVisible(asked);
+        if (!isVisible()) fitToContents();
+    });
 }
 
 void f_password::showEvent(QShowEvent* event) {

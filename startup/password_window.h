@@ -31,6 +31,10 @@ public:
     // Loads the window: caption, database path, centred on the usable screen.
     f_password();
 
+    // The question a caller asks in its own caption ("Enter new password"),
+    // shown above the password too: without a window manager no title bar
+    // shows the caption. Hidden while the window has its own caption.
+    QLabel* lab_question = nullptr;
     QLabel* Label3 = nullptr;
     QLabel* lab_database = nullptr;
     QLabel* Label1 = nullptr;
@@ -49,11 +53,14 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Form_Load();
     void t_password_Change();
+    void fitToContents();
+    QString load_caption_;
     void finish(Password_answer answer);
     bool leaving_ = false;
     std::function<void()> entered_;

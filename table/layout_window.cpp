@@ -292,6 +292,9 @@ void f_gentabx::set_layout(bool& /*loading*/) {
     auto pickerTwips = [](const QWidget* p) {
         return platform::pixelsToTwips(std::max(p->minimumWidth(), p->minimumSizeHint().width()));
     };
+    // A text field is high enough for a line of its font.
+    for (const QLineEdit* f : {t_filter_mark, t_cat, t_item_title})
+        in.field_height = std::max(in.field_height, platform::pixelsToTwips(f->minimumSizeHint().height()));
     in.t_date_exp_width = pickerTwips(t_date_exp);
     in.t_date_rem_width = pickerTwips(t_date_rem);
     in.t_date_ref_width = pickerTwips(t_date_ref);

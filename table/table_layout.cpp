@@ -1,5 +1,7 @@
 #include "table/table_layout.h"
 
+#include <algorithm>
+
 void Table_size_limits(double& width, double& height, double main_width, double main_height, double toolbar_height) {
     if (width < 7000) width = 7000;
     if (height < 4000) height = 4000;
@@ -71,7 +73,7 @@ TableLayout Compute_table_layout(const TableLayoutInput& in) {
     for (TwRect* r : {&L.t_filter_collection, &L.t_filter_cat, &L.t_filter_mark, &L.t_filter_id, &L.t_filter_date_ref,
                       &L.t_filter_title, &L.t_filter_content, &L.t_collection, &L.t_cat, &L.t_mark, &L.t_item_id,
                       &L.t_item_title})
-        r->height = S;
+        r->height = std::max(S, in.field_height);
     for (TwRect* r : {&L.look_collection, &L.look_cat, &L.look_filter_collection, &L.look_filter_cat})
         r->height = S - 15;
     L.b_clear.height = S - 30;

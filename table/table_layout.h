@@ -29,6 +29,8 @@ struct TableLayoutInput {
     double lab_filters = 435, lab_collection = 390, lab_cat = 315, lab_mark = 390, lab_id = 165,
            lab_date_ref = 705, lab_title = 330, lab_date_exp = 1200, lab_date_rem = 1110, lab_content = 600;
     double t_date_exp_width = 1900, t_date_rem_width = 1900, t_date_ref_width = 1900;
+    // The height a text field needs for a line of its font; fields are never lower.
+    double field_height = 0;
     double fra_andor_width = 1200, fra_andor_height = 375;
     double pic_adjust_size = 180;
     double list_width = 2775;

@@ -2,20 +2,35 @@
 // the program's own font and scale, on a 1280 x 1024 screen and a database
 // shaped like a user's: each entry of the general menu, the table of every
 // collection (also opened beside a maximised window, and maximised), a new
-// item, the tag maps, the viewer with pictures and the lock window. After each
-// step every window in sight is measured with its font:
-//  - no label, button, check box, radio button, group title, grid header or
-//    date shown in a grid or a date field is wider (or higher) than its room,
-//    and none is cut by the frame it sits in;
+// item, the item editor, a sticky note, the random item and random map
+// windows, the tag maps, the viewer with pictures, a slide show, a thumbnail
+// sheet, the lock window and the password windows of the password change.
+// Every message, input box, file, folder and colour dialog a step shows is
+// shown for real and measured while it is up, then cancelled. After each step
+// every window in sight is measured with its font:
+//  - no label, button, check box, radio button, group title, header of a grid
+//    or tree, date shown in a grid or a date field, or text shown in a closed
+//    combo box is wider (or higher) than its room, and none is cut by the
+//    frame it sits in; no line edit or combo box is lower than its text;
 //  - every window of the main window lies wholly inside its client area, and
-//    every window's buttons are inside it.
+//    every window's buttons are inside it;
+//  - every window framed by the window manager is wide enough for its title
+//    beside the frame's buttons.
 // The walk runs at the default font size and at the largest font preference.
 #include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListView>
+#include <QScrollBar>
+#include <QStyleOptionComboBox>
+#include <QTreeView>
+#include <QAbstractSpinBox>
 #include <QDateTimeEdit>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QMdiArea>
@@ -25,6 +40,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStyleOptionButton>
 #include <QTableView>
 #include <QTimer>
@@ -33,6 +49,7 @@
 #include "app/wiring.h"
 #include "platform/forms.h"
 #include "platform/services.h"
+#include "startup/database_commands.h"
 #include "startup/main_menu.h"
 #include "startup/program_lock.h"
 #include "store/commands.h"
@@ -48,21 +65,70 @@ using testsupport::MainWindowWorld;
 namespace {
 
 // Answers every dialog as a user who cancels.
-class CancellingDialogs : public platform::Dialogs {
-public:
-    platform::Answer message(const platform::MessageBox& box) override {
-        switch (box.buttons) {
-        case platform::Buttons::Ok: return platform::Answer::Ok;
-        case platform::Buttons::YesNo: return platform::Answer::No;
-        case platform::Buttons::AbortRetryIgnore: return platform::Answer::Abort;
-        default: return platform::Answer::Cancel;
-        }
+platform::Answer cancelling(const platform::MessageBox& box) {
+    switch (box.buttons) {
+    case platform::Buttons::Ok: return platform::Answer::Ok;
+    case platform::Buttons::YesNo: return platform::Answer::No;
+    case platform::Buttons::AbortRetryIgnore: return platform::Answer::Abort;
+    default: return platform::Answer::Cancel;
     }
-    QString input(const QString&, const QString&, const QString&) override { return {}; }
-    QString openFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString chooseFolder(const QString&, const QString&) override { return {}; }
-    std::optional<QColor> chooseColor(const QColor&) override { return std::nullopt; }
+}
+
+// Shows every dialog for real; once it is up, seen(dialog) measures it and the
+// dialog is closed as a user who cancels closes it.
+class WalkingDialogs : public platform::QtDialogs {
+public:
+    explicit WalkingDialogs(std::function<void(QWidget*)> seen) : seen_(std::move(seen)) {}
+
+    platform::Answer message(const platform::MessageBox& box) override {
+        whenUp();
+        platform::QtDialogs::message(box);
+        return cancelling(box);
+    }
+    QString input(const QString& prompt, const QString& title, const QString& value) override {
+        whenUp();
+        platform::QtDialogs::input(prompt, title, value);
+        return {};
+    }
+    QString openFile(const QString& title, const QString& dir, const QString& filter) override {
+        whenUp();
+        platform::QtDialogs::openFile(title, dir, filter);
+        return {};
+    }
+    QString saveFile(const QString& title, const QString& path, const QString& filter) override {
+        whenUp();
+        platform::QtDialogs::saveFile(title, path, filter);
+        return {};
+    }
+    QString chooseFolder(const QString& title, const QString& dir) override {
+        whenUp();
+        platform::QtDialogs::chooseFolder(title, dir);
+        return {};
+    }
+    std::optional<QColor> chooseColor(const QColor& initial) override {
+        whenUp();
+        platform::QtDialogs::chooseColor(initial);
+        return std::nullopt;
+    }
+
+private:
+    // Waits for the dialog the call is about to show, measures and closes it.
+    void whenUp() {
+        QWidget* before = QApplication::activeModalWidget();
+        auto* poll = new QTimer;
+        poll->setInterval(5);
+        QObject::connect(poll, &QTimer::timeout, [this, poll, before] {
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!d || d == before || !d->isVisible()) return;
+            poll->stop();
+            poll->deleteLater();
+            for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+            seen_(d);
+            d->reject();
+        });
+        poll->start();
+    }
+    std::function<void(QWidget*)> seen_;
 };
 
 QString shownText(QString text) {
@@ -198,13 +264,14 @@ bool looksLikeDate(const QString& text) {
     return date.match(text).hasMatch();
 }
 
-void checkHeaderAndDates(const QTableView* t, Findings& out) {
+// The header of a grid or tree: each caption fits its section; and each date
+// shown in a column of the first rows fits the column.
+void checkHeaderAndDates(const QAbstractItemView* t, const QHeaderView* h, Findings& out) {
     const QAbstractItemModel* m = t->model();
-    const QHeaderView* h = t->horizontalHeader();
-    if (!m || !h->isVisible()) return;
+    if (!m || !h || !h->isVisible()) return;
     const int margin = 2 * t->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
     for (int c = 0; c < m->columnCount(); ++c) {
-        if (t->isColumnHidden(c) || h->sectionSize(c) <= 0) continue;
+        if (h->isSectionHidden(c) || h->sectionSize(c) <= 0) continue;
         const QString text = m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
         const QVariant f = m->headerData(c, Qt::Horizontal, Qt::FontRole);
         const QFontMetrics fm(f.isValid() ? f.value<QFont>() : h->font());
@@ -220,12 +287,80 @@ void checkHeaderAndDates(const QTableView* t, Findings& out) {
             const QString value = m->data(m->index(r, c), Qt::DisplayRole).toString();
             if (!looksLikeDate(value)) continue;
             const int w = cell.horizontalAdvance(value) + cell_margin;
-            if (w > t->columnWidth(c))
+            if (w > h->sectionSize(c))
                 out.add(nameOf(t) + QStringLiteral(" column \"") + text + QStringLiteral("\" cuts the date \"") + value +
                         QStringLiteral("\": needs ") + QString::number(w) + QStringLiteral(" px, has ") +
-                        QString::number(t->columnWidth(c)));
+                        QString::number(h->sectionSize(c)));
         }
     }
+}
+
+// A list without a horizontal scroll bar shows the captions of its first rows
+// whole.
+void checkList(const QListView* l, Findings& out) {
+    const QAbstractItemModel* m = l->model();
+    if (!m || l->viewMode() != QListView::ListMode || l->horizontalScrollBar()->isVisible()) return;
+    const QFontMetrics fm(l->font());
+    const int margin = 2 * (l->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, l) + 1);
+    for (int r = 0; r < std::min(m->rowCount(l->rootIndex()), 20); ++r) {
+        const QModelIndex i = m->index(r, l->modelColumn(), l->rootIndex());
+        const QString text = m->data(i, Qt::DisplayRole).toString();
+        const QRect at = l->visualRect(i);
+        if (text.isEmpty() || !at.isValid()) continue;
+        const int icon = m->data(i, Qt::DecorationRole).isValid() ? l->iconSize().width() + 4 : 0;
+        const int need = at.left() + icon + fm.horizontalAdvance(text) + margin;
+        if (need > l->viewport()->width())
+            out.add(nameOf(l) + QStringLiteral(" row \"") + text + QStringLiteral("\" needs ") + QString::number(need) +
+                    QStringLiteral(" px, has ") + QString::number(l->viewport()->width()));
+    }
+}
+
+// A line edit (not the field of a spin box or combo box) is high enough for
+// its text.
+void checkLineEdit(const QLineEdit* e, Findings& out) {
+    if (qobject_cast<const QAbstractSpinBox*>(e->parentWidget()) || qobject_cast<const QComboBox*>(e->parentWidget()))
+        return;
+    const int need = e->minimumSizeHint().height();
+    if (need > e->height())
+        out.add(nameOf(e) + QStringLiteral(" line edit needs ") + QString::number(need) + QStringLiteral(" px down, has ") +
+                QString::number(e->height()));
+}
+
+// A combo box is high enough for its text, and a closed one that is not typed
+// into shows its choice whole.
+void checkCombo(const QComboBox* c, Findings& out) {
+    const int need = c->minimumSizeHint().height();
+    if (need > c->height())
+        out.add(nameOf(c) + QStringLiteral(" combo box needs ") + QString::number(need) + QStringLiteral(" px down, has ") +
+                QString::number(c->height()));
+    if (c->isEditable() || c->currentText().isEmpty()) return;
+    QStyleOptionComboBox opt;
+    opt.initFrom(c);
+    opt.editable = false;
+    opt.currentText = c->currentText();
+    opt.currentIcon = c->itemIcon(c->currentIndex());
+    opt.iconSize = c->iconSize();
+    opt.subControls = QStyle::SC_All;
+    QRect room = c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c);
+    if (!opt.currentIcon.isNull()) room.adjust(c->iconSize().width() + 4, 0, 0, 0);
+    checkText(c, c->currentText(), room, Qt::AlignLeft | Qt::AlignVCenter, out);
+}
+
+// A window framed by the window manager is wide enough for its title beside
+// the frame's buttons.
+void checkTitle(const QWidget* win, Findings& out) {
+    if (!win->isWindow() || win->windowType() == Qt::Popup || win->windowType() == Qt::ToolTip ||
+        win->windowFlags().testFlag(Qt::FramelessWindowHint) ||
+        (win->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
+    const QString title = QString(win->windowTitle()).remove(QStringLiteral("[*]"));
+    if (title.isEmpty()) return;
+    // A title longer than the screen can be no more than as wide as it.
+    const int screen = win->screen() ? win->screen()->availableGeometry().width() - 16 : QWIDGETSIZE_MAX;
+    const int need = std::min(platform::titleWidthNeeded(title), screen);
+    if (need > win->frameGeometry().width())
+        out.add(nameOf(win) + QStringLiteral(" title \"") + title + QStringLiteral("\" needs ") + QString::number(need) +
+                QStringLiteral(" px across, has ") + QString::number(win->frameGeometry().width()));
 }
 
 void checkDateField(const QDateTimeEdit* e, Findings& out) {
@@ -258,8 +393,12 @@ void measureWindows(Findings& out) {
             if (auto* l = qobject_cast<QLabel*>(w)) checkLabel(l, out);
             else if (auto* b = qobject_cast<QAbstractButton*>(w)) checkButton(b, out);
             else if (auto* g = qobject_cast<QGroupBox*>(w)) checkGroupTitle(g, out);
-            else if (auto* t = qobject_cast<QTableView*>(w)) checkHeaderAndDates(t, out);
+            else if (auto* t = qobject_cast<QTableView*>(w)) checkHeaderAndDates(t, t->horizontalHeader(), out);
+            else if (auto* tree = qobject_cast<QTreeView*>(w)) checkHeaderAndDates(tree, tree->header(), out);
+            else if (auto* list = qobject_cast<QListView*>(w)) checkList(list, out);
             else if (auto* e = qobject_cast<QDateTimeEdit*>(w)) checkDateField(e, out);
+            else if (auto* line = qobject_cast<QLineEdit*>(w)) checkLineEdit(line, out);
+            else if (auto* combo = qobject_cast<QComboBox*>(w)) checkCombo(combo, out);
             if (auto* p = qobject_cast<QPushButton*>(w); p && !p->text().isEmpty()) {
                 // A command button lies wholly inside its window.
                 QWidget* holder = p->window();
@@ -275,6 +414,7 @@ void measureWindows(Findings& out) {
             }
         }
         if (!win->isWindow()) continue;
+        checkTitle(win, out);
         const QRect screen(0, 0, 1280, 1024);
         if (!(win->windowFlags() & Qt::Popup) && !screen.contains(win->frameGeometry()) &&
             !(win->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
@@ -317,7 +457,9 @@ protected:
         rows.push_back({.collection = "Contacts", .cat = "Friends", .title = "Annabella Montgomery-Smith",
                         .content = "+44 20 7946 0958"});
         rows.push_back({.collection = "Journal", .cat = "Diary", .title = "A long walk by the river",
-                        .content = "Cold and bright.", .dateRef = past});
+                        .content = "Cold and bright.", .dateRef = past, .itemNr = kJournalEntry});
+        rows.push_back({.collection = "Agenda", .cat = "Work", .title = "Call the plumber about the kitchen tap",
+                        .content = "Before Friday.", .mark = "Sticky_Note", .itemNr = kStickyNote});
         rows.push_back({.collection = "Books", .cat = "Novels", .title = "The Remains of the Day", .itemId = "1024"});
         return store(QStringLiteral("walk.zuk"),
                      {{"show_toolbar", "Y"}, {"lock_interval", "600"}, {"show_tips_on_startup", "N"},
@@ -332,6 +474,7 @@ protected:
         }
     }
     void step(const QString& what, const std::function<void()>& action) {
+        current = what;
         action();
         settle();
         Findings here;
@@ -357,14 +500,34 @@ protected:
         return nullptr;
     }
 
+    // Measures a dialog while it is up, within the step that shows it.
+    void measureDialog(QWidget* dialog) {
+        const QString title = dialog->windowTitle();
+        walked.insert(title);
+        Findings here;
+        measureWindows(here);
+        for (const QString& f : here.list())
+            findings.add(current + QStringLiteral(" | dialog \"") + title + QStringLiteral("\" | ") + f);
+    }
+    // Measures a password window while it waits for its answer.
+    void measurePasswordWindow(f_password& w) {
+        walked.insert(w.windowTitle());
+        Findings here;
+        measureWindows(here);
+        for (const QString& f : here.list()) findings.add(current + QStringLiteral(" | ") + f);
+    }
+
     static inline const QString kPassword = QStringLiteral("walk");
+    static constexpr qint64 kStickyNote = 900, kJournalEntry = 901;
+    QString current;  // the step being walked
     Findings findings;
     std::set<QString> walked;  // the titles of the windows measured
 };
 
 TEST_P(WindowWalk, EveryWindowShowsItsTextsWholeInsideTheMainWindow) {
-    auto dialogs = std::make_shared<CancellingDialogs>();
+    auto dialogs = std::make_shared<WalkingDialogs>([this](QWidget* d) { measureDialog(d); });
     platform::install({.dialogs = dialogs});
+    current = QStringLiteral("opening");
     open(userStore(), kPassword);
     step(QStringLiteral("main window"), [] {});
 
@@ -451,13 +614,65 @@ TEST_P(WindowWalk, EveryWindowShowsItsTextsWholeInsideTheMainWindow) {
          [&] { Open_picture_in_viewer(folder + QStringLiteral("/garden.jpg"), false); });
     closeViews();
 
+    // The item editor, a sticky note, a random item and a random map.
+    step(QStringLiteral("item editor"), [] { Open_edit_form(kJournalEntry); });
+    closeViews();
+    step(QStringLiteral("sticky note"), [] { Open_all_sticky_notes(); });
+    closeViews();
+    for (auto* kinds : {&menu()->m_random_single_item_frame_x, &menu()->m_random_map_x}) {
+        QAction* a = kinds->size() > 1 ? (*kinds)[1] : nullptr;
+        ASSERT_NE(a, nullptr);
+        step(QStringLiteral("random ") + a->objectName(), [a] { a->trigger(); });
+        closeViews();
+    }
+
+    // A slide show and a thumbnail sheet of the pictures.
+    {
+        QFile show(folder + QStringLiteral("/holiday.ssf"));
+        ASSERT_TRUE(show.open(QIODevice::WriteOnly));
+        show.write((folder + QStringLiteral("/garden.jpg|0\r\n") + folder + QStringLiteral("/river [1].jpg|0\r\n")).toUtf8());
+        QFile sheet(folder + QStringLiteral("/_thumbnails_01.tnf"));
+        ASSERT_TRUE(sheet.open(QIODevice::WriteOnly));
+        sheet.write((folder + QStringLiteral("/garden.jpg\r\n") + folder + QStringLiteral("/river [1].jpg\r\n")).toUtf8());
+    }
+    step(QStringLiteral("slide show"), [&] {
+        GLB_slide_show_file = folder + QStringLiteral("/holiday.ssf");
+        Run_slide_show_file();
+    });
+    closeViews();
+    step(QStringLiteral("thumbnail sheet"), [&] {
+        GLB_thumbnail_file = folder + QStringLiteral("/_thumbnails_01.tnf");
+        Reload_thumbnail_sheet();
+    });
+    closeViews();
+
+    // The password windows of the password change, each measured while it
+    // waits; the last is cancelled, so the password stays.
+    {
+        testsupport::PasswordScript change;
+        change.then([this](f_password& w) {
+            measurePasswordWindow(w);
+            QTest::keyClicks(w.t_password, kPassword);
+            QTest::keyClick(w.t_password, Qt::Key_Return);
+        });
+        change.then([this](f_password& w) {
+            measurePasswordWindow(w);
+            QTest::keyClicks(w.t_password, QStringLiteral("new"));
+            QTest::keyClick(w.t_password, Qt::Key_Return);
+        });
+        change.then([this](f_password& w) {
+            measurePasswordWindow(w);
+            QTest::keyClick(w.t_password, Qt::Key_Escape);
+        });
+        step(QStringLiteral("password change"), [] { Change_database_password(); });
+    }
+    ASSERT_EQ(GLB_password, kPassword);
+
     // The lock window: measured while it waits for the password.
     testsupport::PasswordScript script;
     script.then([this](f_password& w) {
-        walked.insert(w.windowTitle());
-        Findings here;
-        measureWindows(here);
-        for (const QString& f : here.list()) findings.add(QStringLiteral("lock window | ") + f);
+        current = QStringLiteral("lock window");
+        measurePasswordWindow(w);
         QTest::keyClicks(w.t_password, GLB_password);
         QTest::keyClick(w.t_password, Qt::Key_Return);
     });
@@ -468,7 +683,9 @@ TEST_P(WindowWalk, EveryWindowShowsItsTextsWholeInsideTheMainWindow) {
     for (const char* title : {"Agenda", "All collections", "Contacts", "Journal", "Calendar", "Global search",
                               "File search", "Image viewer", "garden.jpg", "Pad", "Tree view", "Work",
                               "Tool bar and collections preferences", "Synchronizing local database with foreign database",
-                              "Bruvo - Enter the database password or select another database"})
+                              "Bruvo - Enter the database password or select another database",
+                              "Enter current password", "Enter new password", "Repeat new password",
+                              "Changing preferred font size", "Renaming the current database"})
         EXPECT_TRUE(walked.count(QString::fromLatin1(title))) << "not walked: " << title;
     if (qEnvironmentVariableIsSet("WALK_VERBOSE"))
         for (const QString& t : walked) fprintf(stderr, "walked: %s\n", qPrintable(t));

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/dialogs.h"
+#include "platform/forms.h"
 #include "tests/support/world.h"
 
 using namespace platform;
@@ -199,6 +200,56 @@ TEST(QtDialogs, AnInputBoxGivesTheTypedTextOrEmptyOnCancel) {
     EXPECT_EQ(QtDialogs().input("Name of category?", "", "Misc"), "");
 }
 
+// An input box is as wide as its title (beside the frame's buttons), its
+// prompt's longest line and its proposed answer ask, in whatever font; a
+// prompt wider than the screen wraps inside a box as wide as the screen.
+TEST(QtDialogs, AnInputBoxIsAsWideAsItsTitlePromptAndAnswerNeed) {
+    testsupport::World w;
+    struct Case {
+        const char* title;
+        QString prompt;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"Creating a sticky note", "Title of the note?", ""},
+        {"Renaming the current database", "New name?", "the database of the family and of the garden 2026.zuk"},
+        {"", "Start day? (1=Sunday, 2=Monday, 3=Tuesday, 4=Wednesday, 5=Thursday, 6=Friday, 7=Saturday)", "2"},
+        {"Find records", "Character string to search for?\n(* = show all records)", "*"},
+        {"Inserting telephone number for auto dialing", QString("word ").repeated(400), ""},
+    };
+    const QFont normal = QApplication::font();
+    for (const double points : {10.0, 14.0}) {
+        QFont font = normal;
+        font.setPointSizeF(points);
+        QApplication::setFont(font);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(points) + " " + c.title + " " + c.prompt.left(30).toStdString());
+            whenModal([&c](QWidget* d) {
+                const QString title = d->windowTitle();
+                EXPECT_EQ(title, *c.title ? QString::fromLatin1(c.title) : applicationTitle());
+                const QRect usable = d->screen()->availableGeometry();
+                EXPECT_LE(d->width(), usable.width());
+                auto* label = d->findChild<QLabel*>();
+                auto* field = d->findChild<QLineEdit*>();
+                ASSERT_TRUE(label && field);
+                const QFontMetrics fm(label->font());
+                if (fm.horizontalAdvance(c.prompt) + 40 < usable.width()) {
+                    EXPECT_GE(d->width(), platform::titleWidthNeeded(title));
+                    for (const QString& line : c.prompt.split('\n'))
+                        EXPECT_GE(label->contentsRect().width(), fm.horizontalAdvance(line)) << line.toStdString();
+                    EXPECT_GT(field->width(), field->fontMetrics().horizontalAdvance(c.answer) + 4);
+                } else {
+                    EXPECT_TRUE(label->wordWrap());
+                    EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+                }
+                QTest::keyClick(d, Qt::Key_Escape);
+            });
+            EXPECT_EQ(QtDialogs().input(c.prompt, c.title, c.answer), "");
+        }
+    }
+    QApplication::setFont(normal);
+}
+
 namespace {
 
 // A window of the program on the given screen: the message boxes shown while
@@ -338,7 +389,16 @@ TEST(MessageWindow, AShortMessageKeepsTheSizeAndPlaceOfQtsMessageBox) {
             QTest::keyClick(d, Qt::Key_Return);
         });
         plain.exec();
-        EXPECT_EQ(shown, expected) << text.left(20).toStdString();
+        // Widened about its centre where its title would not fit in a title bar.
+        const int need = platform::titleWidthNeeded(applicationTitle());
+        if (expected.width() < need) {
+            EXPECT_GE(shown.width(), need);
+            EXPECT_NEAR(shown.center().x(), expected.center().x(), 3);
+            EXPECT_EQ(shown.top(), expected.top());
+            EXPECT_EQ(shown.height(), expected.height());
+        } else {
+            EXPECT_EQ(shown, expected) << text.left(20).toStdString();
+        }
     }
 }
 

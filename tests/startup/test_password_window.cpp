@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QWindow>
 
+#include "platform/forms.h"
 #include "startup/hooks.h"
 #include "startup/password_window.h"
 #include "store/globals.h"
@@ -192,6 +193,32 @@ TEST_F(PasswordWindow, CallersMayAdjustTheWindowBeforeItShows) {
     });
     ASSERT_EQ(script.seen.size(), 1u);
     EXPECT_EQ(script.seen[0].caption, QStringLiteral("Enter current password"));
+}
+
+// Without a window manager no title bar shows the caption: the question a
+// caller puts in it stands above the password too, whole, and the window is
+// wide enough for its caption in a title bar. The window's own caption is
+// not repeated.
+TEST_F(PasswordWindow, TheCallersQuestionShowsAboveThePassword) {
+    for (const char* question : {"", "Enter current password", "Enter new password", "Repeat new password"}) {
+        SCOPED_TRACE(question);
+        PasswordScript script;
+        script.then([question](f_password& w) {
+            const bool asked = *question != 0;
+            EXPECT_EQ(w.lab_question->isVisible(), asked);
+            if (asked) {
+                EXPECT_EQ(w.lab_question->text(), QString::fromLatin1(question));
+                EXPECT_GE(w.lab_question->width(), w.lab_question->fontMetrics().horizontalAdvance(question));
+                EXPECT_LT(w.lab_question->y() + w.lab_question->height(), w.t_password->y());
+            }
+            EXPECT_EQ(w.Label1->text(), QStringLiteral("Password"));
+            EXPECT_GE(w.width(), platform::titleWidthNeeded(w.windowTitle()));
+            QTest::keyClick(w.t_password, Qt::Key_Escape);
+        });
+        Ask_database_password([question](f_password& w) {
+            if (*question) w.setWindowTitle(QString::fromLatin1(question));
+        });
+    }
 }
 
 }  // namespace
