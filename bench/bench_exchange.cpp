@@ -31,11 +31,18 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <ctime>
 
 #include "bench/bench_support.h"
 #include "bench/program_start.h"
+#include "bench/xvfb.h"
 #include "exchange/csv_format.h"
 #include "exchange/csv_transfer.h"
 #include "exchange/sync_window.h"
@@ -49,6 +56,12 @@
 namespace {
 
 int items() { return bench::itemsFromEnvironment(); }
+// The processor time of this process, all its threads, in seconds.
+double cpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
 int differences() { return items() / 100; }
 constexpr int kStaleMaps = 2000;
 constexpr int kWarmUses = 5;
@@ -148,11 +161,15 @@ void makeMasters() {
 
 // ---- In the started program ------------------------------------------------------------------
 
-// Answers the file dialog with the run's CSV file, the synchronisation's
-// questions as the case says, every message OK; notes when the awaited
-// message is shown.
-class CaseDialogs : public bench::PrintedDialogs {
+// The real message windows of the program on the X server, each answered as
+// soon as it is painted, as a user who knows the answer would: the key of
+// the answer pressed on the window (Return for its default button, Space on
+// another button). The file dialog is answered with the run's CSV file. The
+// synchronisation's questions are answered as the case says, every other
+// message OK; the moment the awaited message is painted is noted.
+class CaseDialogs : public platform::QtDialogs, public QObject {
 public:
+    CaseDialogs() { QApplication::instance()->installEventFilter(this); }
     QString file;
     QString awaited;   // the start of the message that shows the result
     bool yes = false;  // the synchronisation's answers
@@ -160,21 +177,27 @@ public:
     QString shown;
     QElapsedTimer since;
     double shown_ms = -1;
+    // From each answer to the next question painted, and the time the
+    // windows waited for their answers (the answerer's, not the program's).
+    std::vector<double> answer_to_next_ms;
+    double waiting_ms = 0;
+
     platform::Answer message(const platform::MessageBox& box) override {
+        answer_ = platform::Answer::Ok;
         if (box.buttons == platform::Buttons::YesNoCancel) {
             ++questions;
-            if (!yes) return platform::Answer::No;
+            answer_ = platform::Answer::No;
             // Every other difference foreign to local, the others local to foreign.
-            if (box.text.endsWith(QLatin1String("FROM FOREIGN TO LOCAL?")))
-                return (to_local_ = !to_local_) ? platform::Answer::Yes : platform::Answer::No;
-            return platform::Answer::Yes;
+            if (yes)
+                answer_ = !box.text.endsWith(QLatin1String("FROM FOREIGN TO LOCAL?")) || (to_local_ = !to_local_)
+                              ? platform::Answer::Yes
+                              : platform::Answer::No;
+        } else if (box.buttons != platform::Buttons::Ok) {
+            std::fprintf(stderr, "message: %s\n", qPrintable(box.text));
         }
-        if (!awaited.isEmpty() && box.text.startsWith(awaited) && shown_ms < 0) {
-            shown_ms = since.nsecsElapsed() / 1e6;
-            shown = box.text;
-        }
-        if (box.buttons != platform::Buttons::Ok) std::fprintf(stderr, "message: %s\n", qPrintable(box.text));
-        return platform::Answer::Ok;
+        text_ = box.text;
+        pending_ = true;
+        return platform::QtDialogs::message(box);
     }
     QString openFile(const QString&, const QString&, const QString&) override { return file; }
     void start(const QString& message) {
@@ -183,11 +206,62 @@ public:
         to_local_ = false;
         shown.clear();
         shown_ms = -1;
+        answer_to_next_ms.clear();
+        waiting_ms = 0;
+        answered_.invalidate();
         since.start();
     }
 
+protected:
+    // The text of a message window painted: once the paint is on the
+    // screen (the events after it), the answer.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Paint || !pending_ || watched->objectName() != QLatin1String("qt_msgbox_label"))
+            return false;
+        auto* label = static_cast<QLabel*>(watched);
+        if (label->text() != text_) return false;
+        pending_ = false;
+        QTimer::singleShot(0, this, [this, window = QPointer<QWidget>(label->window())] {
+            if (window) answer(window);
+        });
+        return false;
+    }
+
 private:
+    void answer(QWidget* window) {
+        const double now = since.nsecsElapsed() / 1e6;
+        if (answer_ != platform::Answer::Ok && answered_.isValid())
+            answer_to_next_ms.push_back(answered_.nsecsElapsed() / 1e6);
+        if (!awaited.isEmpty() && text_.startsWith(awaited) && shown_ms < 0) {
+            shown_ms = now;
+            shown = text_;
+        }
+        QAbstractButton* button = nullptr;
+        const QString caption = answer_ == platform::Answer::No ? QStringLiteral("No") : QString();
+        for (auto* b : window->findChildren<QAbstractButton*>())
+            if (!caption.isEmpty() && b->text().remove(QLatin1Char('&')) == caption) button = b;
+        waiting_ms += since.nsecsElapsed() / 1e6 - now;
+        answered_.start();
+        if (button) {
+            button->setFocus(Qt::TabFocusReason);
+            press(button, Qt::Key_Space);
+        } else {
+            press(QApplication::focusWidget() ? QApplication::focusWidget() : window, Qt::Key_Return);
+        }
+    }
+    static void press(QWidget* to, Qt::Key key) {
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, key == Qt::Key_Space ? QStringLiteral(" ") : QStringLiteral("\r"));
+        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, key == Qt::Key_Space ? QStringLiteral(" ") : QStringLiteral("\r"));
+        const QPointer<QWidget> target(to);
+        QApplication::sendEvent(to, &down);
+        if (target) QApplication::sendEvent(to, &up);
+    }
+
     bool to_local_ = false;
+    bool pending_ = false;
+    QString text_;
+    platform::Answer answer_ = platform::Answer::Ok;
+    QElapsedTimer answered_;
 };
 std::shared_ptr<CaseDialogs> caseDialogs() {
     static auto d = std::make_shared<CaseDialogs>();
@@ -277,8 +351,17 @@ bench::FirstUse synchronize(bool warm, bool yes) {
         },
         [&] {
             d->start(QStringLiteral("Synchronization terminated."));
+            const double cpu_before = cpuSeconds();
             w->b_execute->click();
-            return bench::FirstUse{d->shown_ms, syncedRows(d->questions), {}};
+            const double cpu = cpuSeconds() - cpu_before;
+            std::vector<double> gaps = d->answer_to_next_ms;
+            std::sort(gaps.begin(), gaps.end());
+            std::fprintf(stderr,
+                         "sync %s: %d questions, run %.0f ms besides %.0f ms of answering, processor %.0f ms; "
+                         "answer to next question shown: median %.2f ms, worst %.2f ms\n",
+                         yes ? "yes" : "no", d->questions, d->shown_ms - d->waiting_ms, d->waiting_ms, cpu * 1000,
+                         gaps.empty() ? -1.0 : bench::median(gaps), gaps.empty() ? -1.0 : gaps.back());
+            return bench::FirstUse{d->shown_ms - d->waiting_ms, syncedRows(d->questions), {}};
         });
 }
 
@@ -489,6 +572,21 @@ BENCHMARK(BM_CleanUpInOpening)
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The started programs show their windows on an X server of the run's own.
+    std::unique_ptr<bench::Xvfb> x;
+    if (qEnvironmentVariableIsEmpty("DISPLAY") || qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        bool started = false;
+        for (int i = 1; i < argc; ++i) started = started || QByteArray(argv[i]).startsWith("--first-use=");
+        if (!started) {
+            x = std::make_unique<bench::Xvfb>();
+            if (x->display().isEmpty()) {
+                std::fprintf(stderr, "no X server: the message windows cannot be shown\n");
+                return 1;
+            }
+            qputenv("DISPLAY", x->display().toLocal8Bit());
+            qputenv("QT_QPA_PLATFORM", "xcb");
+        }
+    }
     const std::map<QString, bench::FirstUseAction> cases{
         {QStringLiteral("import_cold"), [] { return importCsv(false); }},
         {QStringLiteral("import_warm"), [] { return importCsv(true); }},

@@ -494,3 +494,114 @@ TEST(MessageWindow, AHugeMessageScrollsByTheKeysAndCopiesWhole) {
     EXPECT_TRUE(lastLineShown);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), box.text);
 }
+
+namespace {
+
+// A difference as a synchronisation asks about it, with values of `length`
+// characters (words of eight, or one word when `blanks` is false).
+QString differenceOf(int length, bool blanks) {
+    QString value;
+    while (value.size() < length) value += blanks ? QStringLiteral("notebook ") : QStringLiteral("notebook");
+    value.truncate(length);
+    return QStringLiteral("Collection: Notes\r\nCat: Work\r\nItem title: Plans\r\n\r\nitem_content\r\nLOCAL: ") + value +
+           QStringLiteral("\r\nFOREIGN: ") + value + QStringLiteral(" (changed)\r\nDo you want to copy item FROM "
+                                                                    "FOREIGN TO LOCAL?");
+}
+
+// What the user sees of a question and how it is answered.
+struct Question {
+    QRect frame;
+    QString text, title, byDefault;
+    bool scrolls = false;
+    Answer answer = Answer::Ok;
+    const QWidget* window = nullptr;
+};
+
+enum class Press { Return, No, Escape };
+
+Question ask(const MessageBox& box, Press press) {
+    Question q;
+    whenModal([&q, press](QWidget* d) {
+        q.frame = d->frameGeometry();
+        q.window = d;
+        q.title = d->windowTitle();
+        if (auto* label = d->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) q.text = label->text();
+        for (auto* a : d->findChildren<QAbstractScrollArea*>()) q.scrolls = q.scrolls || a->isVisible();
+        for (auto* b : d->findChildren<QPushButton*>())
+            if (b->isDefault()) q.byDefault = b->text().remove('&');
+        if (press == Press::No) {
+            for (auto* b : d->findChildren<QPushButton*>())
+                if (b->text().remove('&') == "No") QTest::mouseClick(b, Qt::LeftButton);
+        } else {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : d,
+                            press == Press::Return ? Qt::Key_Return : Qt::Key_Escape);
+        }
+    });
+    q.answer = QtDialogs().message(box);
+    return q;
+}
+
+}  // namespace
+
+// The questions of a series share one window between answers; each looks,
+// sits and answers exactly as it would in a window of its own: the text whole
+// (a long value wrapped at blanks, one without blanks in a part that scrolls
+// sideways), within the screen, Enter on the default button.
+TEST(MessageWindow, QuestionsOfASeriesLookAndAnswerAsEachInItsOwnWindow) {
+    if (!kScreensSet) GTEST_SKIP() << "screens are set on the offscreen platform only";
+    testsupport::World w;
+    WindowOn owner(kSmallScreen);
+    const struct {
+        QString text;
+        QString title;
+        Press press;
+        Answer answer;
+    } cases[] = {
+        {differenceOf(20, true), "Synchronizing local and foreign databases", Press::Return, Answer::Yes},
+        {differenceOf(511, true), "Synchronizing local and foreign databases", Press::No, Answer::No},
+        {QStringLiteral("The following item does not exist in the local database. Do you want to import it?\r\n\r\n"
+                        "Collection: Notes\r\nCat: Work\r\nItem title: Plans"),
+         "Importing from foreign database", Press::Return, Answer::Yes},
+        {differenceOf(511, false), "Synchronizing local and foreign databases", Press::Return, Answer::Yes},
+        {differenceOf(300, true), "Synchronizing local and foreign databases", Press::Escape, Answer::Cancel},
+        {differenceOf(40, true), "Synchronizing local and foreign databases", Press::Return, Answer::Yes},
+    };
+    const auto boxOf = [](const auto& c) {
+        MessageBox box;
+        box.text = c.text;
+        box.title = c.title;
+        box.buttons = Buttons::YesNoCancel;
+        return box;
+    };
+    std::vector<Question> alone;
+    for (const auto& c : cases) {
+        owner.activate();
+        alone.push_back(ask(boxOf(c), c.press));
+    }
+    owner.activate();
+    std::vector<Question> inSeries;
+    {
+        QuestionSeries series;
+        for (const auto& c : cases) inSeries.push_back(ask(boxOf(c), c.press));
+    }
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);  // the series' window went with it
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        const Question& a = alone[i];
+        const Question& s = inSeries[i];
+        EXPECT_EQ(a.text, cases[i].text);
+        EXPECT_EQ(s.text, cases[i].text);
+        EXPECT_EQ(s.title, cases[i].title);
+        EXPECT_EQ(s.frame, a.frame);
+        EXPECT_TRUE(kSmallScreen.contains(s.frame));
+        EXPECT_EQ(s.scrolls, a.scrolls);
+        EXPECT_EQ(s.byDefault, "Yes");
+        EXPECT_EQ(a.answer, cases[i].answer);
+        EXPECT_EQ(s.answer, cases[i].answer);
+    }
+    // One window up from the first question to the one that scrolls.
+    EXPECT_EQ(inSeries[1].window, inSeries[0].window);
+    EXPECT_EQ(inSeries[2].window, inSeries[0].window);
+    EXPECT_TRUE(alone[3].scrolls);   // the value without blanks scrolls sideways
+    EXPECT_FALSE(alone[1].scrolls);  // the one with blanks is wrapped
+}
