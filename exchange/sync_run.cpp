@@ -23,7 +23,6 @@
 #include <functional>
 #include <future>
 #include <memory>
-#include <optional>
 
 #include "store/progress_aside.h"
 #include "exchange/sync_items.h"
@@ -208,7 +207,6 @@ public:
             QSet<Sync_key> changed;
             if (Pass(kPassA, changed) == Outcome::Cancelled || Pass(kPassB, changed) == Outcome::Cancelled)
                 return Outcome::Cancelled;
-            End_questions();
             if (counts_.total() > 0) {
                 Set_hourglass(false);
                 const Progress_aside aside;
@@ -228,31 +226,22 @@ public:
         return Outcome::Done;
     }
 
-    // The questions that followed one another are over: their window goes
-    // and the progress window comes back.
-    void End_questions() {
-        questions_.pause();
-        progress_aside_.reset();
-    }
-
 private:
-    // Questions asked one after another share one window, and the progress
-    // window stays aside until they pause.
     platform::Answer Ask(const QString& text, const QString& title) {
         Set_hourglass(false);
-        if (!progress_aside_) progress_aside_.emplace();
-        const platform::Answer a = platform::msgBox(text, platform::Buttons::YesNoCancel, platform::Icon::None, title, 1);
+        platform::Answer a;
+        {
+            const Progress_aside aside;
+            a = platform::msgBox(text, platform::Buttons::YesNoCancel, platform::Icon::None, title, 1);
+        }
         Check_session();
         Set_hourglass(true);
-        breathe_.restart();
         return a;
     }
 
-    // Lets the program answer between rows of a long pass; a question asked
-    // a while ago leaves the screen meanwhile.
+    // Lets the program answer between rows of a long pass.
     void Breathe() {
         if (breathe_.elapsed() < kBreatheMs) return;
-        End_questions();
         platform::doEvents();
         Check_session();
         breathe_.restart();
@@ -461,8 +450,6 @@ private:
     // The rows this run added to each database, by their number there, with
     // the number of the row each is a copy of.
     QHash<qint64, qint64> copies_in_local_, copies_in_foreign_;
-    platform::QuestionSeries questions_;
-    std::optional<Progress_aside> progress_aside_;
 };
 
 }  // namespace
@@ -560,7 +547,6 @@ void f_sync::Esegui() {
     Sync_run run(*this, *GLB_db, *foreign);
     try {
         run.Collections();
-        run.End_questions();
     } catch (const Session_closed&) {
         // Each answer was stored whole when it was given: nothing is half-written.
         Write_trace(QStringLiteral("f_sync stopped: the local database was closed during the synchronization"));

@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
@@ -147,20 +146,20 @@ QString qtFileFilter(const QString& filter) {
     return out;
 }
 
-namespace {
-
-// A message box as the program shows it; the buttons made, in the order of defs.
-std::vector<QAbstractButton*> setUp(MessageWindow& mb, const MessageBox& box, const std::vector<ButtonDef>& defs) {
+Answer QtDialogs::message(const MessageBox& box) {
+    QWidget* parent = parentWindow();
+    MessageWindow mb(parent);
     // A message of a program that shows no other window (a question at the
     // start, before its main window) stays in front: a window mapped later,
     // such as the main window of an instance started a moment before on the
     // same database, would hide it, and the program would seem not to start.
-    if (!mb.parentWidget() && !ownWindowShown()) mb.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    if (!parent && !ownWindowShown()) mb.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     mb.setWindowTitle(box.title.isEmpty() ? applicationTitle() : box.title);
     // Item titles and file names are shown as typed, never read as markup.
     mb.setTextFormat(Qt::PlainText);
     mb.setText(box.text);
     mb.setIcon(iconOf(box.icon));
+    const auto defs = buttonsOf(box.buttons);
     std::vector<QAbstractButton*> made;
     for (const auto& d : defs) made.push_back(mb.addButton(d.qt));
     if (defs.size() > 1 && std::none_of(defs.begin(), defs.end(), [](const ButtonDef& d) { return d.answer == Answer::Cancel; }))
@@ -168,103 +167,11 @@ std::vector<QAbstractButton*> setUp(MessageWindow& mb, const MessageBox& box, co
     const int def = box.defaultButton;
     if (def >= 1 && def <= static_cast<int>(made.size()))
         mb.setDefaultButton(static_cast<QPushButton*>(made[static_cast<size_t>(def - 1)]));
-    return made;
-}
-
-Answer answerOf(QAbstractButton* clicked, const std::vector<ButtonDef>& defs, const std::vector<QAbstractButton*>& made) {
+    mb.exec();
+    QAbstractButton* clicked = mb.clickedButton();
     for (size_t i = 0; i < made.size(); ++i)
         if (made[i] == clicked) return defs[i].answer;
     return escapeAnswer(defs);
-}
-
-// The window of a series of questions, between its questions.
-struct Kept {
-    QPointer<MessageWindow> window;
-    Buttons buttons = Buttons::Ok;
-    Icon icon = Icon::None;
-    int defaultButton = 1;
-    std::vector<QAbstractButton*> made;
-    bool asking = false;
-};
-int g_series = 0;
-Kept g_kept;
-// The window the series' messages belong to: the one active at its first
-// question (the series' own window is active while it is up).
-QPointer<QWidget> g_series_parent;
-
-QWidget* messageParent() {
-    if (g_series > 0 && g_series_parent) return g_series_parent;
-    return parentWindow();
-}
-
-void dropKept() {
-    if (g_kept.asking) return;  // a message shown while its question waits goes over it
-    delete g_kept.window.data();
-    g_kept = Kept{};
-}
-
-// The question in the series' window; nullopt when it takes a window of its own.
-std::optional<Answer> askInSeries(const MessageBox& box, const std::vector<ButtonDef>& defs) {
-    if (g_series == 0 || defs.size() < 2 || g_kept.asking) return std::nullopt;
-    if (g_kept.window && (g_kept.buttons != box.buttons || g_kept.icon != box.icon ||
-                          g_kept.defaultButton != box.defaultButton || !g_kept.window->isVisible()))
-        dropKept();
-    if (!g_kept.window) {
-        if (!g_series_parent) g_series_parent = parentWindow();
-        auto* mb = new MessageWindow(g_series_parent);
-        g_kept.window = mb;
-        g_kept.buttons = box.buttons;
-        g_kept.icon = box.icon;
-        g_kept.defaultButton = box.defaultButton;
-        g_kept.made = setUp(*mb, box, defs);
-        mb->keep();
-        mb->setWindowModality(Qt::ApplicationModal);
-        mb->show();
-    } else {
-        MessageWindow* mb = g_kept.window;
-        const QString title = box.title.isEmpty() ? applicationTitle() : box.title;
-        if (mb->windowTitle() != title) mb->setWindowTitle(title);
-        if (!mb->replaceText(box.text)) {
-            dropKept();
-            return std::nullopt;
-        }
-        // As in a new window: Enter answers the default button, which has the focus.
-        const int def = box.defaultButton;
-        if (def >= 1 && def <= static_cast<int>(g_kept.made.size())) {
-            auto* button = static_cast<QPushButton*>(g_kept.made[static_cast<size_t>(def - 1)]);
-            mb->setDefaultButton(button);
-            button->setFocus(Qt::OtherFocusReason);
-        }
-    }
-    const QPointer<MessageWindow> window = g_kept.window;
-    g_kept.asking = true;
-    QAbstractButton* clicked = window->answer();
-    g_kept.asking = false;
-    const Answer a = answerOf(clicked, defs, g_kept.made);
-    if (!window || window->scrolls()) dropKept();  // a text that scrolls is not the next one's window
-    return a;
-}
-
-}  // namespace
-
-QuestionSeries::QuestionSeries() { ++g_series; }
-
-QuestionSeries::~QuestionSeries() {
-    if (--g_series > 0) return;
-    dropKept();
-    g_series_parent = nullptr;
-}
-
-void QuestionSeries::pause() { dropKept(); }
-
-Answer QtDialogs::message(const MessageBox& box) {
-    const auto defs = buttonsOf(box.buttons);
-    if (const auto answer = askInSeries(box, defs)) return *answer;
-    dropKept();
-    MessageWindow mb(messageParent());
-    const auto made = setUp(mb, box, defs);
-    mb.exec();
-    return answerOf(mb.clickedButton(), defs, made);
 }
 
 QString QtDialogs::input(const QString& prompt, const QString& title, const QString& defaultValue) {

@@ -39,21 +39,6 @@ public:
     virtual std::optional<QColor> chooseColor(const QColor& initial) = 0;
 };
 
-// While one lives, the questions of a long run (one per item of a
-// synchronisation) are asked in one window of Qt's dialogs: the window an
-// answered question leaves stays up, and the next question of the same
-// buttons takes its text, size and place as a new window would, at once. It
-// goes at pause(), before a message of another kind, and at the end.
-class QuestionSeries {
-public:
-    QuestionSeries();
-    ~QuestionSeries();
-    QuestionSeries(const QuestionSeries&) = delete;
-    QuestionSeries& operator=(const QuestionSeries&) = delete;
-    // The run works a while without asking: the window goes meanwhile.
-    void pause();
-};
-
 // Qt dialogs, parented to the active window.
 class QtDialogs : public Dialogs {
 public:

@@ -6,11 +6,8 @@
 // again for the copy as long.
 #include "platform/message_window.h"
 
-#include <QAbstractButton>
-#include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QEventLoop>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -133,8 +130,6 @@ private:
 MessageWindow::MessageWindow(QWidget* parent) : QMessageBox(parent) {}
 
 void MessageWindow::setVisible(bool visible) {
-    // An answer hides the box: a kept one stays up for the next question.
-    if (!visible && kept_ && waiting_) return;
     if (visible && !scroller_ && !isVisible())
         guarded([&] {
             QLabel* label = textLabel(this);
@@ -244,62 +239,6 @@ bool MessageWindow::fits(const QSize& room) {
         }
     }
     return width() <= room.width() && height() <= room.height() && !tooWide_;
-}
-
-bool MessageWindow::replaceText(const QString& text) {
-    QLabel* label = textLabel(this);
-    if (scroller_ || !label || !screen() || tallerThanEveryScreen(text, label->fontMetrics())) return false;
-    setText(text);  // Qt sizes the box that is up for it
-    if (!fits(screen()->availableGeometry().size().shrunkBy(frameOf(this)))) return false;
-    adjustPosition(parentWidget());  // where a new box of this size would show
-    setAttribute(Qt::WA_Moved, false);
-    return true;
-}
-
-// A button answers the box by closing its window, which Qt then takes down
-// without asking the widget: a kept window refuses that close, and only that.
-QAbstractButton* MessageWindow::answer() {
-    QAbstractButton* clicked = nullptr;
-    QEventLoop loop;
-    const auto click = connect(this, &QMessageBox::buttonClicked, &loop, [&clicked](QAbstractButton* b) { clicked = b; });
-    const auto end = connect(this, &QDialog::finished, &loop, [&loop] { loop.quit(); });
-    struct KeepUp : QObject {
-        QAbstractButton* const& clicked;
-        explicit KeepUp(QAbstractButton* const& c) : clicked(c) {}
-        bool eventFilter(QObject*, QEvent* e) override {
-            if (e->type() != QEvent::Close || !clicked) return false;
-            e->ignore();
-            return true;
-        }
-    } keepUp(clicked);
-    QWindow* handle = windowHandle();
-    if (handle) handle->installEventFilter(&keepUp);
-    // Keys and clicks made while the last answer was carried out were meant
-    // for that question: a kept window would hand them to this one, which the
-    // user has not seen yet. They are dropped.
-    struct DropInput : QObject {
-        bool eventFilter(QObject*, QEvent* e) override {
-            switch (e->type()) {
-            case QEvent::KeyPress:
-            case QEvent::KeyRelease:
-            case QEvent::ShortcutOverride:
-            case QEvent::MouseButtonPress:
-            case QEvent::MouseButtonRelease:
-            case QEvent::MouseButtonDblClick: return true;
-            default: return false;
-            }
-        }
-    } dropInput;
-    qApp->installEventFilter(&dropInput);
-    QCoreApplication::processEvents();
-    qApp->removeEventFilter(&dropInput);
-    waiting_ = &loop;
-    loop.exec(QEventLoop::DialogExec);
-    waiting_ = nullptr;
-    if (handle && windowHandle() == handle) handle->removeEventFilter(&keepUp);
-    disconnect(click);
-    disconnect(end);
-    return clicked;
 }
 
 // The box's own label stays, hidden, for Ctrl+C; what scrolls takes its

@@ -14,16 +14,11 @@
 //   answer is a choice (Yes/No, Abort/Retry/Ignore) is answered by its buttons
 //   only: Escape and the close button do nothing, so that a key pressed twice
 //   never answers No to a question about saving.
-// - A window kept for a series of questions (dialogs.h, Question_series)
-//   stays up when answered: the next question of the same buttons takes its
-//   text, size and place as a new window would, without a window built,
-//   mapped and laid out anew for each.
 
 #include <QMessageBox>
 #include <QSize>
 
 class QAbstractScrollArea;
-class QEventLoop;
 
 namespace platform {
 
@@ -33,17 +28,6 @@ public:
     void setVisible(bool visible) override;
     // Escape and the close button leave the box up (see above).
     void answerByButtonsOnly() { buttonsOnly_ = true; }
-
-    // Kept for the next question: an answer ends answer()'s wait, not the window.
-    void keep() { kept_ = true; }
-    // Shows another text in the window that is up, sized and placed for it as
-    // a new window would be. False when the text asks for a window of its
-    // own (one that scrolls): the window then must go before it is painted.
-    bool replaceText(const QString& text);
-    // Waits until the window is answered: the button clicked, or nullptr
-    // when it was closed without one. The window stays up.
-    QAbstractButton* answer();
-    bool scrolls() const { return scroller_ != nullptr; }
 
 protected:
     bool event(QEvent* e) override;
@@ -65,8 +49,6 @@ private:
     QSize natural_;  // the size Qt gave the whole text
     bool tooWide_ = false;
     bool buttonsOnly_ = false;
-    bool kept_ = false;
-    QEventLoop* waiting_ = nullptr;
 };
 
 }  // namespace platform
