@@ -18,6 +18,7 @@
 // profiler: run A is left out and the random item windows stay idle that
 // long before their step is measured.
 #include "bench/bench_support.h"
+#include "bench/x_server.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -76,41 +77,7 @@ double residentMb(qint64 pid) {
     return -1;
 }
 
-// An X server of its own, on the first free display from :140 on.
-class Xvfb {
-public:
-    Xvfb() {
-        for (int n = 140; n < 200 && display_.isEmpty(); ++n) {
-            if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) ||
-                QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
-                continue;
-            process_.start(QStringLiteral("Xvfb"), {QStringLiteral(":%1").arg(n), QStringLiteral("-screen"),
-                                                    QStringLiteral("0"), QStringLiteral("1280x1024x24"),
-                                                    QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-            if (!process_.waitForStarted(5000)) return;
-            for (int i = 0; i < 100 && process_.state() == QProcess::Running; ++i) {
-                if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))) {
-                    display_ = QStringLiteral(":%1").arg(n);
-                    break;
-                }
-                QThread::msleep(100);
-            }
-            if (display_.isEmpty()) {
-                process_.kill();
-                process_.waitForFinished(5000);
-            }
-        }
-    }
-    ~Xvfb() {
-        process_.terminate();
-        if (!process_.waitForFinished(5000)) process_.kill();
-    }
-    QString display() const { return display_; }
-
-private:
-    QProcess process_;
-    QString display_;
-};
+using bench::Xvfb;
 
 // One run of the program on its own world and X server.
 class Run {
