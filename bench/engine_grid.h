@@ -78,10 +78,10 @@ inline Engine_statement Engine_statement_of(const QString& sql, const GridQuery&
     }
     return e;
 }
-// The count and the first page of item numbers an unfiltered grid shows first.
+// The first page of item numbers and the count an unfiltered grid shows first.
 inline std::vector<Engine_statement> Engine_first_screen(const GridQuery& q, int page_rows) {
-    return {Engine_statement_of(q.count_sql, q),
-            Engine_statement_of(q.numbers_sql + QStringLiteral(" limit %1").arg(page_rows), q)};
+    return {Engine_statement_of(q.numbers_sql + QStringLiteral(" limit %1").arg(page_rows), q),
+            Engine_statement_of(q.count_sql, q)};
 }
 
 // The engine alone running the statements in turn on a new connection to

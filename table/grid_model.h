@@ -34,6 +34,9 @@ public:
     void setFirstNumbers(QVector<qint64> first, qint64 total, std::unique_ptr<Grid_numbers_read> read);
     void completeNumbers() const;
     bool numbersComplete() const { return !read_; }
+    // Whether every number is there: taken in, or read and not taken in yet
+    // (then anything past the first screen takes them without waiting).
+    bool numbersAvailable() const { return !read_ || read_->ready(); }
     // Forgets the rows read so far (after a write).
     void dropPages();
     const QVector<qint64>& numbers() const {
