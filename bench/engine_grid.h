@@ -46,12 +46,18 @@ inline std::pair<qint64, double> Engine_grid_numbers(const GridQuery& q, const c
     return {rows, t.nsecsElapsed() / 1e6};
 }
 
-// The engine's own LIKE on a connection: the program's LIKE taken off (the
-// engine's built-in one answers again); false when the connection still
-// answers with the program's (Jet's "[a]" would match "a").
+// The engine's own LIKE on a connection, in place of the program's: its
+// pattern rule (sqlite3_strlike: "%" "_", ASCII letters folded). False when
+// the connection still answers with the program's (Jet's "[a]" matches "a").
+inline void engineOwnLike(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const auto* pattern = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
+    if (!pattern || !text) return sqlite3_result_null(ctx);
+    sqlite3_result_int(ctx, sqlite3_strlike(pattern, text, 0) == 0);
+}
 inline bool Use_engine_own_like(sqlite3* db) {
-    sqlite3_create_function_v2(db, "like", 2, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
-    sqlite3_create_function_v2(db, "like", 3, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, engineOwnLike, nullptr,
+                               nullptr, nullptr);
     sqlite3_stmt* s = nullptr;
     int own = -1;
     if (sqlite3_prepare_v2(db, "select 'a' like '[a]', 'AbC' like 'a%c'", -1, &s, nullptr) == SQLITE_OK &&

@@ -1,7 +1,6 @@
 #include "store/table_query.h"
 
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -197,9 +196,9 @@ struct Grid_numbers_read::Impl {
     std::exception_ptr error;
 };
 
-Grid_numbers_read::Grid_numbers_read(const GridQuery& q, bool numeric) : d(std::make_unique<Impl>()) {
+Grid_numbers_read::Grid_numbers_read(const GridQuery& q, bool numeric) : d(std::make_shared<Impl>()) {
     d->db = store_detail::Session_db().openAnother();
-    Impl* impl = d.get();
+    std::shared_ptr<Impl> impl = d;
     std::function<void()> hook;
     {
         const std::lock_guard lock(hook_mutex);
@@ -242,17 +241,12 @@ void Grid_numbers_read::whenReady(std::function<void()> f) {
 }
 
 Grid_numbers_read::~Grid_numbers_read() {
+    // The engine may go on sorting for a while before it sees the
+    // interruption: the thread ends on its own and closes its connection,
+    // without the window waiting for it.
     d->stop = true;
-    {
-        // An interruption before the statement starts does nothing: repeated
-        // until the thread is done.
-        std::unique_lock lock(d->m);
-        while (!d->done) {
-            d->db->interrupt();
-            d->cv.wait_for(lock, std::chrono::milliseconds(5));
-        }
-    }
-    d->thread.join();
+    d->db->interrupt();
+    d->thread.detach();
 }
 
 bool Grid_numbers_read::ready() const {

@@ -73,7 +73,7 @@ GridFirstNumbers Table_grid_first_numbers(const GridQuery& q, bool numeric, int 
 // The item numbers of the query read in a thread of their own, on a further
 // connection to the session's file (opened here, in the caller's thread, with
 // the session's key): the window goes on answering while the engine sorts
-// them. Destroying the read stops it and waits for its thread.
+// them. Destroying the read stops it; its thread ends on its own.
 class Grid_numbers_read {
 public:
     Grid_numbers_read(const GridQuery& q, bool numeric);
@@ -90,7 +90,7 @@ public:
 
 private:
     struct Impl;
-    std::unique_ptr<Impl> d;
+    std::shared_ptr<Impl> d;
 };
 // Runs in each such read's thread before it reads; none by default (tests
 // hold a read there to act while it is under way).
