@@ -216,16 +216,15 @@ Grid_numbers_read::Grid_numbers_read(const GridQuery& q, bool numeric) : d(std::
         } catch (...) {
             error = std::current_exception();
         }
-        std::function<void()> ready;
         {
+            // Under the lock: once the read is destroyed, its `ready` is never called.
             const std::lock_guard lock(impl->m);
             impl->numbers = std::move(out);
             impl->error = error;
             impl->done = true;
-            ready = std::move(impl->ready);
+            impl->cv.notify_all();
+            if (impl->ready && !impl->stop) impl->ready();
         }
-        impl->cv.notify_all();
-        if (ready && !impl->stop) ready();
     });
 }
 
@@ -244,7 +243,10 @@ Grid_numbers_read::~Grid_numbers_read() {
     // The engine may go on sorting for a while before it sees the
     // interruption: the thread ends on its own and closes its connection,
     // without the window waiting for it.
-    d->stop = true;
+    {
+        const std::lock_guard lock(d->m);
+        d->stop = true;
+    }
     d->db->interrupt();
     d->thread.detach();
 }
