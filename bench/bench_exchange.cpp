@@ -42,7 +42,7 @@
 
 #include "bench/bench_support.h"
 #include "bench/program_start.h"
-#include "bench/xvfb.h"
+#include "bench/x_server.h"
 #include "exchange/csv_format.h"
 #include "exchange/csv_transfer.h"
 #include "exchange/sync_window.h"
@@ -573,20 +573,7 @@ BENCHMARK(BM_CleanUpInOpening)
 
 int main(int argc, char** argv) {
     // The started programs show their windows on an X server of the run's own.
-    std::unique_ptr<bench::Xvfb> x;
-    if (qEnvironmentVariableIsEmpty("DISPLAY") || qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        bool started = false;
-        for (int i = 1; i < argc; ++i) started = started || QByteArray(argv[i]).startsWith("--first-use=");
-        if (!started) {
-            x = std::make_unique<bench::Xvfb>();
-            if (x->display().isEmpty()) {
-                std::fprintf(stderr, "no X server: the message windows cannot be shown\n");
-                return 1;
-            }
-            qputenv("DISPLAY", x->display().toLocal8Bit());
-            qputenv("QT_QPA_PLATFORM", "xcb");
-        }
-    }
+    const auto x = bench::Use_own_x_server(argc, argv);
     const std::map<QString, bench::FirstUseAction> cases{
         {QStringLiteral("import_cold"), [] { return importCsv(false); }},
         {QStringLiteral("import_warm"), [] { return importCsv(true); }},

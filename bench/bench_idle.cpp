@@ -18,7 +18,7 @@
 // profiler: run A is left out and the random item windows stay idle that
 // long before their step is measured.
 #include "bench/bench_support.h"
-#include "bench/xvfb.h"
+#include "bench/x_server.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -76,6 +76,8 @@ double residentMb(qint64 pid) {
         if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
     return -1;
 }
+
+using bench::Xvfb;
 
 // One run of the program on its own world and X server.
 class Run {

@@ -45,4 +45,72 @@ inline std::pair<qint64, double> Engine_grid_numbers(const GridQuery& q, const c
     sqlite3_close(db);
     return {rows, t.nsecsElapsed() / 1e6};
 }
+
+// The engine's own LIKE on a connection, in place of the program's: its
+// pattern rule (sqlite3_strlike: "%" "_", ASCII letters folded). False when
+// the connection still answers with the program's (Jet's "[a]" matches "a").
+inline void engineOwnLike(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const auto* pattern = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
+    if (!pattern || !text) return sqlite3_result_null(ctx);
+    sqlite3_result_int(ctx, sqlite3_strlike(pattern, text, 0) == 0);
+}
+inline bool Use_engine_own_like(sqlite3* db) {
+    sqlite3_create_function_v2(db, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, engineOwnLike, nullptr,
+                               nullptr, nullptr);
+    sqlite3_stmt* s = nullptr;
+    int own = -1;
+    if (sqlite3_prepare_v2(db, "select 'a' like '[a]', 'AbC' like 'a%c'", -1, &s, nullptr) == SQLITE_OK &&
+        sqlite3_step(s) == SQLITE_ROW)
+        own = sqlite3_column_int(s, 0) == 0 && sqlite3_column_int(s, 1) == 1;
+    sqlite3_finalize(s);
+    return own == 1;
+}
+
+// The statements of a grid as the engine runs them: bound values as text;
+// with own_like each "*word*" pattern is bound as "%word%" for the engine's
+// own LIKE (the benches' words hold no other wildcard).
+struct Engine_statement {
+    QByteArray sql;
+    std::vector<QString> params;
+};
+inline Engine_statement Engine_statement_of(const QString& sql, const GridQuery& q, bool own_like = false) {
+    Engine_statement e{platform::adaptJetSql(sql).toUtf8(), {}};
+    for (const QVariant& v : q.params) {
+        QString p = v.toString();
+        if (own_like && p.size() >= 2 && p.startsWith(QLatin1Char('*')) && p.endsWith(QLatin1Char('*')))
+            p = QLatin1Char('%') + p.mid(1, p.size() - 2) + QLatin1Char('%');
+        e.params.push_back(p);
+    }
+    return e;
+}
+// The first page of item numbers and the count an unfiltered grid shows first.
+inline std::vector<Engine_statement> Engine_first_screen(const GridQuery& q, int page_rows) {
+    return {Engine_statement_of(q.numbers_sql + QStringLiteral(" limit %1").arg(page_rows), q),
+            Engine_statement_of(q.count_sql, q)};
+}
+
+// The engine alone running the statements in turn on a new connection to
+// the started program's database (with its own LIKE when own_like): the rows
+// of the last one (its first column when it yields one row, as a count
+// does, else its rows; -1 when the engine's own LIKE could not be had) and
+// the time.
+inline std::pair<qint64, double> Engine_statements(const std::vector<Engine_statement>& statements,
+                                                   bool own_like = false) {
+    const Started& started = Started_database();
+    const std::string key = started.password.isEmpty() ? std::string() : rawKey(started.path);
+    QElapsedTimer t;
+    t.start();
+    sqlite3* db = engineOpen(started.path, key);
+    qint64 rows = -1;
+    if (!own_like || Use_engine_own_like(db)) {
+        for (const Engine_statement& e : statements) {
+            std::vector<qint64> numbers;
+            rows = engineRows(db, e.sql.constData(), e.params, &numbers);
+            if (rows == 1 && e.sql.startsWith("Select count(*)")) rows = numbers[0];
+        }
+    }
+    sqlite3_close(db);
+    return {rows, t.nsecsElapsed() / 1e6};
+}
 }  // namespace bench

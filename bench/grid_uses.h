@@ -4,11 +4,14 @@
 // search opened with its text typed, and the grid's statement for a table
 // window as it stands (its collection, its order, the filters given).
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 #include "notes/global_find.h"
 #include "startup/collection_table.h"
+#include "startup/main_window.h"
 #include "store/collections.h"
 #include "store/table_query.h"
 #include "store/view_registry.h"
@@ -39,6 +42,19 @@ inline GridQuery Grid_query_of(const f_gentabx& w, const GridFilters& f = {}) {
     sort.column = w.VL_sort_col;
     for (size_t i = 0; i < sort.dir.size() && i < w.VL_sort_dir.size(); ++i) sort.dir[i] = w.VL_sort_dir[i];
     return Build_grid_query(w.VL_coll_idx, w.VL_coll_name, f, sort);
+}
+
+// Ctrl+0 pressed in the main window, as a user opens the table of all
+// collections: the table's window shown, or nullptr.
+inline f_gentabx* Press_all_collections_key() {
+    QWidget* main = Menu_form();
+    if (!main) return nullptr;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_0, Qt::ControlModifier, QStringLiteral("0"));
+    QApplication::sendEvent(main, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_0, Qt::ControlModifier, QStringLiteral("0"));
+    QApplication::sendEvent(main, &release);
+    f_gentabx* w = Table_window(kAllCollectionsSlot);
+    return w && w->isVisible() ? w : nullptr;
 }
 
 }  // namespace bench

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #ifdef __SSE2__
@@ -89,10 +90,12 @@ inline unsigned char leadByte(char32_t cp) {
     return static_cast<unsigned char>(0xF0 | (cp >> 18));
 }
 
-// For each ASCII character, the lead bytes of the other characters that fold
-// to it (the Kelvin sign folds to "k", the long s to "s").
+// For each ASCII character, the other characters that fold to it (the
+// Kelvin sign folds to "k", the long s to "s"): their lead bytes, and their
+// whole UTF-8 sequences.
 struct AsciiFoldSources {
     std::array<std::vector<unsigned char>, 128> leads;
+    std::array<std::vector<std::string>, 128> chars;
     AsciiFoldSources() {
         for (char32_t cp = 0x80; cp < 0x10000; ++cp) {
             if (cp >= 0xD800 && cp < 0xE000) continue;
@@ -101,6 +104,7 @@ struct AsciiFoldSources {
                 auto& v = leads[f];
                 unsigned char b = leadByte(cp);
                 if (std::find(v.begin(), v.end(), b) == v.end()) v.push_back(b);
+                chars[f].push_back(QString(QChar(static_cast<char16_t>(cp))).toStdString());
             }
         }
     }
@@ -156,7 +160,7 @@ struct Finder {
     unsigned char b1 = 0, b2 = 0;
     std::array<bool, 256> table{};
     std::vector<unsigned char> lit, mask;  // Literal: folded bytes, and 0x20 where case may differ
-    std::vector<unsigned char> altLeads;   // lead bytes of non-ASCII characters that fold into lit
+    std::vector<std::string> altChars;     // non-ASCII characters (UTF-8) that fold into lit
     bool highOnly = false;                 // Table: no ASCII byte is a candidate
 };
 
@@ -250,8 +254,8 @@ struct Pattern {
         if (mode == Finder::Literal) {
             mode = f.fallback;
             bool plain = true;  // no character that folds into the literal from beyond ASCII
-            for (unsigned char b : f.altLeads)
-                if (std::memchr(p, b, limit - p)) plain = false;
+            for (const std::string& c : f.altChars)
+                if (memmem(p, limit - p, c.data(), c.size())) plain = false;
             if (plain) return findLiteral(f, p, limit);
         }
         switch (mode) {
@@ -374,8 +378,8 @@ void prepareFinder(Segment& s) {
         const bool letter = t.cp >= 'a' && t.cp <= 'z';
         f.lit.push_back(static_cast<unsigned char>(t.cp));
         f.mask.push_back(letter ? 0x20 : 0);
-        for (unsigned char b : asciiFoldSources().leads[t.cp])
-            if (std::find(f.altLeads.begin(), f.altLeads.end(), b) == f.altLeads.end()) f.altLeads.push_back(b);
+        for (const std::string& c : asciiFoldSources().chars[t.cp])
+            if (std::find(f.altChars.begin(), f.altChars.end(), c) == f.altChars.end()) f.altChars.push_back(c);
     }
 }
 

@@ -1,10 +1,20 @@
 #include "store/table_query.h"
 
+#include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <utility>
 #include <vector>
+
+#include "platform/db.h"
+#include "platform/db_rows.h"
 
 #include "store/session.h"
 #include "store/table_rows.h"
 #include "store/table_search_condition.h"
+#include "store/text_rules.h"
 #include "store/utilities.h"
 
 namespace {
@@ -162,4 +172,93 @@ GridFirstNumbers Table_grid_first_numbers(const GridQuery& q, bool numeric, int 
     out.first = Table_item_numbers(
         (numeric ? q.numbers_sql : q.numbers_sql_plain) + QStringLiteral(" limit %1").arg(limit), q.params);
     return out;
+}
+
+namespace {
+std::mutex hook_mutex;
+std::function<void()> read_hook;
+}  // namespace
+
+void Set_grid_numbers_read_hook(std::function<void()> hook) {
+    const std::lock_guard lock(hook_mutex);
+    read_hook = std::move(hook);
+}
+
+struct Grid_numbers_read::Impl {
+    std::unique_ptr<platform::Database> db;
+    std::thread thread;
+    mutable std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    std::atomic<bool> stop{false};
+    std::function<void()> ready;
+    QVector<qint64> numbers;
+    std::exception_ptr error;
+};
+
+Grid_numbers_read::Grid_numbers_read(const GridQuery& q, bool numeric) : d(std::make_shared<Impl>()) {
+    d->db = store_detail::Session_db().openAnother();
+    std::shared_ptr<Impl> impl = d;
+    std::function<void()> hook;
+    {
+        const std::lock_guard lock(hook_mutex);
+        hook = read_hook;
+    }
+    d->thread = std::thread([impl, sql = numeric ? q.numbers_sql : q.numbers_sql_plain, params = q.params,
+                             hook = std::move(hook)] {
+        QVector<qint64> out;
+        std::exception_ptr error;
+        try {
+            if (hook) hook();
+            if (!impl->stop)
+                platform::forEachRow(*impl->db, sql, params,
+                                     [&](const platform::RowView& row) { out.push_back(row.integer(0)); });
+        } catch (...) {
+            error = std::current_exception();
+        }
+        {
+            // Under the lock: once the read is destroyed, its `ready` is never called.
+            const std::lock_guard lock(impl->m);
+            impl->numbers = std::move(out);
+            impl->error = error;
+            impl->done = true;
+            impl->cv.notify_all();
+            if (impl->ready && !impl->stop) impl->ready();
+        }
+    });
+}
+
+void Grid_numbers_read::whenReady(std::function<void()> f) {
+    {
+        const std::lock_guard lock(d->m);
+        if (!d->done) {
+            d->ready = std::move(f);
+            return;
+        }
+    }
+    if (f) f();
+}
+
+Grid_numbers_read::~Grid_numbers_read() {
+    // The engine may go on sorting for a while before it sees the
+    // interruption: the thread ends on its own and closes its connection,
+    // without the window waiting for it.
+    {
+        const std::lock_guard lock(d->m);
+        d->stop = true;
+    }
+    d->db->interrupt();
+    d->thread.detach();
+}
+
+bool Grid_numbers_read::ready() const {
+    const std::lock_guard lock(d->m);
+    return d->done;
+}
+
+QVector<qint64> Grid_numbers_read::take() {
+    std::unique_lock lock(d->m);
+    d->cv.wait(lock, [this] { return d->done; });
+    if (d->error) std::rethrow_exception(std::exchange(d->error, nullptr));
+    return std::move(d->numbers);
 }

@@ -15,6 +15,8 @@
 #include <QVariantList>
 #include <QVector>
 #include <array>
+#include <functional>
+#include <memory>
 
 inline constexpr int kGridColumns = 11;  // 0 item_nr .. 10 date_remind
 
@@ -67,3 +69,29 @@ struct GridFirstNumbers {
     QVector<qint64> first;
 };
 GridFirstNumbers Table_grid_first_numbers(const GridQuery& q, bool numeric, int limit);
+
+// The item numbers of the query read in a thread of their own, on a further
+// connection to the session's file (opened here, in the caller's thread, with
+// the session's key): the window goes on answering while the engine sorts
+// them. Destroying the read stops it; its thread ends on its own.
+class Grid_numbers_read {
+public:
+    Grid_numbers_read(const GridQuery& q, bool numeric);
+    ~Grid_numbers_read();
+    Grid_numbers_read(const Grid_numbers_read&) = delete;
+    Grid_numbers_read& operator=(const Grid_numbers_read&) = delete;
+    // f runs once the numbers or the read's failure are there: in the
+    // reading thread, or at once in the caller's when they already are.
+    void whenReady(std::function<void()> f);
+    bool ready() const;
+    // The numbers, once: waits for them when they are not there yet; raises
+    // the read's failure.
+    QVector<qint64> take();
+
+private:
+    struct Impl;
+    std::shared_ptr<Impl> d;
+};
+// Runs in each such read's thread before it reads; none by default (tests
+// hold a read there to act while it is under way).
+void Set_grid_numbers_read_hook(std::function<void()> hook);

@@ -3,7 +3,6 @@
 // other windows and the count in the caption.
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QRadioButton>
 #include <QScopedValueRollback>
 #include <QPushButton>
@@ -34,22 +33,18 @@ constexpr qint64 kQueryIntervalMs = 2000;
 bool f_gentabx::Run_grid_query(const GridQuery& q, bool& retried) {
     retried = false;
     // Without a filter the rows come in the order of an index: the first
-    // screen is read at once with the count, and the other item numbers
-    // when they are first needed (or once the window is idle).
+    // screen is read at once with the count, and the other item numbers in
+    // a thread of their own meanwhile (waited for when they are needed first).
     const bool first_screen_first = q.filter_where.isEmpty() && !full_numbers_wanted_;
     auto run = [this, &q, first_screen_first](bool numeric) {
         if (!first_screen_first) {
             model->setNumbers(Table_grid_numbers(q, numeric));
             return;
         }
+        // The whole read starts first: it runs beside the first screen's.
+        auto read = std::make_unique<Grid_numbers_read>(q, numeric);
         GridFirstNumbers first = Table_grid_first_numbers(q, numeric, TableGridModel::kPageRows);
-        model->setFirstNumbers(std::move(first.first), first.total, [q, numeric] { return Table_grid_numbers(q, numeric); });
-        if (!model->numbersComplete()) {
-            const QPointer<TableGridModel> m(model);
-            QTimer::singleShot(300, model, [m] {
-                if (m) platform::guarded([&] { m->completeNumbers(); });
-            });
-        }
+        model->setFirstNumbers(std::move(first.first), first.total, std::move(read));
     };
     try {
         run(true);

@@ -1,6 +1,9 @@
 #include "table/grid_model.h"
 
+#include <QTimer>
 #include <exception>
+
+#include "platform/guard.h"
 
 TableGridModel::TableGridModel(QObject* parent) : QAbstractTableModel(parent) {
     for (int c = 0; c < kColumns; ++c) captions_ << QString();
@@ -8,7 +11,7 @@ TableGridModel::TableGridModel(QObject* parent) : QAbstractTableModel(parent) {
 
 void TableGridModel::setNumbers(QVector<qint64> numbers) {
     beginResetModel();
-    loader_ = nullptr;
+    read_.reset();
     numbers_ = std::move(numbers);
     total_ = numbers_.size();
     rows_.clear();
@@ -16,21 +19,34 @@ void TableGridModel::setNumbers(QVector<qint64> numbers) {
     endResetModel();
 }
 
-void TableGridModel::setFirstNumbers(QVector<qint64> first, qint64 total, std::function<QVector<qint64>()> loader) {
+void TableGridModel::setFirstNumbers(QVector<qint64> first, qint64 total, std::unique_ptr<Grid_numbers_read> read) {
     beginResetModel();
+    read_.reset();
     numbers_ = std::move(first);
     total_ = std::max<qint64>(total, numbers_.size());
-    loader_ = numbers_.size() < total_ ? std::move(loader) : nullptr;
     rows_.clear();
     pages_.clear();
+    if (numbers_.size() < total_ && read) {
+        read_ = std::move(read);
+        take_in_after_ = QDeadlineTimer(kTakeInAfterMs);
+        read_->whenReady([this] { QMetaObject::invokeMethod(this, [this] { numbersRead(); }, Qt::QueuedConnection); });
+    }
     endResetModel();
 }
 
+void TableGridModel::numbersRead() {
+    platform::guarded([&] {
+        if (!read_ || !read_->ready()) return;
+        const qint64 wait = take_in_after_.remainingTime();
+        if (wait > 0) QTimer::singleShot(static_cast<int>(wait), this, [this] { numbersRead(); });
+        else completeNumbers();
+    });
+}
+
 void TableGridModel::completeNumbers() const {
-    if (!loader_) return;
-    auto loader = std::move(loader_);
-    loader_ = nullptr;
-    QVector<qint64> all = loader();
+    if (!read_) return;
+    const std::unique_ptr<Grid_numbers_read> read = std::move(read_);
+    QVector<qint64> all = read->take();
     auto* self = const_cast<TableGridModel*>(this);
     if (all.size() != total_) {
         // The database changed in between: the grid shows what is there now.
@@ -58,7 +74,7 @@ qint64 TableGridModel::itemNr(int row) const {
 
 int TableGridModel::rowOf(qint64 item_nr) const {
     const int known = numbers_.indexOf(item_nr);
-    if (known >= 0 || !loader_) return known;
+    if (known >= 0 || !read_) return known;
     completeNumbers();
     return numbers_.indexOf(item_nr);
 }

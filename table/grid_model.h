@@ -2,14 +2,19 @@
 // The model behind the table window's grid: the ordered item numbers of the
 // window's query, with the rows read by page when the grid first shows them.
 // A model row is the grid's absolute position; opening a query of 100,000
-// items reads only their numbers, and scrolling reads whole pages.
+// items reads only their numbers, and scrolling reads whole pages. Past the
+// first screen, the numbers are read in a thread of their own while the
+// window goes on answering.
 
 #include <QAbstractTableModel>
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QStringList>
 #include <QVector>
 #include <functional>
+#include <memory>
 
+#include "store/table_query.h"
 #include "store/table_rows.h"
 
 class TableGridModel : public QAbstractTableModel {
@@ -22,12 +27,16 @@ public:
 
     // Shows a new query result (the rows are read again when shown).
     void setNumbers(QVector<qint64> numbers);
-    // Shows a query of `total` rows of which the first numbers are known; the
-    // loader gives all of them, the first time anything past them is needed
-    // (or completeNumbers is called).
-    void setFirstNumbers(QVector<qint64> first, qint64 total, std::function<QVector<qint64>()> loader);
+    // Shows a query of `total` rows of which the first numbers are known;
+    // `read` reads all of them. They are taken in once they are there, or
+    // waited for the first time anything past the first ones is needed (or
+    // completeNumbers is called).
+    void setFirstNumbers(QVector<qint64> first, qint64 total, std::unique_ptr<Grid_numbers_read> read);
     void completeNumbers() const;
-    bool numbersComplete() const { return !loader_; }
+    bool numbersComplete() const { return !read_; }
+    // Whether every number is there: taken in, or read and not taken in yet
+    // (then anything past the first screen takes them without waiting).
+    bool numbersAvailable() const { return !read_ || read_->ready(); }
     // Forgets the rows read so far (after a write).
     void dropPages();
     const QVector<qint64>& numbers() const {
@@ -62,7 +71,13 @@ private:
     const TableRow* rowAt(int row) const;
     mutable QVector<qint64> numbers_;
     qint64 total_ = 0;
-    mutable std::function<QVector<qint64>()> loader_;
+    // The numbers read are taken in no sooner than this after the first
+    // screen: the window shows it and answers first.
+    static constexpr int kTakeInAfterMs = 300;
+    // Called in the model's thread once the running read has its numbers.
+    void numbersRead();
+    QDeadlineTimer take_in_after_;
+    mutable std::unique_ptr<Grid_numbers_read> read_;
     mutable QHash<qint64, TableRow> rows_;
     mutable QHash<int, bool> pages_;
     mutable int pages_read_ = 0;

@@ -142,6 +142,17 @@ const LikeCase kLikeCases[] = {
     {"*word*", "A long text that ends with the wor", false},
     {"*ölf*", "a text long enough for the wide scan: KÖLF and more", true},
     {"*ölf*", "a text long enough for the wide scan: KÖL, ÖLa, öl", false},
+    // Letters beyond ASCII around an ASCII word: those that share a first
+    // byte with the Kelvin sign or the long s do not fold into it.
+    {"*ka*", "it’s a long text with quotes – and a KA at its end", true},
+    {"*ka*", "it’s a long text with quotes – and no such pair", false},
+    {"*ask*", "Łódź, šest and a long ASK to find", true},
+    {"*ask*", "Łódź, šest and a long as k to miss", false},
+    {"*ask*", "a long text with the long s: aſk and more", true},
+    {"*ka*", "a long text – with the Kelvin sign: Ka here", true},
+    {"*ka*", "a long text – with the Kelvin sign K alone, k and a apart", false},
+    {"*sk*", "šſK", true},
+    {"*sk*", "šs’k", false},
     {"*ring*ord*", "a text long enough for the wide scan, the RING of wORDs", true},
     {"*ring*ord*", "a text long enough for the wide scan, the word of RINGs", false},
 };

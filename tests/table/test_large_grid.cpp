@@ -2,6 +2,10 @@
 // the other item numbers when they are needed, and rows are read by page.
 #include <QScrollBar>
 
+#include <future>
+
+#include "store/table_query.h"
+
 #include "tests/table/table_world.h"
 
 using namespace table_test;
@@ -42,6 +46,31 @@ TEST_F(LargeGrid, OpensOnTheFirstPageAndReadsTheRestByPage) {
     f_gentabx* again = Open(5);
     ASSERT_NE(again, nullptr);
     QTRY_VERIFY(again->model->numbersComplete());
+}
+
+TEST_F(LargeGrid, AnswersKeysWhileTheRestOfTheNumbersAreRead) {
+    // The read of the other numbers is held until the keys are answered.
+    std::promise<void> go;
+    const std::shared_future<void> gate = go.get_future().share();
+    Set_grid_numbers_read_hook([gate] { gate.wait_for(std::chrono::seconds(30)); });
+    f_gentabx* w = Open(5);
+    Set_grid_numbers_read_hook({});
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Money (items found: 450)"));
+    EXPECT_EQ(Title_shown(w), QStringLiteral("item 0003"));
+    Key(w, Qt::Key_Down);
+    Key(w, Qt::Key_Down);
+    QApplication::processEvents();
+    EXPECT_EQ(w->grid->currentIndex().row(), 2);
+    EXPECT_EQ(Title_shown(w), QStringLiteral("item 0009"));
+    EXPECT_FALSE(w->model->numbersComplete());
+    go.set_value();
+    QTRY_VERIFY(w->model->numbersComplete());
+    EXPECT_EQ(w->grid->currentIndex().row(), 2);
+    // The numbers, in the grid's order, as the grid's statement yields them.
+    const QVector<qint64> expected = Table_item_numbers(Sql_handed(w), {});
+    EXPECT_EQ(w->model->numbers(), expected);
+    EXPECT_EQ(expected.size(), 450);
 }
 
 TEST_F(LargeGrid, ItemsPastTheFirstPageAreFoundAndKept) {

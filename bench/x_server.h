@@ -1,12 +1,13 @@
-// An X server of a bench's own (Xvfb, 1280 x 1024), for programs that must
-// show their windows as users see them.
 #pragma once
+// An X server of the bench's own (Xvfb), so that the programs it starts draw
+// on a real screen as a user's do.
 
+#include <QByteArray>
 #include <QFile>
 #include <QProcess>
 #include <QString>
-#include <QStringList>
 #include <QThread>
+#include <memory>
 
 namespace bench {
 
@@ -45,5 +46,20 @@ private:
     QProcess process_;
     QString display_;
 };
+
+// The bench's processes on an X server of its own: started in the bench
+// process (not in the program processes it starts with --first-use, which
+// find it in their environment) unless QT_QPA_PLATFORM is set; none when
+// the machine has no Xvfb (the programs then run offscreen).
+inline std::unique_ptr<Xvfb> Use_own_x_server(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (QByteArray(argv[i]).startsWith("--first-use=")) return nullptr;
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) return nullptr;
+    auto x = std::make_unique<Xvfb>();
+    if (x->display().isEmpty()) return nullptr;
+    qputenv("DISPLAY", x->display().toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    return x;
+}
 
 }  // namespace bench
