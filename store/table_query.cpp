@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include <QCoreApplication>
+
 #include "platform/db.h"
 #include "platform/db_rows.h"
 
@@ -239,16 +241,60 @@ void Grid_numbers_read::whenReady(std::function<void()> f) {
     if (f) f();
 }
 
+namespace {
+// The reads no longer wanted whose threads may still run: each is joined
+// once it has ended, and every one before the application goes, so that no
+// thread holds a connection while the program ends.
+struct Ending {
+    std::shared_ptr<void> impl;
+    std::thread thread;
+    std::function<bool()> done;
+};
+std::mutex ending_mutex;
+std::vector<Ending>& ending() {
+    // Never destroyed: a program that ends without its application object
+    // leaves the threads to the system rather than ending on a joinable one.
+    static auto* list = new std::vector<Ending>;
+    return *list;
+}
+void joinEnding(bool all) {
+    std::vector<Ending> joined;
+    {
+        const std::lock_guard lock(ending_mutex);
+        auto& list = ending();
+        for (auto it = list.begin(); it != list.end();) {
+            if (all || it->done()) {
+                joined.push_back(std::move(*it));
+                it = list.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (Ending& e : joined) e.thread.join();
+}
+}  // namespace
+
 Grid_numbers_read::~Grid_numbers_read() {
     // The engine may go on sorting for a while before it sees the
-    // interruption: the thread ends on its own and closes its connection,
-    // without the window waiting for it.
+    // interruption: the window does not wait for the thread, which is joined
+    // later, at the latest when the application ends.
     {
         const std::lock_guard lock(d->m);
         d->stop = true;
     }
     d->db->interrupt();
-    d->thread.detach();
+    joinEnding(false);
+    static const bool at_end = [] {
+        qAddPostRoutine([] { joinEnding(true); });
+        return true;
+    }();
+    (void)at_end;
+    const std::lock_guard lock(ending_mutex);
+    ending().push_back({d, std::move(d->thread), [impl = d] {
+                            const std::lock_guard done_lock(impl->m);
+                            return impl->done;
+                        }});
 }
 
 bool Grid_numbers_read::ready() const {
