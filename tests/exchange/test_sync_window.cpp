@@ -19,6 +19,7 @@
 #include "tests/startup/main_window_world.h"
 #include "tests/support/child_as_nobody.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/cpu_timer.h"
 
 #include <sqlite3.h>
 #include <unistd.h>
@@ -927,8 +928,9 @@ TEST_F(SyncWindow, AForeignFileOrFolderThatCannotBeWrittenIsRefusedBeforeAnyQues
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("ZEDOZADA_SYNC_FOREIGN"), foreign);
-        testsupport::Run_as_nobody(child, env, world);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SyncWindow.UnwritableForeignChild")});
+        testsupport::Child_as_nobody as_nobody(child, env, world, {foreign});
+        if (!as_nobody.unreachable.isEmpty()) GTEST_SKIP() << as_nobody.unreachable.toStdString();
+        child.start(as_nobody.program, {QStringLiteral("--gtest_filter=SyncWindow.UnwritableForeignChild")});
         ASSERT_TRUE(child.waitForStarted(10000));
         ASSERT_TRUE(child.waitForFinished(60000));
         QFile::setPermissions(folder, open_folder | QFile::WriteOwner);
