@@ -18,6 +18,7 @@
 #include "store/preference_values.h"
 #include "tests/calendar/calendar_world.h"
 #include "tests/support/waits.h"
+#include "tests/support/cpu_timer.h"
 
 namespace calendar_test {
 namespace {
@@ -902,7 +903,7 @@ TEST_F(DueCheckTest, TensOfThousandsOfNewlyDueItemsAreToldAtOnce) {
         t.commit();
     }
     world.dialogs->answerMessage(platform::Answer::Ok);
-    QElapsedTimer timer;
+    testsupport::Cpu_timer timer;
     timer.start();
     Check(true);
     const qint64 ms = timer.elapsed();
