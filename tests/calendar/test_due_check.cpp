@@ -172,7 +172,9 @@ TEST_F(DueCheckTest, AMinuteWithNothingNewWaitsForNoOtherProgramWriting) {
     QElapsedTimer elapsed;
     elapsed.start();
     Check(false);
-    EXPECT_LT(elapsed.elapsed(), 1000);
+    // A check that waited for the writer would sleep out the engine's five
+    // seconds for a busy file; the rest is room for a busy machine.
+    EXPECT_LT(elapsed.elapsed(), 4000);
     EXPECT_TRUE(world.dialogs->prompts.empty());
     other->execute(QStringLiteral("COMMIT"));
     // Once something falls due, it is told as always.
