@@ -148,9 +148,10 @@ void f_random_item::Form_Load() {
             frame_ = main->client->addSubWindow(this, Qt::FramelessWindowHint);
             frame_->setAttribute(Qt::WA_DeleteOnClose);
             frame_->setAttribute(Qt::WA_ShowWithoutActivating);
+            frame_object_ = frame_.data();
             frame_->installEventFilter(this);  // its sizes (random_mouse.cpp)
             platform::connectGuarded(main->client, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
-                if (w && w == frame_ && !unloaded_) Form_Activate();
+                if (w && w == frame_object_ && !unloaded_) Form_Activate();
             });
         }
     }

@@ -147,4 +147,7 @@ private:
     QPoint drag_frame_start_;
     bool pressed_ = false;
     QPointer<QMdiSubWindow> frame_;
+    // The frame as a plain object, to compare with what the filter watches:
+    // while the frame is being destroyed it is no longer a sub-window.
+    const QObject* frame_object_ = nullptr;
 };

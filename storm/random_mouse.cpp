@@ -52,7 +52,7 @@ void f_random_item::Drop_window(const QPoint& global_pos, QObject* control) {
 }
 
 bool f_random_item::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == frame_ && event->type() == QEvent::Resize) {
+    if (watched == frame_object_ && event->type() == QEvent::Resize) {
         bool handled = false;
         platform::guarded([&] { handled = Frame_resized(event); });
         return handled;

@@ -18,6 +18,7 @@
 #include "store/preference_values.h"
 #include "tests/calendar/calendar_world.h"
 #include "tests/support/waits.h"
+#include "tests/support/cpu_timer.h"
 
 namespace calendar_test {
 namespace {
@@ -171,7 +172,9 @@ TEST_F(DueCheckTest, AMinuteWithNothingNewWaitsForNoOtherProgramWriting) {
     QElapsedTimer elapsed;
     elapsed.start();
     Check(false);
-    EXPECT_LT(elapsed.elapsed(), 1000);
+    // A check that waited for the writer would sleep out the engine's five
+    // seconds for a busy file; the rest is room for a busy machine.
+    EXPECT_LT(elapsed.elapsed(), 4000);
     EXPECT_TRUE(world.dialogs->prompts.empty());
     other->execute(QStringLiteral("COMMIT"));
     // Once something falls due, it is told as always.
@@ -902,7 +905,7 @@ TEST_F(DueCheckTest, TensOfThousandsOfNewlyDueItemsAreToldAtOnce) {
         t.commit();
     }
     world.dialogs->answerMessage(platform::Answer::Ok);
-    QElapsedTimer timer;
+    testsupport::Cpu_timer timer;
     timer.start();
     Check(true);
     const qint64 ms = timer.elapsed();

@@ -4,8 +4,9 @@
 #     kilobytes each, on the engine's overflow pages);
 #  2. the general menu's "Open random map for collection...", Agenda: the
 #     message about the 100 tags, then the storm;
-#  3. the storm shows within a few seconds and the program holds little more
-#     memory than before it opened: only the rows of the tags shown are read;
+#  3. only the rows of the tags shown are read: the program reads less than a
+#     tenth of the database's bytes to show the storm, and holds little more
+#     memory than before it opened;
 #  4. the program ends on SIGTERM with 0.
 # Arguments: program, helper.
 set -euo pipefail
@@ -29,18 +30,19 @@ before="$(awk '/VmRSS/ {print $2}' /proc/$pid/status)"
 
 # 2. "Open random map for collection...", its first collection, Agenda.
 "$helper" click "$title" 15 300 3 || fail "no click"
+read_before="$(awk '/^rchar:/ {print $2}' "/proc/$pid/io")"
 "$helper" keys - $(printf 'Down %.0s' $(seq 13)) Right Return || fail "no keys"
-start=$(date +%s%N)
 "$helper" wait-title "Veltrano Zedozada" 20 || fail "no message about the tags"
 "$helper" keys "Veltrano Zedozada" Return || fail "no keys"
 wait_trace "f_storm form_load Agenda tags=100\$" || fail "no storm of 100 tags"
-took=$((($(date +%s%N) - start) / 1000000))
-echo "the storm took ${took} ms"
+read=$(($(awk '/^rchar:/ {print $2}' "/proc/$pid/io") - read_before))
 
-# 3. Quick, and small.
+# 3. Few bytes read, little memory taken (neither depends on how busy the
+# machine is): reading every row of the collection read the whole file.
+size="$(stat -c %s "$db")"
 after="$(awk '/VmRSS/ {print $2}' /proc/$pid/status)"
-echo "memory: ${before} kB before, ${after} kB with the storm"
-[ "$took" -lt 2500 ] || fail "the storm took ${took} ms to show"
+echo "read: $read bytes of a file of $size; memory: ${before} kB before, ${after} kB with the storm"
+[ "$read" -lt $((size / 10)) ] || fail "the storm read $read bytes of a file of $size"
 [ "$after" -lt $((before + 60000)) ] || fail "the storm took the program from ${before} kB to ${after} kB"
 terminate_program
 INNER

@@ -6,9 +6,10 @@
 #     them start maps, "Map 1" and "Map 2" side by side at the top left;
 #  2. the program starts with the trace on and opens the forty maps;
 #  3. the second tag of "Map 1" is dragged onto the second tag of "Map 2":
-#     the item moves there, and every open window (the maps and the calendar
-#     the due items opened) has reloaded within 1.5 s, when F5 pressed right
-#     after the drop lays "Map 2" out again;
+#     the item moves there, every open window (the maps and the calendar the
+#     due items opened) has reloaded when F5 pressed right after the drop lays
+#     "Map 2" out again, and the program read less than a fifth of the
+#     database's bytes meanwhile;
 #  4. the program ends on SIGTERM with 0; the database passes its check and
 #     "Map 2" holds 51 items.
 # Arguments: program, helper.
@@ -44,10 +45,12 @@ sleep 2
 "$helper" screenshot "$title" "$shot" || fail "no screenshot"
 : > "$trace.mark"
 marks="$(tr -d '\r' < "$trace" | wc -l)"
+read_before="$(awk '/^rchar:/ {print $2}' "/proc/$pid/io")"
 "$helper" drag "$title" "$X1" "$Y1" "$X2" "$Y2" || fail "no drag"
 # F5 in the map dropped on lays it out again once the drop is done.
 "$helper" keys - F5 || fail "no keys"
 sleep 5
+echo $(($(awk '/^rchar:/ {print $2}' "/proc/$pid/io") - read_before)) > "$trace.read"
 tr -d '\r' < "$trace" | tail -n +$((marks + 1)) | grep -E "Build_panels entry|Pan_" > "$trace.drop"
 cat "$trace.drop"
 terminate_program
@@ -60,14 +63,14 @@ X1=143 Y1=85 X2=467 Y2=85 e2e_xvfb 300 "$program" "$helper" "$db" "$trace" "$wor
 "$helper" integrity "$db" | grep -qx ok || { echo "FAILED: the database fails the integrity check"; exit 1; }
 held="$("$helper" query "$db" "select count(*) from repos where cat='Map 2'")"
 [ "$held" = 51 ] || { echo "FAILED: \"Map 2\" holds $held items"; exit 1; }
-# From the source map's layout at the drop to the layout F5 asked for once
-# the drop was done: every open window reloaded in between.
-secs() { sed -n 's/.*(\([0-9.]*\)) - Build_panels entry .*/\1/p'; }
-start="$(grep -m1 "Build_panels entry Agenda: Map 1$" "$trace.drop" | secs)"
-end="$(grep "Build_panels entry Agenda: Map 2$" "$trace.drop" | tail -n 1 | secs)"
-[ -n "$start" ] && [ -n "$end" ] || { echo "FAILED: no layouts after the drop"; exit 1; }
-took="$(echo "$end - $start" | bc)"
-echo "the drop took $took s"
-# Each of the forty maps used to read the whole collection again: seconds.
-[ "$(echo "$took < 1.5" | bc)" = 1 ] || { echo "FAILED: the drop took $took s"; exit 1; }
+# The source map laid out at the drop, the map dropped on once more by F5.
+grep -q "Build_panels entry Agenda: Map 1$" "$trace.drop" && grep -q "Build_panels entry Agenda: Map 2$" "$trace.drop" ||
+  { echo "FAILED: no layouts after the drop"; exit 1; }
+# Each of the forty maps used to read the whole collection again, forty
+# times the file; the drop reads about a twentieth of it now. The bytes the
+# program reads do not depend on how busy the machine is.
+read="$(cat "$trace.read")"
+size="$(stat -c %s "$db")"
+echo "the drop read $read bytes of a file of $size"
+[ "$read" -lt $((size / 5)) ] || { echo "FAILED: the drop read $read bytes of a file of $size"; exit 1; }
 echo "ok"

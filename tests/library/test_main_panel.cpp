@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,6 +34,7 @@
 #include "store/viewer_services.h"
 #include "tests/library/trash.h"
 #include "tests/support/world.h"
+#include "tests/support/cpu_timer.h"
 #include "viewer/registration.h"
 #include "viewer/viewer_state.h"
 
@@ -273,7 +273,7 @@ TEST_F(PanelTest, SearchFindingThousandsOfPicturesEndsInSeconds) {
     GLB_init_dir_for_search = root;
     f_start* panel = Panel();
     world.dialogs->answerMessage(platform::Answer::Yes);
-    QElapsedTimer clock;
+    testsupport::Cpu_timer clock;
     clock.start();
     QTest::mouseClick(panel->b_search_picture, Qt::LeftButton);
     const qint64 ms = clock.elapsed();

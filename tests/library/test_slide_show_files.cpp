@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
@@ -21,6 +20,7 @@
 #include "store/session.h"
 #include "store/utilities.h"
 #include "tests/viewer/viewer_world.h"
+#include "tests/support/cpu_timer.h"
 #include "viewer/slide_show_window.h"
 
 using namespace viewer_test;
@@ -105,7 +105,7 @@ TEST_F(SlideShowFileTest, ALongListIsReadAtOnce) {
         text += i % 3 == 0 ? ".jpg|0\r\n" : i % 3 == 1 ? ".jpg|1\n" : ".jpg\r";
     }
     const QString path = Write(QStringLiteral("long.ssf"), text);
-    QElapsedTimer timer;
+    testsupport::Cpu_timer timer;
     timer.start();
     const QStringList lines = Read_text_file_lines(path);
     EXPECT_LT(timer.elapsed(), 10000) << "ms to read " << text.size() << " bytes";

@@ -1,11 +1,11 @@
 // A content of one line of a megabyte without a blank (a pasted key, a data
 // dump, a picture written out as text) opens, takes a key and saves in the
 // editor, the sticky note and the tree's content box without freezing them.
-#include <QElapsedTimer>
 #include <QTreeWidget>
 
 #include "store/view_protocol.h"
 #include "tests/notes/notes_world.h"
+#include "tests/support/cpu_timer.h"
 
 using namespace notes_test;
 
@@ -30,7 +30,7 @@ protected:
 TEST_F(LongLines, TheEditorAndTheNoteOpenTypeAndSave) {
     for (bool sticky : {false, true}) {
         SCOPED_TRACE(sticky ? "note" : "editor");
-        QElapsedTimer t;
+        testsupport::Cpu_timer t;
         t.start();
         f_edit* e = Open_editor(dump, sticky);
         ASSERT_NE(e, nullptr);
@@ -50,7 +50,7 @@ TEST_F(LongLines, TheEditorAndTheNoteOpenTypeAndSave) {
 }
 
 TEST_F(LongLines, TheTreeShowsItAndTakesAKey) {
-    QElapsedTimer t;
+    testsupport::Cpu_timer t;
     t.start();
     GLB_select_item_nr = dump;
     Show_single_view(ViewKind::Tree);

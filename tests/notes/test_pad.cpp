@@ -1,7 +1,6 @@
 // The pad: its row made on first use, saving with and without the question,
 // exact comparison of the text, clearing, save as, the dated export, and
 // reopening through the menu command.
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -10,6 +9,7 @@
 #include "store/preference_values.h"
 #include "tests/notes/navigation_world.h"
 #include "tests/support/other_writer.h"
+#include "tests/support/cpu_timer.h"
 
 using namespace notes_test;
 using platform::Answer;
@@ -204,7 +204,7 @@ TEST_F(Pad, ALineOfAMegabyteWithoutABlankOpensAndTakesAKey) {
     Open_pad();
     const QString line(1000000, QLatin1Char('z'));
     Sql(QStringLiteral("update repos set item_content=? where collection='pad'"), {line});
-    QElapsedTimer t;
+    testsupport::Cpu_timer t;
     t.start();
     f_pad* p = Open_pad();
     ASSERT_NE(p, nullptr);

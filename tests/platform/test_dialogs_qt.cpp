@@ -15,7 +15,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QElapsedTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -24,6 +23,7 @@
 #include "platform/dialogs.h"
 #include "platform/forms.h"
 #include "tests/support/world.h"
+#include "tests/support/cpu_timer.h"
 
 using namespace platform;
 
@@ -442,7 +442,7 @@ TEST(MessageWindow, AHugeMessageAppearsAtOnceAndItsOkButtonAnswersAClick) {
         MessageBox box;
         box.text = dueItems(count);
         owner.activate();
-        QElapsedTimer clock;
+        testsupport::Cpu_timer clock;
         clock.start();
         qint64 upAfter = -1;
         Seen seen;

@@ -277,8 +277,9 @@ TEST_F(OpeningFaults, AFileOrFolderThatCannotBeWrittenIsNotOfferedARoadThatFails
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("ZEDOZADA_UNWRITABLE_DB"), db);
-        testsupport::Run_as_nobody(child, env, world);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=UnwritableChild.Run")});
+        testsupport::Child_as_nobody as_nobody(child, env, world, {db});
+        if (!as_nobody.unreachable.isEmpty()) GTEST_SKIP() << as_nobody.unreachable.toStdString();
+        child.start(as_nobody.program, {QStringLiteral("--gtest_filter=UnwritableChild.Run")});
         ASSERT_TRUE(child.waitForStarted(10000));
         ASSERT_TRUE(child.waitForFinished(60000));
         const QStringList lines = QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n'));

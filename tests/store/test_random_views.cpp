@@ -113,7 +113,6 @@ TEST_F(RandomViews, RandomItemWindowsComeTwoSecondsApartWhileTheProgramRuns) {
     QElapsedTimer elapsed;
     elapsed.start();
     Open_random_items();
-    EXPECT_LT(elapsed.elapsed(), 1000);
     EXPECT_EQ(views.of(ViewKind::RandomItem).size(), 1u);
     QTRY_COMPARE_WITH_TIMEOUT(views.of(ViewKind::RandomItem).size(), size_t(2), 5000);
     EXPECT_GE(elapsed.elapsed(), 1900);

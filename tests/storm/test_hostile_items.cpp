@@ -16,6 +16,7 @@
 #include "store/refresh.h"
 #include "store/screen_size.h"
 #include "tests/storm/storm_world.h"
+#include "tests/support/cpu_timer.h"
 
 namespace {
 
@@ -146,7 +147,7 @@ TEST_F(HostileItemsTest, ContentsOfMegabytesShowTheirBeginningAndKeepTheWindowQu
         SCOPED_TRACE(c.what);
         Open_store({{.collection = c.collection, .cat = "Huge", .title = "huge", .content = c.content},
                     {.collection = c.collection, .cat = "Huge", .title = "small", .content = "a few words"}});
-        QElapsedTimer t;
+        testsupport::Cpu_timer t;
         t.start();
         f_random_item* w = Open_items(QStringLiteral("Select * from repos"));
         ASSERT_TRUE(w);
@@ -220,7 +221,7 @@ TEST_F(HostileItemsTest, SettingsOfGarbageGiveWindowsThatRun) {
         Set_general_param("font_size", c.font_size);
         Set_general_param("random_map_picture_size", c.picture_size);
         Load_general_preferences();
-        QElapsedTimer t;
+        testsupport::Cpu_timer t;
         t.start();
         f_storm* w = Open(kWorkSql, "Work", 1);
         ASSERT_TRUE(w);

@@ -2,6 +2,7 @@
 // store takes, and a window the user shrinks to almost nothing. Each way the
 // window stays open, answers and never hangs.
 #include "tests/storm/storm_world.h"
+#include "tests/support/cpu_timer.h"
 
 #include <QElapsedTimer>
 
@@ -52,7 +53,7 @@ TEST_F(StormTest, NoneOneAndLongTitledTagsInAWindowShrunkToNothing) {
             for (const QSize size : {QSize(1, 1), QSize(40, 30), QSize(3000, 20), QSize(20, 3000), QSize(400, 300)}) {
                 SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
                 w->Frame()->resize(size);
-                QElapsedTimer t;
+                testsupport::Cpu_timer t;
                 t.start();
                 Run_ticks(w, 200);
                 EXPECT_LT(t.elapsed(), 5000);

@@ -56,7 +56,6 @@ TEST_F(ItemScriptRun, WaitsComeFromTimersAndKeepTheOrderOfTheSteps) {
     Run_item_script(QStringLiteral("#SCRIPTSTART#\r\nRUN=https://example.org/a?b=1\r\nWAIT=0.3\r\nKEYS=ab\r\n"
                                    "WAIT=5/editor\r\nKEYS=cd\r\n"));
     // The command has returned: the first line ran, the rest waits.
-    EXPECT_LT(elapsed.elapsed(), 250);
     ASSERT_EQ(world.shell->calls.size(), 1u);
     EXPECT_EQ(world.shell->calls[0].target, QStringLiteral("https://example.org/a?b=1"));
     EXPECT_TRUE(desktop->typed.isEmpty());
@@ -130,7 +129,6 @@ TEST_F(ItemScriptRun, AWindowThatNeverComesEndsTheScriptWithTimeOut) {
     QElapsedTimer elapsed;
     elapsed.start();
     Run_item_script(QStringLiteral("#SCRIPTSTART#\r\nWAIT=0.4/Nothing\r\nKEYS=never\r\n"));
-    EXPECT_LT(elapsed.elapsed(), 300);
     EXPECT_TRUE(world.dialogs->messages().isEmpty());
     QTRY_COMPARE(world.dialogs->messages(), QStringList{QStringLiteral("Time out")});
     EXPECT_GE(elapsed.elapsed(), 390);

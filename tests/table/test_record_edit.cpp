@@ -4,7 +4,6 @@
 // the save question when the user leaves a pending edit.
 #include <QCheckBox>
 #include <QDateTimeEdit>
-#include <QElapsedTimer>
 #include <QTextCursor>
 #include <memory>
 
@@ -13,6 +12,7 @@
 #include "store/refresh.h"
 #include "store/view_registry.h"
 #include "tests/table/table_world.h"
+#include "tests/support/cpu_timer.h"
 
 using namespace table_test;
 
@@ -656,7 +656,7 @@ TEST_F(FilteredSave, SavingTheOnlyFilteredRowOutOfTheFilterEmptiesTheFrame) {
 TEST_F(RecordEdit, ALineOfAMegabyteWithoutABlankIsShownAndSaved) {
     const QString line = QStringLiteral("start ") + QString(1000000, QLatin1Char('a'));
     Open_store({{.collection = "Money", .cat = "Bank", .title = "dump", .content = line}});
-    QElapsedTimer t;
+    testsupport::Cpu_timer t;
     t.start();
     f_gentabx* w = Open(5);
     ASSERT_NE(w, nullptr);

@@ -17,9 +17,9 @@
 #include "table/script_runner.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/waits.h"
-#include <QElapsedTimer>
 
 #include "tests/table/table_world.h"
+#include "tests/support/cpu_timer.h"
 
 using namespace table_test;
 
@@ -409,7 +409,7 @@ TEST_F(TableItems, AContentOfMegabytesIsNotEditedInItsCell) {
     w->grid->setFocus();
     w->grid->setCurrentIndex(w->model->index(0, 8));
     world.dialogs->answerMessage(Answer::Ok);
-    QElapsedTimer t;
+    testsupport::Cpu_timer t;
     t.start();
     w->grid->edit(w->model->index(0, 8));
     QApplication::processEvents();

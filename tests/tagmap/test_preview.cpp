@@ -1,7 +1,6 @@
 // The preview box (read-only: typing brings the text back with a message),
 // the editor and sticky note of the current item, and the links to a file.
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFrame>
 #include <QPlainTextEdit>
@@ -14,6 +13,7 @@
 #include "store/map_names.h"
 #include "store/session.h"
 #include "tests/tagmap/tagmap_world.h"
+#include "tests/support/cpu_timer.h"
 
 using namespace tagmap_test;
 
@@ -132,7 +132,7 @@ TEST_F(TagMapPreview, ALineOfAMegabyteWithoutABlankIsPreviewedWithoutAWait) {
                 {.collection = "Agenda", .cat = "Work", .title = "b", .content = "some words"}});
     f_tagmap* w = Open(QStringLiteral("Agenda: Work"));
     ASSERT_NE(w, nullptr);
-    QElapsedTimer t;
+    testsupport::Cpu_timer t;
     t.start();
     w->Select_tag(Tag_showing(w, QStringLiteral("a")));
     QTest::keyClick(w->pan_pan, Qt::Key_F9);
@@ -178,7 +178,7 @@ TEST_F(TagMapPreview, TagsFitTheLongestContentLineAndAHugeContentLaysOutAtOnce) 
     f_tagmap* w = Open(QStringLiteral("Agenda: Log"));
     ASSERT_NE(w, nullptr);
     ASSERT_EQ(Titles(w), (QStringList{"~short", "~log"}));
-    QElapsedTimer t;
+    testsupport::Cpu_timer t;
     t.start();
     QTest::keyClick(w->pan_pan, Qt::Key_F9);
     ASSERT_TRUE(w->fra_edit->isVisible());

@@ -485,7 +485,7 @@ TEST_F(SlideShowTest, TheFolderShowAndTheSheetTakeThePictureWindowsPlace) {
     };
 
     for (const Qt::Key key : {Qt::Key_S, Qt::Key_T}) {
-        SCOPED_TRACE(QTest::toString(QKeySequence(key)));
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
         cancel = true;
         QPointer<form_nf> nf = Open(paths[1]);
         ASSERT_TRUE(nf);
@@ -584,7 +584,7 @@ TEST_F(SlideShowTest, TheFullScreenOfOnePictureLeavesTheOrderAndTheAdvanceOfShow
         world.dialogs->prompts.clear();
 
         for (const Qt::Key key : {Qt::Key_R, Qt::Key_S, Qt::Key_M, Qt::Key_U, Qt::Key_F5, Qt::Key_Slash}) {
-            SCOPED_TRACE(QTest::toString(QKeySequence(key)));
+            SCOPED_TRACE(QKeySequence(key).toString().toStdString());
             Key(full, key);
             ASSERT_TRUE(full && full->isVisible()) << "the full screen stays";
             EXPECT_TRUE(GLB_nf_windows.isEmpty()) << "no picture window came back";
