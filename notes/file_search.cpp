@@ -10,7 +10,6 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
-#include <QSaveFile>
 #include <algorithm>
 
 #include "notes/navigation_rules.h"
@@ -275,25 +274,14 @@ void f_file_search::Create_link() {
 }
 
 void f_file_search::Browse() {
-    const QString chosen = platform::services().dialogs->openFile(QStringLiteral("Select a file"),
-                                                                  t_init_dir_for_search->text(), QString());
+    const QString chosen = platform::services().dialogs->openOrNewFile(QStringLiteral("Select a file"),
+                                                                       t_init_dir_for_search->text(), QString());
     if (chosen.isEmpty()) return;
     if (const QString lost = Undecodable_name_message(chosen, QStringLiteral("linked")); !lost.isEmpty()) {
         platform::msgBox(lost);
         return;
     }
-    if (!Path_exist(chosen)) {
-        QSaveFile file(chosen);
-        if (!file.open(QIODevice::WriteOnly)) {
-            Show_error(75, QStringLiteral("Path/File access error: ") + chosen);
-            return;
-        }
-        file.write((QStringLiteral("Title of document ") + chosen + QStringLiteral("\r\n")).toUtf8());
-        if (!file.commit()) {
-            Show_error(61, QStringLiteral("Disk full: ") + chosen);
-            return;
-        }
-    }
+    if (!Create_linked_document(chosen, QStringLiteral("\r\n"))) return;
     results_ = QStringList{chosen};
     List1->clear();
     List1->addItem(chosen);

@@ -34,6 +34,11 @@ public:
     // filter: "Database (*.mdb *.zuk)" style, several joined by ";;".
     virtual QString openFile(const QString& title, const QString& startDir, const QString& filter) = 0;
     virtual QString saveFile(const QString& title, const QString& startPath, const QString& filter) = 0;
+    // An Open dialog that also takes the name of a file that is not there yet
+    // (the caller makes it). Doubles that tell the two apart need not.
+    virtual QString openOrNewFile(const QString& title, const QString& startDir, const QString& filter) {
+        return openFile(title, startDir, filter);
+    }
     virtual QString chooseFolder(const QString& title, const QString& startDir) = 0;
     // nullopt on Cancel.
     virtual std::optional<QColor> chooseColor(const QColor& initial) = 0;
@@ -46,6 +51,7 @@ public:
     QString input(const QString& prompt, const QString& title, const QString& defaultValue) override;
     QString openFile(const QString& title, const QString& startDir, const QString& filter) override;
     QString saveFile(const QString& title, const QString& startPath, const QString& filter) override;
+    QString openOrNewFile(const QString& title, const QString& startDir, const QString& filter) override;
     QString chooseFolder(const QString& title, const QString& startDir) override;
     std::optional<QColor> chooseColor(const QColor& initial) override;
 };

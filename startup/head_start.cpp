@@ -1,5 +1,6 @@
 #include "startup/head_start.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <chrono>
 #include <condition_variable>
@@ -127,7 +128,10 @@ void endWorker() {
 void Begin_head_start(const QString& db_path, const QString& password, bool hand_over_open_error) {
     State& s = state();
     // A file that cannot be written is the opening's own to tell.
-    if (db_path.isEmpty() || s.worker.joinable() || !Unwritable_reason(db_path).isEmpty()) return;
+    // Nor is anything but a file: a pipe would hold the worker for ever.
+    if (db_path.isEmpty() || s.worker.joinable() || !QFileInfo(db_path).isFile() ||
+        !Unwritable_reason(db_path).isEmpty())
+        return;
     s.path = db_path;
     s.password = password;
     s.with_program = !hand_over_open_error;

@@ -724,6 +724,10 @@ Opening_result Open_database_and_main_window(bool use_command_line) {
                 GLB_db_path = Database_file_of(c.chosen);
                 GLB_db_named_path = c.chosen;
                 if (!QFileInfo(c.chosen).isFile()) {
+                    // A name that is there but no file to read (a pipe, a
+                    // device, a folder, a link in a loop) is never opened:
+                    // a pipe would wait for a writer for ever.
+                    if (Name_exists(c.chosen)) throw Not_our_database(c.chosen);
                     message(QStringLiteral("File not found"));
                     c.use_command_line = false;
                     c.command_path.clear();  // else the same missing path would come back

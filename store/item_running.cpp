@@ -117,13 +117,37 @@ void Open_path_or_search(const QString& text) {
     openExisting(line);
 }
 
+QString Link_path(const QString& text) {
+    const QString line = firstLine(text);
+    if (!startsWithNoCase(line, "link=")) return {};
+    return store_detail::Trim_blanks(line.mid(5));
+}
+
+bool Create_linked_document(const QString& path, const QString& line_end) {
+    if (QFileInfo::exists(path)) return true;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        if (QFileInfo::exists(path)) return true;
+        Show_error(75, QStringLiteral("Path/File access error: ") + path);
+        return false;
+    }
+    const QByteArray line = (QStringLiteral("Title of document ") + path + line_end).toUtf8();
+    if (file.write(line) != line.size() || !file.flush()) {
+        file.close();
+        file.remove();
+        Show_error(61, QStringLiteral("Disk full: ") + path);
+        return false;
+    }
+    return true;
+}
+
 bool Run_item(const QString& text_in, bool show_errors) {
     QString text = firstLine(text_in);
     if (startsWithNoCase(text, "dial=")) {
         Dial_number(store_detail::Trim_blanks(text.mid(5)));
         return true;
     }
-    if (startsWithNoCase(text, "link=")) text = store_detail::Trim_blanks(text.mid(5));
+    if (startsWithNoCase(text, "link=")) text = Link_path(text);
 
     if (!Path_exist(homeExpanded(text))) {
         if (Open_url(text)) return true;

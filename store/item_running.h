@@ -30,6 +30,16 @@ void reset();
 inline constexpr const char* kWebSearchSetting = "web_search_address";
 inline constexpr const char* kDefaultWebSearchAddress = "https://www.google.com/search";
 
+// The target of a text whose first line begins "LINK=" (any case): that line
+// up to its end, without "LINK=" and without the blanks around the path.
+// Empty when the first line is no link.
+QString Link_path(const QString& text);
+// Makes the file a new link names: a text file of one line, "Title of
+// document ", the path and line_end. A file already there, or one that
+// appears meanwhile, is left as it is. One that cannot be made is told
+// ("Error 75 - Path/File access error: " or "Error 61 - Disk full: " and the
+// path) and nothing of it stays; false then.
+bool Create_linked_document(const QString& path, const QString& line_end);
 // Runs the first line of the text: "DIAL=" dials, "LINK=" or a plain path
 // opens the file or folder (pictures in the image viewer, wave files played
 // in a loop), a web address opens in the browser. False when the text names

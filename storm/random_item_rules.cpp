@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "store/item_running.h"
 #include "store/map_names.h"
 #include "store/numbers.h"
 #include "store/session.h"
@@ -131,10 +132,8 @@ QString Shown_content(const QString& content) {
 }
 
 Link Link_of_content(const QString& content) {
-    const QString line = First_line(content);
-    if (!line.startsWith(QLatin1String("LINK="), Qt::CaseInsensitive)) return {};
-    const QString ext = line.right(4).toLower();
-    const QString path = line.mid(5);
+    const QString path = Link_path(content);
+    const QString ext = path.right(4).toLower();
     if (ext == QLatin1String(".jpg") || ext == QLatin1String(".gif") || ext == QLatin1String(".bmp"))
         return {LinkKind::Picture, path};
     if (ext == QLatin1String(".wav")) return {LinkKind::Sound, path};

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "store/item_running.h"
 #include "store/numbers.h"
 #include "store/whole_characters.h"
 
@@ -197,15 +198,9 @@ QString Tool_tip_of_content(const QString& content) {
 }
 
 QString Picture_link_of_content(const QString& content) {
-    int cut = content.indexOf(QLatin1Char('\r'));
-    const int lf = content.indexOf(QLatin1Char('\n'));
-    if (cut < 0 || (lf >= 0 && lf < cut)) cut = lf;
-    const QString line = cut < 0 ? content : content.left(cut);
-    if (!line.startsWith(QLatin1String("LINK="), Qt::CaseInsensitive)) return {};
-    if (!hasPictureExtension(line)) return {};
-    const QString path = line.mid(5);
-    if (path.trimmed().isEmpty() || !QFileInfo::exists(path.trimmed())) return {};
-    return path.trimmed();
+    const QString path = Link_path(content);
+    if (path.isEmpty() || !hasPictureExtension(path) || !QFileInfo::exists(path)) return {};
+    return path;
 }
 
 QString Content_caption(const QString& content) {

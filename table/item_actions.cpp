@@ -6,8 +6,6 @@
 #include <QApplication>
 #include <QDate>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -83,7 +81,7 @@ void f_gentabx::Table_open_or_run_item() {
     }
     if (c.startsWith(QLatin1String("LINK="), Qt::CaseInsensitive)) {
         grid->setFocus();
-        Run_item(c.mid(5).trimmed(), true);
+        Run_item(Link_path(c), true);
         return;
     }
     if (c.startsWith(QLatin1Char('/')) || c.startsWith(QLatin1String("~/")) ||
@@ -514,27 +512,14 @@ void f_gentabx::Close_lookup_list() {
 // ---- Links ------------------------------------------------------------------------------------
 
 void f_gentabx::Table_insert_file_link() {
-    QString path = platform::services().dialogs->openFile(QStringLiteral("Select a file"),
-                                                          Get_general_param(QStringLiteral("last_link_path")), {});
+    QString path = platform::services().dialogs->openOrNewFile(
+        QStringLiteral("Select a file"), Get_general_param(QStringLiteral("last_link_path")), {});
     if (path.isEmpty()) return;
     if (const QString lost = Undecodable_name_message(path, QStringLiteral("linked")); !lost.isEmpty()) {
         platform::msgBox(lost);
         return;
     }
-    if (!QFileInfo::exists(path)) {
-        // Only ever a new file: a file that appeared meanwhile is left as it is.
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Text)) {
-            if (!QFileInfo::exists(path)) {
-                platform::msgBox(QStringLiteral("The file ") + path + QStringLiteral(" cannot be created: ") +
-                                 file.errorString());
-                return;
-            }
-        } else {
-            file.write((QStringLiteral("Title of document ") + path + QLatin1Char('\n')).toUtf8());
-            file.close();
-        }
-    }
+    if (!Create_linked_document(path, QStringLiteral("\n"))) return;
     const QString program = platform::programFolder();
     if (QDir::cleanPath(program + QLatin1Char('/') + File_name_of_path(path)) == QDir::cleanPath(path))
         path = File_name_of_path(path);

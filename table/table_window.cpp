@@ -209,11 +209,16 @@ void f_gentabx::Build_controls() {
     lab_drag->setFrameShape(QFrame::Box);
     lab_drag->hide();
 
-    // Tab order of the design.
-    QWidget* order[] = {grid, t_collection, t_cat, t_mark, t_item_id, t_item_title, t_date_exp, t_date_rem,
-                        t_item_content, b_browse, t_filter_title, t_filter_content, t_filter_collection,
-                        t_filter_cat, t_filter_mark, t_filter_id, b_clear, o_or, o_and, b_save, b_find, b_add,
-                        b_edit, b_delete, b_storm, b_exit, b_zoom, b_browse_dir, t_date_ref, t_filter_date_ref};
+    // Tab goes as the controls stand on the screen (set_layout keeps every
+    // layout in this order): left to right along each row, the rows from the
+    // top down: the grid, the filter row, the record's rows, the buttons.
+    QWidget* order[] = {grid, t_filter_collection, t_filter_cat, t_filter_mark, t_filter_id, t_filter_date_ref,
+                        t_filter_title, t_filter_content, b_clear, o_or, o_and,
+                        t_collection, t_cat, t_mark, t_item_id, t_date_ref->checkBox(), t_date_ref->edit(),
+                        t_item_title, t_date_exp->checkBox(), t_date_exp->edit(), t_date_rem->checkBox(),
+                        t_date_rem->edit(),
+                        t_item_content, b_browse, b_browse_dir,
+                        b_add, b_edit, b_save, b_delete, b_zoom, b_find, b_storm, b_exit};
     for (size_t i = 1; i < std::size(order); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
 
     b_save->setEnabled(false);

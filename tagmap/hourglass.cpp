@@ -54,6 +54,9 @@ public:
     QString saveFile(const QString& title, const QString& startPath, const QString& filter) override {
         return shown([&] { return inner_->saveFile(title, startPath, filter); });
     }
+    QString openOrNewFile(const QString& title, const QString& startDir, const QString& filter) override {
+        return shown([&] { return inner_->openOrNewFile(title, startDir, filter); });
+    }
     QString chooseFolder(const QString& title, const QString& startDir) override {
         return shown([&] { return inner_->chooseFolder(title, startDir); });
     }

@@ -186,7 +186,7 @@ void f_tagmap::m_open_item_Click() {
 void f_tagmap::Run_link() {
     const int i = idx();
     if (i < 1 || i > VL_nr_items) return;
-    Run_item(tags_[i].content.mid(5).trimmed(), true);
+    Run_item(Link_path(tags_[i].content), true);
 }
 
 void f_tagmap::edit_content() {

@@ -3,7 +3,6 @@
 // command puts into the current item's content.
 #include <QAction>
 #include <QEvent>
-#include <QFile>
 #include <QFileInfo>
 #include <QFrame>
 #include <QKeyEvent>
@@ -19,6 +18,7 @@
 #include "store/folder_chooser.h"
 #include "store/hot_keys.h"
 #include "store/item_rows.h"
+#include "store/item_running.h"
 #include "store/session.h"
 #include "store/utilities.h"
 #include "tagmap/tagmap_window.h"
@@ -119,17 +119,14 @@ void f_tagmap::m_insert_link_to_a_file_Click() {
     const int i = idx();
     if (i < 1 || i > VL_nr_items) return;
     if (!May_link(i)) return;
-    const QString path = platform::services().dialogs->openFile(QStringLiteral("Select a file"),
-                                                                Get_general_param(QStringLiteral("last_link_path")), {});
+    const QString path = platform::services().dialogs->openOrNewFile(
+        QStringLiteral("Select a file"), Get_general_param(QStringLiteral("last_link_path")), {});
     if (path.isEmpty()) return;
-    if (!QFileInfo::exists(path)) {
-        // A new file only: one that appeared meanwhile is never truncated.
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Text)) {
-            file.write((QStringLiteral("Title of document ") + path + QLatin1Char('\n')).toUtf8());
-            file.close();
-        }
+    if (const QString lost = Undecodable_name_message(path, QStringLiteral("linked")); !lost.isEmpty()) {
+        platform::msgBox(lost);
+        return;
     }
+    if (!Create_linked_document(path, QStringLiteral("\n"))) return;
     Set_link(i, path);
     Set_general_param(QStringLiteral("last_link_path"), path);
 }

@@ -4,10 +4,12 @@
 #  1. "zedozada notes.zuk" in the database's folder opens that database;
 #  2. "zedozada missing.zuk" there says "File not found", then the file
 #     dialog asks for a database, as at a start without one;
-#  3. a picture named "a*b?[c].jpg", given relative to the folder, opens in
+#  3. "zedozada pipe.zuk", a named pipe, is never read: a message says it
+#     is no database, then the file dialog asks for one;
+#  4. a picture named "a*b?[c].jpg", given relative to the folder, opens in
 #     the image viewer (its name is no pattern: "ab1c.jpg" beside it is not
 #     shown, and no database is asked for); Escape ends the program with 0;
-#  4. a PNG opens in the image viewer as well.
+#  5. a PNG opens in the image viewer as well.
 # Arguments: program, helper.
 set -euo pipefail
 program="$1"
@@ -44,7 +46,22 @@ sleep 0.5
 sleep 1
 kill -TERM $pid; wait $pid || fail "the program did not end with 0"
 
-# 3. A picture whose name holds * ? [ ].
+# 3. A pipe, which is there but no file: it is never read (that would wait
+#    for a writer for ever), the message comes, then the file dialog.
+mkfifo "$data/pipe.zuk"
+"$program" pipe.zuk >> "$OUT" 2>&1 &
+pid=$!
+"$helper" wait-title "Veltrano Zedozada Information Manager" 30 || fail "no message for the pipe"
+sleep 0.5
+"$helper" keys "Veltrano Zedozada Information Manager" Return || fail "no keys"
+"$helper" wait-title "Select database file" 30 || fail "no file dialog after the message for the pipe"
+"$helper" type "Select database file" "$data/notes.zuk" || fail "could not type the path"
+"$helper" wait-title "Bruvo (notes) " 30 || fail "the chosen database did not open after the pipe"
+sleep 1
+kill -TERM $pid; wait $pid || fail "the program did not end with 0"
+rm -f "$data/pipe.zuk"
+
+# 4. A picture whose name holds * ? [ ].
 cd "$pics"
 "$program" 'a*b?[c].jpg' >> "$OUT" 2>&1 &
 pid=$!
@@ -55,7 +72,7 @@ sleep 1
 ended || fail "the program did not end with its picture window"
 wait $pid || fail "the program did not end with 0 after the picture"
 
-# 4. A PNG.
+# 5. A PNG.
 "$program" shot.png >> "$OUT" 2>&1 &
 pid=$!
 "$helper" wait-title "shot.png" 30 || fail "the PNG did not open in the viewer"

@@ -139,6 +139,8 @@ TEST_F(FileSearch, BrowseToANewFileCreatesItAndListsItAlone) {
     const QString fresh = top + QStringLiteral("/new.txt");
     world.dialogs->answerOpenFile(fresh);
     QTest::mouseClick(s->b_browse, Qt::LeftButton);
+    // The dialog takes a name that is not there yet.
+    EXPECT_EQ(world.dialogs->prompts.back().kind, QStringLiteral("open or new"));
     QFile f(fresh);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(f.readAll()), QStringLiteral("Title of document ") + fresh + QStringLiteral("\r\n"));

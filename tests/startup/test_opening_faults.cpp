@@ -25,10 +25,12 @@
 #include <sqlite3.h>
 #include <cstdlib>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/db.h"
 #include "startup/database_commands.h"
+#include "startup/head_start.h"
 #include "startup/hooks.h"
 #include "startup/opening.h"
 #include "startup/program_start.h"
@@ -180,6 +182,41 @@ TEST_F(OpeningFaults, AFileThatIsNoDatabaseOfOursIsRefusedAtOnceAndEveryBackupSt
         }
         for (const QString& f : namesIn(folder())) QFile::remove(at(f));
     }
+}
+
+// A name that is there but names no file to read: a pipe (which would wait
+// for a writer for ever), a device, a link in a loop, a folder. Each is no
+// database, said at once; nothing reads it, at the start nor at the opening.
+TEST_F(OpeningFaults, ANameThatIsNoFileToReadIsNoDatabaseAndIsNeverRead) {
+    const QString pipe = at(QStringLiteral("pipe.zuk"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString loop = at(QStringLiteral("loop.zuk"));
+    ASSERT_TRUE(QFile::link(at(QStringLiteral("round.zuk")), loop));
+    ASSERT_TRUE(QFile::link(loop, at(QStringLiteral("round.zuk"))));
+    const QString folder = at(QStringLiteral("folder.zuk"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    struct Case {
+        QString path, name_said;
+    };
+    for (const Case& c : {Case{pipe, "pipe.zuk"}, Case{loop, "loop.zuk"}, Case{"/dev/zero", "zero"},
+                          Case{folder, "folder.zuk"}}) {
+        SCOPED_TRACE(c.path.toStdString());
+        // The compaction begun with the program leaves it alone.
+        Begin_head_start(c.path, {}, false);
+        End_head_start();
+        for (const bool remembered : {false, true}) {
+            SCOPED_TRACE(remembered);
+            Scrivi_parametro_in_registro(QStringLiteral("last_db_file"), remembered ? c.path : QString());
+            world.dialogs->answerMessage(platform::Answer::Ok);
+            world.dialogs->answerOpenFile(QString());
+            EXPECT_EQ(open(remembered ? QString() : c.path), Opening_result::Program_ended);
+            EXPECT_EQ(messages(), QStringList{QStringLiteral("error 3343 - The file '") + c.name_said +
+                                              QStringLiteral("' is not a database of this program or is damaged.")});
+            EXPECT_EQ(world.dialogs->prompts.back().kind, QStringLiteral("open"));
+        }
+    }
+    EXPECT_TRUE(QFileInfo(pipe).exists());
+    EXPECT_EQ(namesIn(folder), QStringList());
 }
 
 TEST_F(OpeningFaults, AJournalLeftByACrashIsRolledBackWithoutAQuestion) {

@@ -67,6 +67,27 @@ protected:
     QString old_dir = QDir::currentPath();
 };
 
+// The path of a link: its first line without "LINK=" and without the blanks
+// around it, whatever follows on the next lines.
+TEST(LinkPath, IsTheFirstLineCutAtItsEndThenTrimmed) {
+    const struct {
+        const char* text;
+        const char* path;
+    } cases[] = {
+        {"LINK=/a b.txt", "/a b.txt"},
+        {"link=  /a b.txt  ", "/a b.txt"},
+        {"LINK=/a b.txt \r\nnotes", "/a b.txt"},
+        {"LINK= /a b.txt \nnotes", "/a b.txt"},
+        {"LINK=\r\n/a", ""},
+        {" LINK=/a", ""},                // a blank before LINK= makes it no link
+        {"notes\r\nLINK=/a", ""},        // only the first line counts
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Link_path(QString::fromUtf8(c.text)), QString::fromUtf8(c.path));
+    }
+}
+
 TEST_F(ItemRunning, LinksOpenFilesFoldersPicturesAndSounds) {
     // A picture with its extension in capitals goes to the image viewer, not the desktop.
     EXPECT_TRUE(Run_item(QStringLiteral("link=  ") + files + QStringLiteral("/PHOTO.JPG  "), true));

@@ -126,6 +126,8 @@ TEST(RandomItemRules, PictureSizeKeepsProportionsWithinTheLimit) {
 TEST(RandomItemRules, LinksAndPlacement) {
     EXPECT_EQ(Link_of_content(QStringLiteral("link=/p/a.JPG\nmore")).kind, LinkKind::Picture);
     EXPECT_EQ(Link_of_content(QStringLiteral("LINK=/p/a.jpg")).path, "/p/a.jpg");
+    EXPECT_EQ(Link_of_content(QStringLiteral("LINK= /p/a.jpg \r\nmore")).kind, LinkKind::Picture);
+    EXPECT_EQ(Link_of_content(QStringLiteral("LINK= /p/a.jpg \r\nmore")).path, "/p/a.jpg");
     EXPECT_EQ(Link_of_content(QStringLiteral("LINK=/s/a.wav")).kind, LinkKind::Sound);
     EXPECT_EQ(Link_of_content(QStringLiteral("see LINK=/p/a.jpg")).kind, LinkKind::None);
     EXPECT_EQ(Random_offset(-500, 0.9), 0);  // a window larger than the space stays at 0

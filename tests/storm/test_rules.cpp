@@ -152,6 +152,7 @@ TEST(StormRules, PictureLinksAndCandidates) {
     EXPECT_EQ(found, QStringList({folder + "/a.JPG", folder + "/b.gif", folder + "/c.bmp"}));
     EXPECT_TRUE(Picture_candidates(world.path("missing")).isEmpty());
     EXPECT_EQ(Picture_link_of_content("link=" + folder + "/a.JPG\r\nmore"), folder + "/a.JPG");
+    EXPECT_EQ(Picture_link_of_content("LINK= " + folder + "/a.JPG \r\nmore"), folder + "/a.JPG");
     EXPECT_EQ(Picture_link_of_content("LINK=" + folder + "/d.png"), "");
     EXPECT_EQ(Picture_link_of_content("LINK=" + folder + "/gone.jpg"), "");
     EXPECT_EQ(Picture_link_of_content("see " + folder + "/a.JPG"), "");

@@ -78,6 +78,13 @@ QString FakeDialogs::openFile(const QString& title, const QString& startDir, con
     return a ? a->value.toString() : QString();
 }
 
+QString FakeDialogs::openOrNewFile(const QString& title, const QString& startDir, const QString& filter) {
+    prompts.push_back(
+        {QStringLiteral("open or new"), title, filter, platform::Buttons::Ok, platform::Icon::None, startDir});
+    const auto a = take(QStringLiteral("open"));
+    return a ? a->value.toString() : QString();
+}
+
 QString FakeDialogs::saveFile(const QString& title, const QString& startPath, const QString& filter) {
     prompts.push_back({QStringLiteral("save"), title, filter, platform::Buttons::Ok, platform::Icon::None, startPath});
     const auto a = take(QStringLiteral("save"));

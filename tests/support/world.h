@@ -63,6 +63,8 @@ public:
     QString input(const QString& prompt, const QString& title, const QString& defaultValue) override;
     QString openFile(const QString& title, const QString& startDir, const QString& filter) override;
     QString saveFile(const QString& title, const QString& startPath, const QString& filter) override;
+    // Recorded as "open or new"; answered from answerOpenFile.
+    QString openOrNewFile(const QString& title, const QString& startDir, const QString& filter) override;
     QString chooseFolder(const QString& title, const QString& startDir) override;
     std::optional<QColor> chooseColor(const QColor& initial) override;
 

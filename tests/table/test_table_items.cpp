@@ -612,6 +612,29 @@ TEST_F(TableItems, ContactsContentWritesAMail) {
     EXPECT_TRUE(world.shell->calls[0].target.contains(QStringLiteral("anna")));
 }
 
+// A link's path ends with its line, and the blanks around it are no part of it.
+TEST_F(TableItems, ALinkOpensItsPathWithoutTheBlanksAroundIt) {
+    const QString file = world.path(QStringLiteral("report.txt"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    Open_store({{.collection = "Money", .cat = "x", .title = "1", .content = "LINK=" + file + " \r\nnotes", .seq = "001"},
+                {.collection = "Money", .cat = "x", .title = "2", .content = "link=  " + file + "  ", .seq = "002"}});
+    f_gentabx* w = Open(5);
+    ASSERT_NE(w, nullptr);
+    for (int row : {0, 1}) {
+        SCOPED_TRACE(row);
+        world.shell->calls.clear();
+        Click_row(w, row);
+        w->grid->setFocus();
+        QTest::keyClick(w->grid, Qt::Key_Return);
+        ASSERT_EQ(world.shell->calls.size(), 1u);
+        EXPECT_EQ(world.shell->calls[0].kind, QStringLiteral("path"));
+        EXPECT_EQ(world.shell->calls[0].target, file);
+    }
+    EXPECT_TRUE(world.dialogs->prompts.empty());
+}
+
 TEST_F(TableItems, SumOfBracketedNumbersOfTheFilteredRecords) {
     Open_store({{.collection = "Money", .cat = "x", .title = "Rent [450]"},
                 {.collection = "Money", .cat = "x", .title = "Food [120.5]", .content = "[30]"},
@@ -637,6 +660,8 @@ TEST_F(TableItems, FileLinkCreatesOnlyANewFile) {
     const QString fresh = world.path(QStringLiteral("fresh.txt"));
     world.dialogs->answerOpenFile(fresh);
     w->b_browse->click();
+    // The dialog takes a name that is not there yet.
+    EXPECT_EQ(world.dialogs->prompts.back().kind, QStringLiteral("open or new"));
     EXPECT_EQ(w->Content_text(), QStringLiteral("LINK=") + fresh);
     QFile f(fresh);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -654,6 +679,21 @@ TEST_F(TableItems, FileLinkCreatesOnlyANewFile) {
     world.dialogs->answerOpenFile(QString());
     w->b_browse->click();
     EXPECT_EQ(w->Content_text(), QStringLiteral("LINK=") + existing.fileName());
+}
+
+// A file that cannot be made is told, and the content keeps its text.
+TEST_F(TableItems, AFileLinkThatCannotBeMadeIsToldAndChangesNothing) {
+    Open_store({{.collection = "Money", .cat = "x", .title = "a", .content = "old text"}});
+    f_gentabx* w = Open(5);
+    ASSERT_NE(w, nullptr);
+    Click_row(w, 0);
+    w->b_edit->click();
+    const QString nowhere = world.path(QStringLiteral("no folder/new.txt"));
+    world.dialogs->answerOpenFile(nowhere);
+    world.dialogs->answerMessage(Answer::Ok);
+    w->b_browse->click();
+    EXPECT_EQ(world.dialogs->messages(), QStringList{QStringLiteral("Error 75 - Path/File access error: ") + nowhere});
+    EXPECT_EQ(w->Content_text(), QStringLiteral("old text"));
 }
 
 TEST_F(TableItems, AFileWhoseNameIsNoTextIsNotReplacedByANewOne) {

@@ -1,7 +1,9 @@
 // The table window: opening through the registry, captions and counts, the
 // scheduled-only mode, the first-activation search, header sorting, the
 // filter fields, the Journal conversion, the keys and closing.
+#include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QSet>
 
 #include "platform/clock.h"
@@ -309,6 +311,57 @@ TEST_F(TableWindow, TabMovesFromTheGridThroughTheFieldsAndButtons) {
                                                             w->b_find, w->b_add, w->b_exit})
         EXPECT_TRUE(reached.contains(control)) << control->objectName().toStdString();
     EXPECT_TRUE(world.dialogs->prompts.empty());
+}
+
+// Tab goes through the controls as they stand on the screen, left to right
+// along each row and the rows from the top down; Shift+Tab goes back the
+// same way. A control reads before another below it, or beside it further
+// right (the tall content box before the small buttons at its right).
+TEST_F(TableWindow, TabFollowsTheControlsAsTheyStandOnTheScreen) {
+    Open_store(agenda());
+    const auto place = [](f_gentabx* w, QWidget* c) { return QRect(c->mapTo(w, QPoint(0, 0)), c->size()); };
+    const auto readsBefore = [](const QRect& a, const QRect& b) {
+        const bool same_row = a.top() <= b.bottom() && b.top() <= a.bottom();
+        return same_row ? a.left() < b.left() || (a.left() == b.left() && a.top() < b.top()) : a.top() < b.top();
+    };
+    const auto name = [](QWidget* c) {
+        return (c->objectName().isEmpty() ? c->parentWidget()->objectName() : c->objectName()).toStdString();
+    };
+    for (const int slot : {1, kAllCollectionsSlot}) {
+        SCOPED_TRACE(slot);
+        f_gentabx* w = Open(slot);
+        ASSERT_NE(w, nullptr);
+        w->Frame()->activateWindow();
+        w->grid->setFocus();
+        ASSERT_TRUE(w->grid->hasFocus());
+        QList<QWidget*> forward{w->grid};
+        for (int i = 0; i < 100; ++i) {
+            Key(w, Qt::Key_Tab);
+            if (QApplication::focusWidget() == w->grid) break;
+            forward << QApplication::focusWidget();
+        }
+        ASSERT_EQ(QApplication::focusWidget(), w->grid);
+        QList<QWidget*> backward{w->grid};
+        for (int i = 0; i < 100; ++i) {
+            Key(w, Qt::Key_Backtab, Qt::ShiftModifier);
+            if (QApplication::focusWidget() == w->grid) break;
+            backward.insert(1, QApplication::focusWidget());
+        }
+        EXPECT_EQ(backward, forward);
+        for (qsizetype i = 1; i < forward.size(); ++i)
+            EXPECT_TRUE(readsBefore(place(w, forward[i - 1]), place(w, forward[i])))
+                << name(forward[i - 1]) << " before " << name(forward[i]);
+        // Every field and button shown and usable is reached.
+        for (QWidget* c : w->findChildren<QWidget*>()) {
+            if (!qobject_cast<QPushButton*>(c) && !qobject_cast<QLineEdit*>(c)) continue;
+            if (!c->isVisibleTo(w) || !c->isEnabled() || !(c->focusPolicy() & Qt::TabFocus)) continue;
+            if (c->parentWidget()->inherits("QAbstractSpinBox")) continue;  // a date field's own box
+            EXPECT_TRUE(forward.contains(c)) << name(c);
+        }
+        EXPECT_TRUE(forward.contains(w->t_item_title));
+        w->Frame()->close();
+        QTRY_VERIFY(!GLB_table_loaded[slot]);
+    }
 }
 
 TEST_F(TableWindow, ReopeningReplacesTheWindowOfTheSlot) {

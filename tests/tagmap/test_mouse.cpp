@@ -226,7 +226,8 @@ TEST_F(TagMapMouse, LinksAndWebAddressesRun) {
     Open_store({{.collection = "Agenda", .cat = "Work", .title = "report", .content = "LINK=  " + file + "  ", .seq = "001"},
                 {.collection = "Agenda", .cat = "Work", .title = "site", .content = "https://example.org/a\r\nnotes", .seq = "002"},
                 {.collection = "Agenda", .cat = "Work", .title = "www.example.com", .seq = "003"},
-                {.collection = "Agenda", .cat = "Work", .title = "lost", .content = "link=/no/such/file.txt", .seq = "004"}});
+                {.collection = "Agenda", .cat = "Work", .title = "lost", .content = "link=/no/such/file.txt", .seq = "004"},
+                {.collection = "Agenda", .cat = "Work", .title = "noted", .content = "LINK=" + file + " \r\nnotes", .seq = "005"}});
     f_tagmap* w = Open(QStringLiteral("Agenda: Work"));
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->pan[1]->text(), QStringLiteral("^report"));
@@ -245,6 +246,12 @@ TEST_F(TagMapMouse, LinksAndWebAddressesRun) {
     world.dialogs->answerMessage(platform::Answer::Ok);
     Presses(w, 4, 4, 50);
     EXPECT_EQ(world.dialogs->messages(), QStringList{QStringLiteral("Path not found: /no/such/file.txt")});
+
+    // The path ends with its line, and the blank before the line's end is no part of it.
+    Presses(w, 5, 5, 50);
+    ASSERT_EQ(world.shell->calls.size(), 4u);
+    EXPECT_EQ(world.shell->calls[3].target, file);
+    EXPECT_EQ(world.dialogs->messages().size(), 1);
 }
 
 TEST_F(TagMapMouse, RightPressShowsThePopUpWithTheOpenEntryByKind) {

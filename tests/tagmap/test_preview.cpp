@@ -2,11 +2,13 @@
 // the editor and sticky note of the current item, and the links to a file.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextDocument>
 #include <QTimer>
+#include <cstdio>
 
 #include "store/folder_chooser.h"
 
@@ -63,6 +65,8 @@ TEST_F(TagMapPreview, LinkToANewFileCreatesItAndStoresTheLink) {
     w->Select_tag(doc);
     world.dialogs->answerOpenFile(path);
     w->m_insert_link_to_a_file->trigger();  // content equal to the title: no question
+    // The dialog takes a name that is not there yet.
+    EXPECT_EQ(world.dialogs->prompts.back().kind, QStringLiteral("open or new"));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(file.readAll()).trimmed(), QStringLiteral("Title of document ") + path);
@@ -79,6 +83,45 @@ TEST_F(TagMapPreview, LinkToANewFileCreatesItAndStoresTheLink) {
               QStringLiteral("Do you want to replace the item's current content? (\"some long content here...\")"));
     EXPECT_EQ(Scalar(QStringLiteral("select item_content from repos where item_title='other'")).toString(),
               QStringLiteral("some long content here"));
+}
+
+// A file that cannot be made is told and the item keeps its content.
+TEST_F(TagMapPreview, AFileThatCannotBeMadeIsToldAndNotLinked) {
+    Open_store({{.collection = "Agenda", .cat = "Work", .title = "doc", .content = "doc"}});
+    f_tagmap* w = Open(QStringLiteral("Agenda: Work"));
+    ASSERT_NE(w, nullptr);
+    w->Select_tag(1);
+    const QString nowhere = QDir(world.root()).filePath(QStringLiteral("no folder/new.txt"));
+    world.dialogs->answerOpenFile(nowhere);
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    w->m_insert_link_to_a_file->trigger();
+    EXPECT_EQ(world.dialogs->messages(), QStringList{QStringLiteral("Error 75 - Path/File access error: ") + nowhere});
+    EXPECT_EQ(Scalar(QStringLiteral("select item_content from repos where item_title='doc'")).toString(),
+              QStringLiteral("doc"));
+}
+
+// A name that is not UTF-8 reaches the program with a replacement character:
+// making a file of that name would link a new empty file, not the one chosen.
+TEST_F(TagMapPreview, AFileWhoseNameIsNoTextIsNotLinked) {
+    Open_store({{.collection = "Agenda", .cat = "Work", .title = "doc", .content = "doc"}});
+    f_tagmap* w = Open(QStringLiteral("Agenda: Work"));
+    ASSERT_NE(w, nullptr);
+    w->Select_tag(1);
+    const QByteArray raw = QFile::encodeName(world.root()) + "/caf\xe9 menu.txt";
+    QFile chosen;
+    ASSERT_TRUE(chosen.open(std::fopen(raw.constData(), "w"), QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
+    chosen.close();
+    const QString seen = QFile::decodeName(raw);
+    ASSERT_FALSE(QFileInfo::exists(seen));
+    world.dialogs->answerOpenFile(seen);
+    world.dialogs->answerMessage(platform::Answer::Ok);
+    w->m_insert_link_to_a_file->trigger();
+    EXPECT_EQ(world.dialogs->messages(),
+              QStringList{QStringLiteral("The name of this file is not valid text (UTF-8), so it cannot be linked; "
+                                         "rename it first: ") + seen});
+    EXPECT_FALSE(QFileInfo::exists(seen)) << "no new file";
+    EXPECT_EQ(Scalar(QStringLiteral("select item_content from repos where item_title='doc'")).toString(),
+              QStringLiteral("doc"));
 }
 
 TEST_F(TagMapPreview, LinkToAFolderChosenInTheFolderChooser) {
