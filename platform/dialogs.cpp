@@ -199,12 +199,11 @@ QString QtDialogs::saveFile(const QString& title, const QString& startPath, cons
 
 QString QtDialogs::openOrNewFile(const QString& title, const QString& startDir, const QString& filter) {
     // Qt's own dialog: the desktop's Open dialogs take only files that exist.
-    QFileDialog dialog(parentWindow(), title, startDir, qtFileFilter(filter));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    if (dialog.exec() != QDialog::Accepted) return {};
-    return dialog.selectedFiles().value(0);
+    QFileDialog box(parentWindow(), title, startDir, qtFileFilter(filter));
+    box.setOption(QFileDialog::DontUseNativeDialog);
+    box.setAcceptMode(QFileDialog::AcceptOpen);
+    box.setFileMode(QFileDialog::AnyFile);
+    return askForPath(box, title);
 }
 
 QString QtDialogs::chooseFolder(const QString& title, const QString& startDir) {
