@@ -31,7 +31,7 @@
 #include "platform/error.h"
 #include "platform/guard.h"
 #include "platform/module_state.h"
-#include "startup/main_window.h"
+#include "store/main_window_face.h"
 #include "startup/preference_commands.h"
 #include "startup/preferences.h"
 #include "startup/program_texts.h"
@@ -483,10 +483,8 @@ void f_calendar::Load() {
 void f_calendar::Form_Load() {
     // The window's frame in the main window.
     if (!frame_) {
-        if (MDIForm1* main = Main_window()) {
-            frame_ = main->client->addSubWindow(this);
-            frame_->setAttribute(Qt::WA_DeleteOnClose);
-            platform::connectGuarded(main->client, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
+        if ((frame_ = Add_child_window(this))) {
+            On_child_window_activated(this, [this](QMdiSubWindow* w) {
                 if (w && w == frame_ && !VL_closing) Form_Activate();
             });
         }
@@ -501,8 +499,7 @@ void f_calendar::Form_Load() {
     // 4. Menus.
     m_random_item_of_expired_items->setVisible(GLB_mind_mgt);
     m_random_map_of_expired_items->setVisible(GLB_mind_mgt);
-    if (f_ghost* menu = Menu_form())
-        if (menu->m_tile) menu->m_tile->setEnabled(true);
+    Enable_tile_command(true);
     // 5. The hide-today option.
     const QString hide = Get_general_param(QStringLiteral("hide_expired_today"));
     m_hide_expired_today->setChecked(!hide.isEmpty() && hide.trimmed().toDouble() != 0);
@@ -673,7 +670,7 @@ bool f_calendar::Is_input_field_focused() const {
 
 void f_calendar::Restore_calendar_position() {
     double main_w = 12000, main_h = 9000;
-    if (MDIForm1* main = Main_window()) {
+    if (QWidget* main = Main_window_widget()) {
         const platform::TwipsRect r = platform::windowTwips(main);
         main_w = r.width;
         main_h = r.height;
@@ -1016,8 +1013,7 @@ bool f_calendar::Form_Unload(bool may_cancel) {
     Salva_posizione_non_tagmap_window();
     GLB_calendar_open = false;
     if (Count_open_tag_maps() == 0)
-        if (f_ghost* menu = Menu_form())
-            if (menu->m_tile) menu->m_tile->setEnabled(false);
+        Enable_tile_command(false);
     return true;
 }
 

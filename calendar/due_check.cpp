@@ -12,7 +12,7 @@
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "startup/hooks.h"
-#include "startup/main_window.h"
+#include "store/main_window_face.h"
 #include "store/calendar_rows.h"
 #include "store/calendar_writes.h"
 #include "store/collections.h"
@@ -33,7 +33,7 @@ void tellDue(const QString& notice, bool any_due, bool open_calendar) {
     bool shown = false;
     if (!notice.isEmpty()) {
         try {
-            if (MDIForm1* w = Main_window()) {
+            if (QWidget* w = Main_window_widget()) {
                 w->raise();
                 w->activateWindow();
             }

@@ -9,7 +9,7 @@
 #include "platform/clock.h"
 #include "platform/guard.h"
 #include "platform/twips.h"
-#include "startup/main_window.h"
+#include "store/main_window_face.h"
 #include "store/globals.h"
 #include "store/screen_geometry.h"
 #include "store/session.h"
@@ -55,12 +55,7 @@ QWidget* f_print_calendar::Frame() const {
 }
 
 void f_print_calendar::Load() {
-    if (!frame_) {
-        if (MDIForm1* main = Main_window()) {
-            frame_ = main->client->addSubWindow(this);
-            frame_->setAttribute(Qt::WA_DeleteOnClose);
-        }
-    }
+    if (!frame_) frame_ = Add_child_window(this);
     setWindowTitle(QStringLiteral("Print calendar"));
     if (const auto& pl = Main_window_placement(); pl.pic) setWindowIcon(pl.pic(64));
     const int w = 480 + 1815 + 540 + GLB_frame_extra_width;

@@ -18,7 +18,7 @@
 #include "platform/guard.h"
 #include "platform/jet_sql.h"
 #include "platform/services.h"
-#include "startup/main_window.h"
+#include "store/main_window_face.h"
 #include "startup/opening.h"
 #include "startup/preferences.h"
 #include "store/globals.h"
@@ -147,12 +147,10 @@ void f_sync::Load() { Form_Load(); }
 void f_sync::Form_Load() {
     loading_ = true;
     if (!frame_) {
-        if (MDIForm1* main = Main_window()) {
-            frame_ = main->client->addSubWindow(this, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-            frame_->setAttribute(Qt::WA_DeleteOnClose);
-            connect(main->client, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
-                if (w && w == frame_ && !unloaded_) platform::guarded([this] { Form_Activate(); });
+        if ((frame_ = Add_child_window(this, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint))) {
+            On_child_window_activated(this, [this](QMdiSubWindow* w) {
+                if (w && w == frame_ && !unloaded_) Form_Activate();
             });
         }
     }
@@ -190,7 +188,7 @@ void f_sync::Show() {
 }
 
 void f_sync::Restore_sync_position() {
-    QWidget* main = Main_window();
+    QWidget* main = Main_window_widget();
     const double main_height = main ? Form_height(main) : Usable_screen_height();
     const double main_width = main ? Form_width(main) : Usable_screen_width();
     auto read = [](const char* key, double if_empty) {

@@ -39,7 +39,7 @@
 #include "platform/module_state.h"
 #include "platform/services.h"
 #include "platform/twips.h"
-#include "startup/main_window.h"
+#include "store/main_window_face.h"
 #include "startup/opening.h"
 #include "startup/program_texts.h"
 #include "store/folder_chooser.h"
@@ -892,7 +892,7 @@ void f_start::m_associate_Click() {
 void f_start::m_exit_Click() {
     if (GLB_mdi_loaded) {
         platform::runLater([this] { Unload(); }, this);
-        Show_main_window();
+        Bring_up_main_window();
         return;
     }
     End_viewer();

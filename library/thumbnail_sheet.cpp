@@ -37,7 +37,7 @@
 #include "platform/pictures.h"
 #include "platform/services.h"
 #include "platform/twips.h"
-#include "startup/main_window.h"
+#include "store/main_window_face.h"
 #include "store/screen_geometry.h"
 #include "store/session.h"
 #include "store/utilities.h"

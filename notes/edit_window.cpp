@@ -25,7 +25,7 @@
 #include "platform/dialogs.h"
 #include "platform/forms.h"
 #include "platform/guard.h"
-#include "startup/main_window.h"
+#include "store/main_window_face.h"
 #include "startup/preferences.h"
 #include "startup/program_texts.h"
 #include "store/globals.h"
@@ -241,11 +241,9 @@ void f_edit::Form_Load() {
     t_title->setFont(f);
 
     if (!frame_) {
-        if (MDIForm1* main = Main_window()) {
-            frame_ = main->client->addSubWindow(this);
-            frame_->setAttribute(Qt::WA_DeleteOnClose);
+        if ((frame_ = Add_child_window(this))) {
             frame_->installEventFilter(this);
-            platform::connectGuarded(main->client, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
+            On_child_window_activated(this, [this](QMdiSubWindow* w) {
                 if (w && w == frame_ && !closed_) Activated();
             });
         }
@@ -628,7 +626,7 @@ void f_edit::Edit_restore_position() {
         t = Get_general_param(QStringLiteral("f_edit_top"));
         l = Get_general_param(QStringLiteral("f_edit_left"));
     }
-    QWidget* main = Main_window();
+    QWidget* main = Main_window_widget();
     const Twips_box r = Restore_edit_geometry(Edit_sticky, h.trimmed(), w.trimmed(), t.trimmed(), l.trimmed(),
                                               Usable_screen_width(), Usable_screen_height(),
                                               main ? Form_width(main) : Usable_screen_width());

@@ -17,7 +17,7 @@
 #include "platform/forms.h"
 #include "platform/guard.h"
 #include "platform/services.h"
-#include "startup/main_window.h"
+#include "store/main_window_face.h"
 #include "store/folder_chooser.h"
 #include "store/hot_keys.h"
 #include "store/item_running.h"
@@ -359,7 +359,7 @@ void f_file_search::Form_Unload() {
     GLB_file_search_open = false;
     Save_form_position();
     if (GLB_mdi_loaded) {
-        if (QWidget* main = Main_window()) main->setFocus(Qt::OtherFocusReason);
+        if (QWidget* main = Main_window_widget()) main->setFocus(Qt::OtherFocusReason);
         Autosize_main_window_if_enabled();
     }
 }

@@ -10,7 +10,7 @@
 
 #include "notes/note_rules.h"
 #include "platform/guard.h"
-#include "startup/main_window.h"
+#include "store/main_window_face.h"
 #include "store/hot_keys.h"
 #include "store/session.h"
 #include "store/view_placement.h"
@@ -26,11 +26,9 @@ QWidget* Nav_window::Frame() const {
 void Nav_window::Attach_to_main_window(const QString& caption, const QIcon& icon) {
     setWindowTitle(caption);
     if (!frame_) {
-        if (MDIForm1* main = Main_window()) {
-            frame_ = main->client->addSubWindow(this);
-            frame_->setAttribute(Qt::WA_DeleteOnClose);
+        if ((frame_ = Add_child_window(this))) {
             const ViewKind k = kind();
-            platform::connectGuarded(main->client, &QMdiArea::subWindowActivated, this, [this, k](QMdiSubWindow* w) {
+            On_child_window_activated(this, [this, k](QMdiSubWindow* w) {
                 if (w && w == frame_ && !unloaded_) GLB_active_form = Form_name(k);
             });
             // The frame shows the window's caption, also when it changes.
@@ -134,7 +132,7 @@ QIcon Menu_form_picture(int element) {
 }
 
 QIcon Main_window_icon() {
-    if (QWidget* main = Main_window()) return main->windowIcon();
+    if (QWidget* main = Main_window_widget()) return main->windowIcon();
     return {};
 }
 

@@ -17,7 +17,7 @@
 #include "platform/services.h"
 #include "platform/forms.h"
 #include "platform/guard.h"
-#include "startup/main_window.h"
+#include "store/main_window_face.h"
 #include "store/globals.h"
 #include "store/hot_keys.h"
 #include "store/item_running.h"
@@ -190,7 +190,7 @@ void f_pad::Form_KeyDown(int& KeyCode, int& Shift, QObject* from) {
 }
 
 void f_pad::Pad_restore_position() {
-    QWidget* main = Main_window();
+    QWidget* main = Main_window_widget();
     const platform::TwipsRect m = main ? platform::windowTwips(main) : platform::TwipsRect{0, 0, 12000, 9000};
     const double M = m.height, N = m.width;
     bool has = false;

@@ -21,7 +21,7 @@
 #include "platform/dialogs.h"
 #include "platform/forms.h"
 #include "platform/guard.h"
-#include "startup/main_window.h"
+#include "store/main_window_face.h"
 #include "startup/preferences.h"
 #include "store/collections.h"
 #include "store/globals.h"
@@ -148,10 +148,8 @@ void f_tree::Form_Load() {
     setWindowTitle(QStringLiteral("Tree view"));
     const QIcon icon = Main_window_placement().pic ? Main_window_placement().pic(kTreeIcon) : QIcon();
     if (!frame_) {
-        if (MDIForm1* main = Main_window()) {
-            frame_ = main->client->addSubWindow(this);
-            frame_->setAttribute(Qt::WA_DeleteOnClose);
-            platform::connectGuarded(main->client, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
+        if ((frame_ = Add_child_window(this))) {
+            On_child_window_activated(this, [this](QMdiSubWindow* w) {
                 if (w && w == frame_ && !unloaded_) GLB_active_form = Form_name(ViewKind::Tree);
             });
         }

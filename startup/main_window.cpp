@@ -555,6 +555,23 @@ void Install_main_window_services() {
     p.form_for_icon = [](int slot) { return Form_icon(slot); };
     Install_main_window_placement(std::move(p));
 
+    MainWindowFace face;
+    face.window = []() -> QWidget* { return Main_window(); };
+    face.client_area = []() -> QMdiArea* {
+        MDIForm1* w = Main_window();
+        return w ? w->client : nullptr;
+    };
+    face.toolbar = []() -> QWidget* {
+        MDIForm1* w = Main_window();
+        return w ? w->Toolbar1 : nullptr;
+    };
+    face.show = [] { Show_main_window(); };
+    face.enable_tile = [](bool on) {
+        if (f_ghost* menu = Menu_form())
+            if (menu->m_tile) menu->m_tile->setEnabled(on);
+    };
+    Install_main_window_face(std::move(face));
+
     Install_command(CommandId::SaveAndQuit, [] {
         Save_main_window_position();
         End_program();

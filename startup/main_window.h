@@ -21,12 +21,11 @@
 
 #include "platform/forms.h"
 #include "startup/main_menu.h"
+#include "store/main_window_face.h"
 
 class QMdiArea;
 class QToolBar;
 
-// The main window is loaded (set by its load, cleared by its unload).
-inline bool GLB_mdi_loaded = false;
 // Set by a caller that unloads the main window to show it again (rebuild,
 // database switch): the unload then clears it instead of ending the program.
 inline bool GLB_main_window_reload = false;
@@ -134,7 +133,7 @@ bool Rebuild_main_window();
 
 // Wires what the main window, its menus and its lock provide into the
 // program: the opening's hooks (one-second tick, start maps, sticky notes,
-// command-line topic, new map session), the registry's and the placement's
-// entry points, the CTRL+Q hot key and the activity watch that resets the
-// idle count on user input. Called once at program start (and by tests).
+// command-line topic, new map session), the registry's, the placement's and
+// the views' face's entry points, the CTRL+Q hot key and the activity watch
+// that resets the idle count on user input. Called once at program start (and by tests).
 void Install_main_window_services();

@@ -15,7 +15,7 @@
 #include "platform/guard.h"
 #include "platform/pictures.h"
 #include "platform/text_box.h"
-#include "startup/main_window.h"
+#include "store/main_window_face.h"
 #include "startup/preference_commands.h"
 #include "store/collections.h"
 #include "store/commands.h"

@@ -111,12 +111,12 @@ QWidget* f_random_item::Frame() const {
 }
 
 double f_random_item::Main_width() const {
-    if (MDIForm1* main = Main_window()) return tw(main->client->viewport()->width());
+    if (Main_window_widget()) return tw(Client_area_rect().width());
     return tw(800);
 }
 
 double f_random_item::Main_height() const {
-    if (MDIForm1* main = Main_window()) return tw(main->client->viewport()->height());
+    if (Main_window_widget()) return tw(Client_area_rect().height());
     return tw(600);
 }
 
@@ -144,13 +144,11 @@ void f_random_item::Form_Load() {
         return;
     }
     if (!frame_) {
-        if (MDIForm1* main = Main_window()) {
-            frame_ = main->client->addSubWindow(this, Qt::FramelessWindowHint);
-            frame_->setAttribute(Qt::WA_DeleteOnClose);
+        if ((frame_ = Add_child_window(this, Qt::FramelessWindowHint))) {
             frame_->setAttribute(Qt::WA_ShowWithoutActivating);
             frame_object_ = frame_.data();
             frame_->installEventFilter(this);  // its sizes (random_mouse.cpp)
-            platform::connectGuarded(main->client, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
+            On_child_window_activated(this, [this](QMdiSubWindow* w) {
                 if (w && w == frame_object_ && !unloaded_) Form_Activate();
             });
         }

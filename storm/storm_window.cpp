@@ -14,7 +14,7 @@
 #include "platform/forms.h"
 #include "platform/guard.h"
 #include "platform/module_state.h"
-#include "startup/main_window.h"
+#include "store/main_window_face.h"
 #include "storm/window_support.h"
 #include "store/collections.h"
 #include "store/item_running.h"
@@ -184,10 +184,8 @@ void f_storm::Form_Load() {
     GLB_random_map_in_use[Storm_slot] = true;
 
     if (!frame_) {
-        if (MDIForm1* main = Main_window()) {
-            frame_ = main->client->addSubWindow(this);
-            frame_->setAttribute(Qt::WA_DeleteOnClose);
-            platform::connectGuarded(main->client, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
+        if ((frame_ = Add_child_window(this))) {
+            On_child_window_activated(this, [this](QMdiSubWindow* w) {
                 if (w && w == frame_ && !unloaded_) Form_Activate();
             });
         }
@@ -306,7 +304,7 @@ void f_storm::Form_Unload() {
     if (Storm_slot >= 1 && Storm_slot <= kMaxRandomMaps && GLB_random_map_forms[Storm_slot] == this)
         GLB_random_map_in_use[Storm_slot] = false;
     if (GLB_mdi_loaded) {
-        if (MDIForm1* main = Main_window()) main->update();
+        if (QWidget* main = Main_window_widget()) main->update();
         Autosize_main_window_if_enabled();
     }
 }

@@ -19,7 +19,7 @@
 #include "platform/date_time_field.h"
 #include "platform/forms.h"
 #include "platform/twips.h"
-#include "startup/main_window.h"
+#include "store/main_window_face.h"
 #include "store/collections.h"
 #include "store/screen_geometry.h"
 #include "store/session.h"
@@ -163,7 +163,7 @@ void f_gentabx::Save_form_position() {
 
 void f_gentabx::check_form_size_limits() {
     QWidget* f = Frame();
-    MDIForm1* main = Main_window();
+    QWidget* main = Main_window_widget();
     if (!main || !frame_) return;
     if (platform::windowState(f) != platform::WindowState::Normal ||
         platform::windowState(main) != platform::WindowState::Normal)
@@ -246,7 +246,7 @@ bool f_gentabx::Widen_for_title(const TableLayoutInput& in, const TableLayout& L
     QMdiArea* area = frame_->mdiArea();
     if (!area) return false;
     double room = platform::pixelsToTwips(area->viewport()->width());
-    if (MDIForm1* main = Main_window(); main && platform::windowState(main) == platform::WindowState::Normal)
+    if (QWidget* main = Main_window_widget(); main && platform::windowState(main) == platform::WindowState::Normal)
         room = std::min(room, platform::windowTwips(main).width - 170);
     platform::TwipsRect r = platform::windowTwips(frame_);
     const double wider = std::min(room, r.width + least_title - L.t_item_title.width);

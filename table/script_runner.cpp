@@ -20,7 +20,7 @@
 #include "platform/services.h"
 #include "platform/shell.h"
 #include "platform/twips.h"
-#include "startup/main_window.h"
+#include "store/main_window_face.h"
 #include "store/item_running.h"
 #include "store/utilities.h"
 
@@ -377,7 +377,7 @@ void runScriptFrom(const std::shared_ptr<ScriptRun>& run, int at) {
 
 void Run_item_script(const QString& content) {
     auto run = std::make_shared<ScriptRun>();
-    run->main = Main_window();
+    run->main = Main_window_widget();
     run->was_visible = run->main && run->main->isVisible();
     if (run->main) run->main->hide();
     Set_hourglass(true);

@@ -36,7 +36,7 @@
 #include "platform/forms.h"
 #include "platform/guard.h"
 #include "startup/hooks.h"
-#include "startup/main_window.h"
+#include "store/main_window_face.h"
 #include "startup/preferences.h"
 #include "store/preference_values.h"
 #include "store/collections.h"
@@ -447,10 +447,8 @@ void f_gentabx::Form_Load() {
     }
 
     if (!frame_) {
-        if (MDIForm1* main = Main_window()) {
-            frame_ = main->client->addSubWindow(this);
-            frame_->setAttribute(Qt::WA_DeleteOnClose);
-            platform::connectGuarded(main->client, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
+        if ((frame_ = Add_child_window(this))) {
+            On_child_window_activated(this, [this](QMdiSubWindow* w) {
                 if (w && w == frame_ && !VL_closing && !VL_loading) Form_Activate();
             });
         }

@@ -11,7 +11,7 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/forms.h"
-#include "startup/main_window.h"
+#include "store/main_window_face.h"
 #include "store/globals.h"
 #include "store/session.h"
 #include "store/view_protocol.h"
@@ -28,9 +28,8 @@ QString flagText(int flag) {
 
 // A tag map is the active window of the main window, or no window is active.
 bool mapIsActive() {
-    MDIForm1* main = Main_window();
-    if (!main) return true;
-    QMdiSubWindow* active = main->client->activeSubWindow();
+    if (!Main_window_widget()) return true;
+    QMdiSubWindow* active = Active_child_window();
     if (!active) return true;
     auto* map = qobject_cast<f_tagmap*>(active->widget());
     return map && map->Tag.startsWith(QLatin1String("Zedozada"), Qt::CaseInsensitive);

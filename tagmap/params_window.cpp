@@ -12,7 +12,7 @@
 #include "platform/db.h"
 #include "platform/guard.h"
 #include "platform/jet_sql.h"
-#include "startup/main_window.h"
+#include "store/main_window_face.h"
 #include "store/screen_geometry.h"
 #include "store/session.h"
 #include "store/tagmap_rows.h"
@@ -68,7 +68,7 @@ void f_tagmap::Load_parameters(const QString& name) {
     m_auto_size->setChecked(VL_auto_size);
 
     step([&] {
-        QWidget* main = Main_window();
+        QWidget* main = Main_window_widget();
         platform::TwipsRect r = platform::windowTwips(Frame());
         r.height = has(kHeight) ? Numeric_value(value(kHeight)) : kDefaultHeight;
         double main_height = 0, main_width = 0;

@@ -15,7 +15,7 @@
 #include "platform/db.h"
 #include "platform/forms.h"
 #include "platform/text_box.h"
-#include "startup/main_window.h"
+#include "store/main_window_face.h"
 #include "startup/preferences.h"
 #include "store/globals.h"
 #include "store/hot_keys.h"
@@ -166,7 +166,7 @@ void f_tagmap::Build_panels(bool& force) {
         in.preview_visible = fra_edit->isVisibleTo(this);
         in.preview_on = VL_preview_on;
         in.tag_area = twipsOf(pan_pan->geometry());
-        MDIForm1* main = Main_window();
+        QWidget* main = Main_window_widget();
         if (main) {
             const platform::TwipsRect m = platform::windowTwips(main);
             in.main_width = m.width;

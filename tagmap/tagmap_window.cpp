@@ -23,7 +23,7 @@
 #include "platform/forms.h"
 #include "platform/guard.h"
 #include "startup/hooks.h"
-#include "startup/main_window.h"
+#include "store/main_window_face.h"
 #include "startup/preferences.h"
 #include "store/hot_keys.h"
 #include "store/item_rows.h"
@@ -422,10 +422,8 @@ void f_tagmap::Form_Load() {
 
     // The window's frame in the main window.
     if (!frame_) {
-        if (MDIForm1* main = Main_window()) {
-            frame_ = main->client->addSubWindow(this);
-            frame_->setAttribute(Qt::WA_DeleteOnClose);
-            platform::connectGuarded(main->client, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
+        if ((frame_ = Add_child_window(this))) {
+            On_child_window_activated(this, [this](QMdiSubWindow* w) {
                 if (w && w == frame_ && !VL_closing) Form_Activate();
             });
         }
@@ -500,8 +498,7 @@ void f_tagmap::Form_Load() {
 
     Rinfresca();
     if (VL_closing) return;
-    if (f_ghost* menu = Menu_form())
-        if (menu->m_tile) menu->m_tile->setEnabled(true);
+    Enable_tile_command(true);
 
     if (VL_nr_items < 0) {
         Unload();
@@ -583,8 +580,7 @@ void f_tagmap::Form_Unload() {
     VL_slot = 0;
     Autosize_main_window_if_enabled();
     if (Count_open_tag_maps() == 0 && !GLB_calendar_open)
-        if (f_ghost* menu = Menu_form())
-            if (menu->m_tile) menu->m_tile->setEnabled(false);
+        Enable_tile_command(false);
 }
 
 void f_tagmap::closeEvent(QCloseEvent* event) {
@@ -822,6 +818,6 @@ f_tagmap* Tag_map_in_slot(int slot) {
 }
 
 double Main_toolbar_height() {
-    MDIForm1* main = Main_window();
-    return main && main->Toolbar1 ? platform::pixelsToTwips(main->Toolbar1->height()) : 0;
+    QWidget* toolbar = Main_window_toolbar();
+    return toolbar ? platform::pixelsToTwips(toolbar->height()) : 0;
 }

@@ -12,7 +12,7 @@
 #include "platform/dialogs.h"
 #include "platform/guard.h"
 #include "startup/hooks.h"
-#include "startup/main_window.h"
+#include "store/main_window_face.h"
 #include "store/hot_keys.h"
 #include "store/screen_geometry.h"
 #include "store/view_registry.h"

@@ -14,7 +14,7 @@
 #include "platform/error.h"
 #include "platform/guard.h"
 #include "platform/services.h"
-#include "startup/main_window.h"
+#include "store/main_window_face.h"
 #include "startup/opening.h"
 #include "store/globals.h"
 #include "store/item_running.h"
@@ -339,9 +339,9 @@ void form_nf::Exit_window() {
 }
 
 void form_nf::Open_main_window() {
-    if (GLB_mdi_loaded && Main_window()) {
-        Main_window()->show();
-        Main_window()->activateWindow();
+    if (GLB_mdi_loaded && Main_window_widget()) {
+        Main_window_widget()->show();
+        Main_window_widget()->activateWindow();
         return;
     }
     Glb_comando.clear();

@@ -4,7 +4,7 @@
 #include <QFileInfo>
 
 #include "platform/dialogs.h"
-#include "startup/main_window.h"
+#include "store/main_window_face.h"
 #include "store/globals.h"
 #include "store/utilities.h"
 #include "store/viewer_services.h"

@@ -18,7 +18,7 @@
 #include "platform/guard.h"
 #include "platform/jet_sql.h"
 #include "startup/hooks.h"
-#include "startup/main_window.h"
+#include "store/main_window_face.h"
 #include "store/globals.h"
 #include "store/hot_keys.h"
 #include "store/screen_geometry.h"
@@ -46,24 +46,24 @@ double frameExtraH() { return GLB_frame_extra_height; }
 
 // The height left to a window under the main window's toolbar.
 double usableViewHeight() {
-    MDIForm1* main = Main_window();
+    QWidget* main = Main_window_widget();
     if (!main) return Usable_screen_height() - frameExtraH();
-    const double toolbar = main->Toolbar1 && main->Toolbar1->isVisible()
-                               ? platform::pixelsToTwips(main->Toolbar1->height())
-                               : 0;
+    QWidget* bar = Main_window_toolbar();
+    const double toolbar = bar && bar->isVisible() ? platform::pixelsToTwips(bar->height()) : 0;
     return Form_height(main) - frameExtraH() - toolbar - 480;
 }
 
 // Where a picture window goes when the main window is loaded: under its
 // toolbar.
 double topUnderToolbar() {
-    MDIForm1* main = Main_window();
-    const double toolbar = main->Toolbar1 ? platform::pixelsToTwips(main->Toolbar1->height()) : 0;
+    QWidget* main = Main_window_widget();
+    QWidget* bar = Main_window_toolbar();
+    const double toolbar = bar ? platform::pixelsToTwips(bar->height()) : 0;
     return Form_top(main) + toolbar + 380;
 }
 
 bool mainWindowShown() {
-    MDIForm1* main = Main_window();
+    QWidget* main = Main_window_widget();
     return GLB_mdi_loaded && main && platform::windowState(main) != platform::WindowState::Minimized;
 }
 
@@ -232,7 +232,7 @@ void form_nf::Form_Load() {
         move(px(left), px((Usable_screen_height() - win_h) / 2));
     }
     nf_keep_position = false;
-    if (GLB_mdi_loaded && Main_window()) setTop(topUnderToolbar());
+    if (GLB_mdi_loaded && Main_window_widget()) setTop(topUnderToolbar());
     GLB_viewer_flag_a = false;
     if (nf_drag_mode) {
         nf_drag_mode = false;

@@ -12,7 +12,7 @@
 #include "platform/dialogs.h"
 #include "platform/error.h"
 #include "platform/services.h"
-#include "startup/main_window.h"
+#include "store/main_window_face.h"
 #include "store/globals.h"
 #include "store/session.h"
 #include "store/utilities.h"
@@ -31,7 +31,7 @@ QWidget* mainPanel() {
 }  // namespace
 
 void form_fs::Delete_picture() {
-    MDIForm1* main = GLB_mdi_loaded ? Main_window() : nullptr;
+    QWidget* main = GLB_mdi_loaded ? Main_window_widget() : nullptr;
     try {
         if (main) main->hide();
         if (QWidget* panel = mainPanel()) panel->hide();

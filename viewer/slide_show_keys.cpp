@@ -9,7 +9,7 @@
 #include "platform/guard.h"
 #include "platform/text_box.h"
 #include "startup/hooks.h"
-#include "startup/main_window.h"
+#include "store/main_window_face.h"
 #include "store/hot_keys.h"
 #include "store/item_running.h"
 #include "store/session.h"

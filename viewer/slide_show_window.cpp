@@ -20,7 +20,7 @@
 #include "platform/module_state.h"
 #include "platform/services.h"
 #include "startup/hooks.h"
-#include "startup/main_window.h"
+#include "store/main_window_face.h"
 #include "store/hot_keys.h"
 #include "store/globals.h"
 #include "store/session.h"
