@@ -343,6 +343,21 @@ bool Database::hasPassword() const { return d->conn && d->conn->hasKey; }
 bool Database::isExclusive() const { return d->conn && d->mode.exclusive; }
 sqlite3* Database::handle() const { return d->conn ? d->conn->db : nullptr; }
 
+qint64 Database::totalChanges() const { return d->conn ? sqlite3_total_changes(d->conn->db) : 0; }
+
+bool Database::engineInTransaction() const { return d->conn && sqlite3_get_autocommit(d->conn->db) == 0; }
+
+QStringList Database::columnNames(const QString& sql) const {
+    QStringList names;
+    if (!d->conn) return names;
+    const QByteArray text = adaptJetSql(sql).toUtf8();
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(d->conn->db, text.constData(), static_cast<int>(text.size()), &s, nullptr) == SQLITE_OK && s)
+        for (int i = 0; i < sqlite3_column_count(s); ++i) names << QString::fromUtf8(sqlite3_column_name(s, i));
+    sqlite3_finalize(s);
+    return names;
+}
+
 qint64 Database::execute(const QString& sql, const QVariantList& params) {
     const Conn& c = d->c();
     Stmt s(c, sql);

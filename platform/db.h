@@ -187,6 +187,16 @@ public:
     // First column of the first row; a null QVariant when there is no row.
     QVariant scalar(const QString& sql, const QVariantList& params = {});
     qint64 lastInsertId() const;
+    // Rows inserted, changed or deleted through this connection since it
+    // opened (0 when closed): a reader that kept rows tells by it that this
+    // connection wrote meanwhile.
+    qint64 totalChanges() const;
+    // The engine has a transaction open on this connection, however it was
+    // begun (false when closed).
+    bool engineInTransaction() const;
+    // The names of the columns the query returns, found by preparing it, not
+    // running it; empty when it does not prepare.
+    QStringList columnNames(const QString& sql) const;
 
     // Transactions nest: only the outermost commits or rolls back.
     void beginTrans();

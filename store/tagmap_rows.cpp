@@ -1,7 +1,5 @@
 #include "store/tagmap_rows.h"
 
-#include <sqlite3.h>
-
 #include "platform/db.h"
 #include "platform/module_state.h"
 #include "store/item_rows.h"
@@ -116,10 +114,10 @@ void Write_map_params(const QString& colcat, const QList<QPair<QString, QString>
     if (changed.isEmpty()) return;
     // The maps' parameters change no category.
     struct NotCounted {
-        sqlite3* h;
+        platform::Database& db;
         qint64 before;
-        ~NotCounted() { categoryValues().other_changes += sqlite3_total_changes(h) - before; }
-    } not_counted{db.handle(), sqlite3_total_changes(db.handle())};
+        ~NotCounted() { categoryValues().other_changes += db.totalChanges() - before; }
+    } not_counted{db, db.totalChanges()};
     platform::Transaction transaction(db);
     for (const auto& kv : changed) {
         const qint64 n = db.execute(
@@ -258,7 +256,7 @@ QString heldOrStoredContent(qint64 item_nr, const QString& held) {
 const QStringList& collectionCategoryValues(const QString& collection) {
     auto& db = Session_db();
     CategoryValues& cache = categoryValues();
-    const qint64 changes = sqlite3_total_changes(db.handle()) - cache.other_changes;
+    const qint64 changes = db.totalChanges() - cache.other_changes;
     const qint64 version = db.scalar(QStringLiteral("PRAGMA data_version")).toLongLong();
     if (cache.changes == changes && cache.version == version && cache.collection == collection) return cache.values;
     // Kept only once read whole: a failed read is not taken for an empty list.

@@ -116,6 +116,28 @@ TEST_F(DbTest, CreatesTheItemStoreAndOpensAndCloses) {
     EXPECT_EQ(readAll(p), before);
 }
 
+// What a reader that keeps rows asks of the connection: whether it wrote or
+// holds a transaction meanwhile, and which columns a query returns.
+TEST_F(DbTest, ChangesTransactionsAndColumnsAsTheConnectionTellsThem) {
+    auto db = Database::open(makeStore("store.db", {}, {"alpha"}));
+    const qint64 before = db->totalChanges();
+    EXPECT_FALSE(db->engineInTransaction());
+    db->beginTrans();
+    EXPECT_TRUE(db->engineInTransaction());
+    db->execute("update repos set cat = 'x'");
+    db->execute("update repos set cat = 'x' where 1 = 0");
+    db->commitTrans();
+    EXPECT_EQ(db->totalChanges(), before + 1);
+    EXPECT_FALSE(db->engineInTransaction());
+    EXPECT_EQ(db->columnNames("select item_title, cat as Category from repos where item_title like 'a*'"),
+              QStringList({"item_title", "Category"}));
+    EXPECT_TRUE(db->columnNames("select nothing from nowhere").isEmpty());
+    db->close();
+    EXPECT_EQ(db->totalChanges(), 0);
+    EXPECT_FALSE(db->engineInTransaction());
+    EXPECT_TRUE(db->columnNames("select 1").isEmpty());
+}
+
 TEST_F(DbTest, MissingFileIsNotCreated) {
     const QString p = path("missing.db");
     EXPECT_EQ(errorOf([&] { Database::open(p); }), platform::kErrFileNotFound);
