@@ -138,6 +138,39 @@ TEST_F(DbTest, ChangesTransactionsAndColumnsAsTheConnectionTellsThem) {
     EXPECT_TRUE(db->columnNames("select 1").isEmpty());
 }
 
+// A statement prepared once: rows written one after another with values
+// bound as they stand (a row that is ignored changes nothing), then walked
+// back as stored text.
+TEST_F(DbTest, APreparedStatementWritesAndWalksRows) {
+    auto db = Database::open(makeStore("store.db", {}, {}));
+    EXPECT_EQ(errorOf([&] { platform::Statement(*db, "select nothing from nowhere"); }), platform::kErrSql);
+    {
+        platform::Statement insert(*db, "insert or ignore into repos (item_nr, item_title, cat) values (?, ?, ?)");
+        const QByteArray title = QString("Délta 'x'").toUtf8();
+        insert.bindInt64(1, 7);
+        insert.bindText(2, title);
+        insert.bindNull(3);
+        EXPECT_TRUE(insert.run());
+        insert.bindInt64(1, 7);  // the same key: ignored
+        insert.bindText(2, QByteArrayView("other"));
+        EXPECT_FALSE(insert.run());
+        insert.bindInt64(1, 8);  // the bindings of the last row are gone
+        EXPECT_TRUE(insert.run());
+    }
+    platform::Statement walk(*db, "select item_nr, item_title, cat from repos order by item_nr");
+    EXPECT_EQ(walk.columnCount(), 3);
+    EXPECT_EQ(walk.columnName(1), QByteArray("item_title"));
+    ASSERT_TRUE(walk.next());
+    EXPECT_EQ(walk.int64(0), 7);
+    EXPECT_EQ(QString::fromUtf8(walk.text(1)), "Délta 'x'");
+    EXPECT_TRUE(walk.isNull(2));
+    EXPECT_TRUE(walk.text(2).isNull());
+    ASSERT_TRUE(walk.next());
+    EXPECT_EQ(walk.text(0), QByteArrayView("8"));
+    EXPECT_TRUE(walk.isNull(1));
+    EXPECT_FALSE(walk.next());
+}
+
 TEST_F(DbTest, MissingFileIsNotCreated) {
     const QString p = path("missing.db");
     EXPECT_EQ(errorOf([&] { Database::open(p); }), platform::kErrFileNotFound);
