@@ -78,6 +78,9 @@ QString Map_item_order_clause(MapItemOrder order);
 // category, by category first), in the order (" order by ..."). where holds
 // the condition and order with a "?" for each of params; Text() embeds the
 // values as SQL literals, for the views the map hands its query to.
+// narrowed_to, when given, adds a first test that the category is one of
+// these (the map's reading in a refresh of every view); the like-test still
+// decides.
 struct CategoryMapQuery {
     QString where;
     QVariantList params;
