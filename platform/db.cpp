@@ -343,6 +343,76 @@ bool Database::hasPassword() const { return d->conn && d->conn->hasKey; }
 bool Database::isExclusive() const { return d->conn && d->mode.exclusive; }
 sqlite3* Database::handle() const { return d->conn ? d->conn->db : nullptr; }
 
+Statement::Statement(Database& db, const char* sql) : db_(db) {
+    sqlite3* h = db.handle();
+    if (!h) throw Error(kErrGeneral, QStringLiteral("Object invalid or no longer set."));
+    if (sqlite3_prepare_v2(h, sql, -1, &stmt_, nullptr) != SQLITE_OK) {
+        const QString message = QString::fromUtf8(sqlite3_errmsg(h));
+        sqlite3_finalize(stmt_);
+        stmt_ = nullptr;
+        throw Error(kErrSql, message);
+    }
+}
+
+Statement::~Statement() { sqlite3_finalize(stmt_); }
+
+int Statement::columnCount() const { return sqlite3_column_count(stmt_); }
+
+QByteArray Statement::columnName(int index) const { return QByteArray(sqlite3_column_name(stmt_, index)); }
+
+bool Statement::next() {
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    throw Error(kErrGeneral, QString::fromUtf8(sqlite3_errmsg(db_.handle())));
+}
+
+bool Statement::isNull(int index) const { return sqlite3_column_type(stmt_, index) == SQLITE_NULL; }
+
+QByteArrayView Statement::text(int index) const {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
+    return p ? QByteArrayView(p, sqlite3_column_bytes(stmt_, index)) : QByteArrayView();
+}
+
+qint64 Statement::int64(int index) const { return sqlite3_column_int64(stmt_, index); }
+
+void Statement::bindNull(int index) { sqlite3_bind_null(stmt_, index); }
+
+void Statement::bindInt64(int index, qint64 value) { sqlite3_bind_int64(stmt_, index, value); }
+
+void Statement::bindText(int index, QByteArrayView utf8) {
+    sqlite3_bind_text(stmt_, index, utf8.data(), static_cast<int>(utf8.size()), SQLITE_STATIC);
+}
+
+bool Statement::run() {
+    const int rc = sqlite3_step(stmt_);
+    if (rc != SQLITE_DONE) {
+        const QString message = QString::fromUtf8(sqlite3_errmsg(db_.handle()));
+        sqlite3_reset(stmt_);
+        const int primary = rc & 0xFF;
+        throw Error(primary == SQLITE_FULL || primary == SQLITE_IOERR ? kErrDiskFull : kErrGeneral, message);
+    }
+    const bool changed = sqlite3_changes(db_.handle()) > 0;
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+    return changed;
+}
+
+qint64 Database::totalChanges() const { return d->conn ? sqlite3_total_changes(d->conn->db) : 0; }
+
+bool Database::engineInTransaction() const { return d->conn && sqlite3_get_autocommit(d->conn->db) == 0; }
+
+QStringList Database::columnNames(const QString& sql) const {
+    QStringList names;
+    if (!d->conn) return names;
+    const QByteArray text = adaptJetSql(sql).toUtf8();
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(d->conn->db, text.constData(), static_cast<int>(text.size()), &s, nullptr) == SQLITE_OK && s)
+        for (int i = 0; i < sqlite3_column_count(s); ++i) names << QString::fromUtf8(sqlite3_column_name(s, i));
+    sqlite3_finalize(s);
+    return names;
+}
+
 qint64 Database::execute(const QString& sql, const QVariantList& params) {
     const Conn& c = d->c();
     Stmt s(c, sql);

@@ -22,6 +22,7 @@
 #include "platform/error.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace platform {
 
@@ -187,6 +188,16 @@ public:
     // First column of the first row; a null QVariant when there is no row.
     QVariant scalar(const QString& sql, const QVariantList& params = {});
     qint64 lastInsertId() const;
+    // Rows inserted, changed or deleted through this connection since it
+    // opened (0 when closed): a reader that kept rows tells by it that this
+    // connection wrote meanwhile.
+    qint64 totalChanges() const;
+    // The engine has a transaction open on this connection, however it was
+    // begun (false when closed).
+    bool engineInTransaction() const;
+    // The names of the columns the query returns, found by preparing it, not
+    // running it; empty when it does not prepare.
+    QStringList columnNames(const QString& sql) const;
 
     // Transactions nest: only the outermost commits or rolls back.
     void beginTrans();
@@ -217,6 +228,44 @@ private:
     Database();
     struct Impl;
     std::unique_ptr<Impl> d;
+};
+
+// A statement prepared once and stepped many times, for the loops where
+// preparing it again or copying every value would cost: a walk through every
+// row of a large table, or one row written after another. The SQL is the
+// engine's own (no Jet forms). Lives no longer than its connection.
+class Statement {
+public:
+    // Raises kErrSql when the statement does not prepare.
+    Statement(Database& db, const char* sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    int columnCount() const;
+    QByteArray columnName(int index) const;
+    // Steps to the next row: false past the last; raises 3000 when the
+    // engine fails.
+    bool next();
+    // The current row's values: the stored text as UTF-8 (a number as its
+    // digits), valid until the next step; Null reads as a null view.
+    bool isNull(int index) const;
+    QByteArrayView text(int index) const;
+    qint64 int64(int index) const;
+
+    // Values bound to the "?" (1-based), read by run() without a copy: they
+    // must live until run() returns.
+    void bindNull(int index);
+    void bindInt64(int index, qint64 value);
+    void bindText(int index, QByteArrayView utf8);
+    // Runs a statement that returns no rows with the values bound, then
+    // clears them: whether a row changed. A full disk or a failed write
+    // raises kErrDiskFull, other failures 3000.
+    bool run();
+
+private:
+    Database& db_;
+    sqlite3_stmt* stmt_ = nullptr;
 };
 
 // Commits on commit(); rolls back when left without it.

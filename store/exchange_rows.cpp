@@ -1,7 +1,5 @@
 #include "store/exchange_rows.h"
 
-#include <sqlite3.h>
-
 #include <vector>
 
 #include "store/item_rows.h"
@@ -18,34 +16,21 @@ bool anyRow(platform::Database& db, const QString& sql, const QVariantList& para
 }  // namespace
 
 void Walk_sync_rows(platform::Database& db, const std::function<void(const Sync_row_view&)>& row) {
-    sqlite3* h = db.handle();
-    sqlite3_stmt* s = nullptr;
-    int rc = sqlite3_prepare_v2(h,
-                                "select item_nr, collection, cat, item_title, item_content, mark, item_id, date_ref "
-                                "from repos",
-                                -1, &s, nullptr);
-    struct Finalize {
-        sqlite3_stmt* s;
-        ~Finalize() { sqlite3_finalize(s); }
-    } finalize{s};
-    if (rc != SQLITE_OK) throw platform::Error(platform::kErrSql, QString::fromUtf8(sqlite3_errmsg(h)));
-    const auto view = [&](int i) {
-        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
-        return p ? QByteArrayView(p, sqlite3_column_bytes(s, i)) : QByteArrayView();
-    };
+    platform::Statement s(db,
+                          "select item_nr, collection, cat, item_title, item_content, mark, item_id, date_ref "
+                          "from repos");
     Sync_row_view v;
-    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-        v.item_nr = sqlite3_column_int64(s, 0);
-        v.collection = view(1);
-        v.cat = view(2);
-        v.title = view(3);
-        v.content = view(4);
-        v.mark = view(5);
-        v.item_id = view(6);
-        v.date_ref = view(7);
+    while (s.next()) {
+        v.item_nr = s.int64(0);
+        v.collection = s.text(1);
+        v.cat = s.text(2);
+        v.title = s.text(3);
+        v.content = s.text(4);
+        v.mark = s.text(5);
+        v.item_id = s.text(6);
+        v.date_ref = s.text(7);
         row(v);
     }
-    if (rc != SQLITE_DONE) throw platform::Error(platform::kErrGeneral, QString::fromUtf8(sqlite3_errmsg(h)));
 }
 
 std::vector<Sync_row> Read_sync_rows(platform::Database& db) {
@@ -85,53 +70,33 @@ std::unique_ptr<platform::Recordset> Open_sync_key_rows(platform::Database& db, 
 
 void Walk_all_item_rows(platform::Database& db, const std::function<void(const QList<QByteArray>& names)>& header,
                         const std::function<bool(const char* const* values, const int* sizes)>& row) {
-    sqlite3* h = db.handle();
-    sqlite3_stmt* s = nullptr;
-    int rc = sqlite3_prepare_v2(h, "select * from repos", -1, &s, nullptr);
-    if (rc != SQLITE_OK) {
-        sqlite3_finalize(s);
-        throw platform::Error(platform::kErrSql, QString::fromUtf8(sqlite3_errmsg(h)));
-    }
-    struct Finalize {
-        sqlite3_stmt* s;
-        ~Finalize() { sqlite3_finalize(s); }
-    } finalize{s};
-    const int n = sqlite3_column_count(s);
+    platform::Statement s(db, "select * from repos");
+    const int n = s.columnCount();
     QList<QByteArray> names;
-    for (int i = 0; i < n; ++i) names << QByteArray(sqlite3_column_name(s, i));
+    for (int i = 0; i < n; ++i) names << s.columnName(i);
     header(names);
     std::vector<const char*> values(n);
     std::vector<int> sizes(n);
-    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+    while (s.next()) {
         for (int i = 0; i < n; ++i) {
-            if (sqlite3_column_type(s, i) == SQLITE_NULL) {
+            if (s.isNull(i)) {
                 values[i] = nullptr;
                 sizes[i] = 0;
             } else {
-                values[i] = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
-                sizes[i] = sqlite3_column_bytes(s, i);
+                const QByteArrayView v = s.text(i);
+                values[i] = v.data();
+                sizes[i] = static_cast<int>(v.size());
             }
         }
         if (!row(values.data(), sizes.data())) return;
     }
-    if (rc != SQLITE_DONE) throw platform::Error(platform::kErrGeneral, QString::fromUtf8(sqlite3_errmsg(h)));
 }
 
-Item_inserter::Item_inserter(platform::Database& db) : db_(db) {
-    sqlite3* h = db.handle();
-    const int rc = sqlite3_prepare_v2(h,
-                                      "insert or ignore into repos (item_nr, collection, cat, mark, item_id, seq, "
-                                      "item_title, item_content, date_expiry, date_remind, date_notified, date_ref) "
-                                      "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                                      -1, &stmt_, nullptr);
-    if (rc != SQLITE_OK) {
-        sqlite3_finalize(stmt_);
-        stmt_ = nullptr;
-        throw platform::Error(platform::kErrSql, QString::fromUtf8(sqlite3_errmsg(h)));
-    }
-}
-
-Item_inserter::~Item_inserter() { sqlite3_finalize(stmt_); }
+Item_inserter::Item_inserter(platform::Database& db)
+    : stmt_(db,
+            "insert or ignore into repos (item_nr, collection, cat, mark, item_id, seq, "
+            "item_title, item_content, date_expiry, date_remind, date_notified, date_ref) "
+            "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)") {}
 
 bool Item_fields_fit(const Item_field_values& fields) {
     struct Limit {
@@ -149,31 +114,15 @@ bool Item_fields_fit(const Item_field_values& fields) {
 
 bool Item_inserter::insert(qint64 item_nr, const Item_field_values& fields) {
     if (!Item_fields_fit(fields)) throw platform::Error(kErrFieldTooSmall, kFieldTooSmallText);
-    sqlite3_reset(stmt_);
-    sqlite3_bind_int64(stmt_, 1, item_nr);
-    // The values are read by the step below, before the caller's views go.
+    stmt_.bindInt64(1, item_nr);
+    // The values are read by the run below, before the caller's views go.
     for (int i = 0; i < 11; ++i) {
         if (fields[i].isEmpty())
-            sqlite3_bind_null(stmt_, i + 2);
+            stmt_.bindNull(i + 2);
         else
-            sqlite3_bind_text(stmt_, i + 2, fields[i].data(), static_cast<int>(fields[i].size()), SQLITE_STATIC);
+            stmt_.bindText(i + 2, fields[i]);
     }
-    return step();
-}
-
-bool Item_inserter::step() {
-    const int rc = sqlite3_step(stmt_);
-    if (rc != SQLITE_DONE) {
-        const QString message = QString::fromUtf8(sqlite3_errmsg(db_.handle()));
-        sqlite3_reset(stmt_);
-        const int primary = rc & 0xFF;
-        throw platform::Error(primary == SQLITE_FULL || primary == SQLITE_IOERR ? platform::kErrDiskFull
-                                                                                 : platform::kErrGeneral,
-                              message);
-    }
-    const bool added = sqlite3_changes(db_.handle()) > 0;
-    sqlite3_clear_bindings(stmt_);
-    return added;
+    return stmt_.run();
 }
 
 Larger_page_cache::Larger_page_cache(platform::Database& db, qint64 bytes) : db_(db) {

@@ -19,8 +19,6 @@
 
 #include "platform/db.h"
 
-struct sqlite3_stmt;
-
 // The fields of repos in table order.
 inline const QStringList kItemFieldNames = {
     QStringLiteral("item_nr"),      QStringLiteral("collection"),   QStringLiteral("cat"),
@@ -84,16 +82,11 @@ bool Item_fields_fit(const Item_field_values& fields);
 class Item_inserter {
 public:
     explicit Item_inserter(platform::Database& db);
-    ~Item_inserter();
-    Item_inserter(const Item_inserter&) = delete;
-    Item_inserter& operator=(const Item_inserter&) = delete;
     // The values as UTF-8, read before insert() returns.
     bool insert(qint64 item_nr, const Item_field_values& fields);
 
 private:
-    bool step();
-    platform::Database& db_;
-    sqlite3_stmt* stmt_ = nullptr;
+    platform::Statement stmt_;
 };
 
 // While it lives, the connection's page cache holds up to this many bytes

@@ -12,7 +12,6 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTimer>
-#include <sqlite3.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -24,7 +23,6 @@
 #include "platform/clock.h"
 #include "platform/db.h"
 #include "platform/db_rows.h"
-#include "platform/jet_sql.h"
 #include "platform/db_dates.h"
 #include "platform/error.h"
 #include "platform/paths.h"
@@ -63,7 +61,7 @@ QString asciiLower(const QString& text) {
 
 struct TitleCounts {
     const platform::Database* connection = nullptr;
-    int total_changes = -1;
+    qint64 total_changes = -1;
     qint64 data_version = -1;
     bool checked_this_turn = false;
     bool was_autocommit = true;
@@ -97,9 +95,8 @@ void forgetCheckAtNextTurn() {
 int titleCount(const QString& title) {
     platform::Database& db = store_detail::Session_db();
     TitleCounts& t = titleCounts();
-    sqlite3* h = db.handle();
-    const int changes = sqlite3_total_changes(h);
-    const bool autocommit = sqlite3_get_autocommit(h) != 0;
+    const qint64 changes = db.totalChanges();
+    const bool autocommit = !db.engineInTransaction();
     const bool new_transaction = t.was_autocommit && !autocommit;
     t.was_autocommit = autocommit;
 
@@ -315,15 +312,7 @@ private:
 // the statement is prepared to read them, not run.
 class Columns {
 public:
-    explicit Columns(const QString& sql) {
-        sqlite3* h = store_detail::Session_db().handle();
-        const QByteArray text = platform::adaptJetSql(sql).toUtf8();
-        sqlite3_stmt* s = nullptr;
-        if (h && sqlite3_prepare_v2(h, text.constData(), static_cast<int>(text.size()), &s, nullptr) == SQLITE_OK && s)
-            for (int i = 0; i < sqlite3_column_count(s); ++i)
-                names_ << QString::fromUtf8(sqlite3_column_name(s, i));
-        sqlite3_finalize(s);
-    }
+    explicit Columns(const QString& sql) : names_(store_detail::Session_db().columnNames(sql)) {}
     int operator[](const char* name) const {
         for (int i = 0; i < names_.size(); ++i)
             if (names_[i].compare(QLatin1String(name), Qt::CaseInsensitive) == 0) return i;

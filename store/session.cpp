@@ -1,7 +1,5 @@
 #include "store/session.h"
 
-#include <sqlite3.h>
-
 #include "platform/module_state.h"
 
 #include "platform/dialogs.h"
@@ -196,13 +194,12 @@ QHash<QString, QString> General_params_of(platform::Database& db, const QStringL
 ItemStoreStamp Read_item_store_stamp() {
     platform::Database& db = store_detail::Session_db();
     ItemStoreStamp stamp;
-    sqlite3* h = db.handle();
-    if (!h) return stamp;
-    stamp.connection = h;
+    if (!db.isOpen()) return stamp;
+    stamp.connection = db.handle();
     stamp.closings = GLB_session_closings;
-    stamp.own_changes = sqlite3_total_changes(h);
+    stamp.own_changes = db.totalChanges();
     const QVariant v = db.scalar(QStringLiteral("PRAGMA data_version"));
     stamp.data_version = v.isNull() ? -1 : v.toLongLong();
-    stamp.settled = sqlite3_get_autocommit(h) != 0;
+    stamp.settled = !db.engineInTransaction();
     return stamp;
 }

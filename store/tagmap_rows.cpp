@@ -1,7 +1,5 @@
 #include "store/tagmap_rows.h"
 
-#include <sqlite3.h>
-
 #include "platform/db.h"
 #include "platform/module_state.h"
 #include "store/item_rows.h"
@@ -116,10 +114,10 @@ void Write_map_params(const QString& colcat, const QList<QPair<QString, QString>
     if (changed.isEmpty()) return;
     // The maps' parameters change no category.
     struct NotCounted {
-        sqlite3* h;
+        platform::Database& db;
         qint64 before;
-        ~NotCounted() { categoryValues().other_changes += sqlite3_total_changes(h) - before; }
-    } not_counted{db.handle(), sqlite3_total_changes(db.handle())};
+        ~NotCounted() { categoryValues().other_changes += db.totalChanges() - before; }
+    } not_counted{db, db.totalChanges()};
     platform::Transaction transaction(db);
     for (const auto& kv : changed) {
         const qint64 n = db.execute(
@@ -178,6 +176,38 @@ QString Map_item_order_clause(MapItemOrder order) {
     return QStringLiteral(" order by seq,item_title");
 }
 
+CategoryMapQuery Category_map_query(const QString& collection, const QString& category, const QString& order,
+                                    const QStringList& narrowed_to) {
+    CategoryMapQuery q;
+    q.params << collection;
+    if (category.isEmpty()) {
+        q.where = QStringLiteral("where collection = ? and (cat = '' or cat is null) order by cat, seq,item_title");
+        return q;
+    }
+    QString in;
+    if (!narrowed_to.isEmpty()) {
+        in = QStringLiteral("cat in (?") + QStringLiteral(",?").repeated(narrowed_to.size() - 1) +
+             QStringLiteral(") and ");
+        for (const QString& c : narrowed_to) q.params << c;
+    }
+    q.where = QStringLiteral("where collection = ? and ") + in + QStringLiteral("cat like ?") + order;
+    q.params << QStringLiteral("*") + store_detail::Like_pattern_literal(category) + QStringLiteral("*");
+    return q;
+}
+
+QString CategoryMapQuery::Text() const {
+    // Every "?" of where is a placeholder: the condition holds no other.
+    QString out = QStringLiteral("select * from repos ");
+    qsizetype next = 0;
+    for (QChar c : where) {
+        if (c == QLatin1Char('?') && next < params.size())
+            out += QLatin1Char('\'') + Sql_escape(params.at(next++).toString()) + QLatin1Char('\'');
+        else
+            out += c;
+    }
+    return out;
+}
+
 namespace {
 
 // The fields of a map's rows; a content the map holds (its item number among
@@ -226,7 +256,7 @@ QString heldOrStoredContent(qint64 item_nr, const QString& held) {
 const QStringList& collectionCategoryValues(const QString& collection) {
     auto& db = Session_db();
     CategoryValues& cache = categoryValues();
-    const qint64 changes = sqlite3_total_changes(db.handle()) - cache.other_changes;
+    const qint64 changes = db.totalChanges() - cache.other_changes;
     const qint64 version = db.scalar(QStringLiteral("PRAGMA data_version")).toLongLong();
     if (cache.changes == changes && cache.version == version && cache.collection == collection) return cache.values;
     // Kept only once read whole: a failed read is not taken for an empty list.
@@ -274,31 +304,22 @@ std::vector<MapItemRow> Read_category_map_rows(const QString& collection, const 
             held_nrs << it.key();
     QVariantList params;
     for (qint64 nr : std::as_const(held_nrs)) params << nr;
-    params << collection;
-    QString sql = mapRowFields(held_nrs);
-    if (category.isEmpty()) {
-        sql += QStringLiteral("where collection = ? and (cat = '' or cat is null) order by cat, seq,item_title");
-    } else {
-        // In a refresh of every view only the categories that can hold the
-        // map's tags are read (the like-test alone reads every row of the
-        // collection, for each of its open maps): the category itself, in any
-        // letter case, and those listing it among others. The like-test still
-        // decides, as it always has.
-        // The maps ordered by date or number read every row the like-test
-        // finds, as their order tells of a row that is no date or number.
-        QString in;
-        const bool narrowed = categoryValues().kept && (order == MapItemOrder::Position || order == MapItemOrder::Title);
-        const QStringList categories = narrowed ? categoriesOfMap(collection, category) : QStringList();
-        if (narrowed && categoryValues().whole && categories.size() <= kMaxCategoriesRead) {
-            in = QStringLiteral("cat in (?") + QStringLiteral(",?").repeated(categories.size()) + QStringLiteral(") and ");
-            params << category;
-            for (const QString& c : categories) params << c;
-        }
-        sql += QStringLiteral("where collection = ? and ") + in + QStringLiteral("cat like ?") +
-               Map_item_order_clause(order);
-        params << QStringLiteral("*") + store_detail::Like_pattern_literal(category) + QStringLiteral("*");
+    // In a refresh of every view only the categories that can hold the map's
+    // tags are read (the like-test alone reads every row of the collection,
+    // for each of its open maps): the category itself, in any letter case,
+    // and those listing it among others. The like-test still decides, as it
+    // always has.
+    // The maps ordered by date or number read every row the like-test finds,
+    // as their order tells of a row that is no date or number.
+    QStringList narrowed_to;
+    if (!category.isEmpty() && categoryValues().kept &&
+        (order == MapItemOrder::Position || order == MapItemOrder::Title)) {
+        const QStringList categories = categoriesOfMap(collection, category);
+        if (categoryValues().whole && categories.size() <= kMaxCategoriesRead) narrowed_to = QStringList{category} + categories;
     }
-    auto rs = Session_db().openRecordset(sql, params);
+    const CategoryMapQuery query = Category_map_query(collection, category, Map_item_order_clause(order), narrowed_to);
+    params += query.params;
+    auto rs = Session_db().openRecordset(mapRowFields(held_nrs) + query.where, params);
     std::vector<MapItemRow> out;
     for (; !rs->eof(); rs->moveNext()) {
         out.push_back(mapItemRow(*rs));

@@ -11,6 +11,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <optional>
 #include <vector>
 
@@ -72,6 +73,21 @@ enum class MapItemOrder { Position, JournalDate, TitleNumber, Title };
 MapItemOrder Map_item_order(int collection_slot);
 // The order as the map's query text shows it: " order by ...".
 QString Map_item_order_clause(MapItemOrder order);
+// The query of a category map's items: the collection's rows whose category
+// contains the name as a like-test (an empty name: the rows without a
+// category, by category first), in the order (" order by ..."). where holds
+// the condition and order with a "?" for each of params; Text() embeds the
+// values as SQL literals, for the views the map hands its query to.
+// narrowed_to, when given, adds a first test that the category is one of
+// these (the map's reading in a refresh of every view); the like-test still
+// decides.
+struct CategoryMapQuery {
+    QString where;
+    QVariantList params;
+    QString Text() const;
+};
+CategoryMapQuery Category_map_query(const QString& collection, const QString& category, const QString& order,
+                                    const QStringList& narrowed_to = {});
 // The rows of a category map's query: the collection's rows whose category
 // contains the name (an empty name: the rows without a category, by category
 // first), in the order. The date order fails with kErrTypeMismatch when a

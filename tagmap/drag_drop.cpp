@@ -145,8 +145,6 @@ void f_tagmap::Pan_DragDrop(int Index) {
         return;
     const qint64 dragged = GLB_drag_item_nr;
     const bool copy = GLB_drag_copy;
-    const int source_slot = GLB_drag_map_slot;
-    const QString source_colcat = GLB_drag_colcat;
     const QString category = VL_is_collection_map ? tags_[Index].title : VL_cat;
     const QString collection = VL_collection;
     const qint64 after = VL_is_collection_map ? 0 : tags_[Index].item_nr;
@@ -186,26 +184,23 @@ void f_tagmap::Pan_DragDrop(int Index) {
             if (self && !VL_closing) Rinfresca();
             return;
         }
-        // The item is stored: the maps and views show it.
-        if (source_slot != kOtherViewSlot)
-            if (f_tagmap* source = Tag_map_in_slot(source_slot); source && source != this) {
-                source->Save_parameters();
-                source->Load_items(source_colcat);
-                bool force = false;
-                source->Build_panels(force);
-            }
+        // The item is stored: this map shows it and writes its positions,
+        // then every other window (the source map among them) reloads once.
         enableCalendar(true);
-        Refresh_all_views();
-        if (!self || VL_closing) return;
-        for (int i = 1; i <= VL_nr_items; ++i) {
-            if (tags_[i].title.compare(title, Qt::CaseInsensitive) == 0) {
-                Select_tag(i);
-                break;
+        const QString map_name = VL_colcat;
+        Rinfresca();
+        if (self && !VL_closing) {
+            for (int i = 1; i <= VL_nr_items; ++i) {
+                if (tags_[i].title.compare(title, Qt::CaseInsensitive) == 0) {
+                    Select_tag(i);
+                    break;
+                }
             }
+            Select_tag(VL_nr_items);
+            Save_items();
         }
-        Select_tag(VL_nr_items);
-        SetFocus();
-        Save_items();
+        Refresh_views_except_map(map_name);
+        if (self && !VL_closing) SetFocus();
     } catch (...) {
         enableCalendar(true);
         hourglass.reset();
@@ -213,7 +208,6 @@ void f_tagmap::Pan_DragDrop(int Index) {
         if (self && !VL_closing) platform::guarded([this] { Rinfresca(); });
         throw;
     }
-    Refresh_all_tables();
 }
 
 bool Drop_on_tag_map(const QPoint& global_pos) {

@@ -14,11 +14,7 @@ QString Category_order(int collection_slot) {
 }
 
 QString Category_map_sql(const QString& collection, const QString& category, const QString& order) {
-    const QString where = QStringLiteral("select * from repos where collection = '") + Sql_escape(collection) +
-                          QStringLiteral("' and ");
-    if (category.isEmpty())
-        return where + QStringLiteral("(cat = '' or cat is null) order by cat, seq,item_title");
-    return where + QStringLiteral("cat like '*") + Like_literal(category) + QStringLiteral("*'") + order;
+    return Category_map_query(collection, category, order).Text();
 }
 
 QString Collection_map_sql(const QString& collection) {

@@ -19,8 +19,8 @@ inline const QString kJournalOrderMessage =
     QStringLiteral("The items order may be wrong because an item is not a valid date.");
 
 // The query text of a category map's items that the map hands to other views
-// (collection and category as SQL literals); the map reads its rows with
-// Read_category_map_rows.
+// (Category_map_query with its values embedded); the map reads its rows with
+// Read_category_map_rows, through the same query.
 QString Category_map_sql(const QString& collection, const QString& category, const QString& order);
 // The query text of a collection map's categories, in their stored order.
 QString Collection_map_sql(const QString& collection);

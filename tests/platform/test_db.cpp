@@ -116,6 +116,61 @@ TEST_F(DbTest, CreatesTheItemStoreAndOpensAndCloses) {
     EXPECT_EQ(readAll(p), before);
 }
 
+// What a reader that keeps rows asks of the connection: whether it wrote or
+// holds a transaction meanwhile, and which columns a query returns.
+TEST_F(DbTest, ChangesTransactionsAndColumnsAsTheConnectionTellsThem) {
+    auto db = Database::open(makeStore("store.db", {}, {"alpha"}));
+    const qint64 before = db->totalChanges();
+    EXPECT_FALSE(db->engineInTransaction());
+    db->beginTrans();
+    EXPECT_TRUE(db->engineInTransaction());
+    db->execute("update repos set cat = 'x'");
+    db->execute("update repos set cat = 'x' where 1 = 0");
+    db->commitTrans();
+    EXPECT_EQ(db->totalChanges(), before + 1);
+    EXPECT_FALSE(db->engineInTransaction());
+    EXPECT_EQ(db->columnNames("select item_title, cat as Category from repos where item_title like 'a*'"),
+              QStringList({"item_title", "Category"}));
+    EXPECT_TRUE(db->columnNames("select nothing from nowhere").isEmpty());
+    db->close();
+    EXPECT_EQ(db->totalChanges(), 0);
+    EXPECT_FALSE(db->engineInTransaction());
+    EXPECT_TRUE(db->columnNames("select 1").isEmpty());
+}
+
+// A statement prepared once: rows written one after another with values
+// bound as they stand (a row that is ignored changes nothing), then walked
+// back as stored text.
+TEST_F(DbTest, APreparedStatementWritesAndWalksRows) {
+    auto db = Database::open(makeStore("store.db", {}, {}));
+    EXPECT_EQ(errorOf([&] { platform::Statement(*db, "select nothing from nowhere"); }), platform::kErrSql);
+    {
+        platform::Statement insert(*db, "insert or ignore into repos (item_nr, item_title, cat) values (?, ?, ?)");
+        const QByteArray title = QString("Délta 'x'").toUtf8();
+        insert.bindInt64(1, 7);
+        insert.bindText(2, title);
+        insert.bindNull(3);
+        EXPECT_TRUE(insert.run());
+        insert.bindInt64(1, 7);  // the same key: ignored
+        insert.bindText(2, QByteArrayView("other"));
+        EXPECT_FALSE(insert.run());
+        insert.bindInt64(1, 8);  // the bindings of the last row are gone
+        EXPECT_TRUE(insert.run());
+    }
+    platform::Statement walk(*db, "select item_nr, item_title, cat from repos order by item_nr");
+    EXPECT_EQ(walk.columnCount(), 3);
+    EXPECT_EQ(walk.columnName(1), QByteArray("item_title"));
+    ASSERT_TRUE(walk.next());
+    EXPECT_EQ(walk.int64(0), 7);
+    EXPECT_EQ(QString::fromUtf8(walk.text(1)), "Délta 'x'");
+    EXPECT_TRUE(walk.isNull(2));
+    EXPECT_TRUE(walk.text(2).isNull());
+    ASSERT_TRUE(walk.next());
+    EXPECT_EQ(walk.text(0), QByteArrayView("8"));
+    EXPECT_TRUE(walk.isNull(1));
+    EXPECT_FALSE(walk.next());
+}
+
 TEST_F(DbTest, MissingFileIsNotCreated) {
     const QString p = path("missing.db");
     EXPECT_EQ(errorOf([&] { Database::open(p); }), platform::kErrFileNotFound);

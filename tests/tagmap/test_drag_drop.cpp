@@ -373,6 +373,26 @@ TEST_F(TagMapDrag, TheHourglassStaysWhileATableReloadsInTheDrop) {
     GLB_table_forms[1] = nullptr;
 }
 
+// A drop onto another map reloads each open window once: a table beside
+// the maps re-queries once, after the map wrote its positions.
+TEST_F(TagMapDrag, ADropReloadsEachWindowOnce) {
+    Open_store({{.collection = "Agenda", .cat = "Work", .title = "moved", .seq = "001"},
+                {.collection = "Agenda", .cat = "Work", .title = "stay", .seq = "002"},
+                {.collection = "Agenda", .cat = "Later", .title = "due", .seq = "001"}});
+    RequeryingTable table;
+    GLB_table_forms[1] = &table;
+    GLB_table_loaded[1] = true;
+    f_tagmap* work = Open(QStringLiteral("Agenda: Work"));
+    f_tagmap* later = Open(QStringLiteral("Agenda: Later"));
+    Side_by_side(work, later);
+    Drag(work, 1, later, 1, Qt::ShiftModifier);
+    EXPECT_EQ(table.requeries, 1);
+    EXPECT_EQ(Rows(QStringLiteral("cat='Later' and seq is null")), 0);  // the copy's position written
+    EXPECT_EQ(Titles(work), (QStringList{"moved", "stay"}));
+    GLB_table_loaded[1] = false;
+    GLB_table_forms[1] = nullptr;
+}
+
 // A window whose reload fails during a drop: its message shows with the
 // normal pointer, and the pointer is normal once the drop is done.
 TEST_F(TagMapDrag, AFailedReloadInTheDropShowsItsMessageWithTheNormalPointer) {
