@@ -223,17 +223,6 @@ bench::FirstUse advance100(bool warm) {
     return {bench::median(ms), QStringLiteral("advanced=%1").arg(made), error};
 }
 
-// The due-item check's read: the items due or to be reminded of by now, not
-// told yet, or recurring and due again.
-const char* const kDueItemsSql =
-    "select item_nr, item_title, item_id, date_notified, date_expiry from repos "
-    "where item_nr in ("
-    "select item_nr from repos where date_notified is null and date_expiry is not null and date_expiry<=? "
-    "union select item_nr from repos where date_notified is null and date_remind is not null and date_remind<=? "
-    "union select item_nr from repos where substr(item_id,1,1)='+' and date_expiry is not null "
-    "and date_expiry<=?) "
-    "order by item_nr";
-
 // ---- The engine ----------------------------------------------------------------------
 
 template <typename Fn>
@@ -279,7 +268,7 @@ EngineCalendar engineCalendar(bool protectedFile, bool dueCheckFirst) {
                               "select 1 where exists (select 1 from repos where date_expiry<=?) or exists (select 1 "
                               "from repos where date_remind<=?)",
                               {n, n});
-            bench::engineRows(db, kDueItemsSql, {n, n, n});
+            bench::engineRows(db, bench::kDue_items_sql, {n, n, n});
         }
         engineBusyDays(db);
         e.today = engineDay(db, QDate::currentDate());
@@ -364,7 +353,7 @@ void BM_DueCheckNothingNew(benchmark::State& state) {
     runCase(state, QStringLiteral("due_check"), [](bool p) {
         const QString n = stored(QDateTime::currentDateTime());
         const double ms = engineTimed(p, [&](sqlite3* db) {
-            bench::engineRows(db, kDueItemsSql, {n, n, n});
+            bench::engineRows(db, bench::kDue_items_sql, {n, n, n});
         });
         return std::pair{ms, QStringLiteral("quiet")};
     });
@@ -381,7 +370,7 @@ void BM_DueCheckAdvance100(benchmark::State& state) {
         const QString n = stored(QDateTime::currentDateTime());
         const double ms = engineTimed(p, [&](sqlite3* db) {
             sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-            bench::engineRows(db, kDueItemsSql, {n, n, n});
+            bench::engineRows(db, bench::kDue_items_sql, {n, n, n});
             sqlite3_exec(db,
                          "insert into repos (collection, cat, item_title, item_content, mark, item_id, seq, "
                          "date_ref, date_expiry, date_remind) select collection, cat, item_title, item_content, mark, "
