@@ -5,14 +5,18 @@
 // five). Each case runs in its own started program and is checked against
 // the engine doing the same reads alone on a new connection in the same
 // run (engine_ms, ratio):
-//  - BM_OpenCalendar: the window opened to its three lists, busy days and
-//    strip shown (the first time by the start's due-item check, as items
-//    are due: from the window's creation to its lists shown, which a user
-//    waits for within the start); the engine reads what the opening reads:
-//    the two date
-//    indexes for the busy days, the day list of today (the today list is
-//    the same), and the expired list's items from the two date indexes
-//    with the rows of its first page of lines;
+//  - BM_OpenCalendar: Ctrl+F3 pressed on the main window (sent by the X
+//    server; the start's due-item check left the calendar closed, as on a
+//    day with nothing due), from the moment the program takes in the key to
+//    the window shown on the screen with its three lists, busy days and
+//    strip; the engine reads what the opening reads: the two date indexes
+//    for the busy days, the day list of today (the today list is the same),
+//    and the expired list's items from the two date indexes with the rows of
+//    its first page of lines;
+//  - BM_OpenCalendarInStart: the start's opening, as items are due: from
+//    the beginning of the start's due-item check to the calendar shown on
+//    the screen, which the user waits for within the start; the engine reads
+//    the due items as the check does, then what the opening reads;
 //  - BM_ChooseAnotherDay: a click on the strip (the day list, the strip,
 //    the busy days); the engine: that day's rows and the date indexes;
 //  - BM_DueCheckNothingNew: the due-item check of the main menu's timer
@@ -23,6 +27,9 @@
 //    writes in one transaction (rolled back).
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QProcess>
 
 #include "bench/bench_support.h"
 #include "bench/program_start.h"
@@ -30,6 +37,7 @@
 #include "calendar/due_check.h"
 #include "platform/db.h"
 #include "startup/hooks.h"
+#include "startup/main_window.h"
 #include "store/random_views.h"
 #include "store/session.h"
 #include "store/view_registry.h"
@@ -52,7 +60,7 @@ double timed(const std::function<void()>& action) {
     QElapsedTimer t;
     t.start();
     action();
-    QApplication::processEvents();  // shown and painted
+    bench::Shown_on_screen();
     return t.nsecsElapsed() / 1e6;
 }
 
@@ -62,36 +70,101 @@ QString shownLists() {
     return QStringLiteral("expired=%1 today=%2").arg(w->list_expired->count()).arg(w->list_today->count());
 }
 
-// The start's due-item check opens the calendar when items are due: the
-// first opening is timed there, from the window's creation to the check's
-// return (the check's own reads before it are the start's).
+// The start's due-item check opens the calendar when items are due: that
+// opening is timed within the start, from the check's beginning (its reads
+// of the due items are what the user waits for too) to the calendar shown
+// on the screen.
 double g_start_open_ms = -1;
 void timeTheStartsOpening() {
-    static QElapsedTimer created;
-    Register_view_factory(ViewKind::Calendar, [] {
-        created.start();
-        return static_cast<View*>(new f_calendar());
-    });
     auto& hooks = startup_hooks::current();
     hooks.check_expired_items = [check = hooks.check_expired_items](bool& open_calendar) {
+        QElapsedTimer t;
+        t.start();
         check(open_calendar);
-        QApplication::processEvents();  // shown and painted
-        if (created.isValid()) g_start_open_ms = created.nsecsElapsed() / 1e6;
+        if (!Calendar_window()) return;
+        bench::Shown_on_screen();
+        if (g_start_open_ms < 0) g_start_open_ms = t.nsecsElapsed() / 1e6;
     };
 }
 
-// The first opening (the start's), or the median of five later ones.
+// The start's due-item check leaves the calendar closed (as on a day with
+// nothing due), so that the user's Ctrl+F3 opens it for the first time.
+void startWithoutCalendar() {
+    auto& hooks = startup_hooks::current();
+    hooks.check_expired_items = [check = hooks.check_expired_items](bool& open_calendar) {
+        open_calendar = false;
+        check(open_calendar);
+    };
+}
+
+// The moment the program took in the key Ctrl+F3.
+class KeyMoment : public QObject {
+public:
+    KeyMoment() { QCoreApplication::instance()->installEventFilter(this); }
+    ~KeyMoment() override { QCoreApplication::instance()->removeEventFilter(this); }
+    QElapsedTimer at;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::KeyPress && !at.isValid()) {
+            const auto* k = static_cast<QKeyEvent*>(e);
+            if (k->key() == Qt::Key_F3 && (k->modifiers() & Qt::ControlModifier)) at.start();
+        }
+        return false;
+    }
+};
+
+// Ctrl+F3 pressed on the main window as a user presses it (the X server
+// sends it to the program): ms from the moment the program took in the key
+// to the calendar shown on the screen; -1 when it did not open.
+double calendarFromTheKey() {
+    // The user's click on the main window's background first: no view is
+    // active (the start's sticky notes were), so the key is the main window's.
+    if (MDIForm1* main = Main_window()) {
+        main->client->setActiveSubWindow(nullptr);
+        main->activateWindow();
+        main->setFocus();
+    }
+    bench::Shown_on_screen();
+    KeyMoment key;
+    QProcess keys;
+    keys.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../tests/e2e/e2e_helper"),
+               {QStringLiteral("keys"), QStringLiteral("Bruvo ("), QStringLiteral("Control+F3")});
+    const auto shown = [] {
+        const f_calendar* w = Calendar_window();
+        return w && w->isVisible();
+    };
+    if (!bench::Wait_until([&] { return shown() || (keys.state() == QProcess::NotRunning && keys.exitCode() != 0); },
+                           30000) ||
+        !shown() || !key.at.isValid()) {
+        keys.waitForFinished(5000);
+        std::fprintf(stderr, "Ctrl+F3: the key %s taken in; e2e_helper ended with %d: %s; calendar %p open %d\n",
+                     key.at.isValid() ? "was" : "was not", keys.exitCode(), keys.readAllStandardError().constData(),
+                     static_cast<const void*>(Calendar_window()), int(GLB_calendar_open));
+        return -1;
+    }
+    const double ms = key.at.nsecsElapsed() / 1e6;
+    keys.waitForFinished(5000);
+    return ms;
+}
+
+// The first opening from the key, or the median of five later ones.
 bench::FirstUse openCalendar(bool warm) {
-    if (!Calendar_window()) return {-1, {}, QStringLiteral("the start did not open the calendar")};
-    if (!warm) return {g_start_open_ms, shownLists(), {}};
+    if (Calendar_window()) return {-1, {}, QStringLiteral("the start opened the calendar")};
     std::vector<double> ms;
     QString shown;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < (warm ? 6 : 1); ++i) {
         closeCalendar();
-        ms.push_back(timed([] { Open_calendar(); }));
+        const double t = calendarFromTheKey();
+        if (t < 0) return {-1, {}, QStringLiteral("Ctrl+F3 did not open the calendar")};
+        if (!warm || i > 0) ms.push_back(t);
         shown = shownLists();
     }
     return {bench::median(ms), shown, {}};
+}
+
+// The start's opening (cold only).
+bench::FirstUse startsCalendar(bool) {
+    if (!Calendar_window() || g_start_open_ms < 0) return {-1, {}, QStringLiteral("the start did not open the calendar")};
+    return {g_start_open_ms, shownLists(), {}};
 }
 
 bench::FirstUse chooseAnotherDay(bool warm) {
@@ -186,10 +259,17 @@ qint64 engineExpired(sqlite3* db, const QString& stored_now) {
                              "(select item_nr from repos where date_expiry<=?)",
                              {n, n});
 }
-EngineCalendar engineCalendar(bool protectedFile) {
+EngineCalendar engineCalendar(bool protectedFile, bool dueCheckFirst) {
     EngineCalendar e;
     const QString n = stored(QDateTime::currentDateTime());
     e.ms = engineTimed(protectedFile, [&](sqlite3* db) {
+        if (dueCheckFirst) {
+            bench::engineRows(db,
+                              "select 1 where exists (select 1 from repos where date_expiry<=?) or exists (select 1 "
+                              "from repos where date_remind<=?)",
+                              {n, n});
+            bench::engineRows(db, bench::kDue_items_sql, {n, n, n});
+        }
         engineBusyDays(db);
         e.today = engineDay(db, QDate::currentDate());
         e.expired = engineExpired(db, n);
@@ -218,7 +298,7 @@ void runCase(benchmark::State& state, const QString& name,
 
 void BM_OpenCalendar(benchmark::State& state) {
     runCase(state, QStringLiteral("open_calendar"), [](bool p) {
-        const EngineCalendar e = engineCalendar(p);
+        const EngineCalendar e = engineCalendar(p, false);
         QStringList right;
         for (qint64 k = std::min(e.expired_at_launch, e.expired); k <= e.expired; ++k)
             right << QStringLiteral("expired=%1 today=%2").arg(k).arg(e.today);
@@ -228,6 +308,24 @@ void BM_OpenCalendar(benchmark::State& state) {
 BENCHMARK(BM_OpenCalendar)
     ->ArgNames({"protected", "cold"})
     ->ArgsProduct({{0, 1}, {1, 0}})
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Within the start: the engine reads the due items as the check does, then
+// what the calendar's opening reads.
+void BM_OpenCalendarInStart(benchmark::State& state) {
+    runCase(state, QStringLiteral("start_calendar"), [](bool p) {
+        const EngineCalendar e = engineCalendar(p, true);
+        QStringList right;
+        for (qint64 k = std::min(e.expired_at_launch, e.expired); k <= e.expired; ++k)
+            right << QStringLiteral("expired=%1 today=%2").arg(k).arg(e.today);
+        return std::pair{e.ms, right.join(QLatin1Char('|'))};
+    });
+}
+BENCHMARK(BM_OpenCalendarInStart)
+    ->ArgNames({"protected", "cold"})
+    ->ArgsProduct({{0, 1}, {1}})
     ->Iterations(5)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
@@ -251,22 +349,11 @@ BENCHMARK(BM_ChooseAnotherDay)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// The due-item check's read: the items due or to be reminded of by now, not
-// told yet, or recurring and due again.
-const char* const kDueItemsSql =
-    "select item_nr, item_title, item_id, date_notified, date_expiry from repos "
-    "where item_nr in ("
-    "select item_nr from repos where date_notified is null and date_expiry is not null and date_expiry<=? "
-    "union select item_nr from repos where date_notified is null and date_remind is not null and date_remind<=? "
-    "union select item_nr from repos where substr(item_id,1,1)='+' and date_expiry is not null "
-    "and date_expiry<=?) "
-    "order by item_nr";
-
 void BM_DueCheckNothingNew(benchmark::State& state) {
     runCase(state, QStringLiteral("due_check"), [](bool p) {
         const QString n = stored(QDateTime::currentDateTime());
         const double ms = engineTimed(p, [&](sqlite3* db) {
-            bench::engineRows(db, kDueItemsSql, {n, n, n});
+            bench::engineRows(db, bench::kDue_items_sql, {n, n, n});
         });
         return std::pair{ms, QStringLiteral("quiet")};
     });
@@ -283,7 +370,7 @@ void BM_DueCheckAdvance100(benchmark::State& state) {
         const QString n = stored(QDateTime::currentDateTime());
         const double ms = engineTimed(p, [&](sqlite3* db) {
             sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-            bench::engineRows(db, kDueItemsSql, {n, n, n});
+            bench::engineRows(db, bench::kDue_items_sql, {n, n, n});
             sqlite3_exec(db,
                          "insert into repos (collection, cat, item_title, item_content, mark, item_id, seq, "
                          "date_ref, date_expiry, date_remind) select collection, cat, item_title, item_content, mark, "
@@ -320,10 +407,12 @@ void tellDueItems() {
 
 int main(int argc, char** argv) {
     const auto uses = bench::Cold_and_warm_uses({{"open_calendar", openCalendar},
+                                                 {"start_calendar", startsCalendar},
                                                  {"another_day", chooseAnotherDay},
                                                  {"due_check", dueCheck},
                                                  {"advance", advance100}});
     return bench::Run_program_benches(argc, argv, uses, tellDueItems, [] {}, [](const QString& name) {
-        if (name.startsWith(QLatin1String("open_calendar"))) timeTheStartsOpening();
+        if (name.startsWith(QLatin1String("start_calendar"))) timeTheStartsOpening();
+        if (name.startsWith(QLatin1String("open_calendar"))) startWithoutCalendar();
     });
 }

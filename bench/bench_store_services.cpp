@@ -171,7 +171,7 @@ bench::FirstUse refreshAllViews(bool warm) {
                                            "item_title='Map 7 item 5'"),
                             {QStringLiteral("saved %1").arg(++saved)});
             Refresh_all_views();
-            QApplication::processEvents();  // shown and painted
+            bench::Shown_on_screen();
             return shown();
         },
         [&](sqlite3* db) {

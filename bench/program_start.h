@@ -18,6 +18,9 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QWindow>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
@@ -51,6 +54,27 @@ struct FirstUse {
 // A case's action in the started program: times it and says what it showed.
 using FirstUseAction = std::function<FirstUse()>;
 
+// Runs the pending events until every shown window of the program is on the
+// screen (the X server has mapped and exposed it) and painted there: the
+// paint is handed to the server and the server has taken it in.
+inline void Shown_on_screen() {
+    QElapsedTimer t;
+    t.start();
+    // A window beyond the screen's edges or minimized is never exposed.
+    const auto allExposed = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && !w->isMinimized() && w->windowHandle() && !w->windowHandle()->isExposed() &&
+                w->screen() && w->screen()->geometry().intersects(w->frameGeometry()))
+                return false;
+        return true;
+    };
+    QApplication::processEvents();
+    while (!allExposed() && t.elapsed() < 10000) QApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (!allExposed()) std::fprintf(stderr, "a shown window was not exposed on the screen within 10 s\n");
+    QApplication::processEvents();  // painted
+    QGuiApplication::sync();        // the server has the picture
+}
+
 // Starts the program on the database; returns once its main window is shown
 // and the start's work is done.
 inline void Start_program(const QString& path, const QString& password) {
@@ -69,6 +93,7 @@ inline void Start_program(const QString& path, const QString& password) {
     Main(Command_line_of({QFile::encodeName(path)}, unreadable), unreadable);
     answer.stop();
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    Shown_on_screen();
 }
 
 namespace first_use_detail {
@@ -80,10 +105,63 @@ inline QString argument(int argc, char** argv, const char* name) {
 }
 }  // namespace first_use_detail
 
+// The X server the started programs show their windows on, as a user's
+// program does: an Xvfb the bench starts once, on a free display number;
+// "" when the machine has none.
+class X_server {
+public:
+    X_server() {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty()) return;
+        for (int n = 400 + getpid() % 100; n < 600; ++n) {
+            const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(n);
+            if (QFile::exists(socket) || QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n))) continue;
+            server_ = std::make_unique<QProcess>();
+            server_->start(xvfb, {QStringLiteral(":%1").arg(n), QStringLiteral("-screen"), QStringLiteral("0"),
+                                  QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+            QElapsedTimer t;
+            t.start();
+            while (t.elapsed() < 30000 && server_->state() != QProcess::NotRunning && !QFile::exists(socket))
+                server_->waitForFinished(20);
+            if (QFile::exists(socket) && server_->state() != QProcess::NotRunning) {
+                name_ = QStringLiteral(":%1").arg(n);
+                return;
+            }
+            server_->kill();
+            server_->waitForFinished(5000);
+        }
+        server_.reset();
+    }
+    ~X_server() {
+        if (server_) {
+            server_->terminate();
+            server_->waitForFinished(5000);
+        }
+    }
+    QString name() const { return name_; }
+
+private:
+    std::unique_ptr<QProcess> server_;
+    QString name_;
+};
+inline X_server& First_use_display() {
+    static X_server x;
+    return x;
+}
+
 // Runs one case in a new program process on the database; the figures it wrote.
 inline FirstUse First_use_in_new_process(const QString& name, const QString& path, const QString& password) {
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (First_use_display().name().isEmpty()) {
+        FirstUse none;
+        none.error = QStringLiteral("no Xvfb: the program's windows cannot be shown");
+        return none;
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.insert(QStringLiteral("DISPLAY"), First_use_display().name());
+    p.setProcessEnvironment(env);
     p.start(QCoreApplication::applicationFilePath(),
             {QStringLiteral("--first-use=") + name, QStringLiteral("--db=") + path,
              QStringLiteral("--password=") + password});
@@ -175,11 +253,13 @@ inline void Write_first_use(const FirstUse& r) {
 inline int Run_program_benches(int argc, char** argv, const std::map<QString, FirstUseAction>& uses,
                                const std::function<void()>& prepare, const std::function<void()>& finish,
                                const std::function<void(const QString&)>& before_start = {}) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    const bool started = !first_use_detail::argument(argc, argv, "first-use").isEmpty();
+    // The started program shows its windows on the bench's X server; the
+    // bench itself shows none.
+    if (!started && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     // The program's own setting (app/main.cpp).
     if (!qEnvironmentVariableIsSet("TZ")) qputenv("TZ", ":/etc/localtime");
     std::unique_ptr<QTemporaryDir> home;
-    const bool started = !first_use_detail::argument(argc, argv, "first-use").isEmpty();
     if (!started) {
         home = std::make_unique<QTemporaryDir>();
         useHomeIn(*home);
@@ -229,7 +309,7 @@ struct Use_check {
 
 // A use timed once (cold: the first after the start) or five times after a
 // first one (warm: the median): prepare untimed, act to its result shown
-// (the pending events run, so it is painted), then check, untimed.
+// on the screen (Shown_on_screen), then check, untimed.
 inline FirstUse Timed_use(bool warm, const std::function<void()>& prepare, const std::function<void()>& act,
                           const std::function<Use_check()>& check) {
     std::vector<double> ms, engine;
@@ -239,7 +319,7 @@ inline FirstUse Timed_use(bool warm, const std::function<void()>& prepare, const
         QElapsedTimer t;
         t.start();
         act();
-        QApplication::processEvents();
+        Shown_on_screen();
         const double took = t.nsecsElapsed() / 1e6;
         const Use_check c = check();
         if (!c.error.isEmpty()) return {-1, c.shown, c.error};
@@ -254,8 +334,8 @@ inline FirstUse Timed_use(bool warm, const std::function<void()>& prepare, const
     return r;
 }
 
-// Runs the event loop until done() answers true or ms have passed; done()'s
-// last answer.
+// Runs the event loop until done() answers true (then until it is shown on
+// the screen) or ms have passed; done()'s last answer.
 inline bool Wait_until(const std::function<bool()>& done, int ms = 60000) {
     QElapsedTimer t;
     t.start();
@@ -263,6 +343,7 @@ inline bool Wait_until(const std::function<bool()>& done, int ms = 60000) {
         if (t.elapsed() > ms) return false;
         QApplication::processEvents(QEventLoop::AllEvents, 5);
     }
+    Shown_on_screen();
     return true;
 }
 

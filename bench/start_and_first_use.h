@@ -16,16 +16,24 @@
 //    window of the main window's size started in the same iteration; *_lo
 //    and *_hi the least and most of the starts (the spread). With
 //    ZEDOZADA_BENCH_PROGRAM naming another build of the program, that build
-//    is started too, start by start (base_* counters).
-// The first uses, each in the program started in a new process (cold: the
-// first use after the start; warm: the median of five later ones), against
+//    is started too, start by start (base_* counters). quiet_ms: the start
+//    to the program quiet, which is when the user can work: the windows the
+//    start opens after the main window's picture (the due items' calendar,
+//    the start maps, the sticky notes) shown, the screen still and the
+//    program using no processor (its event loop idle) for a settle, the
+//    settle not counted; quiet_ratio over the engine's.
+// The first uses, each in the program started in a new process on the
+// bench's X server (cold: the first use after the start; warm: the median
+// of five later ones), timed to the result shown on the screen, against
 // the engine doing the same reads on a new connection in the same run:
 //  - BM_FirstUse_sticky: the look-up of the sticky notes every start makes.
 //  - BM_FirstUse_search: the title search of the all-collections table
 //    (item numbers in the grid's order), checked against the engine.
 //  - BM_FirstUse_map: the category map of 200 tags opened and painted.
-//  - BM_FirstUse_refresh: the refresh of 20 open maps after a saved item,
-//    with the similar-title marker on.
+//  - BM_FirstUse_refresh: an item's new title saved in its editor ("Save")
+//    with 20 maps open and the similar-title marker on, to every map
+//    refreshed on the screen, its map showing the new title; the engine
+//    writes the title and reads the 20 maps' rows.
 // The databases hold realistic items: a mix of empty, short and long
 // contents, titles of a few words, categories of many sizes (a few large,
 // most small), some dated and some sticky notes. They are generated once
@@ -45,12 +53,16 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <cstdio>
+#include <algorithm>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -76,6 +88,7 @@
 #include "store/table_query.h"
 #include "tagmap/registration.h"
 #include "tagmap/tagmap_window.h"
+#include "notes/edit_window.h"
 
 // Last: the X header defines short macro names.
 #include <X11/Xlib.h>
@@ -160,7 +173,14 @@ struct DamageNotifyEvent {
     ::Display* display;
     Drawable drawable;
     XID damage;
+    int level;
+    Bool more;
+    Time timestamp;
+    XRectangle area;
+    XRectangle geometry;
 };
+
+using Clock = std::chrono::steady_clock;
 
 class Display {
 public:
@@ -241,6 +261,13 @@ public:
         return false;
     }
 
+    // The last moment the screen changed: a top-level window mapped,
+    // unmapped or retitled, or a picture drawn into one (not a text cursor's
+    // blink, a strip a few pixels wide).
+    Clock::time_point lastChange() {
+        readEvents();
+        return last_change_;
+    }
     // Waits (at most 10 s) until no mapped top-level window's title starts
     // with one of the prefixes.
     void waitUntilGone(const std::vector<QByteArray>& prefixes) {
@@ -276,6 +303,8 @@ private:
         while (xlib().pending(connection_) > 0) {
             XEvent e;
             xlib().next(connection_, &e);
+            const Clock::time_point now = Clock::now();
+            if (e.type == MapNotify || e.type == UnmapNotify || e.type == PropertyNotify) last_change_ = now;
             if (e.type == MapNotify && e.xmap.event != e.xmap.window) {
                 const Window w = e.xmap.window;
                 TopLevel& top = windows_[w];
@@ -294,11 +323,17 @@ private:
                     fetchTitle(top->first, top->second);
             } else if (damage_event_ >= 0 && e.type == damage_event_) {
                 const auto& d = reinterpret_cast<const DamageNotifyEvent&>(e);
-                if (auto top = windows_.find(d.drawable); top != windows_.end()) top->second.drawn = true;
+                if (auto top = windows_.find(d.drawable); top != windows_.end()) {
+                    top->second.drawn = true;
+                    // Taken in, so that the next drawing is told too.
+                    xlib().damageSubtract(connection_, top->second.damage, None, None);
+                }
+                if (d.area.width > kCursorWidth) last_change_ = now;
             }
         }
     }
     static constexpr int kStrip = 16;  // pixels of a strip, in two rows
+    static constexpr int kCursorWidth = 4;  // pixels at most of a text cursor's drawing
     bool strip(Window w, int x, int y, QRgb colour) const {
         XImage* image = xlib().image(connection_, w, x, y, kStrip, 2, AllPlanes, ZPixmap);
         if (!image) return false;
@@ -313,6 +348,7 @@ private:
     QString name_;
     int damage_event_ = -1;  // the DAMAGE extension's event; -1 without it
     std::map<Window, TopLevel> windows_;
+    Clock::time_point last_change_;
 };
 
 Display& display() {
@@ -324,6 +360,7 @@ struct StartTimes {
     double mapped = 0;   // ms until the main window is mapped, before its picture
     double painted = 0;  // ms the user waits until the main window shows its picture
     double asked = 0;    // protected: ms until the password window is mapped
+    double quiet = 0;    // ms until the program is quiet: all the start shows on the screen, its event loop idle
     QString error;
 };
 
@@ -359,8 +396,55 @@ QRgb mainWindowBackground(const QString& path, bool encrypted) {
 // How long the main window may stand mapped without its picture.
 constexpr int kPaintLimitMs = 30000;
 
+// How long the screen must stand still and the program use no processor
+// before it counts as quiet; not counted in the quiet time.
+constexpr double kSettleMs = 300;
+
+// The processor time the process has used so far, in clock ticks.
+long long processorTicks(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray line = stat.readAll();
+    // The fields after the command's name in parentheses: utime and stime are the 12th and 13th.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 12 ? fields[11].toLongLong() + fields[12].toLongLong() : -1;
+}
+
+// After the main window's picture the start goes on with its clean-up, due
+// check, calendar, start maps and sticky notes; the user can work only once
+// all of it is on the screen. The program is quiet when its windows have
+// stood still and it has used no processor time (its event loop idle) for
+// kSettleMs; quiet is the last change of the screen or use of the
+// processor before that, the settle not counted.
+void waitUntilQuiet(QProcess& program, Clock::time_point launched, double typed, StartTimes& r) {
+    const auto ms = [&](Clock::time_point t) {
+        return std::chrono::duration<double, std::milli>(t - launched).count() - typed;
+    };
+    const qint64 pid = program.processId();
+    long long ticks = processorTicks(pid);
+    double busy_until = r.painted;
+    while (ms(Clock::now()) < r.painted + 120000) {
+        if (program.waitForFinished(0)) {
+            r.error = QStringLiteral("the program ended during its start");
+            return;
+        }
+        const double now = ms(Clock::now());
+        if (const long long t = processorTicks(pid); t != ticks) {
+            ticks = t;
+            busy_until = now;
+        }
+        const double last = std::max(busy_until, ms(display().lastChange()));
+        if (now - last >= kSettleMs) {
+            r.quiet = last;
+            return;
+        }
+        QThread::usleep(2000);
+    }
+    r.error = QStringLiteral("the program was not quiet within 120 s of its main window's picture");
+}
+
 // One start of the program on path: launch, (password typed), main window
-// mapped, then painted; then the program is ended.
+// mapped, then painted, then quiet; then the program is ended.
 StartTimes startProgram(const QString& path, bool encrypted, const QString& home, QRgb background,
                         const QString& programFile) {
     StartTimes r;
@@ -382,6 +466,7 @@ StartTimes startProgram(const QString& path, bool encrypted, const QString& home
     const QByteArray mainTitle = "Bruvo (" + QFileInfo(path).completeBaseName().toUtf8() + ")";
     QElapsedTimer clock;
     clock.start();
+    const Clock::time_point launched = Clock::now();
     program.start(programFile, {path});
     double asked = -1, answered = -1, typed = 0;
     bool typing = false;
@@ -435,6 +520,7 @@ StartTimes startProgram(const QString& path, bool encrypted, const QString& home
         QThread::usleep(1000);
     }
     if (r.painted <= 0 && r.error.isEmpty()) r.error = QStringLiteral("no main window within 300 s");
+    if (r.error.isEmpty()) waitUntilQuiet(program, launched, typed, r);
     if (!r.error.isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(r.error));
     if (const qint64 pid = program.processId(); pid > 0) ::kill(static_cast<pid_t>(pid), SIGKILL);
     program.waitForFinished(10000);
@@ -542,7 +628,7 @@ void BM_ProgramStart(benchmark::State& state) {
     // The first start sets the program folder up; it is not measured.
     startProgram(path, encrypted, home.path(), background, built);
     if (!base.isEmpty()) startProgram(path, encrypted, base_home.path(), background, base);
-    std::vector<double> engine, program, mapped, asked, own, bare, base_program, base_asked, base_own;
+    std::vector<double> engine, program, mapped, asked, own, bare, quiet, base_program, base_asked, base_own, base_quiet;
     for (auto _ : state) {
         removeBackups();
         const StartTimes r = startProgram(path, encrypted, home.path(), background, built);
@@ -553,6 +639,7 @@ void BM_ProgramStart(benchmark::State& state) {
         state.SetIterationTime(r.painted / 1000.0);
         program.push_back(r.painted);
         mapped.push_back(r.mapped);
+        quiet.push_back(r.quiet);
         asked.push_back(r.asked);
         engine.push_back(engineCompactAndReopen(path, encrypted));
         own.push_back(r.painted - engine.back());
@@ -564,6 +651,7 @@ void BM_ProgramStart(benchmark::State& state) {
                 break;
             }
             base_program.push_back(b.painted);
+            base_quiet.push_back(b.quiet);
             base_asked.push_back(b.asked);
             base_own.push_back(b.painted - engine.back());
         }
@@ -575,6 +663,8 @@ void BM_ProgramStart(benchmark::State& state) {
     countersOf(state, "own_", own);
     state.counters["mapped_ms"] = bench::median(mapped);
     state.counters["ratio"] = bench::median(program) / bench::median(engine);
+    countersOf(state, "quiet_", quiet);
+    state.counters["quiet_ratio"] = bench::median(quiet) / bench::median(engine);
     if (!bare.empty()) state.counters["bare_ms"] = bench::median(bare);
     // Protected: the wait for the password window, then the wait from the
     // password's Enter to the main window's picture, beside the engine's.
@@ -585,6 +675,7 @@ void BM_ProgramStart(benchmark::State& state) {
     if (!base_program.empty()) {
         countersOf(state, "base_program_", base_program);
         countersOf(state, "base_own_", base_own);
+        countersOf(state, "base_quiet_", base_quiet);
         state.counters["base_ratio"] = bench::median(base_program) / bench::median(engine);
         if (encrypted) {
             state.counters["base_password_window_ms"] = bench::median(base_asked);
@@ -668,7 +759,7 @@ std::vector<double> timedUses(bool warm, Action&& action) {
         QElapsedTimer t;
         t.start();
         action(i);
-        QApplication::processEvents();  // shown and painted
+        bench::Shown_on_screen();
         if (!warm || i > 0) ms.push_back(t.nsecsElapsed() / 1e6);
     }
     return ms;
@@ -728,25 +819,91 @@ bench::FirstUse categoryMap(bool warm) {
     return {bench::median(ms), QStringLiteral("tags=%1").arg(tags), {}};
 }
 
-bench::FirstUse refreshTwentyMaps(bool warm) {
-    GLB_similar_item_indicator = true;
-    closeViews();
-    for (int m = 1; m <= 20; ++m) Open_tag_map(QStringLiteral("Agenda: Map %1").arg(m));
-    QApplication::processEvents();
-    const auto ms = timedUses(warm, [&](int i) {
-        GLB_db->execute(QStringLiteral("update repos set item_content=? where cat='Map 7' and item_title='Map 7 item 5'"),
-                        {QStringLiteral("saved %1").arg(i)});
-        Refresh_all_views();
-    });
-    return {bench::median(ms), QStringLiteral("maps=%1").arg(Count_open_tag_maps()), {}};
+// The open map of that name (nullptr when none is open).
+f_tagmap* openMap(const QString& name) {
+    for (int slot = 1; slot <= GLB_map_count && slot <= kMaxTagMaps; ++slot)
+        if (GLB_map_in_use[slot] && GLB_map_colcat[slot].compare(name, Qt::CaseInsensitive) == 0)
+            return Tag_map_in_slot(slot);
+    return nullptr;
 }
 
-using bench::engineTimed;
+// Whether a tag of the map shows the title.
+bool mapShows(const f_tagmap* map, const QString& title) {
+    if (!map) return false;
+    for (std::size_t i = 1; i < map->pan.size(); ++i)
+        if (map->pan[i] && map->pan[i]->isVisible() && map->pan[i]->text().contains(title)) return true;
+    return false;
+}
+
+// The item's editor, opened as a double-click on its tag opens it.
+f_edit* openEditor(qint64 item) {
+    GLB_edit_as_sticky = false;
+    GLB_edit_item_nr = item;
+    const int slot = Free_edit_form_slot();
+    if (slot == 0) return nullptr;
+    View* view = Create_view(ViewKind::Editor);
+    if (!view) return nullptr;
+    GLB_edit_forms[slot] = view;
+    view->Load();
+    if (GLB_edit_forms[slot] != view || !GLB_edit_in_use[slot]) return nullptr;
+    view->Show();
+    return dynamic_cast<f_edit*>(view);
+}
 
 // The rows of a category map as its window reads them.
 constexpr const char* kMapRows =
     "select item_nr, cat, item_title, item_content, item_id, mark, date_expiry, date_remind, date_notified from "
     "repos where collection=? and cat=? order by seq, item_title";
+
+// An item of "Map 7" edited as a user edits it, with 20 maps open and the
+// similar-title marker on: a new title typed in its editor (untimed), then
+// its "Save" pressed: the program writes the item and refreshes every open
+// view; timed to the maps shown on the screen, "Map 7" with the new title.
+// The engine writes the same title and reads the 20 maps' rows.
+bench::FirstUse refreshTwentyMaps(bool warm) {
+    GLB_similar_item_indicator = true;
+    closeViews();
+    for (int m = 1; m <= 20; ++m) Open_tag_map(QStringLiteral("Agenda: Map %1").arg(m));
+    bench::Shown_on_screen();
+    const qint64 item = GLB_db->scalar(QStringLiteral("select item_nr from repos where collection='Agenda' and "
+                                                      "cat='Map 7' and substr(item_title, 1, 12)='Map 7 item 5' "
+                                                      "order by item_nr"))
+                            .toLongLong();
+    f_edit* editor = item ? openEditor(item) : nullptr;
+    if (!editor) return {-1, {}, QStringLiteral("the editor of item %1 did not open").arg(item)};
+    bench::Shown_on_screen();
+    static int saves = 0;
+    QString title;
+    const bench::FirstUse r = bench::Timed_use(
+        warm,
+        [&] {
+            title = QStringLiteral("Map 7 item 5 saved %1").arg(++saves);
+            editor->t_title->setPlainText(title);
+        },
+        [&] { editor->b_save->click(); },
+        [&] {
+            bench::Use_check c;
+            const int maps = Count_open_tag_maps();
+            c.shown = QStringLiteral("maps=%1").arg(maps);
+            if (maps != 20 || !mapShows(openMap(QStringLiteral("Agenda: Map 7")), title)) {
+                c.error = QStringLiteral("%1 maps open; \"Map 7\" %2 the saved title")
+                              .arg(maps)
+                              .arg(mapShows(openMap(QStringLiteral("Agenda: Map 7")), title) ? "shows" : "does not show");
+                return c;
+            }
+            c.engine_ms = bench::Engine_on_started([&](sqlite3* db) {
+                bench::engineRows(db, "update repos set item_title=? where item_nr=?", {title, QString::number(item)});
+                for (int m = 1; m <= 20; ++m)
+                    bench::engineRows(db, kMapRows, {QStringLiteral("Agenda"), QStringLiteral("Map %1").arg(m)});
+            });
+            return c;
+        });
+    // The generator's title again, which the other benches look for.
+    GLB_db->execute(QStringLiteral("update repos set item_title='Map 7 item 5' where item_nr=?"), {item});
+    return r;
+}
+
+using bench::engineTimed;
 
 void BM_FirstUse(benchmark::State& state, const QString& name) {
     const int count = static_cast<int>(state.range(0));
@@ -768,15 +925,7 @@ void BM_FirstUse(benchmark::State& state, const QString& name) {
                                          [](sqlite3* db) { bench::engineRows(db, kMapRows, {QStringLiteral("Agenda"), QStringLiteral("Big")}); }),
                              QStringLiteral("tags=200")};
         };
-    else if (name == QLatin1String("refresh"))
-        engine = [=] {
-            return std::pair{engineTimed(path, encrypted,
-                                         [](sqlite3* db) {
-                                             for (int m = 1; m <= 20; ++m)
-                                                 bench::engineRows(db, kMapRows, {QStringLiteral("Agenda"), QStringLiteral("Map %1").arg(m)});
-                                         }),
-                             QStringLiteral("maps=20")};
-        };
+    // The refresh checks itself and times the engine in the started program.
     // The case's first argument is the items, its third whether protected:
     // Run_first_use_case reads cold from the second.
     bench::Run_first_use_case(state, name, path, encrypted ? kPassword : QString(), engine);
