@@ -1,4 +1,5 @@
 #include "store/session.h"
+#include "store/table_query.h"
 
 #include "platform/module_state.h"
 
@@ -159,6 +160,7 @@ QString Parametro_da_registro(const QString& key) {
 }
 
 void Close_session() {
+    End_grid_numbers_reads();
     GLB_rs.reset();
     if (GLB_db) GLB_db->close();
     GLB_db.reset();

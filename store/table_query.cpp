@@ -271,9 +271,12 @@ void joinEnding(bool all) {
             }
         }
     }
-    for (Ending& e : joined) e.thread.join();
+    for (Ending& e : joined)
+        if (e.thread.joinable()) e.thread.join();
 }
 }  // namespace
+
+void End_grid_numbers_reads() { joinEnding(true); }
 
 Grid_numbers_read::~Grid_numbers_read() {
     // The engine may go on sorting for a while before it sees the

@@ -92,6 +92,9 @@ private:
     struct Impl;
     std::shared_ptr<Impl> d;
 };
+// Waits for the reads no longer wanted to end and closes their connections:
+// the session's file is left to its next user only then.
+void End_grid_numbers_reads();
 // Runs in each such read's thread before it reads; none by default (tests
 // hold a read there to act while it is under way).
 void Set_grid_numbers_read_hook(std::function<void()> hook);
