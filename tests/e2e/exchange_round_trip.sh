@@ -4,7 +4,7 @@
 #     over many lines, dates past and future, references "> map", categories
 #     with quotes, * ? [ ] and commas) and a few hostile ones (quotes before
 #     commas and line ends, semicolons, emoji, a lone CR, a content of quotes
-#     only, an empty title, the largest dates);
+#     only, an empty title, the first and last dates the program holds);
 #  2. "Export data as CSV file" on A into a file whose name holds blanks, a
 #     comma and an underscore;
 #  3. "Import data from CSV file" of that file on a new, empty database B;
@@ -33,7 +33,7 @@ done
 "$helper" user-collection "$a" Agenda 6000
 "$helper" user-collection "$a" Contacts 4000
 "$helper" query "$a" "insert into repos (collection, cat, mark, item_id, seq, item_title, item_content, date_expiry, date_remind, date_ref) values
-  ('Agenda', 'Home', 'x', '7+', '001', 'Quotes \"before\", commas', 'a \"\",b\" ,c\"' || char(13) || char(10) || '\"5\",\"Agenda\",\"Work\",', '0001-01-01 00:00:00', '9999-12-31 23:59:59', '1999-12-31 23:59:59'),
+  ('Agenda', 'Home', 'x', '7+', '001', 'Quotes \"before\", commas', 'a \"\",b\" ,c\"' || char(13) || char(10) || '\"5\",\"Agenda\",\"Work\",', '0100-01-01 00:00:00', '9999-12-31 23:59:59', '1999-12-31 23:59:59'),
   ('Agenda', 'Home', null, null, null, 'Semicolons; emoji 😀; café', 'one;two;三' || char(13) || 'lone CR', null, null, '2087-02-28 12:00:00'),
   ('Agenda', 'Home', '', '', '', '', '\"\"\"\"', null, null, null),
   ('Contacts', 'Friends', '-5', '1e300', '9223372036854775808', '2024', '   ', '2026-02-03 04:05:06', null, null)" > /dev/null
