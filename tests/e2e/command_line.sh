@@ -34,31 +34,28 @@ pid=$!
 sleep 1
 kill -TERM $pid; wait $pid || fail "the program did not end with 0"
 
+# The program started on a name it cannot open (what it is, for the
+# failures): its message, then the file dialog, where the database typed opens.
+message_then_dialog() {
+  "$program" "$1" >> "$OUT" 2>&1 &
+  pid=$!
+  "$helper" wait-title "Veltrano Zedozada Information Manager" 30 || fail "no message for $2"
+  sleep 0.5
+  "$helper" keys "Veltrano Zedozada Information Manager" Return || fail "no keys"
+  "$helper" wait-title "Select database file" 30 || fail "no file dialog after the message for $2"
+  "$helper" type "Select database file" "$data/notes.zuk" || fail "could not type the path"
+  "$helper" wait-title "Bruvo (notes) " 30 || fail "the chosen database did not open after $2"
+  sleep 1
+  kill -TERM $pid; wait $pid || fail "the program did not end with 0"
+}
+
 # 2. A name that is not there.
-"$program" missing.zuk >> "$OUT" 2>&1 &
-pid=$!
-"$helper" wait-title "Veltrano Zedozada Information Manager" 30 || fail "no message for the missing name"
-sleep 0.5
-"$helper" keys "Veltrano Zedozada Information Manager" Return || fail "no keys"
-"$helper" wait-title "Select database file" 30 || fail "no file dialog after the message"
-"$helper" type "Select database file" "$data/notes.zuk" || fail "could not type the path"
-"$helper" wait-title "Bruvo (notes) " 30 || fail "the chosen database did not open after the message"
-sleep 1
-kill -TERM $pid; wait $pid || fail "the program did not end with 0"
+message_then_dialog missing.zuk "the missing name"
 
 # 3. A pipe, which is there but no file: it is never read (that would wait
 #    for a writer for ever), the message comes, then the file dialog.
 mkfifo "$data/pipe.zuk"
-"$program" pipe.zuk >> "$OUT" 2>&1 &
-pid=$!
-"$helper" wait-title "Veltrano Zedozada Information Manager" 30 || fail "no message for the pipe"
-sleep 0.5
-"$helper" keys "Veltrano Zedozada Information Manager" Return || fail "no keys"
-"$helper" wait-title "Select database file" 30 || fail "no file dialog after the message for the pipe"
-"$helper" type "Select database file" "$data/notes.zuk" || fail "could not type the path"
-"$helper" wait-title "Bruvo (notes) " 30 || fail "the chosen database did not open after the pipe"
-sleep 1
-kill -TERM $pid; wait $pid || fail "the program did not end with 0"
+message_then_dialog pipe.zuk "the pipe"
 rm -f "$data/pipe.zuk"
 
 # 4. A picture whose name holds * ? [ ].
