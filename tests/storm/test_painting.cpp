@@ -20,7 +20,8 @@ const QString kWorkSql = QStringLiteral("Select * from repos where collection='A
 
 // The part of the storm window that shows, as the screen holds it (the
 // offscreen platform keeps the window's backing store) and as a fresh paint
-// of the window gives it, once they agree or after 3 seconds.
+// of the window gives it, once they agree (a loaded machine, or a sanitized
+// build, may take many seconds to get there).
 struct Pictures {
     QImage screen, fresh;
     QRect shown;  // in the storm window's pixels
@@ -41,7 +42,7 @@ Pictures Pictures_of(f_storm* w) {
                        .convertToFormat(QImage::Format_RGB32);
         p.fresh = w->grab(p.shown).toImage().convertToFormat(QImage::Format_RGB32);
         return !p.screen.isNull() && p.screen == p.fresh;
-    }, 3000);
+    }, 60000);
     return p;
 }
 

@@ -7,6 +7,7 @@
 #include <QTextDocument>
 #include <ctime>
 
+#include "tests/support/cpu_timer.h"
 #include "tests/table/table_world.h"
 
 using namespace table_test;
@@ -57,7 +58,7 @@ TEST_F(HugeContent, ATitleSaveKeepsTheContentBoxAndIsQuick) {
         EXPECT_EQ(Mode_shown(w), QString());
         EXPECT_EQ(w->t_item_content->verticalScrollBar()->value(), place);  // still where the user was
         EXPECT_TRUE(w->t_item_content->document()->firstBlock().text().startsWith(QStringLiteral("line 000000")));
-        EXPECT_LT(ms, 5000) << "the save of a title took " << ms << " ms of processor time";
+        EXPECT_LT(ms, 5000 * testsupport::kCpuBoundScale) << "the save of a title took " << ms << " ms of processor time";
     }
     // A change typed into the content itself is still saved whole.
     w->t_item_content->setFocus();
