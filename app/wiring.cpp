@@ -4,15 +4,17 @@
 #include "exchange/registration.h"
 #include "library/registration.h"
 #include "notes/registration.h"
-#include "startup/main_window.h"
-#include "startup/preference_commands.h"
-#include "startup/program_texts.h"
+#include "shell/main_window.h"
+#include "shell/preference_commands.h"
+#include "shell/program_texts.h"
+#include "shell/shell_entries.h"
 #include "storm/registration.h"
 #include "table/registration.h"
 #include "tagmap/registration.h"
 #include "viewer/registration.h"
 
 void Wire_the_program() {
+    Install_shell_entries();
     Install_main_window_services();
     Install_texts_tips_and_help_hooks();
     Install_command_handlers();

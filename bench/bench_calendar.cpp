@@ -37,7 +37,7 @@
 #include "calendar/due_check.h"
 #include "platform/db.h"
 #include "startup/hooks.h"
-#include "startup/main_window.h"
+#include "shell/main_window.h"
 #include "store/random_views.h"
 #include "store/session.h"
 #include "store/view_registry.h"

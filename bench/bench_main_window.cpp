@@ -18,11 +18,11 @@
 #include <QApplication>
 #include <QWindow>
 
-#include "startup/main_menu.h"
-#include "startup/main_window.h"
+#include "shell/main_menu.h"
+#include "shell/main_window.h"
 #include "startup/preferences.h"
 #include "startup/program_lock.h"
-#include "startup/toolbar.h"
+#include "shell/toolbar.h"
 #include "store/collections.h"
 #include "store/session.h"
 
@@ -62,7 +62,7 @@ bench::FirstUse minuteRefresh(bool warm) {
         [] {
             // The next tick is the minute's.
             Menu_form()->Timer1->setIntervalMs(0);
-            Menu_form()->last_refresh_time = Seconds_since_midnight() - 61;
+            Menu_form()->tick.last_refresh_time = Seconds_since_midnight() - 61;
             Main_window()->setWindowTitle({});
         },
         [] { One_second_tick(); },
@@ -76,7 +76,7 @@ bench::FirstUse minuteRefresh(bool warm) {
             if (c.shown != Main_window_title(GLB_db_path, now) &&
                 c.shown != Main_window_title(GLB_db_path, now.addSecs(-60)))
                 c.error = QStringLiteral("the title shows \"%1\"").arg(c.shown);
-            if (Menu_form()->last_refresh_time < Seconds_since_midnight() - 60)
+            if (Menu_form()->tick.last_refresh_time < Seconds_since_midnight() - 60)
                 c.error = QStringLiteral("no minute refresh");
             c.shown = QStringLiteral("title");
             return c;

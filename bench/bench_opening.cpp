@@ -22,7 +22,7 @@
 
 #include "bench/bench_support.h"
 #include "bench/program_start.h"
-#include "startup/main_window.h"
+#include "shell/main_window.h"
 #include "startup/opening.h"
 #include "startup/shutdown.h"
 #include "store/globals.h"

@@ -21,7 +21,7 @@
 #include <QPushButton>
 
 #include "startup/collection_table.h"
-#include "startup/config_window.h"
+#include "shell/config_window.h"
 #include "store/collections.h"
 #include "store/commands.h"
 #include "store/session.h"

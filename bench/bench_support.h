@@ -35,7 +35,7 @@
 #include "platform/db.h"
 #include "platform/jet_sql.h"
 #include "platform/services.h"
-#include "startup/main_window.h"
+#include "shell/main_window.h"
 #include "store/globals.h"
 #include "store/item_indexes.h"
 #include "store/session.h"

@@ -42,7 +42,7 @@
 #include "platform/jet_sql.h"
 #include "platform/services.h"
 #include "startup/collection_table.h"
-#include "startup/main_window.h"
+#include "shell/main_window.h"
 #include "store/collections.h"
 #include "store/session.h"
 #include "store/table_rows.h"

@@ -19,7 +19,7 @@
 #include "platform/forms.h"
 #include "platform/services.h"
 #include "startup/collection_table.h"
-#include "startup/main_window.h"
+#include "shell/main_window.h"
 #include "store/collections.h"
 #include "store/refresh.h"
 #include "store/session.h"

@@ -11,7 +11,7 @@
 
 #include "notes/global_find.h"
 #include "startup/collection_table.h"
-#include "startup/main_window.h"
+#include "shell/main_window.h"
 #include "store/collections.h"
 #include "store/table_query.h"
 #include "store/view_registry.h"

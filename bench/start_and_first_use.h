@@ -75,7 +75,7 @@
 #include "platform/jet_sql.h"
 #include "platform/services.h"
 #include "startup/collection_table.h"
-#include "startup/main_window.h"
+#include "shell/main_window.h"
 #include "store/collections.h"
 #include "store/globals.h"
 #include "store/item_export.h"

@@ -21,7 +21,7 @@
 #include "store/refresh.h"
 #include "store/session.h"
 #include "store/view_protocol.h"
-#include "startup/main_window_drop.h"
+#include "shell/main_window_drop.h"
 
 namespace {
 

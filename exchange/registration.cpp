@@ -5,7 +5,7 @@
 #include "exchange/commands.h"
 #include "exchange/sync_window.h"
 #include "startup/hooks.h"
-#include "startup/main_menu.h"
+#include "shell/main_menu.h"
 #include "store/view_registry.h"
 
 void Register_exchange() {

@@ -41,7 +41,7 @@
 #include "platform/twips.h"
 #include "store/main_window_face.h"
 #include "startup/opening.h"
-#include "startup/program_texts.h"
+#include "shell/program_texts.h"
 #include "store/folder_chooser.h"
 #include "store/globals.h"
 #include "store/hot_keys.h"

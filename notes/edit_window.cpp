@@ -27,7 +27,7 @@
 #include "platform/guard.h"
 #include "store/main_window_face.h"
 #include "startup/preferences.h"
-#include "startup/program_texts.h"
+#include "shell/program_texts.h"
 #include "store/globals.h"
 #include "store/hot_keys.h"
 #include "store/item_export.h"

@@ -23,8 +23,6 @@
 #include "platform/paths.h"
 #include "platform/services.h"
 #include "startup/database_file.h"
-#include "startup/main_menu.h"
-#include "startup/main_window.h"
 #include "startup/opening.h"
 #include "startup/password_window.h"
 #include "startup/shutdown.h"

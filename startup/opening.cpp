@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QThread>
-#include <QToolBar>
 #include <QWindow>
 #include <cerrno>
 #include <cstdlib>
@@ -32,10 +31,9 @@
 #include "startup/collection_table.h"
 #include "startup/head_start.h"
 #include "startup/hooks.h"
-#include "startup/main_window.h"
 #include "startup/password_window.h"
 #include "startup/preferences.h"
-#include "startup/program_start.h"
+#include "startup/shell_face.h"
 #include "store/commands.h"
 #include "store/globals.h"
 #include "store/item_indexes.h"
@@ -252,7 +250,7 @@ Session_result openSession(Call& c) {
         {
             // Waits for the copy; nothing when the head start stopped short
             // of a written copy, and the opening does it all.
-            Head_start head = Take_head_start(Prepare_main_window);
+            Head_start head = Take_head_start(Shell().prepare_main_window);
             if (head.open_error) std::rethrow_exception(head.open_error);
             holder = std::move(head.holder);
             written = std::move(head.copy);
@@ -407,11 +405,7 @@ void startSession(Call& c, const QElapsedTimer& since_start) {
     trace(QStringLiteral("start_or_restart finished Load_general_preferences"));
     // The main window and the menu form.
     phase.start();
-    MDIForm1* w = Show_main_window();
-    w->Set_back_color(GLB_back_color);
-    Set_main_window_title();
-    f_ghost* menu = Load_menu_form();
-    menu->show();
+    Shell().show_main_window();
     trace(QStringLiteral("start_or_restart finished f_ghost.Show"));
     Unload_please_wait();
     GLB_opening_timings.window = elapsedMs(phase);
@@ -425,16 +419,10 @@ void startSession(Call& c, const QElapsedTimer& since_start) {
     // The one-second timer; the toolbar as the preference says.
     Set_hourglass(false);
     trace(QStringLiteral("start_or_restart loading f_ghost"));
-    menu = Load_menu_form();
-    menu->Timer1->setEnabled(true);
-    if (MDIForm1* main = Main_window()) {
-        if (!menu->m_show_toolbar->isChecked()) main->Toolbar1->hide();
-        main->activateWindow();
-        main->setFocus();
-    }
+    Shell().start_main_window();
     // The main window is drawn before the clean-up and the due-item notice
     // can stand in front of it.
-    if (MDIForm1* main = Main_window()) paintNow(main);
+    if (QWidget* main = Shell().main_window()) paintNow(main);
     trace(QStringLiteral("start_or_restart calling Check_expired_items"));
     Empty_start_step();
     // The clean-up, every 30 days.
@@ -829,6 +817,9 @@ Opening_result Open_database_and_main_window(bool use_command_line) {
 void start_or_restart(bool first_time) {
     const Opening_result r = Open_database_and_main_window(first_time);
     // A main window built for an opening that opened nothing is not kept.
-    if (r != Opening_result::Opened) Drop_prepared_main_window();
+    if (r != Opening_result::Opened) Shell().drop_prepared_main_window();
     if (r == Opening_result::Program_ended) End_program_now();
 }
+
+void Empty_start_step() {}
+void Start_noop() {}

@@ -3,6 +3,9 @@
 // (a pending path, the command line, the remembered path or the file dialog),
 // the password, the backups, the compaction, the schema, the session
 // connection, the preferences, the main window and the start-of-session duties.
+//
+// Part of the session (startup/): the main window, built and shown by the
+// shell above it, is reached through startup/shell_face.h.
 
 #include <QString>
 #include <future>
@@ -34,6 +37,10 @@ enum class Opening_result {
 
 // The opening itself; start_or_restart ends the program when it answers Program_ended.
 Opening_result Open_database_and_main_window(bool use_command_line);
+// Two steps of the start of a session that do nothing (each marks a place in
+// the order of the start).
+void Empty_start_step();
+void Start_noop();
 
 // Adds the field date_ref (a date) as the last field of repos when it is missing.
 // Needs the connection in GLB_db.

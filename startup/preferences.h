@@ -1,6 +1,7 @@
 #pragma once
 // The general preferences of the open database, read once per database open
-// into the variables below, and the main window's title.
+// into the variables below, and the main window's title (which
+// Set_main_window_title of startup/shell_face.h puts on the main window).
 
 #include <QDateTime>
 #include <QString>
@@ -26,8 +27,6 @@ void Load_general_preferences();
 // "<short name> (<database name without folder and extension>) <date time>",
 // the time without seconds (the date alone at midnight).
 QString Main_window_title(const QString& db_path, const QDateTime& now);
-// Sets the caption of the main window (when it is loaded) for GLB_db_path and now.
-void Set_main_window_title();
 
 // The general parameters that hold the main window's place: its width,
 // height, top and left.

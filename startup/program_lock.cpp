@@ -16,9 +16,9 @@
 #include "platform/jet_sql.h"
 #include "platform/services.h"
 #include "startup/hooks.h"
-#include "startup/main_window.h"
 #include "startup/password_window.h"
 #include "startup/preferences.h"
+#include "startup/shell_face.h"
 #include "startup/shutdown.h"
 #include "store/numbers.h"
 #include "store/hot_keys.h"
@@ -38,7 +38,7 @@ bool g_check_after_unlock = false;
 // machine that slept (its ticks stopped) counts the time it slept, so an
 // auto-lock that fell due meanwhile comes at the first tick after it woke. A
 // clock put back counts the one second of the tick.
-qint64 secondsSinceLastTick(f_ghost* menu) {
+qint64 secondsSinceLastTick(TickState* menu) {
     if (!menu) return 1;
     const QDateTime now = platform::now();
     const qint64 seconds = menu->last_tick_time.isValid() ? menu->last_tick_time.secsTo(now) : 1;
@@ -100,10 +100,6 @@ QString Lock_interval_caption() {
            QString::number(static_cast<double>(GLB_lock_interval) / 60.0, 'f', 1) + QStringLiteral(" mins)");
 }
 
-void Show_lock_interval_caption() {
-    if (f_ghost* f = Menu_form()) f->m_lock_interval->setText(Lock_interval_caption());
-}
-
 QString Lock_explanation_text() {
     QString text = QStringLiteral("To unlock the program, enter the database password and press OK. To quit the program, press Cancel.");
     if (GLB_lock_interval != 0)
@@ -114,7 +110,7 @@ QString Lock_explanation_text() {
 
 void One_second_tick() {
     if (GLB_switching_database) return;
-    f_ghost* menu = Menu_form();
+    TickState* menu = Shell().tick_state();
     const bool locking = (menu && menu->lock_in_progress) || GLB_program_locked;
     // A database file another program took away: the items are written
     // again before the next save meets it.
@@ -141,7 +137,7 @@ void One_second_tick() {
             }
         }
     }
-    menu = Menu_form();
+    menu = Shell().tick_state();
     if (!menu || waiting) return;
     const double now = Seconds_since_midnight();
     const double since = now - menu->last_refresh_time;
@@ -161,13 +157,13 @@ void Lock_the_program() {
 }
 
 void Lock_program_now() {
-    f_ghost* menu = Menu_form();
+    TickState* menu = Shell().tick_state();
     if (menu) menu->lock_in_progress = true;
     GLB_program_locked = true;
     const bool input_box_was_open = GLB_input_box_open;
     GLB_input_box_open = true;  // the views' timers wait
 
-    MDIForm1* main = Main_window();
+    QWidget* main = Shell().main_window();
     double kept_height = 0, kept_width = 0;
     bool was_minimized = false;
     if (main) {
@@ -185,7 +181,7 @@ void Lock_program_now() {
     auto endFromLock = [&] {
         hidden.showAgain();
         QGuiApplication::setQuitOnLastWindowClosed(quit_on_last);
-        if (f_ghost* m = Menu_form()) m->lock_in_progress = false;
+        if (TickState* m = Shell().tick_state()) m->lock_in_progress = false;
         GLB_program_locked = false;
         GLB_input_box_open = input_box_was_open;
         End_program_from_lock();
@@ -219,13 +215,13 @@ void Lock_program_now() {
     }
 
     // Unlocked.
-    menu = Menu_form();
+    menu = Shell().tick_state();
     if (menu) menu->lock_in_progress = false;
     GLB_program_locked = false;
     GLB_input_box_open = input_box_was_open;
     hidden.showAgain();
     QGuiApplication::setQuitOnLastWindowClosed(quit_on_last);
-    main = Main_window();
+    main = Shell().main_window();
     if (main) {
         if (was_minimized || platform::windowState(main) == platform::WindowState::Minimized) {
             platform::setWindowState(main, platform::WindowState::Normal);
@@ -236,50 +232,10 @@ void Lock_program_now() {
         }
         main->activateWindow();
     }
-    if (menu) menu->Timer1->setEnabled(true);
+    if (menu) Shell().start_tick();
     GLB_idle_seconds = 0;
     if (g_check_after_unlock) {
         g_check_after_unlock = false;
         minuteRefresh();
     }
-}
-
-void Change_lock_interval() {
-    for (;;) {
-        QString answer = Input_box(
-            QStringLiteral("New interval (minimum 0.5 minutes)? (minutes, 0 = no auto-lock)"),
-            QStringLiteral("Changing preferred auto-lock interval"),
-            QString::number(static_cast<double>(GLB_lock_interval) / 60.0, 'f', 1));
-        if (answer.isEmpty()) return;
-        double minutes = 0;
-        if (!Number_from_text(answer, minutes)) {
-            platform::msgBox(QStringLiteral("Invalid value"));
-            continue;
-        }
-        if (minutes != 0 && minutes < 0.5) {
-            platform::msgBox(QStringLiteral("Value should not be less than 0.5 minutes"));
-            continue;
-        }
-        long seconds = 0;  // halves to the even number
-        if (!Rounded_long(minutes * 60, seconds)) {
-            platform::msgBox(QStringLiteral("Invalid value"));
-            continue;
-        }
-        GLB_lock_interval = seconds;
-        GLB_idle_seconds = 0;
-        Set_general_param(QStringLiteral("lock_interval"), QString::number(GLB_lock_interval));
-        Show_lock_interval_caption();
-        if (GLB_lock_interval != 0 && GLB_password.isEmpty())
-            platform::msgBox(QStringLiteral("No database password is set. The auto-lock function will not function when "
-                                            "the database password is blank."));
-        return;
-    }
-}
-
-void m_skip_login_Click() {
-    f_ghost* f = Menu_form();
-    if (!f) return;
-    f->m_skip_login->setChecked(!f->m_skip_login->isChecked());
-    Scrivi_parametro_in_registro(QStringLiteral("skip_login"),
-                                 f->m_skip_login->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
 }

@@ -13,6 +13,10 @@
 // a transaction (an import, the clean-up, an export) the tick neither locks
 // nor refreshes: a lock or refresh that fell due comes at the first tick
 // after the run.
+//
+// Part of the session (startup/): the menu form that holds the tick's state
+// (TickState) and the main window are reached through startup/shell_face.h;
+// the menu's own entries for the lock are the menu form's (shell/main_menu.h).
 
 #include <QString>
 
@@ -25,11 +29,6 @@ void Lock_the_program();
 void Lock_program_now();
 // "Auto-lock timer (minutes, 0 = no auto lock, now = 3.0 mins)".
 QString Lock_interval_caption();
-void Show_lock_interval_caption();
-// The interval prompt of the menu.
-void Change_lock_interval();
-// "Skip password check if password is blank on/off".
-void m_skip_login_Click();
 // The explanation shown in the password window while the program is locked.
 QString Lock_explanation_text();
 // Seconds since midnight of the program's clock.

@@ -18,7 +18,7 @@
 #include "platform/services.h"
 #include "startup/head_start.h"
 #include "startup/opening.h"
-#include "startup/program_texts.h"
+#include "startup/program_version.h"
 #include "store/globals.h"
 #include "store/screen_geometry.h"
 #include "store/session.h"
@@ -117,9 +117,6 @@ void Load_image_viewer_settings() {
     GLB_init_dir_for_search = existingPathSetting(QStringLiteral("init_dir_for_search"));
     GLB_interval = numericValue(Parametro_da_registro(QStringLiteral("interval")));
 }
-
-void Empty_start_step() {}
-void Start_noop() {}
 
 // Each message box shown before the opening first ends the compaction begun
 // with the program: the file's lock is not held while the user reads.

@@ -13,5 +13,3 @@ void Main(const QString& command_line, const QString& unreadable_name = {});
 void Set_edition_variant();
 void Measure_window_frame();
 void Load_image_viewer_settings();
-void Empty_start_step();
-void Start_noop();

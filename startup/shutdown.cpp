@@ -28,13 +28,13 @@
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "startup/database_file.h"
-#include "startup/help_window.h"
 #include "startup/hooks.h"
-#include "startup/main_window.h"
+#include "startup/shell_face.h"
 #include "startup/opening.h"
 #include "startup/preferences.h"
 #include "store/error_message_filter.h"
 #include "store/hot_keys.h"
+#include "store/main_window_face.h"
 #include "store/progress_window.h"
 #include "store/refresh.h"
 #include "store/screen_geometry.h"
@@ -221,8 +221,8 @@ void removeFilesIn(const QString& folder, bool remove_folder) {
 
 // A view window still shown in the main window or on its own.
 bool anyViewLeft() {
-    if (MDIForm1* main = Main_window()) {
-        for (QMdiSubWindow* sub : main->client->subWindowList())
+    if (QMdiArea* client = Shell().client_area()) {
+        for (QMdiSubWindow* sub : client->subWindowList())
             if (sub->isVisible()) return true;
     }
     return false;
@@ -231,9 +231,9 @@ bool anyViewLeft() {
 // A view window still shown other than a random item window (those close on
 // the second pass of Close_all_windows).
 bool viewBesidesRandomItemsLeft() {
-    MDIForm1* main = Main_window();
-    if (!main) return false;
-    for (QMdiSubWindow* sub : main->client->subWindowList()) {
+    QMdiArea* client = Shell().client_area();
+    if (!client) return false;
+    for (QMdiSubWindow* sub : client->subWindowList()) {
         if (!sub->isVisible()) continue;
         bool random_item = false;
         for (int i = 1; i <= kMaxRandomItems && !random_item; ++i) {
@@ -584,7 +584,7 @@ bool Close_views_for_end() {
     // Each view closes as when closed by hand: it saves its place and
     // settles its pending edits.
     if (!closeEveryView()) return false;
-    if (MDIForm1* main = Main_window()) main->client->closeAllSubWindows();
+    if (QMdiArea* client = Shell().client_area()) client->closeAllSubWindows();
     return !anyViewLeft();
 }
 
@@ -610,11 +610,11 @@ void End_program_from_lock() {
 
 void Save_main_window_position() {
     if (!GLB_mdi_loaded) return;
-    MDIForm1* w = Main_window();
+    QWidget* w = Shell().main_window();
     if (!w || platform::windowState(w) == platform::WindowState::Minimized) return;
     // A window not yet shown at its place (a message of its load is up) keeps
     // the place remembered before.
-    if (w->Place_pending()) return;
+    if (Shell().place_pending()) return;
     // Whole numbers in the file's own notation, whatever the locale.
     auto text = [](double v) { return QString::number(static_cast<float>(v), 'g', 9); };
     // Within an end its own check came first ("Save and quit" comes here before it).
@@ -649,7 +649,7 @@ f_main& Main_hidden_form() {
 
 void Change_database() {
     Main_hidden_form().Timer1->setEnabled(true);
-    Unload_menu_form();
+    Shell().unload_menu_form();
 }
 
 bool Close_views_and_main_window() {
@@ -659,17 +659,14 @@ bool Close_views_and_main_window() {
     GLB_switching_database = true;
     if (closeEveryView()) {
         GLB_main_window_reload = true;
-        if (Unload_main_window()) return true;
+        if (Shell().unload_main_window()) return true;
     }
     // A view stayed open (its user went on working): the switch is off, and
     // the menu form comes back with its timer.
     GLB_main_window_reload = false;
     GLB_switching_database = false;
     finishEndWrites();
-    if (f_ghost* menu = Load_menu_form()) {
-        menu->show();
-        menu->Timer1->setEnabled(true);
-    }
+    Shell().show_menu_form();
     return false;
 }
 
@@ -689,13 +686,13 @@ void Switch_database() {
     if (GLB_db_open) Close_session();
     GLB_db_open = 0;
     GLB_switching_database = true;
-    const int help_showings = Help_window_showings();
+    const int help_showings = Shell().help_window_showings();
     start_or_restart(false);
     GLB_switching_database = false;
-    if (MDIForm1* w = Main_window()) w->show();
+    if (QWidget* w = Shell().main_window()) w->show();
     // The help contents that the opening showed (no database remembered)
     // come in front of the main window that was shown after them.
-    if (Help_window_showings() != help_showings) Bring_help_window_forward();
+    if (Shell().help_window_showings() != help_showings) Shell().bring_help_window_forward();
     GLB_main_window_reload = false;
     QGuiApplication::setQuitOnLastWindowClosed(quit_on_last);
 }

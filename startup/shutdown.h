@@ -10,6 +10,9 @@
 // The database switch runs from the 1 ms timer of the hidden form f_main, so
 // that it starts after the menu command that asked for it has returned: it
 // closes every window and the session connection and runs the opening again.
+//
+// Part of the session (startup/): the main window, its menu form and the
+// help window of the shell above it are reached through startup/shell_face.h.
 
 #include <QObject>
 
@@ -17,6 +20,9 @@
 
 // Set while a database switch or rename runs; the menu form's tick does nothing.
 inline bool GLB_switching_database = false;
+// Set by a caller that unloads the main window to show it again (rebuild,
+// database switch): the unload then clears it instead of ending the program.
+inline bool GLB_main_window_reload = false;
 
 namespace shutdown_module {
 void reset();

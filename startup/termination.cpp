@@ -4,12 +4,13 @@
 
 #include <QApplication>
 #include <QSocketNotifier>
+#include <QWidget>
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include "startup/hooks.h"
-#include "startup/main_window.h"
+#include "startup/shell_face.h"
 #include "startup/shutdown.h"
 #include "store/hot_keys.h"
 
@@ -28,14 +29,14 @@ void closeOnSignal() {
     char byte = 0;
     [[maybe_unused]] ssize_t n = ::read(gSignalPipe[0], &byte, 1);
     End_asked_by_system();
-    if (MDIForm1* w = Main_window()) {
+    if (QWidget* w = Shell().main_window()) {
         // The system asks for the end (a logout, a shutdown): nobody is there
         // to answer a question, so pending edits are saved without asking.
         GLB_save_without_asking = true;
         w->close();
         // A view that refused to close keeps the window; the system asked for
         // the end, so the program ends anyway.
-        if (Main_window() && Main_window()->isVisible()) End_program_now();
+        if (QWidget* still = Shell().main_window(); still && still->isVisible()) End_program_now();
     } else {
         End_program_now();
     }

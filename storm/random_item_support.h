@@ -16,7 +16,7 @@
 #include "platform/pictures.h"
 #include "platform/text_box.h"
 #include "store/main_window_face.h"
-#include "startup/preference_commands.h"
+#include "shell/preference_commands.h"
 #include "store/collections.h"
 #include "store/commands.h"
 #include "store/globals.h"

@@ -16,7 +16,7 @@
 #include "platform/dialogs.h"
 #include "platform/error.h"
 #include "platform/forms.h"
-#include "startup/main_window_drop.h"
+#include "shell/main_window_drop.h"
 #include "store/item_rows.h"
 #include "store/refresh.h"
 #include "store/session.h"

@@ -13,7 +13,7 @@
 # ui_files (absolute paths) and forbidden_qt_headers (bare names such as
 # QMessageBox).
 cmake_minimum_required(VERSION 3.25)
-set(order platform store startup tagmap table calendar storm notes exchange viewer library)
+set(order platform store startup shell tagmap table calendar storm notes exchange viewer library)
 set(core_files "")
 set(ui_files "")
 set(forbidden_qt_headers "")

@@ -50,7 +50,7 @@
 #include "platform/forms.h"
 #include "platform/services.h"
 #include "startup/database_commands.h"
-#include "startup/main_menu.h"
+#include "shell/main_menu.h"
 #include "startup/program_lock.h"
 #include "store/commands.h"
 #include "store/globals.h"

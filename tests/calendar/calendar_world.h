@@ -27,7 +27,7 @@
 #include "platform/db.h"
 #include "platform/forms.h"
 #include "startup/collection_table.h"
-#include "startup/main_window.h"
+#include "shell/main_window.h"
 #include "store/globals.h"
 #include "store/hot_keys.h"
 #include "store/refresh.h"

@@ -28,7 +28,7 @@
 #include "library/slide_shows.h"
 #include "library/thumbnail_files.h"
 #include "startup/hooks.h"
-#include "startup/main_window.h"
+#include "shell/main_window.h"
 #include "store/session.h"
 #include "store/view_registry.h"
 #include "store/viewer_services.h"

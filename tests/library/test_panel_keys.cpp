@@ -11,7 +11,7 @@
 #include "library/main_panel.h"
 #include "library/registration.h"
 #include "startup/hooks.h"
-#include "startup/main_window.h"
+#include "shell/main_window.h"
 #include "store/view_registry.h"
 #include "store/viewer_services.h"
 #include "tests/support/world.h"

@@ -13,7 +13,7 @@
 #include "library/registration.h"
 #include "library/thumbnail_sheet.h"
 #include "startup/hooks.h"
-#include "startup/main_window.h"
+#include "shell/main_window.h"
 #include "store/view_registry.h"
 #include "store/viewer_services.h"
 #include "tests/support/memory_meter.h"

@@ -20,7 +20,7 @@
 #include "library/thumbnail_sheet_rules.h"
 #include "platform/pictures.h"
 #include "startup/hooks.h"
-#include "startup/main_window.h"
+#include "shell/main_window.h"
 #include "store/session.h"
 #include "store/view_registry.h"
 #include "store/viewer_services.h"

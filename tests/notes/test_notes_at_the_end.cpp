@@ -10,7 +10,7 @@
 
 #include "notes/pad.h"
 #include "startup/hooks.h"
-#include "startup/main_menu.h"
+#include "shell/main_menu.h"
 #include "startup/shutdown.h"
 #include "tests/notes/notes_world.h"
 #include "tests/support/file_size_limit.h"

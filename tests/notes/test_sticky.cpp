@@ -6,7 +6,7 @@
 #include <QPushButton>
 
 #include "platform/forms.h"
-#include "startup/main_menu.h"
+#include "shell/main_menu.h"
 #include "store/commands.h"
 #include "store/screen_geometry.h"
 #include "store/view_protocol.h"

@@ -18,8 +18,8 @@
 
 #include "platform/db.h"
 #include "startup/hooks.h"
-#include "startup/main_menu.h"
-#include "startup/main_window.h"
+#include "shell/main_menu.h"
+#include "shell/main_window.h"
 #include "startup/opening.h"
 #include "startup/preferences.h"
 #include "store/globals.h"

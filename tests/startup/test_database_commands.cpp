@@ -13,7 +13,7 @@
 #include "platform/services.h"
 #include "platform/settings.h"
 #include "startup/database_commands.h"
-#include "startup/preference_commands.h"
+#include "shell/preference_commands.h"
 #include "startup/program_lock.h"
 #include "startup/shutdown.h"
 #include "tests/support/file_size_limit.h"

@@ -9,8 +9,8 @@
 #include "platform/db.h"
 #include "startup/database_commands.h"
 #include "startup/database_file.h"
-#include "startup/main_menu.h"
-#include "startup/preference_commands.h"
+#include "shell/main_menu.h"
+#include "shell/preference_commands.h"
 #include "startup/shutdown.h"
 #include "tests/startup/main_window_world.h"
 

@@ -27,7 +27,7 @@
 #include "platform/paths.h"
 #include "startup/head_start.h"
 #include "startup/hooks.h"
-#include "startup/main_window.h"
+#include "shell/main_window.h"
 #include "startup/opening.h"
 #include "startup/preferences.h"
 #include "store/collections.h"

@@ -15,7 +15,7 @@
 #include "platform/forms.h"
 #include "platform/paths.h"
 #include "startup/program_start.h"
-#include "startup/program_texts.h"
+#include "shell/program_texts.h"
 #include "store/globals.h"
 #include "store/session.h"
 #include "store/trace.h"

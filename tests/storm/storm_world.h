@@ -17,7 +17,7 @@
 #include "platform/db.h"
 #include "platform/forms.h"
 #include "startup/collection_table.h"
-#include "startup/main_window.h"
+#include "shell/main_window.h"
 #include "storm/registration.h"
 #include "storm/storm_rules.h"
 #include "storm/storm_window.h"

@@ -24,7 +24,7 @@
 #include "platform/db.h"
 #include "platform/forms.h"
 #include "startup/collection_table.h"
-#include "startup/main_window.h"
+#include "shell/main_window.h"
 #include "store/collections.h"
 #include "store/session.h"
 #include "store/view_registry.h"

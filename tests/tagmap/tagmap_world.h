@@ -18,7 +18,7 @@
 #include "platform/db.h"
 #include "platform/forms.h"
 #include "startup/collection_table.h"
-#include "startup/main_window.h"
+#include "shell/main_window.h"
 #include "startup/preferences.h"
 #include "store/collections.h"
 #include "store/globals.h"

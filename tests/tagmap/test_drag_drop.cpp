@@ -4,7 +4,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
-#include "startup/main_window.h"
+#include "shell/main_window.h"
 #include "platform/db.h"
 #include "platform/error.h"
 #include "platform/services.h"

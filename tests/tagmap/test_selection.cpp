@@ -7,7 +7,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 
-#include "startup/main_window.h"
+#include "shell/main_window.h"
 
 #include "store/map_names.h"
 #include "tagmap/tag_rules.h"

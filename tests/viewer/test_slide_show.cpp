@@ -12,7 +12,7 @@
 
 #include "library/slide_show_file.h"
 #include "platform/error.h"
-#include "startup/main_window.h"
+#include "shell/main_window.h"
 #include "store/session.h"
 #include "store/view_registry.h"
 #include "tests/library/trash.h"
