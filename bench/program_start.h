@@ -431,8 +431,9 @@ namespace bench {
 inline QString Table_grid_sql(View& table) {
     qint64 item = 0;
     QString sql, map;
+    HandedList listed = HandedList::Items;
     int slot = 0;
-    table.form_attributes(item, sql, slot, map);
+    table.form_attributes(item, sql, listed, slot, map);
     return sql;
 }
 }  // namespace bench

@@ -340,9 +340,11 @@ void f_edit::Activated() {
 void f_edit::Get_item_nr(qint64& item_nr) { item_nr = Edit_item_nr; }
 void f_edit::Get_sticky_format(bool& sticky) { sticky = Edit_sticky; }
 
-void f_edit::form_attributes(qint64& item_nr, QString& sql, int& collection_slot, QString& map_text) {
+void f_edit::form_attributes(qint64& item_nr, QString& sql, HandedList& sql_kind, int& collection_slot,
+                             QString& map_text) {
     item_nr = Edit_item_nr;
     sql.clear();
+    sql_kind = HandedList::Items;
     collection_slot = 0;
     map_text.clear();
 }

@@ -39,7 +39,8 @@ public:
     void Show() override;
     QWidget* window() override { return this; }
     void Rinfresca() override;
-    void form_attributes(qint64& item_nr, QString& sql, int& collection_slot, QString& map_text) override;
+    void form_attributes(qint64& item_nr, QString& sql, HandedList& sql_kind, int& collection_slot,
+                         QString& map_text) override;
     void Get_item_nr(qint64& item_nr) override;
     void Get_sticky_format(bool& sticky) override;
 

@@ -73,8 +73,9 @@ QTreeWidgetItem* f_tree::Node_to_edit(const QString& collection_refusal, qint64&
     }
     if (Item_node_gone(node)) return nullptr;
     QString sql, name;
+    HandedList listed = HandedList::Items;
     int slot = 0;
-    form_attributes(item_nr, sql, slot, name);
+    form_attributes(item_nr, sql, listed, slot, name);
     current = item_nr != 0 ? Get_item_title(item_nr) : node->text(0);
     if (item_nr == 0 && current.endsWith(QLatin1Char('~'))) current.chop(1);
     return node;
@@ -128,8 +129,9 @@ void f_tree::Delete_tree_branch() {
     if (Item_node_gone(node)) return;
     qint64 item_nr = 0;
     QString sql, name;
+    HandedList listed = HandedList::Items;
     int slot = 0;
-    form_attributes(item_nr, sql, slot, name);
+    form_attributes(item_nr, sql, listed, slot, name);
     if (item_nr != 0) {
         Note_item row;
         if (!Read_note_item_start(item_nr, row)) return;

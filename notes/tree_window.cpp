@@ -192,6 +192,7 @@ void f_tree::Form_Load() {
     }
     GLB_colcat.clear();
     GLB_sql.clear();
+    GLB_sql_kind = HandedList::Items;
     Fit_form_in_main_window(Frame());
     if (frame_) frame_->show();
     else show();
@@ -497,9 +498,11 @@ void f_tree::Salva_posizione_non_tagmap_window() {
 
 // ---- The view protocol ---------------------------------------------------------------------------
 
-void f_tree::form_attributes(qint64& item_nr, QString& sql, int& collection_slot, QString& map_text) {
+void f_tree::form_attributes(qint64& item_nr, QString& sql, HandedList& sql_kind, int& collection_slot,
+                             QString& map_text) {
     item_nr = Tree_item_nr;
     sql.clear();
+    sql_kind = HandedList::Items;
     collection_slot = Tree_slot;
     map_text = Tree_category;
     const QString text = Box_first_line();

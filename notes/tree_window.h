@@ -44,7 +44,8 @@ public:
     void Show() override;
     QWidget* window() override { return this; }
     void Rinfresca() override;
-    void form_attributes(qint64& item_nr, QString& sql, int& collection_slot, QString& map_text) override;
+    void form_attributes(qint64& item_nr, QString& sql, HandedList& sql_kind, int& collection_slot,
+                         QString& map_text) override;
 
     QWidget* Frame() const;
 

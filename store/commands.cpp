@@ -119,6 +119,7 @@ constexpr std::array<CommandInfo, kCommandCount> kInfos{{
     {CommandId::CollectionRandomMap, "m_random_map_x", V::RandomMap, [](C c) { Open_random_map_for_collection(c.slot); }},
     {CommandId::CollectionRandomItems, "m_random_single_item_frame_x", V::RandomItem, [](C c) {
          GLB_sql = Collection_items_query(c.slot);
+         GLB_sql_kind = HandedList::Items;
          Open_random_items_for_collection(c.slot);
      }},
     // The background's keys, carried out by the menu form, but the

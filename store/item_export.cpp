@@ -163,10 +163,6 @@ QString reportDateText(const QDateTime& dt) {
     return QLocale().toString(dt, QStringLiteral("dd") + sep + QStringLiteral("MM") + sep + QStringLiteral("yy HH:mm"));
 }
 
-bool isDistinctQuery(const QString& sql) {
-    return sql.contains(QLatin1String("select distinct"), Qt::CaseInsensitive);
-}
-
 // ---- Texts as the exports write them --------------------------------------------
 //
 // The exports read the rows one at a time and write each line as it is made,
@@ -344,7 +340,7 @@ void forEachRow(const QString& sql, const std::function<void(const platform::Row
     platform::forEachRow(store_detail::Session_db(), sql, {}, f);
 }
 
-void writeReport(const QString& sql, const QString& name, ExportText& t) {
+void writeReport(const QString& sql, HandedList sql_kind, const QString& name, ExportText& t) {
     t += (QString(25, QLatin1Char(' ')) + reportDateText(platform::now())).toUtf8();
     t += kCrLf8;
     if (sql.isEmpty()) {
@@ -354,7 +350,7 @@ void writeReport(const QString& sql, const QString& name, ExportText& t) {
     }
     const Columns columns(sql);
     const int f_cat = columns["cat"];
-    if (isDistinctQuery(sql)) {
+    if (sql_kind == HandedList::Categories) {
         t += kCrLf8 + name.toUtf8() + kCrLf8 + dashes(name).toUtf8() + kCrLf8;
         forEachRow(sql, [&](const platform::RowView& row) {
             QByteArray& line = t.line();
@@ -411,7 +407,7 @@ void writeReport(const QString& sql, const QString& name, ExportText& t) {
     });
 }
 
-void writeClipboardText(const QString& sql, ExportText& c) {
+void writeClipboardText(const QString& sql, HandedList sql_kind, ExportText& c) {
     const QByteArray comma = QByteArrayLiteral(", ");
     if (sql.isEmpty()) {
         for (int k = 1; k <= kCollectionSlots; ++k) {
@@ -422,7 +418,7 @@ void writeClipboardText(const QString& sql, ExportText& c) {
     }
     const Columns columns(sql);
     const int f_cat = columns["cat"];
-    if (isDistinctQuery(sql)) {
+    if (sql_kind == HandedList::Categories) {
         forEachRow(sql, [&](const platform::RowView& row) {
             if (!c.isEmpty()) c += comma;
             c += Field(row, f_cat).text();
@@ -532,15 +528,15 @@ QString Format_item_line(const QString& title, const QString& content, const QVa
     return line;
 }
 
-QString Items_report_text(const QString& sql, const QString& name) {
+QString Items_report_text(const QString& sql, HandedList sql_kind, const QString& name) {
     ExportText t;
-    writeReport(sql, name, t);
+    writeReport(sql, sql_kind, name, t);
     return QString::fromUtf8(t.text());
 }
 
-QString Items_clipboard_text(const QString& sql) {
+QString Items_clipboard_text(const QString& sql, HandedList sql_kind) {
     ExportText c;
-    writeClipboardText(sql, c);
+    writeClipboardText(sql, sql_kind, c);
     return QString::fromUtf8(c.text());
 }
 
@@ -627,14 +623,14 @@ void Remove_export_files() {
     exportFiles().clear();
 }
 
-void Print_items_to_text_file(const QString& sql, const QString& name) {
-    Open_path_or_search(writeExportFile([&](ExportText& out) { writeReport(sql, name, out); }));
+void Print_items_to_text_file(const QString& sql, HandedList sql_kind, const QString& name) {
+    Open_path_or_search(writeExportFile([&](ExportText& out) { writeReport(sql, sql_kind, name, out); }));
 }
 
-void Copy_items_to_clipboard(const QString& sql, const QString& name) {
+void Copy_items_to_clipboard(const QString& sql, HandedList sql_kind, const QString& name) {
     Q_UNUSED(name);
     ExportText c;
-    writeClipboardText(sql, c);
+    writeClipboardText(sql, sql_kind, c);
     platform::setClipboardText(QString::fromUtf8(c.text()));
     Open_path_or_search(writeExportFile([&](ExportText& out) { out += c.text(); }));
 }

@@ -15,6 +15,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "store/view_protocol.h"
+
 // The similar-title indicator (the check mark of the general menu's entry
 // "Presence of similar item indicator on/off"): the menu sets it from the
 // preference presence_of_similar_items_indicator and toggles it.
@@ -34,17 +36,18 @@ QString Format_item_line(const QString& title, const QString& content, const QVa
 int Title_count_queries();
 
 // Writes the dated report of the query (empty: the top map) under the name
-// and opens it.
-void Print_items_to_text_file(const QString& sql, const QString& name);
-// Puts the items of the query (empty: the collections) on the clipboard as one
-// text, writes the same text to a file and opens it.
-void Copy_items_to_clipboard(const QString& sql, const QString& name);
+// and opens it. A query of categories lists them under the name.
+void Print_items_to_text_file(const QString& sql, HandedList sql_kind, const QString& name);
+// Puts the items of the query (empty: the collections; categories: their
+// names) on the clipboard as one text, writes the same text to a file and
+// opens it.
+void Copy_items_to_clipboard(const QString& sql, HandedList sql_kind, const QString& name);
 // Writes the text to a file and opens it.
 void Open_text_in_word_processor(const QString& text);
 
 // The texts the exports write (without the final line end of the file).
-QString Items_report_text(const QString& sql, const QString& name);
-QString Items_clipboard_text(const QString& sql);
+QString Items_report_text(const QString& sql, HandedList sql_kind, const QString& name);
+QString Items_clipboard_text(const QString& sql, HandedList sql_kind);
 
 // The extension of export files: editor_extension when it names a document
 // type (1 to 10 letters and digits, not a type the desktop runs as a

@@ -37,6 +37,7 @@ void pause(double seconds, std::function<void()> then) {
 struct RandomItemRequest {
     int count = 0;
     QString sql;
+    HandedList sql_kind = HandedList::Items;
     QString folder;
     QString colcat;
     QString db_path;  // the database it was asked on
@@ -66,10 +67,6 @@ QString itemsOfTitle(const QString& collection, const QString& category, const Q
 
 bool validSlot(int slot) {
     return slot >= 1 && slot <= kCollectionSlots;
-}
-
-bool containsSelectDistinct(const QString& sql) {
-    return sql.contains(QLatin1String("select distinct"), Qt::CaseInsensitive);
 }
 
 // The answer to "How many items do you want?": 1 to 10, or 0 to stop.
@@ -119,6 +116,7 @@ void Open_random_items() {
     // Each window takes the query, or the picture folder, and empties it.
     RandomItemRequest request;
     request.sql = GLB_sql;
+    request.sql_kind = GLB_sql_kind;
     request.folder = GLB_selected_folder;
     request.colcat = GLB_colcat;
     request.count = askHowMany();
@@ -140,18 +138,22 @@ void openRandomItemWindows(int n, const RandomItemRequest& request) {
     if (n >= request.count) return;
     if (!GLB_db || GLB_db_path != request.db_path) return;
     struct HandOver {
-        QString sql, folder, colcat;
+        QString sql;
+        HandedList sql_kind;
+        QString folder, colcat;
     };
     std::optional<HandOver> found;
     if (n > 0) {
-        found = HandOver{GLB_sql, GLB_selected_folder, GLB_colcat};
+        found = HandOver{GLB_sql, GLB_sql_kind, GLB_selected_folder, GLB_colcat};
         GLB_sql = request.sql;
+        GLB_sql_kind = request.sql_kind;
         GLB_selected_folder = request.folder;
         GLB_colcat = request.colcat;
     }
     const auto give_back = qScopeGuard([&] {
         if (!found) return;
         GLB_sql = found->sql;
+        GLB_sql_kind = found->sql_kind;
         GLB_selected_folder = found->folder;
         GLB_colcat = found->colcat;
     });
@@ -225,6 +227,7 @@ void Open_random_map_for_collection(int slot) {
     GLB_collection_idx = slot;
     GLB_view_title.clear();
     GLB_sql = itemsOfCollection(GLB_coll_name[slot]);
+    GLB_sql_kind = HandedList::Items;
     Open_random_map();
 }
 
@@ -232,8 +235,9 @@ void Open_table_of_active_item() {
     GLB_title_filter.clear();
     qint64 item = 0;
     QString query, name;
+    HandedList listed = HandedList::Items;
     int slot = 0;
-    if (Get_active_form_attributes(item, query, slot, name)) {
+    if (Get_active_form_attributes(item, query, listed, slot, name)) {
         GLB_target_item_nr = item;
         if (slot != 0 && validSlot(slot) && GLB_table_loaded[slot]) {
             // The table of that collection stays as it is; slot 45 opens instead.
@@ -260,8 +264,9 @@ void Open_table_of_active_item() {
 void Open_random_map_of_active_view() {
     qint64 item = 0;
     QString query, name;
+    HandedList listed = HandedList::Items;
     int slot = 0;
-    if (!Get_active_form_attributes(item, query, slot, name)) {
+    if (!Get_active_form_attributes(item, query, listed, slot, name)) {
         if (GLB_active_form.compare(Form_name(ViewKind::MainPanel), Qt::CaseInsensitive) == 0 && GLB_main_panel_open) {
             View* panel = Single_view(ViewKind::MainPanel);
             if (panel && panel->Result_list_count() > 0) {
@@ -296,13 +301,17 @@ void Open_random_map_of_active_view() {
     if (slot == 0) slot = kAllCollectionsSlot;
     GLB_view_title = name;
     GLB_collection_idx = slot;
-    if (!query.isEmpty() && !containsSelectDistinct(query)) {
+    if (!query.isEmpty() && listed == HandedList::Items) {
         GLB_sql = query;
+        GLB_sql_kind = HandedList::Items;
     } else if (name.isEmpty()) {
         GLB_sql = slot == kAllCollectionsSlot ? kAllItems : itemsOfCollection(GLB_coll_name[slot], true);
+        GLB_sql_kind = HandedList::Items;
     }
-    if (GLB_sql.isEmpty() && !name.isEmpty() && slot != kAllCollectionsSlot && validSlot(slot))
+    if (GLB_sql.isEmpty() && !name.isEmpty() && slot != kAllCollectionsSlot && validSlot(slot)) {
         GLB_sql = itemsOfCategory(GLB_coll_name[slot], name, true);
+        GLB_sql_kind = HandedList::Items;
+    }
     Open_random_map();
 }
 
@@ -311,11 +320,13 @@ void Open_random_items_of_active_view() {
         GLB_active_form.compare(Form_name(ViewKind::RandomItem), Qt::CaseInsensitive) == 0;
     qint64 item = 0;
     QString query, name;
+    HandedList listed = HandedList::Items;
     int slot = 0;
-    if (!active_is_random_item && Get_active_form_attributes(item, query, slot, name)) {
+    if (!active_is_random_item && Get_active_form_attributes(item, query, listed, slot, name)) {
         const bool all_collections = slot == 0 || slot == kAllCollectionsSlot;
+        GLB_sql_kind = HandedList::Items;
         if (!query.isEmpty()) {
-            if (!containsSelectDistinct(query))
+            if (listed == HandedList::Items)
                 GLB_sql = query;
             else  // a collection or top map lists categories, not items
                 GLB_sql = all_collections ? kAllItems : itemsOfCollection(GLB_coll_name[slot]);
@@ -334,6 +345,7 @@ void Open_random_items_of_active_view() {
     const QString c = Collection_of(GLB_colcat);
     const QString k = Category_of(GLB_colcat);
     const QString t = Title_of_reference(GLB_colcat);
+    GLB_sql_kind = HandedList::Items;
     if (GLB_colcat.isEmpty())
         GLB_sql = kAllItems;
     else if (k.isEmpty())
@@ -348,8 +360,9 @@ void Open_random_items_of_active_view() {
 void Open_tag_map_of_active_view() {
     qint64 item = 0;
     QString query, name;
+    HandedList listed = HandedList::Items;
     int slot = 0;
-    if (Get_active_form_attributes(item, query, slot, name)) {
+    if (Get_active_form_attributes(item, query, listed, slot, name)) {
         if (item != 0) {
             GLB_select_item_nr = item;
             Open_tag_map(Colcat_of_item(item));
@@ -376,8 +389,9 @@ void Open_tree_of_active_view() {
     GLB_colcat.clear();
     qint64 item = 0;
     QString query, name;
+    HandedList listed = HandedList::Items;
     int slot = 0;
-    if (Get_active_form_attributes(item, query, slot, name)) {
+    if (Get_active_form_attributes(item, query, listed, slot, name)) {
         if (item != 0)
             GLB_select_item_nr = item;
         else if (validSlot(slot))
@@ -389,8 +403,9 @@ void Open_tree_of_active_view() {
 void Open_calendar() {
     qint64 item = 0;
     QString query, name;
+    HandedList listed = HandedList::Items;
     int slot = 0;
-    GLB_target_item_nr = Get_active_form_attributes(item, query, slot, name) ? item : 0;
+    GLB_target_item_nr = Get_active_form_attributes(item, query, listed, slot, name) ? item : 0;
     Write_trace(QStringLiteral("Open_calendar before unload"));
     if (GLB_calendar_open) {
         if (View* calendar = Single_view(ViewKind::Calendar)) calendar->Rinfresca();

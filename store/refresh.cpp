@@ -136,9 +136,11 @@ void Refresh_all_tables() {
     refreshTables(walk);
 }
 
-bool Get_active_form_attributes(qint64& item_nr, QString& sql, int& collection_slot, QString& map_text) {
+bool Get_active_form_attributes(qint64& item_nr, QString& sql, HandedList& sql_kind, int& collection_slot,
+                                QString& map_text) {
     item_nr = 0;
     sql.clear();
+    sql_kind = HandedList::Items;
     collection_slot = kAllCollectionsSlot;
     map_text.clear();
 
@@ -171,7 +173,7 @@ bool Get_active_form_attributes(qint64& item_nr, QString& sql, int& collection_s
         map_text.clear();
         return true;
     }
-    view->form_attributes(item_nr, sql, collection_slot, map_text);
+    view->form_attributes(item_nr, sql, sql_kind, collection_slot, map_text);
     return true;
 }
 

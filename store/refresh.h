@@ -11,6 +11,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include "store/view_protocol.h"
+
 void Refresh_all_views();
 // As Refresh_all_views, skipping the tag maps that show this map name (ignoring case).
 void Refresh_views_except_map(const QString& map_name);
@@ -25,9 +27,10 @@ void Refresh_all_tables();
 void Refresh_quiet_when_locked(bool quiet);
 
 // Asks the active view (GLB_active_form, GLB_active_slot) what it shows.
-// False, with item 0, empty SQL, slot 45 and empty map text, when no open
-// view answers. The calendar answers its item, its fixed query and slot 0.
-bool Get_active_form_attributes(qint64& item_nr, QString& sql, int& collection_slot, QString& map_text);
+// False, with item 0, empty SQL of items, slot 45 and empty map text, when no
+// open view answers. The calendar answers its item, its fixed query and slot 0.
+bool Get_active_form_attributes(qint64& item_nr, QString& sql, HandedList& sql_kind, int& collection_slot,
+                                QString& map_text);
 
 // A table, random map, random item window, tag map, the map list or the file
 // search is open (the calendar, tree, editors and pad do not count).

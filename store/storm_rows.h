@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-// One tag's source row: an item, or a category of a "select distinct" query
+// One tag's source row: an item, or a category of a query of categories
 // (item number 0, title = category). Null fields read as empty texts.
 struct StormSourceRow {
     qint64 item_nr = 0;

@@ -63,7 +63,7 @@ View::~View() {
 
 void View::Rinfresca() { notAnswered(); }
 void View::Refresh_table() { notAnswered(); }
-void View::form_attributes(qint64&, QString&, int&, QString&) { notAnswered(); }
+void View::form_attributes(qint64&, QString&, HandedList&, int&, QString&) { notAnswered(); }
 void View::Get_item_nr(qint64&) { notAnswered(); }
 void View::Get_sticky_format(bool&) { notAnswered(); }
 void View::m_export_map_to_wordpad_Click() { notAnswered(); }
@@ -93,6 +93,7 @@ void reset() {
     GLB_edit_preset_title.clear();
     GLB_edit_preset_content.clear();
     GLB_sql.clear();
+    GLB_sql_kind = HandedList::Items;
     GLB_view_title.clear();
     GLB_selected_folder.clear();
     GLB_random_item_new_slot = 0;

@@ -26,11 +26,13 @@
 //                   and marks GLB_edit_in_use of it; becomes a sticky note when
 //                   GLB_edit_as_sticky is set, then clears it.
 //      random item: marks GLB_random_item_in_use of GLB_random_item_new_slot;
-//                   copies GLB_sql (then empties it) and GLB_colcat; sets
+//                   copies GLB_sql (then empties it, its kind back to items)
+//                   and GLB_colcat; refuses a list of categories; sets
 //                   GLB_random_item_empty when its query finds nothing.
 //      random map:  marks GLB_random_map_in_use of GLB_random_map_new_slot;
-//                   copies GLB_sql, GLB_view_title, GLB_collection_idx and
-//                   GLB_selected_folder, then empties them.
+//                   copies GLB_sql with GLB_sql_kind, GLB_view_title,
+//                   GLB_collection_idx and GLB_selected_folder, then empties
+//                   them.
 //      single windows (calendar, tree, map list, ...): set their open flag.
 //  - Unload() is the window's unload handler followed by its closing: it
 //    saves its place, clears the flag it set (or the slot's in-use flag) and
@@ -47,6 +49,12 @@
 #include <QtGlobal>
 
 class QWidget;
+
+// What the rows of a query handed between windows are: items (whole rows of
+// the item table) or categories (one "cat" column, as a collection map lists
+// them). The window that makes the query says which; nobody reads it off the
+// SQL text.
+enum class HandedList { Items, Categories };
 
 // The kinds of view windows, each named by its form name (GLB_active_form).
 enum class ViewKind {
@@ -109,9 +117,10 @@ public:
     virtual void Rinfresca();
     // Re-run the table's query and redraw the grid (table).
     virtual void Refresh_table();
-    // The current item, the query, the collection slot and the fourth value
-    // (category, filter, title or map name, by kind).
-    virtual void form_attributes(qint64& item_nr, QString& sql, int& collection_slot, QString& map_text);
+    // The current item, the query and what its rows are, the collection slot
+    // and the fourth value (category, filter, title or map name, by kind).
+    virtual void form_attributes(qint64& item_nr, QString& sql, HandedList& sql_kind, int& collection_slot,
+                                 QString& map_text);
     // The current item (tag map, table, storm, random item, editor, calendar).
     virtual void Get_item_nr(qint64& item_nr);
     // True when this editor is a sticky note (editor).
@@ -152,6 +161,7 @@ inline bool GLB_edit_as_sticky = false;   // the next editor is a sticky note
 inline QString GLB_edit_preset_title;  // next editor: texts to show in place of the stored ones
 inline QString GLB_edit_preset_content;
 inline QString GLB_sql;                // items of the next random item or random map window
+inline HandedList GLB_sql_kind = HandedList::Items;  // what the rows of GLB_sql are
 inline QString GLB_view_title;         // title of the next random map
 inline QString GLB_selected_folder;    // picture folder ("§from_f_start_list§": viewer results)
 inline int GLB_random_item_new_slot = 0;

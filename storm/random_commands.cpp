@@ -84,6 +84,7 @@ void f_random_item::m_change_selection_Click() {
     GLB_colcat = Window_selection;
     if (!Show_map_chooser()) return;
     GLB_sql = random_item::Selection_sql(GLB_colcat);
+    GLB_sql_kind = HandedList::Items;
     reloading_ = true;
     struct Done {
         bool& flag;

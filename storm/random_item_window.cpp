@@ -139,6 +139,7 @@ void f_random_item::Form_Load() {
         // Only the registry's opener loads a random item window.
         GLB_selected_folder.clear();
         GLB_sql.clear();
+        GLB_sql_kind = HandedList::Items;
         Slot = 0;
         Unload();
         return;
@@ -182,10 +183,11 @@ bool f_random_item::Load_content() {
         QString error;
         if (GLB_sql.isEmpty())
             error = QStringLiteral("Error 2000 10 28 23 00");
-        else if (GLB_sql.contains(QLatin1String("select distinct"), Qt::CaseInsensitive))
+        else if (GLB_sql_kind == HandedList::Categories)
             error = QStringLiteral("Error 2000 10 28 23 01");
         if (!error.isEmpty()) {
             GLB_sql.clear();
+            GLB_sql_kind = HandedList::Items;
             Set_hourglass(false);
             Loading = false;
             platform::msgBox(error);
@@ -199,6 +201,7 @@ bool f_random_item::Load_content() {
     Window_sql = GLB_sql;
     Window_selection = GLB_colcat;
     GLB_sql.clear();
+    GLB_sql_kind = HandedList::Items;
     rows_.clear();
     rows_loaded_ = false;
     GLB_random_item_in_use[Slot] = true;
@@ -299,9 +302,11 @@ void f_random_item::Get_item_nr(qint64& item_nr) {
     item_nr = Shown_item_nr;
 }
 
-void f_random_item::form_attributes(qint64& item_nr, QString& sql, int& collection_slot, QString& map_text) {
+void f_random_item::form_attributes(qint64& item_nr, QString& sql, HandedList& sql_kind, int& collection_slot,
+                                    QString& map_text) {
     item_nr = Shown_item_nr;
     sql = Window_sql;
+    sql_kind = HandedList::Items;
     collection_slot = Window_selection.isEmpty() ? 0 : Collection_index(Collection_of(Window_selection));
     map_text.clear();
 }

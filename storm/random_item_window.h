@@ -45,7 +45,8 @@ public:
     // Public operations.
     void display_tag(bool force);
     void Get_item_nr(qint64& item_nr) override;
-    void form_attributes(qint64& item_nr, QString& sql, int& collection_slot, QString& map_text) override;
+    void form_attributes(qint64& item_nr, QString& sql, HandedList& sql_kind, int& collection_slot,
+                         QString& map_text) override;
     void Set_previous_center() override;
 
     QWidget* Frame() const;

@@ -75,10 +75,6 @@ double Stored_size(const QString& stored, double usual, double smallest) {
     return v >= smallest && v > 0 ? v : usual;
 }
 
-bool Is_category_query(const QString& sql) {
-    return sql.contains(QLatin1String("select distinct"), Qt::CaseInsensitive);
-}
-
 QString Tags_caption(const QString& title, int collection_idx, const QString& sql, const QString& collection) {
     if (!title.isEmpty() && collection_idx != 45) return title;
     if (sql.contains(QLatin1String("where (date_expiry"), Qt::CaseInsensitive))

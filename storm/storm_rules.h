@@ -49,7 +49,6 @@ double Stored_size(const QString& stored, double usual, double smallest);
 
 // The window's caption for an item, category or collection source.
 QString Tags_caption(const QString& title, int collection_idx, const QString& sql, const QString& collection);
-bool Is_category_query(const QString& sql);
 
 // The first place of a tag w by h in a window W by H, with draws rx and ry.
 double First_left(double W, double w, double rx);

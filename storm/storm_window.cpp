@@ -156,7 +156,9 @@ void f_storm::Load() {
 void f_storm::Form_Load() {
     Storm_loading = true;
     Storm_sql = GLB_sql;
+    Storm_sql_kind = GLB_sql_kind;
     GLB_sql.clear();
+    GLB_sql_kind = HandedList::Items;
     Storm_title = GLB_view_title;
     GLB_view_title.clear();
     Back_color = std::lround(GLB_random_map_back_color);
@@ -345,9 +347,11 @@ void f_storm::Get_item_nr(qint64& item_nr) {
     item_nr = Storm_item_nr;
 }
 
-void f_storm::form_attributes(qint64& item_nr, QString& sql, int& collection_slot, QString& map_text) {
+void f_storm::form_attributes(qint64& item_nr, QString& sql, HandedList& sql_kind, int& collection_slot,
+                              QString& map_text) {
     item_nr = Storm_item_nr;
     sql = Storm_sql;
+    sql_kind = Storm_sql_kind;
     collection_slot = Storm_collection_idx;
     map_text = Storm_title;
 }

@@ -160,7 +160,8 @@ public:
     void Show() override;
     QWidget* window() override { return Frame(); }
     void Get_item_nr(qint64& item_nr) override;
-    void form_attributes(qint64& item_nr, QString& sql, int& collection_slot, QString& map_text) override;
+    void form_attributes(qint64& item_nr, QString& sql, HandedList& sql_kind, int& collection_slot,
+                         QString& map_text) override;
     // The window's outer frame (the MDI sub-window, or the widget itself).
     QWidget* Frame() const;
     double Window_width() const;
@@ -324,6 +325,7 @@ private:
     int Storm_collection_idx = 0;
     QString Storm_title;
     QString Storm_sql;
+    HandedList Storm_sql_kind = HandedList::Items;  // what the rows of Storm_sql are
     qint64 Storm_item_nr = 0;
     qint64 Storm_last_item_nr = 0;
     bool Storm_loading = false;

@@ -1,5 +1,5 @@
 // Filling a new storm window: label tags from the rows of its query, the
-// categories of a "select distinct" query or the collections (the TOP MAP),
+// categories of a query handed over as categories or the collections (the TOP MAP),
 // at most 100, with the pictures their items link to; or up to 24 pictures
 // of a folder, chosen at random.
 #include "storm/storm_window.h"
@@ -96,7 +96,7 @@ bool f_storm::Storm_load_tags() {
     try {
         if (!Storm_sql.isEmpty() || !Storm_title.isEmpty()) {
             setWindowTitle(storm::Tags_caption(Storm_title, Storm_collection_idx, Storm_sql, Storm_collection));
-            const bool categories = storm::Is_category_query(Storm_sql);
+            const bool categories = Storm_sql_kind == HandedList::Categories;
             const auto rows = Read_storm_rows(Storm_sql, categories, storm::kMaxTags + 1);
             for (const StormSourceRow& r : rows) {
                 if (n + 1 > storm::kMaxTags) {

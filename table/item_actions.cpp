@@ -115,6 +115,7 @@ void f_gentabx::m_open_random_map_with_thumbnails_from_directory_Click() {
     GLB_collection_idx = VL_coll_idx;
     GLB_view_title.clear();
     GLB_sql.clear();
+    GLB_sql_kind = HandedList::Items;
     Open_random_map();
 }
 
@@ -325,6 +326,7 @@ void f_gentabx::b_storm_Click() {
     GLB_collection_idx = VL_coll_idx;
     GLB_view_title.clear();
     GLB_sql = VL_grid_sql;
+    GLB_sql_kind = HandedList::Items;
     Open_random_map();
 }
 
@@ -333,6 +335,7 @@ void f_gentabx::m_random_map_of_current_category_Click() {
     GLB_view_title = t_cat->text();
     GLB_sql = QStringLiteral("select * from repos where collection = '") + Sql_escape(t_collection->text()) +
               QStringLiteral("' and cat = '") + Sql_escape(t_cat->text()) + QLatin1Char('\'');
+    GLB_sql_kind = HandedList::Items;
     Open_random_map();
 }
 
@@ -340,6 +343,7 @@ void f_gentabx::m_random_item_of_filtered_records_Click() {
     GLB_collection_idx = VL_coll_idx;
     GLB_view_title.clear();
     GLB_sql = VL_grid_sql;
+    GLB_sql_kind = HandedList::Items;
     Open_random_items();
 }
 
@@ -349,6 +353,7 @@ void f_gentabx::m_random_item_of_selected_record_Click() {
     GLB_sql = QStringLiteral("select * from repos where collection = '") + Sql_escape(t_collection->text()) +
               QStringLiteral("' and cat = '") + Sql_escape(t_cat->text()) + QStringLiteral("' and item_title = '") +
               Sql_escape(t_item_title->text()) + QLatin1Char('\'');
+    GLB_sql_kind = HandedList::Items;
     Open_random_items();
 }
 
@@ -359,9 +364,11 @@ void f_gentabx::m_print_record_Click() {
     Open_text_in_word_processor(text);
 }
 
-void f_gentabx::m_export_filtered_items_to_notepad_Click() { Print_items_to_text_file(VL_grid_sql, VL_coll_name); }
+void f_gentabx::m_export_filtered_items_to_notepad_Click() {
+    Print_items_to_text_file(VL_grid_sql, HandedList::Items, VL_coll_name);
+}
 
-void f_gentabx::m_copy_to_clipboard_Click() { Copy_items_to_clipboard(VL_grid_sql, VL_coll_name); }
+void f_gentabx::m_copy_to_clipboard_Click() { Copy_items_to_clipboard(VL_grid_sql, HandedList::Items, VL_coll_name); }
 
 void f_gentabx::m_convert_current_content_into_items_Click() {
     QString collection, category;

@@ -47,9 +47,11 @@ void f_gentabx::Refresh_table() {
 
 void f_gentabx::Get_item_nr(qint64& item_nr) { item_nr = VL_item_nr; }
 
-void f_gentabx::form_attributes(qint64& item_nr, QString& sql, int& collection_slot, QString& map_text) {
+void f_gentabx::form_attributes(qint64& item_nr, QString& sql, HandedList& sql_kind, int& collection_slot,
+                                QString& map_text) {
     item_nr = VL_item_nr;
     sql = VL_grid_sql;
+    sql_kind = HandedList::Items;
     collection_slot = VL_coll_idx;
     map_text = t_cat->text();
     GLB_selected_folder.clear();

@@ -53,7 +53,8 @@ public:
     void Show() override;
     QWidget* window() override { return this; }
     void Refresh_table() override;
-    void form_attributes(qint64& item_nr, QString& sql, int& collection_slot, QString& map_text) override;
+    void form_attributes(qint64& item_nr, QString& sql, HandedList& sql_kind, int& collection_slot,
+                         QString& map_text) override;
     void Get_item_nr(qint64& item_nr) override;
 
     // ---- Life cycle, keys and captions (table_window.cpp) -------------------

@@ -29,6 +29,7 @@ void f_tagmap::m_random_item_of_this_map_Click() {
     if (VL_is_top_map) GLB_sql = tag_rules::All_items_sql(false);
     else if (VL_is_collection_map) GLB_sql = tag_rules::Items_of_collection_sql(VL_collection, false);
     else GLB_sql = VL_sql;
+    GLB_sql_kind = HandedList::Items;  // the items of any map, whatever it lists
     if (!available(ViewKind::RandomItem, QStringLiteral("random item view"))) return;
     Open_random_items();
 }
@@ -39,6 +40,7 @@ void f_tagmap::m_random_view_of_his_map_Click() {
     if (VL_is_top_map) GLB_sql = tag_rules::All_items_sql(true);
     else if (VL_is_collection_map) GLB_sql = tag_rules::Items_of_collection_sql(VL_collection, true);
     else GLB_sql = VL_sql;
+    GLB_sql_kind = HandedList::Items;  // the items of any map, whatever it lists
     if (!available(ViewKind::RandomMap, QStringLiteral("random map view"))) return;
     Open_random_map();
 }
@@ -49,6 +51,7 @@ void f_tagmap::Random_items_of_selected_tag() {
     const QString title = tags_[i].title;
     GLB_collection_idx = VL_collection_idx;
     GLB_sql = tag_rules::Items_with_title_sql(Collection_of(VL_colcat), Category_of(VL_colcat), title);
+    GLB_sql_kind = HandedList::Items;
     GLB_colcat = VL_colcat + QLatin1Char('.') + title;
     const QString& content = tags_[i].content;
     if (!content.isEmpty()) {
@@ -64,6 +67,7 @@ void f_tagmap::Random_map_of_selected_category() {
     if (i < 1 || i > VL_nr_items) return;
     const QString title = tags_[i].title;
     GLB_view_title = title;
+    GLB_sql_kind = HandedList::Items;
     if (title.left(2).compare(QLatin1String("> "), Qt::CaseInsensitive) != 0) {
         GLB_collection_idx = VL_collection_idx;
         GLB_sql = tag_rules::Items_of_map_sql(VL_collection, title);

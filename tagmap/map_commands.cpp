@@ -133,11 +133,11 @@ bool f_tagmap::Complete_pending_copy(const QString& /*map_name*/) {
 }
 
 void f_tagmap::m_copy_items_to_clipboard_Click() {
-    Copy_items_to_clipboard(VL_sql, VL_collection);
+    Copy_items_to_clipboard(VL_sql, VL_sql_kind(), VL_collection);
 }
 
 void f_tagmap::m_export_map_to_wordpad_Click() {
-    Print_items_to_text_file(VL_sql, VL_collection);
+    Print_items_to_text_file(VL_sql, VL_sql_kind(), VL_collection);
 }
 
 void f_tagmap::m_show_other_topics_with_similar_item_Click() {

@@ -639,9 +639,11 @@ void f_tagmap::Get_item_nr(qint64& item_nr_out) {
     item_nr_out = VL_current_item_nr;
 }
 
-void f_tagmap::form_attributes(qint64& item_nr_out, QString& sql, int& collection_slot, QString& map_text) {
+void f_tagmap::form_attributes(qint64& item_nr_out, QString& sql, HandedList& sql_kind, int& collection_slot,
+                               QString& map_text) {
     item_nr_out = VL_current_item_nr;
     sql = VL_sql;
+    sql_kind = VL_sql_kind();
     collection_slot = VL_collection_idx;
     map_text = VL_cat;
     const int i = idx();

@@ -106,7 +106,8 @@ public:
     void Show() override;    // brings the loaded window to the front
     QWidget* window() override { return this; }
     void Rinfresca() override;
-    void form_attributes(qint64& item_nr, QString& sql, int& collection_slot, QString& map_text) override;
+    void form_attributes(qint64& item_nr, QString& sql, HandedList& sql_kind, int& collection_slot,
+                         QString& map_text) override;
     void Get_item_nr(qint64& item_nr) override;
 
     // ---- Identity and life cycle (tagmap_window.cpp) ---------------------
@@ -339,6 +340,11 @@ private:
     bool VL_is_top_map = false;
     int VL_slot = 0;
     QString VL_sql;
+    // What the rows of VL_sql are: the categories of a collection map (the
+    // top map has no query and lists the collections), else items.
+    HandedList VL_sql_kind() const {
+        return VL_is_top_map || VL_is_collection_map ? HandedList::Categories : HandedList::Items;
+    }
     qint64 VL_current_item_nr = 0;
     bool VL_loading = false;
     bool VL_closing = false;

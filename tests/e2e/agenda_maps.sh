@@ -19,11 +19,9 @@
 #     table twice, and no other map; the database holds the rows it held.
 # Arguments: program, helper, screenshot file.
 set -euo pipefail
-program="$1"
-helper="$2"
 shot="$3"
 source "$(dirname "$0")/common.sh"
-e2e_traced_world
+e2e_begin_traced "$@"
 
 db="$HOME/data/agenda.zuk"
 "$helper" make-store "$db"
@@ -72,9 +70,7 @@ sleep 2
 terminate_program
 INNER
 
-status=0
-e2e_xvfb 150 "$program" "$helper" "$db" "$shot" "$trace" || status=$?
-[ $status -eq 0 ] || { echo "FAILED: the road (status $status)"; exit 1; }
+e2e_road "the road" 150 "$program" "$helper" "$db" "$shot" "$trace"
 [ -s "$shot" ] || { echo "FAILED: no screenshot"; exit 1; }
 maps="$(tr -d '\r' < "$trace" | grep -o 'f_tagmap form_load vl_colcat=.*' | sed 's/^f_tagmap form_load vl_colcat=//')"
 [ "$maps" = "$(printf 'Agenda\nAgenda: Work\nAgenda: Doctor'"'"'s "visits"')" ] || { echo "FAILED: the maps loaded were:"; echo "$maps"; exit 1; }

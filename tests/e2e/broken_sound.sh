@@ -14,16 +14,9 @@
 #  3. the program ends on SIGTERM with 0 (a frozen one would not).
 # Arguments: program, helper.
 set -euo pipefail
-program="$1"
-helper="$2"
 source "$(dirname "$0")/common.sh"
-e2e_world
-mkdir -p "$HOME/data" "$XDG_DATA_HOME/zedozada"
-touch "$XDG_DATA_HOME/zedozada/trace.flg"
+e2e_begin_traced "$@"
 sound="$XDG_DATA_HOME/zedozada/expired.wav"
-trace="$XDG_DATA_HOME/zedozada/trace.txt"
-# No sound device is touched.
-export PULSE_SERVER="unix:$world/no-sound-server"
 
 # The little-endian bytes of a number, n of them, as printf's escapes.
 le() { local v=$1 n=$2 i; for ((i = 0; i < n; i++)); do printf '\\x%02x' $(((v >> (8 * i)) & 255)); done; }
@@ -66,9 +59,7 @@ for kind in broken long; do
     rm -f "$trace"
     due="$(date -d '1 minute ago' '+%Y-%m-%d %H:%M:00')"
     "$helper" query "$db" "insert into repos (collection, cat, item_title, item_id, date_expiry) values ('Agenda', 'Work', 'e2e due $kind', '', '$due')" > /dev/null
-    status=0
-    e2e_xvfb 100 "$program" "$helper" "$db" "$trace" || status=$?
-    [ $status -eq 0 ] || { echo "FAILED: the $kind sound (status $status)"; tr -d '\r' < "$trace" | tail -20; exit 1; }
+    e2e_traced_road "the $kind sound" 100 "$program" "$helper" "$db" "$trace"
     if [ $kind = broken ]; then
         tr -d '\r' < "$trace" | grep -q "sound skipped.*expired.wav" || { echo "FAILED: the broken sound is not named in the trace"; exit 1; }
         if tr -d '\r' < "$trace" | grep -q "sound skipped.*applause.wav"; then echo "FAILED: the start sound was skipped too"; exit 1; fi

@@ -16,14 +16,9 @@
 #  5. the program ends on SIGTERM with 0, and the database passes its check.
 # Arguments: program, helper, screenshot file.
 set -euo pipefail
-program="$1"
-helper="$2"
 shot="$3"
 source "$(dirname "$0")/common.sh"
-e2e_world
-mkdir -p "$HOME/data" "$XDG_DATA_HOME/zedozada"
-touch "$XDG_DATA_HOME/zedozada/trace.flg"
-trace="$XDG_DATA_HOME/zedozada/trace.txt"
+e2e_begin_traced "$@"
 tomorrow="$(date -d tomorrow +%Y-%m-%d)"
 
 db="$HOME/data/cal.zuk"
@@ -71,9 +66,7 @@ terminate_program
 INNER
 
 export TOMORROW="$tomorrow"
-status=0
-e2e_xvfb 150 "$program" "$helper" "$db" "$shot" "$trace" || status=$?
-[ $status -eq 0 ] || { echo "FAILED: the road (status $status)"; tr -d '\r' < "$trace" | tail -20; exit 1; }
+e2e_traced_road "the road" 150 "$program" "$helper" "$db" "$shot" "$trace"
 [ -s "$shot" ] || { echo "FAILED: no screenshot"; exit 1; }
 rows="$("$helper" query "$db" "select item_id, date_expiry, date_notified is null from repos where item_title='e2e due' order by item_nr" | tr '\n' ';')"
 [ "$rows" = "^+7|$due|0;+7|$next|1;" ] || { echo "FAILED: the reminder did not advance: $rows"; exit 1; }

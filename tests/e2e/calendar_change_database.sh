@@ -10,10 +10,8 @@
 #     stored for today and the database passes its check.
 # Arguments: program, helper.
 set -euo pipefail
-program="$1"
-helper="$2"
 source "$(dirname "$0")/common.sh"
-e2e_traced_world
+e2e_begin_traced "$@"
 
 db="$HOME/data/cal.zuk"
 "$helper" make-store "$db"
@@ -55,9 +53,7 @@ sleep 1
 terminate_program
 INNER
 
-status=0
-e2e_xvfb 150 "$program" "$helper" "$db" "$trace" || status=$?
-[ $status -eq 0 ] || { echo "FAILED: the run (status $status)"; tr -d '\r' < "$trace" | tail -20; exit 1; }
+e2e_traced_road "the run" 150 "$program" "$helper" "$db" "$trace"
 expiry="$("$helper" item-expiry "$db" - "xyz")"
 [ "${expiry%% *}" = "$today" ] || { echo "FAILED: the pending item was not kept: \"$expiry\""; exit 1; }
 "$helper" integrity "$db" | grep -qx ok || { echo "FAILED: the database fails the integrity check"; exit 1; }

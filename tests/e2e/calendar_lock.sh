@@ -11,10 +11,8 @@
 #  3. the program ends on SIGTERM with 0 and the file passes its check.
 # Arguments: program, helper.
 set -euo pipefail
-program="$1"
-helper="$2"
 source "$(dirname "$0")/common.sh"
-e2e_traced_world
+e2e_begin_traced "$@"
 
 db="$HOME/data/lock's [cal].zuk"
 password="pw 'c'"
@@ -60,9 +58,7 @@ done
 terminate_program
 INNER
 
-status=0
-e2e_xvfb 240 "$program" "$helper" "$db" "$password" "$trace" "$world" || status=$?
-[ $status -eq 0 ] || { echo "FAILED: the run (status $status)"; tr -d '\r' < "$trace" | tail -20; exit 1; }
+e2e_traced_road "the run" 240 "$program" "$helper" "$db" "$password" "$trace" "$world"
 for round in 1 2; do
   cmp -s "$world/before.png" "$world/after$round.png" || { echo "FAILED: the calendar came back changed from lock $round"; exit 1; }
 done

@@ -15,12 +15,10 @@
 #  4. the program ends on SIGTERM with 0, and the database passes its check.
 # Arguments: program, helper.
 set -euo pipefail
-program="$1"
-helper="$2"
 source "$(dirname "$0")/common.sh"
 # The item of today must stay today's until the end of the run.
 if [ "$(date +%H%M)" -ge 2350 ]; then echo "skipped: too close to midnight"; exit 77; fi
-e2e_traced_world
+e2e_begin_traced "$@"
 
 db="$HOME/data/popup [cal].zuk"
 "$helper" make-store "$db"
@@ -67,9 +65,7 @@ sleep 1.5
 terminate_program
 INNER
 
-status=0
-e2e_xvfb 150 "$program" "$helper" "$db" "$trace" || status=$?
-[ $status -eq 0 ] || { echo "FAILED: the run (status $status)"; tr -d '\r' < "$trace" | tail -20; exit 1; }
+e2e_traced_road "the run" 150 "$program" "$helper" "$db" "$trace"
 rows="$("$helper" query "$db" "select item_title, date_expiry, ifnull(date_remind, '-') from repos where date_expiry is not null order by item_title" | tr '\n' ';')"
 expected="Old bill|$moved|$moved;Today thing|$today_item|-;"
 [ "$rows" = "$expected" ] || { echo "FAILED: the items are \"$rows\", not \"$expected\""; exit 1; }

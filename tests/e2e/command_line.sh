@@ -12,10 +12,8 @@
 #  5. a PNG opens in the image viewer as well.
 # Arguments: program, helper.
 set -euo pipefail
-program="$1"
-helper="$2"
 source "$(dirname "$0")/common.sh"
-e2e_world
+e2e_begin "$@"
 mkdir -p "$HOME/data" "$world/pics"
 "$helper" make-store "$HOME/data/notes.zuk"
 e2e_set_params "$HOME/data/notes.zuk" - show_toolbar Y lock_interval 0 show_tips_on_startup N
@@ -32,7 +30,7 @@ cd "$data"
 pid=$!
 "$helper" wait-title "Bruvo (notes) " 30 || fail "the relative database name did not open"
 sleep 1
-kill -TERM $pid; wait $pid || fail "the program did not end with 0"
+e2e_end_on_sigterm "the program did not end with 0"
 
 # The program started on a name it cannot open (what it is, for the
 # failures): its message, then the file dialog, where the database typed opens.
@@ -46,7 +44,7 @@ message_then_dialog() {
   "$helper" type "Select database file" "$data/notes.zuk" || fail "could not type the path"
   "$helper" wait-title "Bruvo (notes) " 30 || fail "the chosen database did not open after $2"
   sleep 1
-  kill -TERM $pid; wait $pid || fail "the program did not end with 0"
+  e2e_end_on_sigterm "the program did not end with 0"
 }
 
 # 2. A name that is not there.
@@ -79,9 +77,7 @@ ended || fail "the program did not end with its picture window"
 exit_with_program
 INNER
 
-status=0
-e2e_xvfb 170 "$program" "$helper" "$HOME/data" "$world/pics" || status=$?
-[ $status -eq 0 ] || { echo "FAILED: the road (status $status)"; exit 1; }
+e2e_road "the road" 170 "$program" "$helper" "$HOME/data" "$world/pics"
 grep -q "is not a database" "$world/out.txt" && { echo "FAILED: a picture was taken for a database"; exit 1; }
 "$helper" integrity "$HOME/data/notes.zuk" | grep -qx ok || { echo "FAILED: the database"; exit 1; }
 echo "ok"

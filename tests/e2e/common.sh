@@ -25,6 +25,18 @@ e2e_traced_world() {
   export PULSE_SERVER="unix:$world/no-sound-server"
 }
 
+# e2e_picture_folder [name WIDTHxHEIGHT ...]
+# The program's data folder and a picture folder, $pics ($world/pics), with
+# a JPEG picture of each name and size given.
+e2e_picture_folder() {
+  mkdir -p "$XDG_DATA_HOME/zedozada" "$world/pics"
+  pics="$world/pics"
+  while [ $# -ge 2 ]; do
+    "$helper" make-picture "$pics/$1" "${2%x*}" "${2#*x}"
+    shift 2
+  done
+}
+
 # e2e_set_params database password key value [key value ...]
 # Stores the parameters in the database ("-" = no password).
 e2e_set_params() {
@@ -54,6 +66,22 @@ e2e_drifted_sync_pair() {
     sync_foreign_database "$b" sync_import 0 sync_export 0 sync_overwrite_local 1 sync_overwrite_foreign 1
 }
 
+# e2e_begin "$@": the start of every script, given the script's arguments:
+# $program and $helper from the first two, in a fresh world (e2e_world).
+e2e_begin() {
+  program="$1"
+  helper="$2"
+  e2e_world
+}
+
+# e2e_begin_traced "$@": the same in a world with the trace on
+# (e2e_traced_world).
+e2e_begin_traced() {
+  program="$1"
+  helper="$2"
+  e2e_traced_world
+}
+
 # Writes $world/run.sh from the script on standard input; the script runs
 # under xvfb-run with this file's functions already sourced.
 e2e_inner_script() {
@@ -75,6 +103,26 @@ e2e_xvfb() {
   OUT="$world/out.txt" timeout "$seconds" xvfb-run -a -s "-screen 0 1280x1024x24" "$world/run.sh" "$@" || status=$?
   cat "$world/out.txt"
   return $status
+}
+
+# e2e_road what seconds [arguments of run.sh ...]
+# e2e_xvfb; the script fails ("FAILED: what (status n)") unless run.sh ends
+# with 0.
+e2e_road() {
+  local what="$1" status=0
+  shift
+  e2e_xvfb "$@" || status=$?
+  [ $status -eq 0 ] || { echo "FAILED: $what (status $status)"; exit 1; }
+}
+
+# e2e_traced_road what seconds [arguments of run.sh ...]
+# e2e_road, showing the last lines of the program's trace ($trace) when it
+# fails.
+e2e_traced_road() {
+  local what="$1" status=0
+  shift
+  e2e_xvfb "$@" || status=$?
+  [ $status -eq 0 ] || { echo "FAILED: $what (status $status)"; tr -d '\r' < "$trace" | tail -20; exit 1; }
 }
 
 # For run.sh: the program under test runs as $pid.
@@ -205,6 +253,13 @@ e2e_help_in_front_after_pick() {
   sleep 0.5
 }
 
+# e2e_end_on_sigterm message: ends the program the normal way (SIGTERM);
+# fails with the message unless it ends with 0.
+e2e_end_on_sigterm() {
+  kill -TERM $pid
+  wait $pid || fail "$1 (status $?)"
+}
+
 # Ends the program the normal way (SIGTERM) and run.sh with its exit status.
 terminate_program() {
   kill -TERM $pid
@@ -226,6 +281,15 @@ e2e_start_program() {
   "$program" "$@" >> "$OUT" 2>&1 &
   pid=$!
   "$helper" wait-title "$title" 30 || fail "no main window"
+  sleep 1
+}
+
+# e2e_open_picture path: starts the program on the picture as $pid and waits
+# for its window, titled with the file's name.
+e2e_open_picture() {
+  "$program" "$1" >> "$OUT" 2>&1 &
+  pid=$!
+  "$helper" wait-title "${1##*/}" 30 || fail "no picture window"
   sleep 1
 }
 

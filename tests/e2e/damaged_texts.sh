@@ -5,10 +5,8 @@
 # file cannot be read, shows the main window and ends normally; both files are
 # left as they were (never replaced by the start's copying of resources).
 set -euo pipefail
-program="$1"
-helper="$2"
 source "$(dirname "$0")/common.sh"
-e2e_world
+e2e_begin "$@"
 
 prog="$XDG_DATA_HOME/zedozada"
 mkdir -p "$prog/help"

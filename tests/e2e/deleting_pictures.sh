@@ -28,12 +28,10 @@
 # folder, which goes with the program.
 # Arguments: program, helper, screenshot file, "no-trash" or nothing.
 set -euo pipefail
-program="$1"
-helper="$2"
 shot="${3:-}"
 mode="${4:-}"
 source "$(dirname "$0")/common.sh"
-e2e_world
+e2e_begin "$@"
 export TMPDIR="$world/tmp"
 mkdir -p "$TMPDIR"
 [ "$mode" != no-trash ] || : > "$XDG_DATA_HOME/Trash"
@@ -143,8 +141,7 @@ if refused "$pics/deep/two/x.jpg"; then
   copies="$(find "$world" -name x.jpg -o -name c.jpg | sort)"
   [ "$copies" = "$(printf '%s\n' "$pics/c.jpg" "$pics/one/x.jpg" "$pics/deep/two/x.jpg" | sort)" ] ||
     fail "copies of the pictures: $copies"
-  kill -TERM $pid
-  wait $pid || fail "the program did not end with 0 on SIGTERM"
+  e2e_end_on_sigterm "the program did not end with 0 on SIGTERM"
   exit 0
 fi
 [ ! -e "$pics/deep/two/x.jpg" ] || fail "two/x.jpg was not deleted"
@@ -156,14 +153,11 @@ sleep 2
 "$helper" wait-title "Slide show - c.jpg" 1 || fail "the resumed show left c.jpg"
 "$helper" wait-gone "Veltrano Zedozada" 1 || fail "a message stands over the show"
 
-kill -TERM $pid
-wait $pid || fail "the program did not end with 0 on SIGTERM"
+e2e_end_on_sigterm "the program did not end with 0 on SIGTERM"
 exit 0
 INNER
 
-status=0
-e2e_xvfb 170 "$program" "$helper" "$db" "$shot" "$pics" "$mode" "$world" || status=$?
-[ $status -eq 0 ] || { echo "FAILED: the road (status $status)"; exit 1; }
+e2e_road "the road" 170 "$program" "$helper" "$db" "$shot" "$pics" "$mode" "$world"
 
 if [ "$mode" = no-trash ]; then
   for pair in "c.jpg:$world/c-as-it-was.jpg" "one/x.jpg:$world/one.jpg" "deep/two/x.jpg:$world/two.jpg"; do

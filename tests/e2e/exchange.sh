@@ -14,10 +14,8 @@
 #  5. each run ends on SIGTERM with 0 and both files pass the integrity check.
 # Arguments: program, helper.
 set -euo pipefail
-program="$1"
-helper="$2"
 source "$(dirname "$0")/common.sh"
-e2e_world
+e2e_begin "$@"
 mkdir -p "$HOME/data" "$XDG_DATA_HOME/zedozada"
 
 a="$HOME/data/a.zuk"
@@ -34,12 +32,9 @@ done
 e2e_inner_script <<'INNER'
 # One run of the program on a database; the steps come from the named road.
 program="$1"; helper="$2"; db="$3"; road="$4"; csv="$5"
-"$program" "$db" >> "$OUT" 2>&1 &
-pid=$!
 name="$(basename "$db" .zuk)"
 title="Bruvo ($name) "
-"$helper" wait-title "$title" 30 || fail "no main window"
-sleep 1
+e2e_start_program "$db"
 # The general menu: Help, Quit, Lock, Change database, Change password,
 # Rename, Save as, Export, Import, Synchronize, ...
 # Each answer waits a second after its keys: the next window may bear the
@@ -76,9 +71,7 @@ terminate_program
 INNER
 
 road() {
-  local status=0
-  e2e_xvfb 150 "$program" "$helper" "$1" "$2" "$csv" || status=$?
-  [ $status -eq 0 ] || { echo "FAILED: the $2 road (status $status)"; exit 1; }
+  e2e_road "the $2 road" 150 "$program" "$helper" "$1" "$2" "$csv"
 }
 
 road "$a" export

@@ -14,10 +14,8 @@
 #     passes the integrity check.
 # Arguments: program, helper.
 set -euo pipefail
-program="$1"
-helper="$2"
 source "$(dirname "$0")/common.sh"
-e2e_traced_world
+e2e_begin_traced "$@"
 command -v iconv > /dev/null || { echo "no iconv: skipped"; exit 77; }
 
 a="$HOME/data/a.zuk"
@@ -76,9 +74,7 @@ terminate_program
 INNER
 
 road() {
-  local status=0
-  e2e_xvfb 300 "$program" "$helper" "$1" "$2" "$3" "$trace" || status=$?
-  [ $status -eq 0 ] || { echo "FAILED: the $2 road on $1 (status $status)"; exit 1; }
+  e2e_road "the $2 road on $1" 300 "$program" "$helper" "$1" "$2" "$3" "$trace"
 }
 
 items() { "$helper" query "$1" "select * from repos order by item_nr"; }

@@ -10,10 +10,8 @@
 #  3. each run ends on SIGTERM with 0 and both files pass the integrity check.
 # Arguments: program, helper.
 set -euo pipefail
-program="$1"
-helper="$2"
 source "$(dirname "$0")/common.sh"
-e2e_world
+e2e_begin "$@"
 mkdir -p "$HOME/data" "$XDG_DATA_HOME/zedozada"
 
 a="$HOME/data/a.zuk"
@@ -33,11 +31,8 @@ done
 
 e2e_inner_script <<'INNER'
 program="$1"; helper="$2"; db="$3"; road="$4"
-"$program" "$db" >> "$OUT" 2>&1 &
-pid=$!
 title="Bruvo ($(basename "$db" .zuk)) "
-"$helper" wait-title "$title" 30 || fail "no main window"
-sleep 1
+e2e_start_program "$db"
 answer() {
   e2e_answer "$@"
   sleep 1
@@ -60,9 +55,7 @@ terminate_program
 INNER
 
 road() {
-  local status=0
-  e2e_xvfb 150 "$program" "$helper" "$a" "$1" || status=$?
-  [ $status -eq 0 ] || { echo "FAILED: the $1 run (status $status)"; exit 1; }
+  e2e_road "the $1 run" 150 "$program" "$helper" "$a" "$1"
 }
 meetings() {
   "$helper" query "$1" "select group_concat(item_content, ' ') from (select item_content from repos where item_title='Meeting' order by item_content)"

@@ -12,10 +12,8 @@
 #     lines are in "<name> recovered.zuk".
 # Arguments: program, helper.
 set -euo pipefail
-program="$1"
-helper="$2"
 source "$(dirname "$0")/common.sh"
-e2e_traced_world
+e2e_begin_traced "$@"
 
 e2e_file_gone_stores
 
@@ -46,9 +44,7 @@ ended || fail "the program did not end"
 exit_with_program
 INNER
 
-status=0
-e2e_xvfb 240 "$program" "$helper" "$db" "$other" "$trace" || status=$?
-[ $status -eq 0 ] || { echo "FAILED: the file gone (status $status)"; exit 1; }
+e2e_road "the file gone" 240 "$program" "$helper" "$db" "$other" "$trace"
 [ "$("$helper" query "$db" "select count(*) from repos")" = 1 ] || { echo "FAILED: the other program's file was changed"; exit 1; }
 [ "$("$helper" integrity "$kept")" = "ok" ] || { echo "FAILED: the kept file is damaged"; exit 1; }
 [ "$("$helper" query "$kept" "select count(*) from repos where collection <> 'pad'")" = "$items" ] || { echo "FAILED: items lost"; exit 1; }

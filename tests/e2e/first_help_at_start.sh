@@ -8,10 +8,8 @@
 # back at the next start, which opens the remembered database.
 # Arguments: program, helper.
 set -euo pipefail
-program="$1"
-helper="$2"
 source "$(dirname "$0")/common.sh"
-e2e_world
+e2e_begin "$@"
 mkdir -p "$HOME/data"
 
 db="$HOME/data/first's [own] *db.zuk"
@@ -25,8 +23,7 @@ title="Bruvo (first's [own] *db) "
 "$program" > "$OUT" 2>&1 &
 pid=$!
 e2e_help_in_front_after_pick "$help" "$db" "$title" "at the first start"
-kill -TERM $pid
-wait $pid || fail "the first run ended with $?"
+e2e_end_on_sigterm "the first run did not end with 0"
 
 # The next start opens the remembered database, without the help.
 "$program" >> "$OUT" 2>&1 &
@@ -38,8 +35,6 @@ echo "the next start opens the remembered database without the help"
 terminate_program
 INNER
 
-status=0
-e2e_xvfb 150 "$program" "$helper" "$db" || status=$?
-[ $status -eq 0 ] || { echo "FAILED: the road (status $status)"; exit 1; }
+e2e_road "the road" 150 "$program" "$helper" "$db"
 "$helper" integrity "$db" | grep -qx ok || { echo "FAILED: the database"; exit 1; }
 echo "ok"

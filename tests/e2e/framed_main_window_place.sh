@@ -11,11 +11,9 @@
 # Skipped when openbox is not installed.
 # Arguments: program, helper.
 set -euo pipefail
-program="$1"
-helper="$2"
 command -v openbox > /dev/null || { echo "openbox is not installed: skipped"; exit 77; }
 source "$(dirname "$0")/common.sh"
-e2e_world
+e2e_begin "$@"
 mkdir -p "$HOME/data"
 
 middle="$HOME/data/middle.zuk"
@@ -50,9 +48,7 @@ INNER
 
 near() { local d=$(($1 - $2)); [ ${d#-} -le 45 ]; }
 
-status=0
-e2e_xvfb 150 "$program" "$helper" "$middle" "Bruvo (middle) " 3 || status=$?
-[ $status -eq 0 ] || { echo "FAILED: the starts in the middle (status $status)"; exit 1; }
+e2e_road "the starts in the middle" 150 "$program" "$helper" "$middle" "Bruvo (middle) " 3
 first=""
 while read -r _ top left width height; do
   [[ "$top$left$width$height" =~ ^[0-9]+$ ]] || { echo "FAILED: stored place '$top $left $width $height'"; exit 1; }
@@ -66,9 +62,7 @@ done < <(grep '^place ' "$world/out.txt")
 echo "the place was kept"
 
 : > "$world/out.txt"
-status=0
-e2e_xvfb 100 "$program" "$helper" "$whole" "Bruvo (whole) " 1 || status=$?
-[ $status -eq 0 ] || { echo "FAILED: the start without a place (status $status)"; exit 1; }
+e2e_road "the start without a place" 100 "$program" "$helper" "$whole" "Bruvo (whole) " 1
 read -r _ top left width height < <(grep '^place ' "$world/out.txt")
 [ "$top" = 0 ] && [ "$left" = 0 ] || { echo "FAILED: the whole-screen window stood at $top, $left"; exit 1; }
 # As large as the 1280 x 1024 screen, whatever the program's twips per pixel.

@@ -10,13 +10,9 @@
 #     every picture that exists.
 # Arguments: program, helper.
 set -euo pipefail
-program="$1"
-helper="$2"
 source "$(dirname "$0")/common.sh"
-e2e_world
-mkdir -p "$XDG_DATA_HOME/zedozada" "$world/pics"
-pics="$world/pics"
-"$helper" make-picture "$pics/a.jpg" 640 480
+e2e_begin "$@"
+e2e_picture_folder a.jpg 640x480
 printf '%s|0\r\n' "$pics/a.jpg" > "$pics/huge.ssf"
 truncate -s 70M "$pics/huge.ssf"
 huge_sum="$(md5sum < "$pics/huge.ssf")"
@@ -55,9 +51,7 @@ ended || fail "the program did not end with its last window"
 exit_with_program
 INNER
 
-status=0
-e2e_xvfb 150 "$program" "$helper" "$pics" || status=$?
-[ $status -eq 0 ] || { echo "FAILED: the road (status $status)"; exit 1; }
+e2e_road "the road" 150 "$program" "$helper" "$pics"
 [ "$(md5sum < "$pics/huge.ssf")" = "$huge_sum" ] || { echo "FAILED: the huge file changed"; exit 1; }
 lines="$(grep -c '|' "$pics/many.ssf")"
 [ "$lines" -eq 10006 ] || { echo "FAILED: the file lists $lines pictures, not 10006"; exit 1; }

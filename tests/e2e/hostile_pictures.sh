@@ -14,13 +14,10 @@
 #  5. the program ends the normal way with 0; no picture file was changed.
 # Arguments: program, helper, screenshot file.
 set -euo pipefail
-program="$1"
-helper="$2"
 shot="$3"
 source "$(dirname "$0")/common.sh"
-e2e_world
-mkdir -p "$XDG_DATA_HOME/zedozada" "$world/pics"
-pics="$world/pics"
+e2e_begin "$@"
+e2e_picture_folder
 cp "$(dirname "$0")/../data/print-cmyk.jpg" "$pics/1 print-cmyk.jpg"
 "$helper" make-picture "$pics/2 film.jpg" 64 48
 truncate -s 3G "$pics/2 film.jpg"
@@ -60,9 +57,7 @@ echo "peak memory: $(peak_mb) MB"
 terminate_program
 INNER
 
-status=0
-e2e_xvfb 150 "$program" "$helper" "$pics" "$shot" || status=$?
-[ $status -eq 0 ] || { echo "FAILED: the road (status $status)"; exit 1; }
+e2e_road "the road" 150 "$program" "$helper" "$pics" "$shot"
 [ -s "$shot" ] || { echo "FAILED: no screenshot"; exit 1; }
 [ "$(cd "$pics" && ls -l --time-style=+%s | md5sum)" = "$before" ] || { echo "FAILED: a picture file changed"; exit 1; }
 echo "ok"

@@ -16,10 +16,8 @@
 #     calendar, the editor and the tree stored their places on the way out.
 # Arguments: program, helper.
 set -euo pipefail
-program="$1"
-helper="$2"
 source "$(dirname "$0")/common.sh"
-e2e_traced_world
+e2e_begin_traced "$@"
 
 db="$HOME/data/days [of] 'work' *?.zuk"
 "$helper" make-store "$db"
@@ -103,9 +101,7 @@ sleep 1
 quit_from "the random item window"
 INNER
 
-status=0
-e2e_xvfb 400 "$program" "$helper" "$db" "$trace" || status=$?
-[ $status -eq 0 ] || { echo "FAILED: the hot keys (status $status)"; tr -d '\r' < "$trace" | tail -20; exit 1; }
+e2e_traced_road "the hot keys" 400 "$program" "$helper" "$db" "$trace"
 [ "$("$helper" integrity "$db")" = "ok" ] || { echo "FAILED: the file is damaged"; exit 1; }
 [ "$("$helper" query "$db" "select count(*) from repos")" = "$items" ] || { echo "FAILED: items were lost"; exit 1; }
 # The views closed as by hand on the way out: each stored its place.

@@ -12,10 +12,8 @@
 #     the two good records.
 # Arguments: program, helper.
 set -euo pipefail
-program="$1"
-helper="$2"
 source "$(dirname "$0")/common.sh"
-e2e_world
+e2e_begin "$@"
 mkdir -p "$HOME/data"
 
 db="$HOME/data/locked import.zuk"
@@ -56,9 +54,7 @@ sleep 1
 terminate_program
 INNER
 
-status=0
-e2e_xvfb 240 "$program" "$helper" "$db" "$password" "$csv" || status=$?
-[ $status -eq 0 ] || { echo "FAILED: the run (status $status)"; exit 1; }
+e2e_road "the run" 240 "$program" "$helper" "$db" "$password" "$csv"
 [ "$("$helper" integrity "$db" "$password")" = "ok" ] || { echo "FAILED: the file is damaged"; exit 1; }
 got="$("$helper" query "$db" "select group_concat(item_nr, ' ') from (select item_nr from repos where item_nr >= 50 order by item_nr)" "$password")"
 [ "$got" = "51 52" ] || { echo "FAILED: the file holds items '$got'"; exit 1; }

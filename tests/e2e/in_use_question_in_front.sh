@@ -10,11 +10,9 @@
 #  3. the first program ends on SIGTERM with 0.
 # Arguments: program, helper.
 set -euo pipefail
-program="$1"
-helper="$2"
 command -v openbox > /dev/null || { echo "openbox is not installed: skipped"; exit 77; }
 source "$(dirname "$0")/common.sh"
-e2e_world
+e2e_begin "$@"
 mkdir -p "$HOME/data"
 db="$HOME/data/both's [one].zuk"
 "$helper" make-store "$db"

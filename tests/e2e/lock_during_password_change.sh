@@ -17,10 +17,8 @@
 #     password, and the old password no longer opens it.
 # Arguments: program, helper.
 set -euo pipefail
-program="$1"
-helper="$2"
 source "$(dirname "$0")/common.sh"
-e2e_traced_world
+e2e_begin_traced "$@"
 
 db="$HOME/data/locked pw [1].zuk"
 "$helper" make-store "$db"
@@ -86,9 +84,7 @@ ended || fail "the third wrong password did not end the program"
 exit_with_program
 INNER
 
-status=0
-e2e_xvfb 300 "$program" "$helper" "$db" "$trace" || status=$?
-[ $status -eq 0 ] || { echo "FAILED: the road (status $status)"; exit 1; }
+e2e_road "the road" 300 "$program" "$helper" "$db" "$trace"
 "$helper" integrity "$db" "new one 2" | grep -qx ok || { echo "FAILED: the new password does not open the file"; exit 1; }
 if "$helper" integrity "$db" "it's \"our\" pw" >/dev/null 2>&1; then echo "FAILED: the old password still opens it"; exit 1; fi
 [ "$(ls "$HOME/data" | grep -c '\.zuk$')" -eq 1 ] || { echo "FAILED: the database was renamed"; ls "$HOME/data"; exit 1; }

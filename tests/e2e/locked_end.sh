@@ -13,10 +13,8 @@
 #     the remembered place of the main window it held before.
 # Arguments: program, helper.
 set -euo pipefail
-program="$1"
-helper="$2"
 source "$(dirname "$0")/common.sh"
-e2e_traced_world
+e2e_begin_traced "$@"
 
 db="$HOME/data/it's \"our\" [notes] *? 2026.zuk"
 "$helper" make-store "$db"
@@ -59,9 +57,7 @@ e2e_let_go
 echo "program ended on SIGTERM"
 INNER
 
-status=0
-e2e_xvfb 150 "$program" "$helper" "$db" "$trace" "$world" || status=$?
-[ $status -eq 0 ] || { echo "FAILED: the end (status $status)"; tr -d '\r' < "$trace" | tail -20; exit 1; }
+e2e_traced_road "the end" 150 "$program" "$helper" "$db" "$trace" "$world"
 said="$(tr -d '\r' < "$trace" | grep -c "is in use by another program: the window positions and preferences" || true)"
 [ "$said" -eq 2 ] || { echo "FAILED: the lock was told $said times in two ends"; tr -d '\r' < "$trace" | tail -20; exit 1; }
 if tr -d '\r' < "$trace" | grep -q "Error 3008"; then echo "FAILED: a bare error number was shown"; exit 1; fi

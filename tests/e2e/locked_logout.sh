@@ -11,10 +11,8 @@
 #     check with its password.
 # Arguments: program, helper.
 set -euo pipefail
-program="$1"
-helper="$2"
 source "$(dirname "$0")/common.sh"
-e2e_world
+e2e_begin "$@"
 mkdir -p "$HOME/data"
 
 db="$HOME/data/logout's [lock].zuk"
@@ -56,8 +54,6 @@ ended || fail "the program did not end at the logout"
 exit_with_program
 INNER
 
-status=0
-e2e_xvfb 200 "$program" "$helper" "$db" "$password" || status=$?
-[ $status -eq 0 ] || { echo "FAILED: the logout while locked (status $status)"; exit 1; }
+e2e_road "the logout while locked" 200 "$program" "$helper" "$db" "$password"
 e2e_check_pad "$db" "typed before the logout" "$password"
 echo "ok"

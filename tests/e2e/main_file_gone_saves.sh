@@ -14,10 +14,8 @@
 # "<name> recovered.zuk", which passes the integrity check.
 # Arguments: program, helper.
 set -euo pipefail
-program="$1"
-helper="$2"
 source "$(dirname "$0")/common.sh"
-e2e_traced_world
+e2e_begin_traced "$@"
 
 e2e_file_gone_stores
 
@@ -61,9 +59,7 @@ ended || fail "the program did not end"
 exit_with_program
 INNER
 
-status=0
-e2e_xvfb 240 "$program" "$helper" "$db" "$other" "$trace" || status=$?
-[ $status -eq 0 ] || { echo "FAILED: saves after the file was gone (status $status)"; exit 1; }
+e2e_road "saves after the file was gone" 240 "$program" "$helper" "$db" "$other" "$trace"
 grep -q "3027" <(tr -d '\r' < "$trace") && { echo "FAILED: an engine error was shown"; exit 1; }
 [ "$(grep -c "have been written again" <(tr -d '\r' < "$trace"))" = 2 ] || { echo "FAILED: not told once for each change"; exit 1; }
 [ "$("$helper" query "$db" "select count(*) from repos")" = 1 ] || { echo "FAILED: the other program's file was changed"; exit 1; }

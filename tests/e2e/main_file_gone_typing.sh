@@ -10,10 +10,8 @@
 # passes the integrity check.
 # Arguments: program, helper.
 set -euo pipefail
-program="$1"
-helper="$2"
 source "$(dirname "$0")/common.sh"
-e2e_traced_world
+e2e_begin_traced "$@"
 
 e2e_file_gone_stores
 
@@ -40,9 +38,7 @@ ended || fail "the program did not end"
 exit_with_program
 INNER
 
-status=0
-e2e_xvfb 240 "$program" "$helper" "$db" "$trace" || status=$?
-[ $status -eq 0 ] || { echo "FAILED: typing while the file was gone (status $status)"; exit 1; }
+e2e_road "typing while the file was gone" 240 "$program" "$helper" "$db" "$trace"
 [ "$(grep -c "have been written again" <(tr -d '\r' < "$trace"))" = 1 ] || { echo "FAILED: not told once"; exit 1; }
 [ "$("$helper" integrity "$db")" = "ok" ] || { echo "FAILED: the kept file is damaged"; exit 1; }
 [ "$("$helper" query "$db" "select count(*) from repos where collection <> 'pad'")" = "$items" ] || { echo "FAILED: items lost"; exit 1; }

@@ -8,10 +8,8 @@
 # on the screen), and the program still ends with 0.
 # Arguments: program, helper.
 set -euo pipefail
-program="$1"
-helper="$2"
 source "$(dirname "$0")/common.sh"
-e2e_world
+e2e_begin "$@"
 mkdir -p "$HOME/data"
 
 first="$HOME/data/first.zuk"
@@ -36,8 +34,6 @@ e2e_help_in_front_after_pick "$help" "$second" "Bruvo (second) " "at the switch"
 terminate_program
 INNER
 
-status=0
-e2e_xvfb 150 "$program" "$helper" "$first" "$second" || status=$?
-[ $status -eq 0 ] || { echo "FAILED: the road (status $status)"; exit 1; }
+e2e_road "the road" 150 "$program" "$helper" "$first" "$second"
 "$helper" integrity "$second" | grep -qx ok || { echo "FAILED: the next database"; exit 1; }
 echo "ok"

@@ -14,10 +14,8 @@
 # The desktop's opener is a stand-in on PATH that writes down what it is given.
 # Arguments: program, helper.
 set -euo pipefail
-program="$1"
-helper="$2"
 source "$(dirname "$0")/common.sh"
-e2e_world
+e2e_begin "$@"
 mkdir -p "$HOME/data" "$world/bin"
 
 db="$HOME/data/colours.zuk"
@@ -35,10 +33,8 @@ export PATH="$world/bin:$PATH"
 
 e2e_inner_script <<'INNER'
 program="$1"; helper="$2"; db="$3"; opened="$4"; folder="$5"
-"$program" "$db" > "$OUT" 2>&1 &
-pid=$!
-"$helper" wait-title "Bruvo (colours) " 30 || fail "no main window"
-sleep 1
+title="Bruvo (colours) "
+e2e_start_program "$db"
 
 # The general menu ends with Preferences; its eighth entry (the minimum size
 # entry is hidden) is "Change background color".
@@ -100,9 +96,7 @@ ended || fail "the program did not end"
 exit_with_program
 INNER
 
-status=0
-e2e_xvfb 170 "$program" "$helper" "$db" "$opened" "$XDG_DATA_HOME/zedozada" || status=$?
-[ $status -eq 0 ] || { echo "FAILED: the road (status $status)"; exit 1; }
+e2e_road "the road" 170 "$program" "$helper" "$db" "$opened" "$XDG_DATA_HOME/zedozada"
 echo "handed to the desktop:"; cat "$opened"
 [ "$(wc -l < "$opened")" -eq 1 ] || { echo "FAILED: the desktop was asked more than once"; exit 1; }
 grep -qx "file://$XDG_DATA_HOME/zedozada/trel_readme.txt" "$opened" || { echo "FAILED: not the shipped readme"; exit 1; }

@@ -15,11 +15,9 @@
 #     no database (the program is then stopped).
 # Arguments: program, helper, screenshot file.
 set -euo pipefail
-program="$1"
-helper="$2"
 shot="${3:-}"
 source "$(dirname "$0")/common.sh"
-e2e_world
+e2e_begin "$@"
 mkdir -p "$HOME/data" "$XDG_DATA_HOME/zedozada" "$XDG_CONFIG_HOME/zedozada" "$world/pics/sea"
 pics="$world/pics"
 "$helper" make-picture "$pics/a.jpg" 640 480
@@ -56,20 +54,16 @@ if [ -n "$shot" ]; then "$helper" screenshot "search_and_" "$shot" || fail "no s
 sleep 1
 
 # 5. SIGTERM ends the program with 0.
-kill -TERM $pid
-wait $pid || fail "the program did not end with 0 on SIGTERM"
+e2e_end_on_sigterm "the program did not end with 0 on SIGTERM"
 
 # 6. The sheet alone.
 "$program" "$pics/own_01.tnf" >> "$OUT" 2>&1 &
 pid=$!
 "$helper" wait-title "own_01.tnf (1 of 1)" 30 || fail "no sheet for the file on the command line"
 sleep 1
-kill -TERM $pid
-wait $pid || fail "the viewer alone did not end with 0 on SIGTERM"
+e2e_end_on_sigterm "the viewer alone did not end with 0 on SIGTERM"
 exit 0
 INNER
 
-status=0
-e2e_xvfb 150 "$program" "$helper" "$db" "$shot" "$pics" || status=$?
-[ $status -eq 0 ] || { echo "FAILED: the road (status $status)"; exit 1; }
+e2e_road "the road" 150 "$program" "$helper" "$db" "$shot" "$pics"
 echo "ok"

@@ -17,10 +17,8 @@
 #     items.
 # Arguments: program, helper.
 set -euo pipefail
-program="$1"
-helper="$2"
 source "$(dirname "$0")/common.sh"
-e2e_traced_world
+e2e_begin_traced "$@"
 
 a="$HOME/data/local a.zuk"
 b="$HOME/data/foreign b.zuk"

@@ -11,10 +11,8 @@
 #     is the whole screen.
 # Arguments: program, helper.
 set -euo pipefail
-program="$1"
-helper="$2"
 source "$(dirname "$0")/common.sh"
-e2e_world
+e2e_begin "$@"
 mkdir -p "$HOME/data"
 
 junk="$HOME/data/holiday.jpg"
@@ -40,9 +38,7 @@ ended || fail "the program did not end"
 exit_with_program
 INNER
 
-status=0
-e2e_xvfb 100 "$program" "$helper" "$first" || status=$?
-[ $status -eq 0 ] || { echo "FAILED: the end during the message (status $status)"; exit 1; }
+e2e_road "the end during the message" 100 "$program" "$helper" "$first"
 for kv in mdiform_top=900 mdiform_left=1500 mdiform_width=8010 mdiform_height=6000; do
   got="$("$helper" get-param "$first" - "${kv%%=*}")"
   [ "$got" = "${kv#*=}" ] || { echo "FAILED: ${kv%%=*} is now '$got', was ${kv#*=}"; exit 1; }

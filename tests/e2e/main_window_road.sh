@@ -14,11 +14,9 @@
 #     nowhere.
 # Arguments: program, helper, screenshot file.
 set -euo pipefail
-program="$1"
-helper="$2"
 shot="$3"
 source "$(dirname "$0")/common.sh"
-e2e_world
+e2e_begin "$@"
 mkdir -p "$HOME/data"
 
 first="$HOME/data/first.zuk"
@@ -68,9 +66,7 @@ ended || fail "the program did not end"
 exit_with_program
 INNER
 
-status=0
-e2e_xvfb 150 "$program" "$helper" "$first" "$second" "$password" "$shot" || status=$?
-[ $status -eq 0 ] || { echo "FAILED: the road (status $status)"; exit 1; }
+e2e_road "the road" 150 "$program" "$helper" "$first" "$second" "$password" "$shot"
 [ -s "$shot" ] || { echo "FAILED: no screenshot"; exit 1; }
 "$helper" integrity "$first" | grep -qx ok || { echo "FAILED: first database"; exit 1; }
 "$helper" integrity "$second" "$password" | grep -qx ok || { echo "FAILED: second database"; exit 1; }

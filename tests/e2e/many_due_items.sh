@@ -9,10 +9,8 @@
 #     on disk, and the file passes its check.
 # Arguments: program, helper.
 set -euo pipefail
-program="$1"
-helper="$2"
 source "$(dirname "$0")/common.sh"
-e2e_traced_world
+e2e_begin_traced "$@"
 
 db="$HOME/data/many.zuk"
 "$helper" make-store "$db"
@@ -36,9 +34,7 @@ wait_trace "calendar form_load end" || fail "the calendar did not open"
 terminate_program
 INNER
 
-status=0
-e2e_xvfb 200 "$program" "$helper" "$db" "$trace" || status=$?
-[ $status -eq 0 ] || { echo "FAILED: the run (status $status)"; tr -d '\r' < "$trace" | tail -20; exit 1; }
+e2e_traced_road "the run" 200 "$program" "$helper" "$db" "$trace"
 untold="$("$helper" query "$db" "select count(*) from repos where date_notified is null and (date_expiry <= datetime('now', 'localtime', '-5 minutes') or date_remind <= datetime('now', 'localtime', '-5 minutes'))")"
 [ "$untold" = "0" ] || { echo "FAILED: $untold due items were not marked as told"; exit 1; }
 "$helper" integrity "$db" | grep -qx ok || { echo "FAILED: the database fails the integrity check"; exit 1; }

@@ -12,10 +12,8 @@
 #  5. the program ends on SIGTERM with 0; the database passes its check.
 # Arguments: program, helper.
 set -euo pipefail
-program="$1"
-helper="$2"
 source "$(dirname "$0")/common.sh"
-e2e_traced_world
+e2e_begin_traced "$@"
 
 db="$HOME/data/agenda.zuk"
 "$helper" make-store "$db"

@@ -15,10 +15,8 @@
 #     own name and the database passes its check.
 # Arguments: program, helper.
 set -euo pipefail
-program="$1"
-helper="$2"
 source "$(dirname "$0")/common.sh"
-e2e_traced_world
+e2e_begin_traced "$@"
 
 db="$HOME/data/loops.zuk"
 "$helper" make-store "$db"
@@ -66,9 +64,7 @@ done
 terminate_program
 INNER
 
-status=0
-e2e_xvfb 180 "$program" "$helper" "$db" "$trace" || status=$?
-[ $status -eq 0 ] || { echo "FAILED: the road (status $status)"; exit 1; }
+e2e_road "the road" 180 "$program" "$helper" "$db" "$trace"
 "$helper" integrity "$db" | grep -qx ok || { echo "FAILED: the database"; exit 1; }
 places="$("$helper" query "$db" "select count(distinct colcat) from map_params where param='#top' and colcat like 'Agenda: *'")"
 [ "$places" = 53 ] || { echo "FAILED: $places maps stored their place, not 53"; exit 1; }

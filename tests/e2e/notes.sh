@@ -20,11 +20,9 @@
 #     the pad's text with the line end of its typed Return as CR LF.
 # Arguments: program, helper, screenshot file.
 set -euo pipefail
-program="$1"
-helper="$2"
 shot="$3"
 source "$(dirname "$0")/common.sh"
-e2e_world
+e2e_begin "$@"
 mkdir -p "$HOME/data" "$XDG_DATA_HOME/zedozada"
 
 db="$HOME/data/notes.zuk"
@@ -107,9 +105,7 @@ sleep 1
 terminate_program
 INNER
 
-status=0
-e2e_xvfb 170 "$program" "$helper" "$db" "$shot" || status=$?
-[ $status -eq 0 ] || { echo "FAILED: the road (status $status)"; exit 1; }
+e2e_road "the road" 170 "$program" "$helper" "$db" "$shot"
 rows="$("$helper" query "$db" "select item_title || '|' || cat || '|' || mark from repos where item_content like 'written in the editor*'")"
 echo "$rows"
 [ "$rows" = "renamed e2e item|Work|Sticky_Note" ] || {

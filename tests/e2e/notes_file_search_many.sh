@@ -10,10 +10,8 @@
 #     running; it ends on SIGTERM with 0.
 # Arguments: program, helper.
 set -euo pipefail
-program="$1"
-helper="$2"
 source "$(dirname "$0")/common.sh"
-e2e_world
+e2e_begin "$@"
 mkdir -p "$HOME/data"
 db="$HOME/data/files.zuk"
 "$helper" make-store "$db"

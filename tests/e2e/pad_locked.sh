@@ -10,10 +10,8 @@
 #     and the file passes the integrity check.
 # Arguments: program, helper.
 set -euo pipefail
-program="$1"
-helper="$2"
 source "$(dirname "$0")/common.sh"
-e2e_world
+e2e_begin "$@"
 mkdir -p "$HOME/data"
 
 db="$HOME/data/pad's [lock].zuk"
@@ -52,8 +50,6 @@ sleep 1
 terminate_program
 INNER
 
-status=0
-e2e_xvfb 120 "$program" "$helper" "$db" "$world" || status=$?
-[ $status -eq 0 ] || { echo "FAILED: the pad road (status $status)"; exit 1; }
+e2e_road "the pad road" 120 "$program" "$helper" "$db" "$world"
 e2e_check_pad "$db" "kept while locked"
 echo "ok"

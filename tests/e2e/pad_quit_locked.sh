@@ -11,10 +11,8 @@
 #     passes the integrity check.
 # Arguments: program, helper.
 set -euo pipefail
-program="$1"
-helper="$2"
 source "$(dirname "$0")/common.sh"
-e2e_world
+e2e_begin "$@"
 mkdir -p "$HOME/data"
 
 db="$HOME/data/quit's [pad] *?.zuk"
@@ -58,8 +56,6 @@ ended || fail "the program did not end"
 exit_with_program
 INNER
 
-status=0
-e2e_xvfb 150 "$program" "$helper" "$db" "$world" || status=$?
-[ $status -eq 0 ] || { echo "FAILED: the quit with the pad (status $status)"; exit 1; }
+e2e_road "the quit with the pad" 150 "$program" "$helper" "$db" "$world"
 e2e_check_pad "$db" "typed before quitting"
 echo "ok"

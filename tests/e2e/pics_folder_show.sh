@@ -10,26 +10,17 @@
 #     a.jpg was rewritten and b.jpg and c.jpg are untouched.
 # Arguments: program, helper, screenshot file.
 set -euo pipefail
-program="$1"
-helper="$2"
 shot="$3"
 source "$(dirname "$0")/common.sh"
-e2e_world
-mkdir -p "$XDG_DATA_HOME/zedozada" "$world/pics"
-pics="$world/pics"
-"$helper" make-picture "$pics/a.jpg" 640 480
-"$helper" make-picture "$pics/b.jpg" 480 640
-"$helper" make-picture "$pics/c.jpg" 800 600
+e2e_begin "$@"
+e2e_picture_folder a.jpg 640x480 b.jpg 480x640 c.jpg 800x600
 a_before="$(md5sum < "$pics/a.jpg")"
 others_before="$(cat "$pics/b.jpg" "$pics/c.jpg" | md5sum)"
 
 e2e_inner_script <<'INNER'
 program="$1"; helper="$2"; pics="$3"; shot="$4"
 
-"$program" "$pics/b.jpg" > "$OUT" 2>&1 &
-pid=$!
-"$helper" wait-title "b.jpg" 30 || fail "no picture window"
-sleep 1
+e2e_open_picture "$pics/b.jpg"
 "$helper" keys "b.jpg" s || fail "no keys"
 "$helper" wait-title "Slide show - a.jpg" 20 || fail "no slide show of the folder"
 "$helper" wait-gone "b.jpg" 5 || fail "the picture window stays beside the show"
@@ -59,9 +50,7 @@ ended || fail "the program did not end with its last window"
 exit_with_program
 INNER
 
-status=0
-e2e_xvfb 150 "$program" "$helper" "$pics" "$shot" || status=$?
-[ $status -eq 0 ] || { echo "FAILED: the road (status $status)"; exit 1; }
+e2e_road "the road" 150 "$program" "$helper" "$pics" "$shot"
 [ -s "$shot" ] || { echo "FAILED: no screenshot"; exit 1; }
 [ "$(md5sum < "$pics/a.jpg")" != "$a_before" ] || { echo "FAILED: a.jpg was not saved"; exit 1; }
 [ "$(cat "$pics/b.jpg" "$pics/c.jpg" | md5sum)" = "$others_before" ] || { echo "FAILED: another picture changed"; exit 1; }

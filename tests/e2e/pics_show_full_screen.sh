@@ -12,12 +12,9 @@
 #     the program ends with it.
 # Arguments: program, helper.
 set -euo pipefail
-program="$1"
-helper="$2"
 source "$(dirname "$0")/common.sh"
-e2e_world
-mkdir -p "$XDG_DATA_HOME/zedozada" "$world/pics"
-pics="$world/pics"
+e2e_begin "$@"
+e2e_picture_folder
 for n in 1 2 3; do "$helper" make-picture "$pics/n$n.jpg" 640 480; done
 printf '%s\r\n' "$pics/n1.jpg|0" "$pics/n2.jpg|0" "$pics/n3.jpg|0" "*autom/manual=manual" > "$pics/show.ssf"
 
@@ -50,8 +47,6 @@ ended || fail "the program did not end with the show"
 exit_with_program
 INNER
 
-status=0
-e2e_xvfb 150 "$program" "$helper" "$pics" || status=$?
-[ $status -eq 0 ] || { echo "FAILED: the road (status $status)"; exit 1; }
+e2e_road "the road" 150 "$program" "$helper" "$pics"
 grep -q '^\*index_of_last_slide_viewed=2' "$pics/show.ssf" || { echo "FAILED: the show's file:"; cat "$pics/show.ssf"; exit 1; }
 echo "ok"

@@ -17,10 +17,8 @@
 #     the file is compacted (smaller, every item there), its backup is the
 #     file as it was, and no working copy is left beside it.
 set -euo pipefail
-program="$1"
-helper="$2"
 source "$(dirname "$0")/common.sh"
-e2e_world
+e2e_begin "$@"
 
 e2e_inner_script <<'INNER'
 # Runs inside xvfb-run: $1 program, $2 helper, $3 database, $4 window title

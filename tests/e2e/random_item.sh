@@ -11,12 +11,8 @@
 #  5. the program ends on SIGTERM with 0.
 # Arguments: program, helper.
 set -euo pipefail
-program="$1"
-helper="$2"
 source "$(dirname "$0")/common.sh"
-e2e_world
-mkdir -p "$HOME/data" "$XDG_DATA_HOME/zedozada"
-touch "$XDG_DATA_HOME/zedozada/trace.flg"
+e2e_begin_traced "$@"
 
 db="$HOME/data/random.zuk"
 "$helper" make-store "$db"
@@ -51,10 +47,7 @@ sleep 8
 terminate_program
 INNER
 
-status=0
-e2e_xvfb 150 "$program" "$helper" "$db" || status=$?
-[ $status -eq 0 ] || { echo "FAILED: the road (status $status)"; exit 1; }
-trace="$XDG_DATA_HOME/zedozada/trace.txt"
+e2e_road "the road" 150 "$program" "$helper" "$db"
 for slot in 1 2; do
   shown="$(tr -d '\r' < "$trace" | grep -o "f_random_item display slot=$slot item=[0-9]*" | sed 's/.*item=//')" || true
   [ "$(echo "$shown" | grep -c .)" -ge 3 ] || { echo "FAILED: window $slot did not change"; cat "$trace"; exit 1; }

@@ -12,11 +12,9 @@
 #  4. the program ends on SIGTERM with 0.
 # Arguments: program, helper, screenshot file.
 set -euo pipefail
-program="$1"
-helper="$2"
 shot="${3:-}"
 source "$(dirname "$0")/common.sh"
-e2e_world
+e2e_begin "$@"
 mkdir -p "$HOME/data" "$XDG_DATA_HOME/zedozada" "$world/pics/holiday" "$world/pics/empty"
 "$helper" make-picture "$world/pics/holiday/a.jpg" 640 480
 "$helper" make-picture "$world/pics/holiday/b.jpg" 480 640
@@ -61,7 +59,5 @@ if [ -n "$shot" ]; then "$helper" screenshot "$title" "$shot" || fail "no screen
 terminate_program
 INNER
 
-status=0
-e2e_xvfb 150 "$program" "$helper" "$db" "$shot" "$world/pics" || status=$?
-[ $status -eq 0 ] || { echo "FAILED: the road (status $status)"; exit 1; }
+e2e_road "the road" 150 "$program" "$helper" "$db" "$shot" "$world/pics"
 echo "ok"

@@ -12,10 +12,8 @@
 #     with its item.
 # Arguments: program, helper.
 set -euo pipefail
-program="$1"
-helper="$2"
 source "$(dirname "$0")/common.sh"
-e2e_world
+e2e_begin "$@"
 mkdir -p "$HOME/data"
 
 first="$HOME/data/first.zuk"
@@ -56,9 +54,7 @@ sleep 1
 terminate_program
 INNER
 
-status=0
-e2e_xvfb 150 "$program" "$helper" "$first" || status=$?
-[ $status -eq 0 ] || { echo "FAILED: the road (status $status)"; exit 1; }
+e2e_road "the road" 150 "$program" "$helper" "$first"
 [ ! -e "$first" ] || { echo "FAILED: the old name is still there"; exit 1; }
 "$helper" integrity "$renamed" | grep -qx ok || { echo "FAILED: renamed database"; exit 1; }
 "$helper" query "$renamed" "select item_title from repos" | grep -qx "first item" || { echo "FAILED: the item is gone"; exit 1; }

@@ -15,10 +15,8 @@
 #  5. the program ends on SIGTERM with 0.
 # Arguments: program, helper.
 set -euo pipefail
-program="$1"
-helper="$2"
 source "$(dirname "$0")/common.sh"
-e2e_traced_world
+e2e_begin_traced "$@"
 files="$world/my files"
 mkdir -p "$files" "$world/bin" "$XDG_CONFIG_HOME/zedozada"
 odd="$files/a b 'c\" \$(touch pwned) \`id\`;&|%#ñ.txt"
@@ -100,9 +98,7 @@ sleep 1
 terminate_program
 INNER
 
-status=0
-e2e_xvfb 170 "$program" "$helper" "$db" "$world" "$trace" || status=$?
-[ $status -eq 0 ] || { echo "FAILED: the road (status $status)"; exit 1; }
+e2e_road "the road" 170 "$program" "$helper" "$db" "$world" "$trace"
 echo "handed to the opener:"; cat "$world/opened.txt"
 [ "$(sed -n 1p "$world/opened.txt")" = "1 $odd" ] || { echo "FAILED: the odd name did not arrive whole"; exit 1; }
 [ "$(sed -n 2p "$world/opened.txt")" = "1 $files/notes.xyz" ] || { echo "FAILED: the file without a program was not asked for"; exit 1; }

@@ -11,16 +11,10 @@
 #     Escape writes the file again.
 # Arguments: program, helper, screenshot file.
 set -euo pipefail
-program="$1"
-helper="$2"
 shot="$3"
 source "$(dirname "$0")/common.sh"
-e2e_world
-mkdir -p "$XDG_DATA_HOME/zedozada" "$world/pics"
-pics="$world/pics"
-"$helper" make-picture "$pics/a.jpg" 640 480
-"$helper" make-picture "$pics/b.jpg" 480 640
-"$helper" make-picture "$pics/c.jpg" 800 600
+e2e_begin "$@"
+e2e_picture_folder a.jpg 640x480 b.jpg 480x640 c.jpg 800x600
 printf '*autom/manual=autom\r\n*interval=1500\r\n*/a.jpg\r\n*/b.jpg\r\n*/c.jpg\r\n' > "$pics/start.ssf"
 
 e2e_inner_script <<'INNER'

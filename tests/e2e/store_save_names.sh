@@ -5,10 +5,8 @@
 # records exported."; the file is there under that name.
 # Arguments: program, helper.
 set -euo pipefail
-program="$1"
-helper="$2"
 source "$(dirname "$0")/common.sh"
-e2e_world
+e2e_begin "$@"
 mkdir -p "$HOME/data" "$XDG_DATA_HOME/zedozada"
 
 a="$HOME/data/a.zuk"
@@ -33,9 +31,7 @@ sleep 1
 terminate_program
 INNER
 
-status=0
-e2e_xvfb 150 "$program" "$helper" "$a" "$csv" || status=$?
-[ $status -eq 0 ] || { echo "FAILED: the export run (status $status)"; exit 1; }
+e2e_road "the export run" 150 "$program" "$helper" "$a" "$csv"
 [ -s "$csv" ] || { echo "FAILED: no file under the typed name"; ls -la "$HOME/data"; exit 1; }
 grep -q '"first item"' "$csv" || { echo "FAILED: the item is not in the file"; exit 1; }
 echo "ok"

@@ -15,13 +15,9 @@
 #  7. the program ends on SIGTERM with 0.
 # Arguments: program, helper, screenshot file.
 set -euo pipefail
-program="$1"
-helper="$2"
 shot="$3"
 source "$(dirname "$0")/common.sh"
-e2e_world
-mkdir -p "$HOME/data" "$XDG_DATA_HOME/zedozada"
-touch "$XDG_DATA_HOME/zedozada/trace.flg"
+e2e_begin_traced "$@"
 
 db="$HOME/data/storm.zuk"
 "$helper" make-store "$db"
@@ -73,10 +69,7 @@ sleep 2
 terminate_program
 INNER
 
-status=0
-e2e_xvfb 150 "$program" "$helper" "$db" "$shot" "$world" || status=$?
-[ $status -eq 0 ] || { echo "FAILED: the road (status $status)"; exit 1; }
-trace="$XDG_DATA_HOME/zedozada/trace.txt"
+e2e_road "the road" 150 "$program" "$helper" "$db" "$shot" "$world"
 grep -q "f_storm form_load Agenda tags=1\$" <(tr -d '\r' < "$trace") || { echo "FAILED: the storm did not open"; cat "$trace"; exit 1; }
 grep -q "f_storm form_unload Agenda tags=3\$" <(tr -d '\r' < "$trace") || { echo "FAILED: the storm did not close with its 3 tags"; cat "$trace"; exit 1; }
 items="$("$helper" query "$db" "select item_title from repos where collection='Agenda' and cat='Work' order by item_nr")"

@@ -14,11 +14,9 @@
 #  5. the program ends on SIGTERM with 0 and the database passes its check.
 # Arguments: program, helper, screenshot file.
 set -euo pipefail
-program="$1"
-helper="$2"
 shot="$3"
 source "$(dirname "$0")/common.sh"
-e2e_traced_world
+e2e_begin_traced "$@"
 "$helper" make-picture "$world/big.jpg" 1200 900
 
 db="$HOME/data/hostile storm 'x' [1].zuk"
@@ -67,9 +65,7 @@ wait_trace "f_storm form_unload Misc tags=100\$" || fail "the storm did not clos
 terminate_program
 INNER
 
-status=0
-e2e_xvfb 180 "$program" "$helper" "$db" "$shot" "$trace" || status=$?
-[ $status -eq 0 ] || { echo "FAILED: the road (status $status)"; exit 1; }
+e2e_road "the road" 180 "$program" "$helper" "$db" "$shot" "$trace"
 for key in width height; do
   v="$("$helper" get-param "$db" - "storm_Misc: _$key")"
   [ "${v%%.*}" -ge 1500 ] 2>/dev/null || { echo "FAILED: the storm was $key $v twips"; exit 1; }

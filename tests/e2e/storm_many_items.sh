@@ -10,10 +10,8 @@
 #  4. the program ends on SIGTERM with 0.
 # Arguments: program, helper.
 set -euo pipefail
-program="$1"
-helper="$2"
 source "$(dirname "$0")/common.sh"
-e2e_traced_world
+e2e_begin_traced "$@"
 
 db="$HOME/data/many.zuk"
 "$helper" make-store "$db"
@@ -47,8 +45,6 @@ echo "read: $read bytes of a file of $size; memory: ${before} kB before, ${after
 terminate_program
 INNER
 
-status=0
-e2e_xvfb 240 "$program" "$helper" "$db" "$trace" || status=$?
-[ $status -eq 0 ] || { echo "FAILED: the road (status $status)"; exit 1; }
+e2e_road "the road" 240 "$program" "$helper" "$db" "$trace"
 "$helper" integrity "$db" | grep -qx ok || { echo "FAILED: the database fails the integrity check"; exit 1; }
 echo "ok"

@@ -21,33 +21,18 @@
 #     shows its tag).
 # Arguments: program, helper, screenshot file.
 set -euo pipefail
-program="$1"
-helper="$2"
 shot="$3"
-world="$(mktemp -d)"
-trap 'rm -rf "$world"' EXIT
-export HOME="$world/home" XDG_CONFIG_HOME="$world/config" XDG_DATA_HOME="$world/data"
-unset ZEDOZADA_HOME QT_QPA_PLATFORM
-mkdir -p "$HOME/data" "$XDG_DATA_HOME/zedozada"
-touch "$XDG_DATA_HOME/zedozada/trace.flg"
+source "$(dirname "$0")/common.sh"
+e2e_begin_traced "$@"
 
 db="$HOME/data/table.zuk"
 "$helper" make-store "$db"
-for kv in "show_toolbar Y" "lock_interval 0" "mind_mgt N" "cat01_open_as_table -1" "show_tips_on_startup N"; do
-  set -- $kv
-  "$helper" set-param "$db" - "$1" "$2"
-done
+e2e_set_params "$db" - show_toolbar Y lock_interval 0 mind_mgt N cat01_open_as_table -1 show_tips_on_startup N
 
-cat > "$world/run.sh" <<'INNER'
-#!/bin/bash
+e2e_inner_script <<'INNER'
 program="$1"; helper="$2"; db="$3"; shot="$4"
-fail() { echo "FAILED: $*"; kill -9 $pid 2>/dev/null; exit 1; }
-"$program" "$db" > "$OUT" 2>&1 &
-pid=$!
 title="Bruvo (table) "
-"$helper" wait-title "Veltrano Zedozada" 30 || fail "no message that the trace is on"
-"$helper" keys "Veltrano Zedozada" Return || fail "no keys"
-"$helper" wait-title "$title" 30 || fail "no main window"
+start_traced_program "$db" "$title"
 sleep 1
 menu() { "$helper" click "$title" 15 300 3 || fail "no click"; }
 
@@ -112,13 +97,8 @@ sleep 2
 sleep 1
 
 # 8. The end.
-kill -TERM $pid
-wait $pid
-status=$?
-echo "program exited with $status"
-exit $status
+terminate_program
 INNER
-chmod +x "$world/run.sh"
 
 # The desktop's opener: a stand-in that writes down what it was given.
 mkdir -p "$world/bin"
@@ -129,13 +109,7 @@ OPENER
 chmod +x "$world/bin/xdg-open"
 export PATH="$world/bin:$PATH"
 
-set +e
-OUT="$world/out.txt" timeout 150 xvfb-run -a -s "-screen 0 1280x1024x24" "$world/run.sh" \
-  "$program" "$helper" "$db" "$shot"
-status=$?
-set -e
-cat "$world/out.txt"
-[ $status -eq 0 ] || { echo "FAILED: the road (status $status)"; exit 1; }
+e2e_road "the road" 150 "$program" "$helper" "$db" "$shot"
 [ -s "$shot" ] || { echo "FAILED: no screenshot"; exit 1; }
 trace="$(tr -d '\r' < "$XDG_DATA_HOME/zedozada/trace.txt")"
 expect() { grep -q -- "$1" <<< "$trace" || { echo "FAILED: $2"; echo "$trace"; exit 1; }; }

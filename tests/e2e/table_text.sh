@@ -14,11 +14,9 @@
 #     is not written back, and the file passes the integrity check.
 # Arguments: program, helper, screenshot file.
 set -euo pipefail
-program="$1"
-helper="$2"
 shot="$3"
 source "$(dirname "$0")/common.sh"
-e2e_traced_world
+e2e_begin_traced "$@"
 
 db="$HOME/data/text.zuk"
 "$helper" make-store "$db"
@@ -71,9 +69,7 @@ sleep 1
 terminate_program
 INNER
 
-status=0
-e2e_xvfb 150 "$program" "$helper" "$db" "$shot" "$world/saved.txt" "$trace" || status=$?
-[ $status -eq 0 ] || { echo "FAILED: the road (status $status)"; exit 1; }
+e2e_road "the road" 150 "$program" "$helper" "$db" "$shot" "$world/saved.txt" "$trace"
 [ -s "$shot" ] || { echo "FAILED: no screenshot"; exit 1; }
 saved="$(tr -d '\r' < "$trace" | grep -c "f_gentabx saved item_nr=")"
 [ "$saved" -eq 1 ] || { echo "FAILED: $saved saves in the trace, one expected"; exit 1; }

@@ -19,13 +19,9 @@
 #     loaded, and the category holds only "renamed item".
 # Arguments: program, helper, screenshot file.
 set -euo pipefail
-program="$1"
-helper="$2"
 shot="$3"
 source "$(dirname "$0")/common.sh"
-e2e_world
-mkdir -p "$HOME/data" "$XDG_DATA_HOME/zedozada"
-touch "$XDG_DATA_HOME/zedozada/trace.flg"
+e2e_begin_traced "$@"
 
 db="$HOME/data/maps.zuk"
 "$helper" make-store "$db"
@@ -84,11 +80,8 @@ sleep 1
 terminate_program
 INNER
 
-status=0
-e2e_xvfb 150 "$program" "$helper" "$db" "$shot" || status=$?
-[ $status -eq 0 ] || { echo "FAILED: the road (status $status)"; exit 1; }
+e2e_road "the road" 150 "$program" "$helper" "$db" "$shot"
 [ -s "$shot" ] || { echo "FAILED: no screenshot"; exit 1; }
-trace="$XDG_DATA_HOME/zedozada/trace.txt"
 for map in "Top map" "Agenda" "Agenda: Work"; do
   grep -q "f_tagmap form_load vl_colcat=$map\$" <(tr -d '\r' < "$trace") || { echo "FAILED: the map \"$map\" did not load"; cat "$trace"; exit 1; }
 done

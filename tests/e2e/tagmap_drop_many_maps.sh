@@ -14,10 +14,8 @@
 #     "Map 2" holds 51 items.
 # Arguments: program, helper.
 set -euo pipefail
-program="$1"
-helper="$2"
 source "$(dirname "$0")/common.sh"
-e2e_traced_world
+e2e_begin_traced "$@"
 
 db="$HOME/data/many maps.zuk"
 "$helper" make-store "$db"

@@ -7,14 +7,11 @@
 # on the screen and not above it.
 # Arguments: program, helper.
 set -euo pipefail
-program="$1"
-helper="$2"
 source "$(dirname "$0")/common.sh"
 command -v openbox > /dev/null || { echo "no openbox: skipped"; exit 77; }
 command -v xwininfo > /dev/null || { echo "no xwininfo: skipped"; exit 77; }
-e2e_world
-mkdir -p "$XDG_DATA_HOME/zedozada" "$world/pics"
-pics="$world/pics"
+e2e_begin "$@"
+e2e_picture_folder
 sizes=(640x480 480x640 1920x1080 100x100 20x600 800x600 3000x2000 300x300)
 for i in $(seq 1 20); do
   size="${sizes[$((i % ${#sizes[@]}))]}"
@@ -26,10 +23,7 @@ program="$1"; helper="$2"; pics="$3"
 openbox --sm-disable > /dev/null 2>&1 &
 wm=$!
 sleep 1
-"$program" "$pics/holiday 1.jpg" >> "$OUT" 2>&1 &
-pid=$!
-"$helper" wait-title "holiday 1.jpg" 30 || fail "no picture window"
-sleep 1
+e2e_open_picture "$pics/holiday 1.jpg"
 "$helper" keys "holiday 1.jpg" t || fail "no keys"
 sheet="_thumbnails_01.tnf (1 of 1)"
 "$helper" wait-title "$sheet" 20 || fail "no thumbnail sheet"
@@ -46,7 +40,5 @@ kill $wm 2> /dev/null || true
 exit $status
 INNER
 
-status=0
-e2e_xvfb 150 "$program" "$helper" "$pics" || status=$?
-[ $status -eq 0 ] || { echo "FAILED: the road (status $status)"; exit 1; }
+e2e_road "the road" 150 "$program" "$helper" "$pics"
 echo "ok"

@@ -11,10 +11,8 @@
 #     the folder the dead instance left is gone, and so is "tmp".
 # Arguments: program, helper.
 set -euo pipefail
-program="$1"
-helper="$2"
 source "$(dirname "$0")/common.sh"
-e2e_world
+e2e_begin "$@"
 odd="$world/it's \"my\" [1] *? files"
 export XDG_DATA_HOME="$odd/data"
 mkdir -p "$XDG_DATA_HOME" "$odd/tmp" "$HOME/data"
@@ -62,7 +60,7 @@ for f in "${kept[@]}"; do [ -f "$f" ] || fail "the end of the other instance rem
 # 3. The first dies; the next start and end clean up after it.
 kill -KILL $first; wait $first || true
 start two
-kill -TERM $pid; wait $pid || fail "the second instance did not end with 0 again"
+e2e_end_on_sigterm "the second instance did not end with 0 again"
 [ ! -e "$first_private" ] || fail "the dead instance's private folder stayed"
 [ ! -e "$shared" ] || fail "the tmp folder stayed after the end"
 echo "ok"

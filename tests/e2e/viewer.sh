@@ -12,22 +12,14 @@
 #  6. Escape closes the last window and the program ends with 0.
 # Arguments: program, helper, screenshot file.
 set -euo pipefail
-program="$1"
-helper="$2"
 shot="$3"
 source "$(dirname "$0")/common.sh"
-e2e_world
-mkdir -p "$XDG_DATA_HOME/zedozada" "$world/pics"
-pics="$world/pics"
-"$helper" make-picture "$pics/a.jpg" 1200 900
-"$helper" make-picture "$pics/b.jpg" 320 240
+e2e_begin "$@"
+e2e_picture_folder a.jpg 1200x900 b.jpg 320x240
 
 e2e_inner_script <<'INNER'
 program="$1"; helper="$2"; pics="$3"; shot="$4"
-"$program" "$pics/a.jpg" > "$OUT" 2>&1 &
-pid=$!
-"$helper" wait-title "a.jpg" 30 || fail "no picture window"
-sleep 1
+e2e_open_picture "$pics/a.jpg"
 
 "$helper" keys "a.jpg" KP_Add || fail "no keys"
 "$helper" wait-title "a.jpg (12" 10 || fail "the window did not zoom"
@@ -58,9 +50,7 @@ ended || fail "the program did not end with its last window"
 exit_with_program
 INNER
 
-status=0
-e2e_xvfb 150 "$program" "$helper" "$pics" "$shot" || status=$?
-[ $status -eq 0 ] || { echo "FAILED: the road (status $status)"; exit 1; }
+e2e_road "the road" 150 "$program" "$helper" "$pics" "$shot"
 [ -s "$shot" ] || { echo "FAILED: no screenshot"; exit 1; }
 size="$("$helper" image-size "$pics/a_web.jpg")"
 [ "$size" = "725x544" ] || { echo "FAILED: the saved picture is $size, not 725x544"; exit 1; }

@@ -90,9 +90,10 @@ TEST_F(Tree, OpensOnACategoryWhoseNameHasPoints) {
     EXPECT_EQ(Children(cat), QStringList{QStringLiteral("dotted")});
     qint64 item = 1;
     QString sql, name;
+    HandedList listed = HandedList::Items;
     int slot = 0;
     t->Tree_node_click(cat);
-    t->form_attributes(item, sql, slot, name);
+    t->form_attributes(item, sql, listed, slot, name);
     EXPECT_EQ(item, 0);
     EXPECT_EQ(slot, 1);
     EXPECT_EQ(name, QStringLiteral("v.2: plans"));
@@ -226,8 +227,9 @@ TEST_F(Tree, TreeViewOfTheActiveEditorShowsItsItem) {
     // The tree is now the active view: its item is what the other views are asked for.
     qint64 item = 0;
     QString sql, name;
+    HandedList listed = HandedList::Items;
     int slot = 0;
-    ASSERT_TRUE(Get_active_form_attributes(item, sql, slot, name));
+    ASSERT_TRUE(Get_active_form_attributes(item, sql, listed, slot, name));
     EXPECT_EQ(item, emma);
     EXPECT_EQ(name, QStringLiteral("Novels"));
 }

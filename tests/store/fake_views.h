@@ -89,6 +89,7 @@ public:
     // What form_attributes / Get_item_nr / Get_sticky_format answer.
     qint64 item = 0;
     QString sql;
+    HandedList sql_kind = HandedList::Items;  // random views: also what they were handed
     int collection_slot = 0;
     QString map_text;
     bool sticky = false;
@@ -146,7 +147,9 @@ public:
             slot = GLB_random_item_new_slot;
             GLB_random_item_in_use[slot] = true;
             sql = GLB_sql;
+            sql_kind = GLB_sql_kind;
             GLB_sql.clear();
+            GLB_sql_kind = HandedList::Items;
             folder = GLB_selected_folder;
             GLB_selected_folder.clear();
             colcat = GLB_colcat;
@@ -156,10 +159,12 @@ public:
             slot = GLB_random_map_new_slot;
             GLB_random_map_in_use[slot] = true;
             sql = GLB_sql;
+            sql_kind = GLB_sql_kind;
             view_title = GLB_view_title;
             collection_slot = GLB_collection_idx;
             folder = GLB_selected_folder;
             GLB_sql.clear();
+            GLB_sql_kind = HandedList::Items;
             GLB_view_title.clear();
             GLB_collection_idx = 0;
             GLB_selected_folder.clear();
@@ -239,9 +244,10 @@ public:
 
     void Rinfresca() override { refreshed(QStringLiteral("Rinfresca")); }
     void Refresh_table() override { refreshed(QStringLiteral("Refresh_table")); }
-    void form_attributes(qint64& i, QString& s, int& c, QString& m) override {
+    void form_attributes(qint64& i, QString& s, HandedList& k, int& c, QString& m) override {
         i = item;
         s = sql;
+        k = sql_kind;
         c = collection_slot;
         m = map_text;
     }

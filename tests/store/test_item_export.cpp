@@ -143,7 +143,7 @@ TEST_F(ItemExport, SimilarTitlesAreCountedOnceUntilTheDatabaseChanges) {
 }
 
 TEST_F(ItemExport, TopMapReportListsAllFortyFiveNames) {
-    const QString text = Items_report_text(QString(), QStringLiteral("Top map"));
+    const QString text = Items_report_text(QString(), HandedList::Categories, QStringLiteral("Top map"));
     QString expected = kDateLine + kCrLf + QStringLiteral("TOP MAP\r\n-------\r\n");
     for (int k = 1; k <= 45; ++k) expected += QStringLiteral("-- ") + GLB_coll_name[k] + kCrLf;
     EXPECT_EQ(text, expected);
@@ -154,7 +154,7 @@ TEST_F(ItemExport, TopMapReportListsAllFortyFiveNames) {
 TEST_F(ItemExport, ReportOfATableQuery) {
     const QString text = Items_report_text(
         QStringLiteral("select * from repos where collection in ('Agenda', 'Journal') order by collection, cat desc, item_nr"),
-        QStringLiteral("Agenda"));
+        HandedList::Items, QStringLiteral("Agenda"));
     const QString expected = kDateLine + kCrLf +
                              QStringLiteral("Agenda: Work\r\n"
                                             "------------\r\n"
@@ -175,12 +175,14 @@ TEST_F(ItemExport, ReportOfATableQuery) {
 
     // A query of the categories of a collection: a heading with the name.
     EXPECT_EQ(Items_report_text(QStringLiteral("select distinct cat from repos where collection = 'Books' order by cat"),
-                                QStringLiteral("Books")),
+                                HandedList::Categories, QStringLiteral("Books")),
               kDateLine + kCrLf + QStringLiteral("Books\r\n-----\r\n-- Novels\r\n-- Poems\r\n"));
 
     // Nothing found: the date line (and the heading of a category query).
-    EXPECT_EQ(Items_report_text(QStringLiteral("select * from repos where 1 = 0"), QStringLiteral("x")), kDateLine);
-    EXPECT_EQ(Items_report_text(QStringLiteral("select distinct cat from repos where 1 = 0"), QStringLiteral("Media")),
+    EXPECT_EQ(Items_report_text(QStringLiteral("select * from repos where 1 = 0"), HandedList::Items, QStringLiteral("x")),
+              kDateLine);
+    EXPECT_EQ(Items_report_text(QStringLiteral("select distinct cat from repos where 1 = 0"), HandedList::Categories,
+                                QStringLiteral("Media")),
               kDateLine + kCrLf + QStringLiteral("Media\r\n-----\r\n"));
 }
 
@@ -191,25 +193,29 @@ TEST_F(ItemExport, ClipboardText) {
         "insert into repos (collection, cat, item_title) values ('Media', 'A', 'third');"
         "insert into repos (collection, cat, item_title, item_content) values ('Media', 'B', '  ', 'content only');"));
     const QString media = QStringLiteral("select * from repos where collection = 'Media' and cat = 'A' order by item_nr");
-    EXPECT_EQ(Items_clipboard_text(media), QStringLiteral("first, \r\n\r\nsecond\r\nits content\r\n\r\n, third"));
-    EXPECT_EQ(Items_clipboard_text(QStringLiteral("select * from repos where collection = 'Media' and item_title <> 'second' order by item_nr")),
+    EXPECT_EQ(Items_clipboard_text(media, HandedList::Items),
+              QStringLiteral("first, \r\n\r\nsecond\r\nits content\r\n\r\n, third"));
+    EXPECT_EQ(Items_clipboard_text(QStringLiteral("select * from repos where collection = 'Media' and item_title <> "
+                                                  "'second' order by item_nr"),
+                                   HandedList::Items),
               QStringLiteral("first, third, \r\n\r\n\r\ncontent only\r\n\r\n"));
-    EXPECT_EQ(Items_clipboard_text(QStringLiteral("select distinct cat from repos where collection = 'Books' order by cat")),
+    EXPECT_EQ(Items_clipboard_text(QStringLiteral("select distinct cat from repos where collection = 'Books' order by cat"),
+                                   HandedList::Categories),
               QStringLiteral("Novels, Poems"));
-    const QString names = Items_clipboard_text(QString());
+    const QString names = Items_clipboard_text(QString(), HandedList::Categories);
     EXPECT_TRUE(names.startsWith(QStringLiteral("Agenda, Contacts, File links, ")));
     EXPECT_TRUE(names.endsWith(QStringLiteral(", Misc, Apx, All collections")));
     EXPECT_EQ(names.count(QStringLiteral(", ")), 44);
 
-    Copy_items_to_clipboard(media, QStringLiteral("Media"));
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), Items_clipboard_text(media));
+    Copy_items_to_clipboard(media, HandedList::Items, QStringLiteral("Media"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), Items_clipboard_text(media, HandedList::Items));
     ASSERT_EQ(Export_files().size(), 1);
-    EXPECT_EQ(readFile(Export_files()[0]), Items_clipboard_text(media) + kCrLf);
+    EXPECT_EQ(readFile(Export_files()[0]), Items_clipboard_text(media, HandedList::Items) + kCrLf);
 }
 
 TEST_F(ItemExport, ExportFilesArePrivateUniqueAndOpened) {
     GLB_editor_extension = QStringLiteral("doc");
-    Print_items_to_text_file(QString(), QStringLiteral("Top map"));
+    Print_items_to_text_file(QString(), HandedList::Categories, QStringLiteral("Top map"));
     Open_text_in_word_processor(QStringLiteral("one\r\ntwo"));
     Open_text_in_word_processor(QStringLiteral("one\r\ntwo"));
     const QStringList files = Export_files();
@@ -223,7 +229,7 @@ TEST_F(ItemExport, ExportFilesArePrivateUniqueAndOpened) {
         EXPECT_EQ(info.suffix(), QStringLiteral("doc"));
         EXPECT_EQ(info.permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
     }
-    EXPECT_EQ(readFile(files[0]), Items_report_text(QString(), QString()) + kCrLf);
+    EXPECT_EQ(readFile(files[0]), Items_report_text(QString(), HandedList::Categories, QString()) + kCrLf);
     EXPECT_EQ(readFile(files[1]), QStringLiteral("one\r\ntwo\r\n"));
     ASSERT_EQ(world.shell->calls.size(), 3u);
     for (size_t i = 0; i < 3; ++i) EXPECT_EQ(world.shell->calls[i].target, files[static_cast<int>(i)]);
@@ -251,14 +257,14 @@ TEST_F(ItemExport, AnotherInstanceClearingThePrivateFolderTakesNoExportBeingWrit
         },
         nullptr, nullptr);
     const QString sql = QStringLiteral("select *, clear_private_folder() as cleared from repos order by collection, cat, item_nr");
-    const QString report = Items_report_text(sql, QStringLiteral("All")) + kCrLf;
-    const QString copy = Items_clipboard_text(sql) + kCrLf;
+    const QString report = Items_report_text(sql, HandedList::Items, QStringLiteral("All")) + kCrLf;
+    const QString copy = Items_clipboard_text(sql, HandedList::Items) + kCrLf;
     struct Case {
         std::function<void()> export_items;
         QString file;
     };
-    for (const Case& c : {Case{[&] { Print_items_to_text_file(sql, QStringLiteral("All")); }, report},
-                          Case{[&] { Copy_items_to_clipboard(sql, QStringLiteral("All")); }, copy}}) {
+    for (const Case& c : {Case{[&] { Print_items_to_text_file(sql, HandedList::Items, QStringLiteral("All")); }, report},
+                          Case{[&] { Copy_items_to_clipboard(sql, HandedList::Items, QStringLiteral("All")); }, copy}}) {
         Remove_export_files();
         g_seen_while_reading.clear();
         world.shell->calls.clear();

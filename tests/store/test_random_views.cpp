@@ -34,7 +34,8 @@ protected:
         });
     }
     // Opens a window of the kind that answers form_attributes as given and makes it the active view.
-    TestView* activate(ViewKind kind, qint64 item, const QString& sql, int slot, const QString& name) {
+    TestView* activate(ViewKind kind, qint64 item, const QString& sql, int slot, const QString& name,
+                       HandedList listed = HandedList::Items) {
         TestView* v = nullptr;
         int at = 0;
         switch (kind) {
@@ -61,6 +62,7 @@ protected:
         }
         v->item = item;
         v->sql = sql;
+        v->sql_kind = listed;
         v->collection_slot = slot;
         v->map_text = name;
         View_activated(kind, at);
@@ -214,6 +216,7 @@ TEST_F(RandomViews, RandomMapOfTheActiveView) {
         ViewKind kind;
         qint64 item;
         const char* sql;
+        HandedList listed;
         int slot;
         const char* name;
         const char* expected_sql;
@@ -221,23 +224,26 @@ TEST_F(RandomViews, RandomMapOfTheActiveView) {
         int expected_slot;
     };
     const Case cases[] = {
-        {"table with a category filter", ViewKind::Table, 11, "select * from repos where cat='Novels'", 7, "Novels",
-         "select * from repos where cat='Novels'", "Novels", 7},
-        {"collection map", ViewKind::TagMap, 0, "select distinct cat from repos where collection='Agenda'", 1, "",
-         "Select * from repos where collection ='Agenda'", "", 1},
-        {"top map", ViewKind::TagMap, 0, "SELECT DISTINCT collection from repos", 45, "", "Select * from repos", "", 45},
-        {"tree on a category", ViewKind::Tree, 0, "", 7, "Novels",
+        {"table with a category filter", ViewKind::Table, 11, "select * from repos where cat='Novels'", HandedList::Items,
+         7, "Novels", "select * from repos where cat='Novels'", "Novels", 7},
+        {"collection map", ViewKind::TagMap, 0, "select distinct cat from repos where collection='Agenda'",
+         HandedList::Categories, 1, "", "Select * from repos where collection ='Agenda'", "", 1},
+        {"top map", ViewKind::TagMap, 0, "SELECT DISTINCT collection from repos", HandedList::Categories, 45, "",
+         "Select * from repos", "", 45},
+        {"tree on a category", ViewKind::Tree, 0, "", HandedList::Items, 7, "Novels",
          "Select * from repos where collection ='Books' and cat='Novels'", "Novels", 7},
-        {"calendar", ViewKind::Calendar, 10, "", 0, "", "select * from repos where date_expiry is not null", "", 45},
+        {"calendar", ViewKind::Calendar, 10, "", HandedList::Items, 0, "",
+         "select * from repos where date_expiry is not null", "", 45},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         GLB_sql.clear();
-        activate(c.kind, c.item, QString::fromUtf8(c.sql), c.slot, QString::fromUtf8(c.name));
+        activate(c.kind, c.item, QString::fromUtf8(c.sql), c.slot, QString::fromUtf8(c.name), c.listed);
         Open_random_map_of_active_view();
         TestView* m = views.last(ViewKind::RandomMap);
         ASSERT_NE(m, nullptr);
         EXPECT_EQ(m->sql, QString::fromUtf8(c.expected_sql));
+        EXPECT_EQ(m->sql_kind, HandedList::Items);
         EXPECT_EQ(m->view_title, QString::fromUtf8(c.expected_title));
         EXPECT_EQ(m->collection_slot, c.expected_slot);
         Close_all_windows();
@@ -297,26 +303,37 @@ TEST_F(RandomViews, RandomItemsOfTheActiveView) {
         const char* label;
         ViewKind kind;
         const char* sql;
+        HandedList listed;
         int slot;
         const char* name;
         const char* expected_sql;
     };
     const Case cases[] = {
-        {"table query", ViewKind::Table, "select * from repos where cat='x'", 3, "x", "select * from repos where cat='x'"},
-        {"collection map", ViewKind::TagMap, "select distinct cat from repos where collection='Agenda'", 1, "", "Select * from repos where collection='Agenda'"},
-        {"top map", ViewKind::TagMap, "select distinct collection from repos", 45, "", "Select * from repos"},
-        {"category without query", ViewKind::Tree, "", 7, "Novels", "Select * from repos where collection='Books' and cat='Novels'"},
-        {"category without collection", ViewKind::Tree, "", 0, "Novels", "Select * from repos where cat='Novels'"},
-        {"collection without query", ViewKind::Tree, "", 7, "", "Select * from repos where collection='Books'"},
-        {"all without query", ViewKind::Tree, "", 45, "", "Select * from repos "},
+        {"table query", ViewKind::Table, "select * from repos where cat='x'", HandedList::Items, 3, "x",
+         "select * from repos where cat='x'"},
+        {"table filtered on a text that reads like a category query", ViewKind::Table,
+         "select * from repos where item_title like '%Select Distinct%'", HandedList::Items, 3, "",
+         "select * from repos where item_title like '%Select Distinct%'"},
+        {"collection map", ViewKind::TagMap, "select distinct cat from repos where collection='Agenda'",
+         HandedList::Categories, 1, "", "Select * from repos where collection='Agenda'"},
+        {"top map", ViewKind::TagMap, "select distinct collection from repos", HandedList::Categories, 45, "",
+         "Select * from repos"},
+        {"category without query", ViewKind::Tree, "", HandedList::Items, 7, "Novels",
+         "Select * from repos where collection='Books' and cat='Novels'"},
+        {"category without collection", ViewKind::Tree, "", HandedList::Items, 0, "Novels",
+         "Select * from repos where cat='Novels'"},
+        {"collection without query", ViewKind::Tree, "", HandedList::Items, 7, "",
+         "Select * from repos where collection='Books'"},
+        {"all without query", ViewKind::Tree, "", HandedList::Items, 45, "", "Select * from repos "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        activate(c.kind, 0, QString::fromUtf8(c.sql), c.slot, QString::fromUtf8(c.name));
+        activate(c.kind, 0, QString::fromUtf8(c.sql), c.slot, QString::fromUtf8(c.name), c.listed);
         GLB_collection_idx = 99;
         answerCount(1);
         Open_random_items_of_active_view();
         EXPECT_EQ(views.last(ViewKind::RandomItem)->sql, QString::fromUtf8(c.expected_sql));
+        EXPECT_EQ(views.last(ViewKind::RandomItem)->sql_kind, HandedList::Items);
         EXPECT_EQ(GLB_collection_idx, 99);  // neither the slot nor the title is set here
         Close_all_windows();
         Close_all_windows();

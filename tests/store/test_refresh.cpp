@@ -138,6 +138,7 @@ TEST_F(Refresh, ActiveFormAttributes) {
         v->sql = QStringLiteral("select from ") + Form_name(v->kind());
         v->collection_slot = 3;
         v->map_text = QStringLiteral("text");
+        if (v->kind() == ViewKind::TagMap) v->sql_kind = HandedList::Categories;
     }
     Open_random_map();
     views.last(ViewKind::RandomMap)->item = 7;
@@ -169,10 +170,13 @@ TEST_F(Refresh, ActiveFormAttributes) {
         GLB_active_slot = c.slot;
         qint64 item = -1;
         QString sql = QStringLiteral("stale"), text = QStringLiteral("stale");
+        HandedList listed = HandedList::Categories;
         int slot = -1;
-        EXPECT_EQ(Get_active_form_attributes(item, sql, slot, text), c.answered);
+        EXPECT_EQ(Get_active_form_attributes(item, sql, listed, slot, text), c.answered);
         EXPECT_EQ(item, c.item);
         EXPECT_EQ(sql, QString::fromUtf8(c.sql));
+        const bool map = c.answered && QByteArray(c.form) == "f_tagmap";
+        EXPECT_EQ(listed, map ? HandedList::Categories : HandedList::Items);
         EXPECT_EQ(slot, c.collection_slot);
         const bool has_text = c.answered && QByteArray(c.form) != "f_calendar" && QByteArray(c.form) != "f_storm";
         EXPECT_EQ(text, has_text ? QStringLiteral("text") : QString());

@@ -67,8 +67,10 @@ protected:
     }
 
     // Opens a storm on the hand-over; the window, or null when none stayed open.
-    f_storm* Open(const QString& sql, const QString& title, int slot, const QString& folder = {}) {
+    f_storm* Open(const QString& sql, const QString& title, int slot, const QString& folder = {},
+                  HandedList listed = HandedList::Items) {
         GLB_sql = sql;
+        GLB_sql_kind = listed;
         GLB_view_title = title;
         GLB_collection_idx = slot;
         GLB_selected_folder = folder;

@@ -27,9 +27,11 @@ protected:
     }
 
     // Opens `count` windows on the selection; the last one opened, or null.
-    f_random_item* Open_items(const QString& sql, const QString& key = {}, int count = 1) {
+    f_random_item* Open_items(const QString& sql, const QString& key = {}, int count = 1,
+                              HandedList listed = HandedList::Items) {
         world.dialogs->answerInput(QString::number(count));
         GLB_sql = sql;
+        GLB_sql_kind = listed;
         GLB_colcat = key;
         GLB_random_item_new_slot = 0;
         Open_random_items();
@@ -44,15 +46,16 @@ TEST_F(RandomItemTest, SelectionsThatCannotBeShownSayWhyAndLeaveNoWindow) {
     Open_store(Items(QStringLiteral("Notes"), QStringLiteral("Work"), 3));
     const struct {
         QString sql;
+        HandedList listed;
         QString message;
     } cases[] = {
-        {QStringLiteral("select distinct cat from repos"), QStringLiteral("Error 2000 10 28 23 01")},
-        {QStringLiteral("Select * from repos where collection='None'"), QStringLiteral("No items found")},
+        {QStringLiteral("select distinct cat from repos"), HandedList::Categories, QStringLiteral("Error 2000 10 28 23 01")},
+        {QStringLiteral("Select * from repos where collection='None'"), HandedList::Items, QStringLiteral("No items found")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sql.toStdString());
         world.dialogs->answerMessage(platform::Answer::Ok);
-        EXPECT_EQ(Open_items(c.sql), nullptr);
+        EXPECT_EQ(Open_items(c.sql, {}, 1, c.listed), nullptr);
         EXPECT_EQ(world.dialogs->messages().value(world.dialogs->messages().size() - 1), c.message);
         for (int i = 1; i <= kMaxRandomItems; ++i) EXPECT_FALSE(GLB_random_item_in_use[i]);
     }
@@ -114,8 +117,9 @@ TEST_F(RandomItemTest, BooksShowTitleAndContentAndAnswerTheirCollectionSlot) {
     EXPECT_EQ(w->lab_item->text(), " Dune - Herbert ");
     qint64 nr = 0;
     QString sql, name = QStringLiteral("x");
+    HandedList listed = HandedList::Items;
     int slot = -1;
-    w->form_attributes(nr, sql, slot, name);
+    w->form_attributes(nr, sql, listed, slot, name);
     EXPECT_EQ(slot, 7);
     EXPECT_EQ(name, "");
     EXPECT_GT(nr, 0);
@@ -199,8 +203,9 @@ TEST_F(RandomItemTest, WindowsStillToOpenKeepTheirOwnSelection) {
     EXPECT_TRUE(Shown(second).startsWith(QLatin1String("work"))) << Shown(second).toStdString();
     qint64 nr = 0;
     QString sql, name;
+    HandedList listed = HandedList::Items;
     int slot = 0;
-    second->form_attributes(nr, sql, slot, name);
+    second->form_attributes(nr, sql, listed, slot, name);
     EXPECT_EQ(slot, 1);  // Agenda
     // The other request finds its own hand-over as it left it.
     EXPECT_EQ(GLB_sql, QStringLiteral("Select * from repos where collection='Contacts'"));

@@ -132,7 +132,6 @@ TEST(StormRules, TagTexts) {
     EXPECT_EQ(Tags_caption("Work", 45, "select * from repos", "All collections"), "All collections");
     EXPECT_EQ(Tags_caption("x", 45, "Select * From repos WHERE (DATE_EXPIRY < now)", "All collections"),
               "Agenda - expired items");
-    EXPECT_TRUE(Is_category_query("SELECT DISTINCT cat from repos"));
     EXPECT_EQ(Leading_number("123abc"), 123);
     EXPECT_EQ(Leading_number("/pics/a.jpg"), 0);
     EXPECT_EQ(Position_key_base("Agenda", ""), "storm_Agenda: ");

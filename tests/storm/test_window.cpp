@@ -42,9 +42,11 @@ TEST_F(StormTest, OpensOnACategoryLeavingOutPlaceholdersAndHeadings) {
     EXPECT_GT(w->lab(1)->font().pointSizeF(), w->lab(2)->font().pointSizeF());
     qint64 item = -1;
     QString sql, name;
+    HandedList listed = HandedList::Categories;
     int slot = 0;
-    w->form_attributes(item, sql, slot, name);
+    w->form_attributes(item, sql, listed, slot, name);
     EXPECT_EQ(sql, kWorkSql);
+    EXPECT_EQ(listed, HandedList::Items);
     EXPECT_EQ(slot, 1);
     EXPECT_EQ(name, "Work");
 }
@@ -69,7 +71,8 @@ TEST_F(StormTest, CategoryQueryAndAllCollectionsCaptions) {
     Open_store({{.collection = "Agenda", .cat = "Work", .title = "a"},
                 {.collection = "Agenda", .cat = "Home", .title = "b"},
                 {.collection = "Agenda", .cat = "Home", .title = "c"}});
-    f_storm* w = Open("SELECT DISTINCT cat FROM repos where collection='Agenda' order by cat", "Agenda", 1);
+    f_storm* w = Open("SELECT DISTINCT cat FROM repos where collection='Agenda' order by cat", "Agenda", 1, {},
+                      HandedList::Categories);
     ASSERT_TRUE(w);
     EXPECT_EQ(Captions(w), QStringList({"Home", "Work"}));
     EXPECT_EQ(w->lab(1)->Tag, "0");

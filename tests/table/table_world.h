@@ -110,8 +110,9 @@ protected:
     static QString Sql_handed(f_gentabx* w) {
         qint64 item = 0;
         QString sql, text;
+        HandedList listed = HandedList::Items;
         int slot = 0;
-        w->form_attributes(item, sql, slot, text);
+        w->form_attributes(item, sql, listed, slot, text);
         return sql;
     }
     // A key pressed on the focused control of the window (or the grid).

@@ -112,9 +112,11 @@ TEST_F(Presets, AnswersToOtherViews) {
     ASSERT_NE(w, nullptr);
     qint64 item = 0;
     QString sql, text;
+    HandedList listed = HandedList::Categories;
     int slot = 0;
-    ASSERT_TRUE(Get_active_form_attributes(item, sql, slot, text));
+    ASSERT_TRUE(Get_active_form_attributes(item, sql, listed, slot, text));
     EXPECT_EQ(item, 1);
+    EXPECT_EQ(listed, HandedList::Items);
     // The query handed over yields the rows the grid shows.
     QStringList handed;
     for (auto rs = GLB_db->openRecordset(sql); !rs->eof(); rs->moveNext()) handed << rs->text(QStringLiteral("item_title"));

@@ -122,17 +122,18 @@ protected:
         w->Get_item_nr(nr);
         return nr;
     }
-    // What the map tells other views about itself: its query, its collection
-    // slot and its category.
+    // What the map tells other views about itself: its query and what it
+    // lists, its collection slot and its category.
     struct Attributes {
         QString sql;
+        HandedList sql_kind = HandedList::Items;
         int collection_slot = 0;
         QString category;
     };
     static Attributes Attributes_of(f_tagmap* w) {
         Attributes a;
         qint64 nr = 0;
-        w->form_attributes(nr, a.sql, a.collection_slot, a.category);
+        w->form_attributes(nr, a.sql, a.sql_kind, a.collection_slot, a.category);
         return a;
     }
     // The registry slot the map stands in; 0 when it is not open.

@@ -219,17 +219,36 @@ TEST_F(TagMapCommands, RandomViewsHandOverTheirItems) {
 }
 
 TEST_F(TagMapCommands, ExportAndClipboardOpenTheMapsItemsInTheTextEditor) {
-    Open_store(Items("Agenda", "Work", 2));
-    f_tagmap* w = Open(QStringLiteral("Agenda: Work"));
-    ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->m_export_map_to_wordpad->text(), QStringLiteral("Print map (export to text editor)"));
-    w->m_export_map_to_wordpad->trigger();
-    w->m_copy_items_to_clipboard->trigger();
-    ASSERT_EQ(world.shell->calls.size(), 2u);
-    for (const auto& call : world.shell->calls) {
-        QFile file(call.target);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << call.target.toStdString();
-        EXPECT_TRUE(QString::fromUtf8(file.readAll()).contains(QStringLiteral("item 2")));
+    std::vector<ItemRow> rows = Items("Agenda", "Work", 2);
+    for (ItemRow& r : Items("Agenda", "Select distinct ideas", 1, QStringLiteral("idea"))) rows.push_back(r);
+    Open_store(rows);
+    // What each map lists goes out: the items of a category map, whatever
+    // its name reads like, and the categories of a collection map.
+    const struct {
+        const char* map;
+        const char* shown;
+        const char* not_shown;
+    } cases[] = {
+        {"Agenda: Work", "item 2", "idea 1"},
+        {"Agenda: Select distinct ideas", "idea 1", "item 2"},
+        {"Agenda", "Work", "item 2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.map);
+        f_tagmap* w = Open(QString::fromUtf8(c.map));
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->m_export_map_to_wordpad->text(), QStringLiteral("Print map (export to text editor)"));
+        world.shell->calls.clear();
+        w->m_export_map_to_wordpad->trigger();
+        w->m_copy_items_to_clipboard->trigger();
+        ASSERT_EQ(world.shell->calls.size(), 2u);
+        for (const auto& call : world.shell->calls) {
+            QFile file(call.target);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << call.target.toStdString();
+            const QString text = QString::fromUtf8(file.readAll());
+            EXPECT_TRUE(text.contains(QLatin1String(c.shown))) << text.toStdString();
+            EXPECT_FALSE(text.contains(QLatin1String(c.not_shown))) << text.toStdString();
+        }
     }
 }
 

@@ -77,6 +77,7 @@ TEST_F(TagMapWindow, CollectionNameWithOrWithoutColonIsACollectionMap) {
         ASSERT_NE(w, nullptr) << name.toStdString();
         EXPECT_EQ(w->windowTitle(), QStringLiteral("Journal"));
         EXPECT_EQ(Attributes_of(w).collection_slot, 6);
+        EXPECT_EQ(Attributes_of(w).sql_kind, HandedList::Categories);
         EXPECT_EQ(Titles(w), QStringList{QStringLiteral("2026")});
         EXPECT_TRUE(w->m_open_parent_map->isEnabled());
         EXPECT_FALSE(w->m_edit_tag_content->isEnabled());
@@ -330,31 +331,34 @@ TEST_F(TagMapWindow, AnswersTheViewProtocolWithItsCurrentTag) {
     ASSERT_NE(w, nullptr);
     qint64 item = 0;
     QString sql, map_text;
+    HandedList listed = HandedList::Categories;
     int slot = 0;
     GLB_selected_folder = QStringLiteral("before");
     w->Select_tag(2);
-    w->form_attributes(item, sql, slot, map_text);
+    w->form_attributes(item, sql, listed, slot, map_text);
     EXPECT_EQ(item, Item_nr_of(QStringLiteral("gone")));
     EXPECT_EQ(slot, 8);
     EXPECT_EQ(map_text, QStringLiteral("Photos"));
     EXPECT_EQ(sql, QStringLiteral("select * from repos where collection = 'Media' and cat like '*Photos*' "
                                   "order by seq,item_title"));
+    EXPECT_EQ(listed, HandedList::Items);
     EXPECT_EQ(GLB_db->openRecordset(sql)->recordCount(), 3);
     EXPECT_EQ(GLB_selected_folder, QStringLiteral("before"));
     w->Select_tag(3);
-    w->form_attributes(item, sql, slot, map_text);
+    w->form_attributes(item, sql, listed, slot, map_text);
     EXPECT_EQ(GLB_selected_folder, QStringLiteral("before"));
     w->Select_tag(1);
-    w->form_attributes(item, sql, slot, map_text);
+    w->form_attributes(item, sql, listed, slot, map_text);
     EXPECT_EQ(GLB_selected_folder, pics);
     w->Get_item_nr(item);
     EXPECT_EQ(item, Item_nr_of(QStringLiteral("holiday")));
 
     // The active view answers for the program.
     QString active_sql, active_text;
+    HandedList active_listed = HandedList::Categories;
     int active_slot = 0;
     qint64 active_item = 0;
-    ASSERT_TRUE(Get_active_form_attributes(active_item, active_sql, active_slot, active_text));
+    ASSERT_TRUE(Get_active_form_attributes(active_item, active_sql, active_listed, active_slot, active_text));
     EXPECT_EQ(active_item, item);
 }
 
