@@ -208,11 +208,16 @@ struct Pattern {
         return p;
     }
 
-    // Leftmost match of an ASCII literal segment within [p, limit); returns its end.
-    static const unsigned char* findLiteral(const Finder& f, const unsigned char* p, const unsigned char* limit) {
+    // Leftmost match of an ASCII literal segment within [p, limit), as bytes:
+    // true with `end` the match's end, or nullptr when there is none. With
+    // asciiOnly, in a text of ASCII characters only: false when a byte beyond
+    // ASCII comes before the answer is certain (a character folding into the
+    // literal may start there). A byte beyond ASCII never equals a literal
+    // byte, even with its mask.
+    template <bool asciiOnly>
+    static bool findLiteral(const Finder& f, const unsigned char* p, const unsigned char* limit,
+                            const unsigned char*& end) {
         const size_t n = f.lit.size();
-        if (static_cast<size_t>(limit - p) < n) return nullptr;
-        const unsigned char* last = limit - n;  // the last possible start
         const unsigned char* lit = f.lit.data();
         const unsigned char* mask = f.mask.data();
         auto equalAt = [&](const unsigned char* c) {
@@ -220,30 +225,49 @@ struct Pattern {
                 if ((c[k] | mask[k]) != lit[k]) return false;
             return true;
         };
+        end = nullptr;
         const unsigned char* q = p;
+        if (static_cast<size_t>(limit - p) >= n) {
+            const unsigned char* last = limit - n;  // the last possible start
 #ifdef __SSE2__
-        // Positions whose first and last bytes fit, 16 at a time.
-        const __m128i first = _mm_set1_epi8(static_cast<char>(lit[0]));
-        const __m128i firstMask = _mm_set1_epi8(static_cast<char>(mask[0]));
-        const __m128i lastByte = _mm_set1_epi8(static_cast<char>(lit[n - 1]));
-        const __m128i lastMask = _mm_set1_epi8(static_cast<char>(mask[n - 1]));
-        while (q + 16 <= last + 1) {
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + n - 1));
-            const __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, firstMask), first),
-                                              _mm_cmpeq_epi8(_mm_or_si128(b, lastMask), lastByte));
-            unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(hit));
-            while (bits) {
-                const unsigned char* c = q + __builtin_ctz(bits);
-                if (equalAt(c)) return c + n;
-                bits &= bits - 1;
+            // Positions whose first and last bytes fit, 16 at a time.
+            const __m128i first = _mm_set1_epi8(static_cast<char>(lit[0]));
+            const __m128i firstMask = _mm_set1_epi8(static_cast<char>(mask[0]));
+            const __m128i lastByte = _mm_set1_epi8(static_cast<char>(lit[n - 1]));
+            const __m128i lastMask = _mm_set1_epi8(static_cast<char>(mask[n - 1]));
+            while (q + 16 <= last + 1) {
+                const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + n - 1));
+                const __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, firstMask), first),
+                                                  _mm_cmpeq_epi8(_mm_or_si128(b, lastMask), lastByte));
+                unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(hit));
+                const unsigned high = asciiOnly ? static_cast<unsigned>(_mm_movemask_epi8(a)) : 0;
+                if (high) bits &= (1u << __builtin_ctz(high)) - 1;  // starts before the first such byte
+                while (bits) {
+                    const unsigned char* c = q + __builtin_ctz(bits);
+                    if (equalAt(c)) {
+                        end = c + n;
+                        return true;
+                    }
+                    bits &= bits - 1;
+                }
+                if (high) return false;
+                q += 16;
             }
-            q += 16;
-        }
 #endif
-        for (; q <= last; ++q)
-            if (equalAt(q)) return q + n;
-        return nullptr;
+            for (; q <= last; ++q) {
+                if (asciiOnly && *q >= 0x80) return false;
+                if (equalAt(q)) {
+                    end = q + n;
+                    return true;
+                }
+            }
+        }
+        // No match among ASCII bytes: certain only when the rest is ASCII too.
+        if (asciiOnly)
+            for (; q < limit; ++q)
+                if (*q >= 0x80) return false;
+        return true;
     }
 
     // Leftmost match of the segment within [p, limit); returns its end.
@@ -252,11 +276,16 @@ struct Pattern {
         const Finder& f = s.finder;
         Finder::Mode mode = f.mode;
         if (mode == Finder::Literal) {
+            const unsigned char* end = nullptr;
+            if (findLiteral<true>(f, p, limit, end)) return end;
             mode = f.fallback;
             bool plain = true;  // no character that folds into the literal from beyond ASCII
             for (const std::string& c : f.altChars)
                 if (memmem(p, limit - p, c.data(), c.size())) plain = false;
-            if (plain) return findLiteral(f, p, limit);
+            if (plain) {
+                findLiteral<false>(f, p, limit, end);
+                return end;
+            }
         }
         switch (mode) {
         case Finder::Literal:

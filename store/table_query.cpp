@@ -187,6 +187,8 @@ void Set_grid_numbers_read_hook(std::function<void()> hook) {
 }
 
 struct Grid_numbers_read::Impl {
+    QString sql;
+    QVariantList params;
     std::unique_ptr<platform::Database> db;
     std::thread thread;
     mutable std::mutex m;
@@ -198,7 +200,16 @@ struct Grid_numbers_read::Impl {
     std::exception_ptr error;
 };
 
-Grid_numbers_read::Grid_numbers_read(const GridQuery& q, bool numeric) : d(std::make_shared<Impl>()) {
+Grid_numbers_read::Grid_numbers_read(const GridQuery& q, bool numeric)
+    : Grid_numbers_read(numeric ? q.numbers_sql : q.numbers_sql_plain, q.params) {}
+
+std::unique_ptr<Grid_numbers_read> Grid_numbers_read::again() const {
+    return std::unique_ptr<Grid_numbers_read>(new Grid_numbers_read(d->sql, d->params));
+}
+
+Grid_numbers_read::Grid_numbers_read(QString sql, QVariantList params) : d(std::make_shared<Impl>()) {
+    d->sql = std::move(sql);
+    d->params = std::move(params);
     d->db = store_detail::Session_db().openAnother();
     std::shared_ptr<Impl> impl = d;
     std::function<void()> hook;
@@ -206,8 +217,7 @@ Grid_numbers_read::Grid_numbers_read(const GridQuery& q, bool numeric) : d(std::
         const std::lock_guard lock(hook_mutex);
         hook = read_hook;
     }
-    d->thread = std::thread([impl, sql = numeric ? q.numbers_sql : q.numbers_sql_plain, params = q.params,
-                             hook = std::move(hook)] {
+    d->thread = std::thread([impl, sql = d->sql, params = d->params, hook = std::move(hook)] {
         QVector<qint64> out;
         std::exception_ptr error;
         try {
@@ -278,15 +288,19 @@ void joinEnding(bool all) {
 
 void End_grid_numbers_reads() { joinEnding(true); }
 
-Grid_numbers_read::~Grid_numbers_read() {
-    // The engine may go on sorting for a while before it sees the
-    // interruption: the window does not wait for the thread, which is joined
-    // later, at the latest when the application ends.
+void Grid_numbers_read::stop() {
     {
         const std::lock_guard lock(d->m);
         d->stop = true;
     }
     d->db->interrupt();
+}
+
+Grid_numbers_read::~Grid_numbers_read() {
+    // The engine may go on sorting for a while before it sees the
+    // interruption: the window does not wait for the thread, which is joined
+    // later, at the latest when the application ends.
+    stop();
     joinEnding(false);
     static const bool at_end = [] {
         qAddPostRoutine([] { joinEnding(true); });

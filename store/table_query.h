@@ -87,8 +87,15 @@ public:
     // The numbers, once: waits for them when they are not there yet; raises
     // the read's failure.
     QVector<qint64> take();
+    // Stops the read, as destroying it does: the engine is left to the
+    // statement that is run next. Its numbers are not to be taken then.
+    void stop();
+    // A new read of the same numbers, started at once (in place of a
+    // stopped one).
+    std::unique_ptr<Grid_numbers_read> again() const;
 
 private:
+    Grid_numbers_read(QString sql, QVariantList params);
     struct Impl;
     std::shared_ptr<Impl> d;
 };

@@ -32,6 +32,8 @@ constexpr qint64 kQueryIntervalMs = 2000;
 
 bool f_gentabx::Run_grid_query(const GridQuery& q, bool& retried) {
     retried = false;
+    // The rows shown are being replaced: the engine is the new query's alone.
+    model->stopNumbersRead();
     // Without a filter the rows come in the order of an index: the first
     // screen is read at once with the count, and the other item numbers in
     // a thread of their own meanwhile (waited for when they are needed first).
@@ -90,6 +92,7 @@ void f_gentabx::Filter_changed() {
         q = Build_grid_query(VL_coll_idx, VL_coll_name, f, sort);
         Run_grid_query(q, retried);
     } catch (const platform::Error& e) {
+        model->restartNumbersRead();
         // A malformed search text leaves the grid as it was, without a message.
         if (e.number() == platform::kErrSql) return;
         Show_error(e);

@@ -12,6 +12,7 @@ TableGridModel::TableGridModel(QObject* parent) : QAbstractTableModel(parent) {
 void TableGridModel::setNumbers(QVector<qint64> numbers) {
     beginResetModel();
     read_.reset();
+    read_stopped_ = false;
     numbers_ = std::move(numbers);
     total_ = numbers_.size();
     rows_.clear();
@@ -22,21 +23,39 @@ void TableGridModel::setNumbers(QVector<qint64> numbers) {
 void TableGridModel::setFirstNumbers(QVector<qint64> first, qint64 total, std::unique_ptr<Grid_numbers_read> read) {
     beginResetModel();
     read_.reset();
+    read_stopped_ = false;
     numbers_ = std::move(first);
     total_ = std::max<qint64>(total, numbers_.size());
     rows_.clear();
     pages_.clear();
     if (numbers_.size() < total_ && read) {
         read_ = std::move(read);
-        take_in_after_ = QDeadlineTimer(kTakeInAfterMs);
-        read_->whenReady([this] { QMetaObject::invokeMethod(this, [this] { numbersRead(); }, Qt::QueuedConnection); });
+        awaitRead();
     }
     endResetModel();
 }
 
+void TableGridModel::awaitRead() {
+    take_in_after_ = QDeadlineTimer(kTakeInAfterMs);
+    read_->whenReady([this] { QMetaObject::invokeMethod(this, [this] { numbersRead(); }, Qt::QueuedConnection); });
+}
+
+void TableGridModel::stopNumbersRead() {
+    if (!read_ || read_stopped_ || read_->ready()) return;
+    read_->stop();
+    read_stopped_ = true;
+}
+
+void TableGridModel::restartNumbersRead() {
+    if (!read_stopped_) return;
+    read_stopped_ = false;
+    read_ = read_->again();
+    awaitRead();
+}
+
 void TableGridModel::numbersRead() {
     platform::guarded([&] {
-        if (!read_ || !read_->ready()) return;
+        if (!read_ || read_stopped_ || !read_->ready()) return;
         const qint64 wait = take_in_after_.remainingTime();
         if (wait > 0) QTimer::singleShot(static_cast<int>(wait), this, [this] { numbersRead(); });
         else completeNumbers();
@@ -45,9 +64,10 @@ void TableGridModel::numbersRead() {
 
 void TableGridModel::completeNumbers() const {
     if (!read_) return;
+    auto* self = const_cast<TableGridModel*>(this);
+    self->restartNumbersRead();
     const std::unique_ptr<Grid_numbers_read> read = std::move(read_);
     QVector<qint64> all = read->take();
-    auto* self = const_cast<TableGridModel*>(this);
     if (all.size() != total_) {
         // The database changed in between: the grid shows what is there now.
         self->beginResetModel();

@@ -36,7 +36,13 @@ public:
     bool numbersComplete() const { return !read_; }
     // Whether every number is there: taken in, or read and not taken in yet
     // (then anything past the first screen takes them without waiting).
-    bool numbersAvailable() const { return !read_ || read_->ready(); }
+    bool numbersAvailable() const { return !read_ || (!read_stopped_ && read_->ready()); }
+    // Stops the read of the other numbers while another query runs, so that
+    // the engine is that query's alone; the read starts again when the rows
+    // shown are kept (restartNumbersRead) or anything past the first ones
+    // is needed.
+    void stopNumbersRead();
+    void restartNumbersRead();
     // Forgets the rows read so far (after a write).
     void dropPages();
     const QVector<qint64>& numbers() const {
@@ -76,8 +82,11 @@ private:
     static constexpr int kTakeInAfterMs = 300;
     // Called in the model's thread once the running read has its numbers.
     void numbersRead();
+    // Takes the running read's numbers in once they are there.
+    void awaitRead();
     QDeadlineTimer take_in_after_;
     mutable std::unique_ptr<Grid_numbers_read> read_;
+    bool read_stopped_ = false;
     mutable QHash<qint64, TableRow> rows_;
     mutable QHash<int, bool> pages_;
     mutable int pages_read_ = 0;

@@ -153,6 +153,10 @@ const LikeCase kLikeCases[] = {
     {"*ka*", "a long text – with the Kelvin sign K alone, k and a apart", false},
     {"*sk*", "šſK", true},
     {"*sk*", "šs’k", false},
+    {"*abck*", "abc\u212A", true},  // the Kelvin sign past the last place the word fits as ASCII
+    {"*ka*", "a KA first, then Łódź, in a text long enough for the wide scan", true},
+    {"*ka*", "Łódź first, then a KA, in a text long enough for the wide scan", true},
+    {"*ka*", "Łódź and a text long enough for the wide scan without the pair", false},
     {"*ring*ord*", "a text long enough for the wide scan, the RING of wORDs", true},
     {"*ring*ord*", "a text long enough for the wide scan, the word of RINGs", false},
 };

@@ -73,6 +73,35 @@ TEST_F(LargeGrid, AnswersKeysWhileTheRestOfTheNumbersAreRead) {
     EXPECT_EQ(expected.size(), 450);
 }
 
+TEST_F(LargeGrid, TheOtherNumbersAreReadAgainAfterTheirReadWasStoppedForAQuery) {
+    // Each read is held, so that it is still under way when a query stops it.
+    std::promise<void> go;
+    const std::shared_future<void> gate = go.get_future().share();
+    Set_grid_numbers_read_hook([gate] { gate.wait_for(std::chrono::seconds(30)); });
+    f_gentabx* kept = Open(5);
+    ASSERT_NE(kept, nullptr);
+    const QVector<qint64> expected = Table_item_numbers(Sql_handed(kept), {});
+    ASSERT_EQ(expected.size(), 450);
+    // The query failed and the rows shown stay: the numbers come by themselves.
+    kept->model->stopNumbersRead();
+    Set_grid_numbers_read_hook({});
+    kept->model->restartNumbersRead();
+    QTRY_VERIFY(kept->model->numbersComplete());
+    EXPECT_EQ(kept->model->numbers(), expected);
+    // Needed at once: the whole grid, row by row.
+    Set_grid_numbers_read_hook([gate] { gate.wait_for(std::chrono::seconds(30)); });
+    f_gentabx* w = Open(5);
+    Set_grid_numbers_read_hook({});
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->model->numbersComplete());
+    w->model->stopNumbersRead();
+    const QStringList titles = Column(w, 7);
+    EXPECT_EQ(titles.size(), 450);
+    EXPECT_EQ(titles.value(449), QStringLiteral("item 0449"));
+    EXPECT_EQ(w->model->numbers(), expected);
+    go.set_value();
+}
+
 TEST_F(LargeGrid, ItemsPastTheFirstPageAreFoundAndKept) {
     GLB_target_item_nr = 449;  // as the calendar hands an item over
     f_gentabx* w = Open(5);
