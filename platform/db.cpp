@@ -316,16 +316,12 @@ QByteArrayView RowView::utf8(int column) const {
 void forEachRow(Database& db, const QString& sql, const QVariantList& params,
                 const std::function<void(const RowView&)>& f) {
     if (!db.isOpen()) throw Error(kErrGeneral, QStringLiteral("The database is closed."));
-    // The connection as the statement's errors name it; it stays the database's.
-    Conn conn;
-    conn.db = db.handle();
-    conn.path = db.path();
-    conn.hasKey = db.hasPassword();
-    struct Lend {
-        Conn& c;
-        ~Lend() { c.db = nullptr; }
-    } lend{conn};
-    Stmt s(conn, adaptJetSql(sql).toUtf8());
+    // The statement comes from the connection's cache and goes back to it: a
+    // reader that runs at each change of a window does not prepare it anew.
+    // The connection lives until the walk ends, should a row's handler close
+    // the database.
+    const std::shared_ptr<Conn> conn = db.d->conn;
+    Stmt s(*conn, sql);
     s.bind(params);
     const RowView row(s.get());
     while (s.step()) f(row);

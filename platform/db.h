@@ -225,6 +225,9 @@ public:
     sqlite3* handle() const;
 
 private:
+    // Steps a statement of the connection's own cache (platform/db_rows.h).
+    friend void forEachRow(Database&, const QString&, const QVariantList&,
+                           const std::function<void(const class RowView&)>&);
     Database();
     struct Impl;
     std::unique_ptr<Impl> d;

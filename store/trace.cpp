@@ -36,7 +36,17 @@ QString Trace_flag_path() {
 QString Trace_line(const QDateTime& now, const QString& text) {
     QLocale locale;
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    QString stamp = locale.toString(now.date(), QLocale::ShortFormat);
+    // The date as the locale writes it, formatted once a day: a trace line
+    // comes at each change of every random item window.
+    thread_local QDate day;
+    thread_local QLocale day_locale;
+    thread_local QString day_text;
+    if (now.date() != day || locale != day_locale) {
+        day = now.date();
+        day_locale = locale;
+        day_text = locale.toString(day, QLocale::ShortFormat);
+    }
+    QString stamp = day_text;
     if (now.time() != QTime(0, 0, 0)) stamp += QLatin1Char(' ') + now.time().toString(QStringLiteral("HH:mm:ss"));
     const double seconds = now.time().msecsSinceStartOfDay() / 1000.0;
     return stamp + QStringLiteral(" (") + locale.toString(seconds, 'f', 2) + QStringLiteral(") - ") + text;

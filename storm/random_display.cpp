@@ -67,7 +67,8 @@ void f_random_item::display_tag(bool force) {
             setLabelFont(lab_collection, 10, false);
             setLabelFont(lab_cat, 10, false);
             Shown_item_nr = item->item_nr;
-            Write_trace(QStringLiteral("f_random_item display slot=%1 item=%2").arg(Slot).arg(Shown_item_nr));
+            if (GLB_trace)
+                Write_trace(QStringLiteral("f_random_item display slot=%1 item=%2").arg(Slot).arg(Shown_item_nr));
             lab_collection->setText(QLatin1Char(' ') + item->collection + QLatin1Char(' '));
             lab_cat->setText(QLatin1Char(' ') + item->cat + QLatin1Char(' '));
             const random_item::ItemLabel text = random_item::Item_label(*item, GLB_coll_name[7], GLB_coll_name[8]);

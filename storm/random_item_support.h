@@ -66,9 +66,25 @@ inline void setLabelColours(QLabel* label, long back) {
 // A label of plain text that paints its text from a picture made once per
 // text, size, font and colour: a window moving beneath it (a storm's tags)
 // repaints it without laying its text out again.
+//
+// Its size comes from one layout of its text: a plain label lays a text that
+// does not wrap out three times over (its widest, narrowest and one-line
+// sizes, all the same then), and the window takes a new size at each change.
 class CachedTextLabel : public QLabel {
 public:
     using QLabel::QLabel;
+
+    QSize sizeHint() const override {
+        if (!One_line_layout()) return QLabel::sizeHint();
+        const QMargins around = contentsMargins();
+        const int extra = 2 * margin();
+        const QRect text = fontMetrics().boundingRect(0, 0, 2000 - extra - around.left() - around.right(), 2000,
+                                                      Qt::TextExpandTabs, this->text());
+        return QSize(text.width() + extra + around.left() + around.right(),
+                     text.height() + extra + around.top() + around.bottom())
+            .expandedTo(minimumSize());
+    }
+    QSize minimumSizeHint() const override { return One_line_layout() ? sizeHint() : QLabel::minimumSizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override {
@@ -107,6 +123,13 @@ protected:
     }
 
 private:
+    // Plain centred text without wrapping, indent, frame, buddy or picture:
+    // its size is that of the text's one layout.
+    bool One_line_layout() const {
+        return textFormat() == Qt::PlainText && !wordWrap() && alignment() == Qt::AlignCenter && indent() < 0 &&
+               frameWidth() == 0 && !buddy() && pixmap().isNull() && !text().isEmpty();
+    }
+
     QPixmap cache_;
     QString text_;
     QFont font_;

@@ -1,5 +1,6 @@
 // The calendar window driven as a user drives it: opening, the three lists,
 // selection, the edit frame and its save, the month view and the day strip.
+#include <QStyledItemDelegate>
 #include "tests/calendar/calendar_world.h"
 
 #include <QElapsedTimer>
@@ -53,6 +54,37 @@ TEST_F(CalendarTest, OpensWithItsListsAndAnswersTheViewProtocol) {
     Open_calendar();
     EXPECT_EQ(Calendar_window(), w);
     EXPECT_EQ(w->monthview->selectedDate(), At(6).date());
+}
+
+// The lists draw their lines from pictures kept between repaints: a list
+// shows what it shows drawn afresh, after its selection, its colour and its
+// lines change, and again when drawn from the pictures.
+TEST_F(CalendarTest, ListsShowTheirLinesAsDrawnAfresh) {
+    Open_store(Rows());
+    f_calendar* w = Open();
+    ASSERT_NE(w, nullptr);
+    auto check = [](CalendarListBox* box) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        QAbstractItemDelegate* kept = box->itemDelegate();
+        const QImage first = box->viewport()->grab().toImage();
+        const QImage again = box->viewport()->grab().toImage();
+        QStyledItemDelegate plain;
+        box->setItemDelegate(&plain);
+        const QImage fresh = box->viewport()->grab().toImage();
+        box->setItemDelegate(kept);
+        EXPECT_EQ(first, fresh);
+        EXPECT_EQ(again, fresh);
+    };
+    const std::vector<CalendarListBox*> lists{w->list_today, w->list_expired, w->List_calendar};
+    for (CalendarListBox* box : lists) check(box);
+    for (CalendarListBox* box : lists) {
+        box->setCurrentRow(box->count() - 1);
+        check(box);
+        box->setBackColor(0x80FFFF);
+        check(box);
+    }
+    w->Strip_click(3);  // another day's lines
+    check(w->List_calendar);
 }
 
 // A line is cut after 255 text units; an emoji (two units) standing across

@@ -45,6 +45,8 @@ TEST(Trace, LineFormat) {
     EXPECT_TRUE(lines[1].endsWith(") - "));
     EXPECT_EQ(Trace_line(QDateTime(QDate(2026, 12, 13), QTime(0, 0)), QStringLiteral("x")),
               QStringLiteral("13/12/2026 (0.00) - x"));
+    EXPECT_EQ(Trace_line(QDateTime(QDate(2026, 12, 14), QTime(0, 0)), QStringLiteral("x")),
+              QStringLiteral("14/12/2026 (0.00) - x"));
 }
 
 TEST(Trace, StopsAtTheSizeLimitWithOneMessage) {

@@ -635,7 +635,8 @@ TEST_F(RandomItemEffectsTest, StepIntervalIsAskedAgainWhenNotANumberAndKeptWithi
 TEST_F(RandomItemTest, LabelsShowWhatAPlainLabelShows) {
     Open_store({{.collection = "Notes", .cat = "Work", .title = "first title"},
                 {.collection = "Notes", .cat = "Work", .title = "<b>second</b> & third"},
-                {.collection = "Notes", .cat = "Bills & taxes", .title = "Salt & pepper && more"}});
+                {.collection = "Notes", .cat = "Bills & taxes", .title = "Salt & pepper && more"},
+                {.collection = "Notes", .cat = "Work", .title = "a\ttab and\na second line"}});
     f_random_item* w = Open_items(QStringLiteral("Select * from repos where collection='Notes'"));
     ASSERT_TRUE(w);
     w->m_col_and_cat_visible->trigger();  // the category shows too
@@ -651,6 +652,9 @@ TEST_F(RandomItemTest, LabelsShowWhatAPlainLabelShows) {
             plain.setText(shown->text());
             plain.resize(shown->size());
             EXPECT_EQ(shown->grab().toImage(), plain.grab().toImage()) << shown->text().toStdString();
+            // The window takes the size a plain label asks for.
+            EXPECT_EQ(shown->sizeHint(), plain.sizeHint()) << shown->text().toStdString();
+            EXPECT_EQ(shown->minimumSizeHint(), plain.minimumSizeHint()) << shown->text().toStdString();
         }
         QTest::keyClick(w, Qt::Key_Return);  // the next item, new colours
     }
