@@ -154,12 +154,16 @@ public:
             if (b.layout() && b.layout()->lineCount() > 1) return true;
         return false;
     }
+    bool settled() const { return settled_; }
     // The width the box is to give the text: the text is laid out at it and
-    // wraps there, or at no width when it keeps its lines.
+    // wraps there, or (-1) it keeps its lines, as wide as the widest. Lines
+    // laid out at a width that none of them fills are those of no width.
     void settle(int width, bool wraps) {
         settled_ = true;
         setWordWrap(wraps);
-        fix(wraps ? QSize(width, layOut(width).height()) : layOut(-1));
+        if (wraps) fix(QSize(width, layOut(width).height()));
+        else if (width_ >= 0 && !wrapped()) fix(QSize(qCeil(document_.idealWidth()), layOut(width_).height()));
+        else fix(layOut(-1));
     }
     // The size the label asks of the box.
     void fix(const QSize& hint) {
@@ -241,6 +245,7 @@ void MessageWindow::setVisible(bool visible) {
             if (!label || label->textFormat() != Qt::PlainText) return;
             label->ensurePolished();
             if (tallerThanEveryScreen(label->text(), label->fontMetrics())) showTextInView();
+            else placeText();
         });
     QMessageBox::setVisible(visible);
 }
@@ -368,24 +373,34 @@ void MessageWindow::placeInText(QAbstractScrollArea* scroller) {
     grid->addWidget(scroller_, row, column, rows, columns);
 }
 
-// Where Qt's box would show the text in its label, wrapped at blanks or not
-// at all, a MessageText shows it, with the room Qt's box gives it: as wide as
-// its lines when the box is then no wider than Qt's limit for a message
-// (half the screen, at most 500 px), else wrapped at that limit. A text with
-// a word too long for that width keeps Qt's label, and Qt's sizing.
-void MessageWindow::layTextOutOnce() {
+// Qt's label of a plain text gives its place to a MessageText before the box
+// is first laid out (see layTextOutOnce).
+void MessageWindow::placeText() {
     auto* grid = qobject_cast<QGridLayout*>(layout());
-    if (text_ || scroller_ || !source_ || !grid || !screen() || source_->textFormat() != Qt::PlainText ||
-        source_->text().isEmpty() || source_->isHidden())
-        return;
+    if (text_ || scroller_ || !grid || source_->text().isEmpty() || source_->isHidden()) return;
     const int at = grid->indexOf(source_);
     if (at < 0) return;
     int row = 0, column = 0, rows = 1, columns = 1;
     grid->getItemPosition(at, &row, &column, &rows, &columns);
-    auto text = std::make_unique<MessageText>(*source_);
+    auto* text = new MessageText(*source_);
     grid->removeWidget(source_);
-    grid->addWidget(text.get(), row, column, rows, columns);
-    text->setVisible(true);
+    source_->hide();
+    grid->addWidget(text, row, column, rows, columns);
+    source_->setObjectName(QString());
+    text->setObjectName(kTextName);
+    text_ = text;
+}
+
+// The text takes the room Qt's box would give it in its label, wrapped at
+// blanks or not at all: as wide as its lines when the box is then no wider
+// than Qt's limit for a message (half the screen, at most 500 px), else
+// wrapped at that limit. A text with a word too long for that width goes back
+// to Qt's label, and to Qt's sizing.
+void MessageWindow::layTextOutOnce() {
+    auto* text = static_cast<MessageText*>(text_);
+    auto* grid = qobject_cast<QGridLayout*>(layout());
+    const int at = text && grid && !scroller_ ? grid->indexOf(text) : -1;
+    if (at < 0 || text->settled() || !screen()) return;
     // The room the rest of the box takes beside the text.
     constexpr int kProbe = 100000;
     text->fix(QSize(kProbe, 0));
@@ -402,15 +417,14 @@ void MessageWindow::layTextOutOnce() {
             text->settle(-1, false);
         }
     }
-    if (!keeps) {
-        grid->removeWidget(text.get());
-        grid->addWidget(source_, row, column, rows, columns);
-        return;
-    }
-    source_->hide();
-    source_->setObjectName(QString());
-    text->setObjectName(kTextName);
-    text_ = text.release();
+    if (keeps) return;
+    int row = 0, column = 0, rows = 1, columns = 1;
+    grid->getItemPosition(at, &row, &column, &rows, &columns);
+    text_ = nullptr;
+    delete text;
+    source_->setObjectName(kTextName);
+    grid->addWidget(source_, row, column, rows, columns);
+    source_->show();
 }
 
 // A copy of the label scrolls in its place.

@@ -39,6 +39,7 @@ protected:
 
 private:
     QLabel* textLabel() const;  // the label that shows the text
+    void placeText();
     void layTextOutOnce();
     void fitScreen();
     void fitTitle(bool recentre);
