@@ -6,6 +6,7 @@
 // again for the copy as long.
 #include "platform/message_window.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -13,7 +14,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
-#include <QAbstractTextDocumentLayout>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -22,11 +22,11 @@
 #include <QShowEvent>
 #include <QStyle>
 #include <QTextDocument>
+#include <QTextBlock>
 #include <QTextFrame>
 #include <QTextLayout>
-#include <QtMath>
-#include <QTextBlock>
 #include <QWindow>
+#include <QtMath>
 #include <algorithm>
 #include <memory>
 #include <utility>
@@ -158,10 +158,10 @@ public:
     // The width the box is to give the text: the text is laid out at it and
     // wraps there, or (-1) it keeps its lines, as wide as the widest. Lines
     // laid out at a width that none of them fills are those of no width.
-    void settle(int width, bool wraps) {
+    void settle(int width) {
         settled_ = true;
-        setWordWrap(wraps);
-        if (wraps) fix(QSize(width, layOut(width).height()));
+        setWordWrap(width >= 0);
+        if (width >= 0) fix(QSize(width, layOut(width).height()));
         else if (width_ >= 0 && !wrapped()) fix(QSize(qCeil(document_.idealWidth()), layOut(width_).height()));
         else fix(layOut(-1));
     }
@@ -412,9 +412,9 @@ void MessageWindow::layTextOutOnce() {
         const QSize wrapped = text->layOut(limit);
         if (text->wrapped()) {
             keeps = wrapped.width() <= limit;
-            text->settle(limit, true);
+            text->settle(limit);
         } else {
-            text->settle(-1, false);
+            text->settle(-1);
         }
     }
     if (keeps) return;
