@@ -6,12 +6,14 @@
 // again for the copy as long.
 #include "platform/message_window.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -20,7 +22,11 @@
 #include <QShowEvent>
 #include <QStyle>
 #include <QTextDocument>
+#include <QTextBlock>
+#include <QTextFrame>
+#include <QTextLayout>
 #include <QWindow>
+#include <QtMath>
 #include <algorithm>
 #include <memory>
 #include <utility>
@@ -33,8 +39,8 @@ namespace platform {
 
 namespace {
 
-// The text label the message box lays out (Qt's own name for it).
-QLabel* textLabel(QWidget* box) { return box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")); }
+// The name of the label that shows a message's text (Qt's own name for its label).
+const QString kTextName = QStringLiteral("qt_msgbox_label");
 
 // The frame the window manager puts round the box: its own once known, else
 // that of the window it belongs to.
@@ -105,6 +111,107 @@ int widestLine(const QString& text, const QFontMetrics& metrics) {
     return widest;
 }
 
+// The text of a message, laid out once for the width the box gives it.
+// Qt's label measures its text anew at every size the box asks of it (its
+// natural width, its narrowest, its height for a width, each twice over as it
+// restores its own width), and the box asks at every layout: a text of a few
+// thousand characters was laid out a dozen times before it was seen. This
+// label lays it out in the same document, with the same options, as Qt's
+// label does, so that it takes the same room and looks the same; it keeps
+// what it measured until its width or font changes.
+class MessageText : public QLabel {
+public:
+    explicit MessageText(const QLabel& source) {
+        setTextFormat(Qt::PlainText);
+        setAlignment(source.alignment());
+        setText(source.text());
+        document_.setUndoRedoEnabled(false);
+        document_.setPlainText(text());
+        QTextOption option = document_.defaultTextOption();
+        option.setAlignment(alignment());
+        option.setWrapMode(QTextOption::WordWrap);
+        document_.setDefaultTextOption(option);
+        QTextFrameFormat frame = document_.rootFrame()->frameFormat();
+        frame.setMargin(0);
+        document_.rootFrame()->setFrameFormat(frame);
+    }
+
+    // Lays the text out at the width, wrapping at blanks (at its own width
+    // when -1), once per width and font.
+    QSize layOut(int width) {
+        if (width != width_ || !measured_.isValid() || document_.defaultFont() != font()) {
+            document_.setDefaultFont(font());
+            document_.setTextWidth(width);
+            const QSizeF s = document_.size();
+            width_ = width;
+            measured_ = QSize(qCeil(s.width()), qCeil(s.height()));
+        }
+        return measured_;
+    }
+    // Whether a line of the text, as laid out, was wrapped.
+    bool wrapped() const {
+        for (QTextBlock b = document_.firstBlock(); b.isValid(); b = b.next())
+            if (b.layout() && b.layout()->lineCount() > 1) return true;
+        return false;
+    }
+    bool settled() const { return settled_; }
+    // The width the box is to give the text: the text is laid out at it and
+    // wraps there, or (-1) it keeps its lines, as wide as the widest. Lines
+    // laid out at a width that none of them fills are those of no width.
+    void settle(int width) {
+        settled_ = true;
+        setWordWrap(width >= 0);
+        if (width >= 0) fix(QSize(width, layOut(width).height()));
+        else if (width_ >= 0 && !wrapped()) fix(QSize(qCeil(document_.idealWidth()), layOut(width_).height()));
+        else fix(layOut(-1));
+    }
+    // The size the label asks of the box.
+    void fix(const QSize& hint) {
+        hint_ = hint;
+        updateGeometry();
+    }
+
+    QSize sizeHint() const override { return hint_; }
+    QSize minimumSizeHint() const override { return hint_; }
+    int heightForWidth(int width) const override {
+        if (!wordWrap()) return hint_.height();
+        return const_cast<MessageText*>(this)->layOut(width).height();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        guarded([&] {
+            if (wordWrap()) layOut(contentsRect().width());
+            QPainter painter(this);
+            QAbstractTextDocumentLayout::PaintContext context;
+            context.palette = palette();
+            context.palette.setCurrentColorGroup(isEnabled() ? (isActiveWindow() ? QPalette::Active : QPalette::Inactive)
+                                                             : QPalette::Disabled);
+            if (foregroundRole() != QPalette::Text && isEnabled())
+                context.palette.setColor(QPalette::Text, context.palette.color(foregroundRole()));
+            const QRect r = contentsRect();
+            // Centred down the room, as Qt's label centres it.
+            const qreal down = std::max((r.height() - document_.size().height()) / 2, qreal(0));
+            painter.translate(QPointF(r.x(), r.y() + down).toPoint());
+            painter.setClipRect(QRect(QPoint(0, 0), r.size()));
+            document_.documentLayout()->draw(&painter, context);
+        });
+    }
+    // A new font once the text is settled: the same room, measured again.
+    void changeEvent(QEvent* e) override {
+        QLabel::changeEvent(e);
+        if (e->type() == QEvent::FontChange && settled_)
+            guarded([&] { fix(wordWrap() ? QSize(hint_.width(), layOut(hint_.width()).height()) : layOut(-1)); });
+    }
+
+private:
+    QTextDocument document_;
+    int width_ = -2;
+    QSize measured_;
+    QSize hint_;
+    bool settled_ = false;
+};
+
 // The read-only view of a long text. Ctrl+C copies what is selected, and the
 // whole message when nothing is.
 class TextView : public QPlainTextEdit {
@@ -127,15 +234,18 @@ private:
 
 }  // namespace
 
-MessageWindow::MessageWindow(QWidget* parent) : QMessageBox(parent) {}
+MessageWindow::MessageWindow(QWidget* parent) : QMessageBox(parent), source_(findChild<QLabel*>(kTextName)) {}
+
+QLabel* MessageWindow::textLabel() const { return text_ ? text_ : source_; }
 
 void MessageWindow::setVisible(bool visible) {
     if (visible && !scroller_ && !isVisible())
         guarded([&] {
-            QLabel* label = textLabel(this);
+            QLabel* label = source_;
             if (!label || label->textFormat() != Qt::PlainText) return;
             label->ensurePolished();
             if (tallerThanEveryScreen(label->text(), label->fontMetrics())) showTextInView();
+            else placeText();
         });
     QMessageBox::setVisible(visible);
 }
@@ -169,6 +279,7 @@ bool MessageWindow::event(QEvent* e) {
 }
 
 void MessageWindow::showEvent(QShowEvent* e) {
+    if (!e->spontaneous()) guarded([&] { layTextOutOnce(); });
     QMessageBox::showEvent(e);  // Qt's size for the whole text, and its place
     guarded([&] {
         fitTitle(true);
@@ -206,7 +317,7 @@ void MessageWindow::closeEvent(QCloseEvent* e) {
 }
 
 void MessageWindow::fitScreen() {
-    QLabel* label = textLabel(this);
+    QLabel* label = textLabel();
     if (!label || !screen()) return;
     const QSize room = screen()->availableGeometry().size().shrunkBy(frameOf(this));
     if (!scroller_) {
@@ -227,7 +338,7 @@ void MessageWindow::fitScreen() {
 // wide as its lines; only one that Qt made wrap anywhere (a box at its
 // widest) is measured again, by a copy that wraps at blanks.
 bool MessageWindow::fits(const QSize& room) {
-    QLabel* label = textLabel(this);
+    QLabel* label = textLabel();
     tooWide_ = false;
     if (label->isVisible() && label->wordWrap()) {
         const auto* document = label->findChild<QTextDocument*>();
@@ -244,7 +355,7 @@ bool MessageWindow::fits(const QSize& room) {
 // The box's own label stays, hidden, for Ctrl+C; what scrolls takes its
 // place.
 void MessageWindow::placeInText(QAbstractScrollArea* scroller) {
-    QLabel* label = textLabel(this);
+    QLabel* label = textLabel();
     auto* grid = qobject_cast<QGridLayout*>(layout());
     const int at = grid ? grid->indexOf(label) : -1;
     if (at < 0) {
@@ -262,11 +373,65 @@ void MessageWindow::placeInText(QAbstractScrollArea* scroller) {
     grid->addWidget(scroller_, row, column, rows, columns);
 }
 
+// Qt's label of a plain text gives its place to a MessageText before the box
+// is first laid out (see layTextOutOnce).
+void MessageWindow::placeText() {
+    auto* grid = qobject_cast<QGridLayout*>(layout());
+    if (text_ || scroller_ || !grid || source_->text().isEmpty() || source_->isHidden()) return;
+    const int at = grid->indexOf(source_);
+    if (at < 0) return;
+    int row = 0, column = 0, rows = 1, columns = 1;
+    grid->getItemPosition(at, &row, &column, &rows, &columns);
+    auto* text = new MessageText(*source_);
+    grid->removeWidget(source_);
+    source_->hide();
+    grid->addWidget(text, row, column, rows, columns);
+    source_->setObjectName(QString());
+    text->setObjectName(kTextName);
+    text_ = text;
+}
+
+// The text takes the room Qt's box would give it in its label, wrapped at
+// blanks or not at all: as wide as its lines when the box is then no wider
+// than Qt's limit for a message (half the screen, at most 500 px), else
+// wrapped at that limit. A text with a word too long for that width goes back
+// to Qt's label, and to Qt's sizing.
+void MessageWindow::layTextOutOnce() {
+    auto* text = static_cast<MessageText*>(text_);
+    auto* grid = qobject_cast<QGridLayout*>(layout());
+    const int at = text && grid && !scroller_ ? grid->indexOf(text) : -1;
+    if (at < 0 || text->settled() || !screen()) return;
+    // The room the rest of the box takes beside the text.
+    constexpr int kProbe = 100000;
+    text->fix(QSize(kProbe, 0));
+    grid->invalidate();
+    const int beside = grid->totalMinimumSize().width() - kProbe;
+    const int limit = std::min(screen()->availableGeometry().width() / 2, 500) - beside;
+    bool keeps = limit > 0;
+    if (keeps) {
+        const QSize wrapped = text->layOut(limit);
+        if (text->wrapped()) {
+            keeps = wrapped.width() <= limit;
+            text->settle(limit);
+        } else {
+            text->settle(-1);
+        }
+    }
+    if (keeps) return;
+    int row = 0, column = 0, rows = 1, columns = 1;
+    grid->getItemPosition(at, &row, &column, &rows, &columns);
+    text_ = nullptr;
+    delete text;
+    source_->setObjectName(kTextName);
+    grid->addWidget(source_, row, column, rows, columns);
+    source_->show();
+}
+
 // A copy of the label scrolls in its place.
 void MessageWindow::showTextScrolling() {
     auto* scroller = new QScrollArea(this);
     scroller->setWidgetResizable(true);
-    QLabel* shown = copyOf(textLabel(this));
+    QLabel* shown = copyOf(source_);
     scroller->setWidget(shown);
     shown->setAutoFillBackground(false);
     placeInText(scroller);
@@ -275,7 +440,7 @@ void MessageWindow::showTextScrolling() {
 // A text view, which lays out only the lines it shows, takes the label's
 // place; the box is as wide as the longest lines ask, as tall as the screen.
 void MessageWindow::showTextInView() {
-    QLabel* label = textLabel(this);
+    QLabel* label = source_;
     auto* view = new TextView(label->text(), this);
     view->setFont(label->font());
     view->setReadOnly(true);

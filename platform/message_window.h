@@ -19,6 +19,7 @@
 #include <QSize>
 
 class QAbstractScrollArea;
+class QLabel;
 
 namespace platform {
 
@@ -37,6 +38,9 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    QLabel* textLabel() const;  // the label that shows the text
+    void placeText();
+    void layTextOutOnce();
     void fitScreen();
     void fitTitle(bool recentre);
     bool fits(const QSize& room);
@@ -44,6 +48,8 @@ private:
     void showTextInView();
     void placeInText(QAbstractScrollArea* scroller);
 
+    QLabel* source_ = nullptr;  // Qt's label of the text
+    QLabel* text_ = nullptr;    // the label that shows it instead, laid out once
     QAbstractScrollArea* scroller_ = nullptr;
     bool centred_ = false;
     QSize natural_;  // the size Qt gave the whole text

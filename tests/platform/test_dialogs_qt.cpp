@@ -363,32 +363,60 @@ TEST(MessageWindow, TheKeysScrollALongMessageAndStillAnswerIt) {
     }
 }
 
+// A question of the synchronisation about two long values of many lines each.
+QString syncQuestion() {
+    QString value;
+    for (int i = 1; i <= 6; ++i)
+        value += QStringLiteral("dorkaderu lotrijika cestolo filostolo stostoterel dorven tridornesto rustoan %1.\r\n").arg(i);
+    value = value.left(511) + QStringLiteral("...");
+    return QStringLiteral("Item found with different values in local and foreign databases\r\n\r\nCollection: Work\r\n"
+                          "Cat: Meetings\r\nItem title: Yearly report #1200\r\n\r\nField: item_content\r\n\r\n"
+                          "--------- Value in local database:    \r\n") +
+           value + QStringLiteral("\r\n\r\n--------- Value in foreign database: \r\n") + value +
+           QStringLiteral(" (changed)\r\n\r\nCOPY VALUES FROM FOREIGN TO LOCAL?");
+}
+
+// A message that fits its screen takes the room of Qt's own box, and its text
+// looks the same there, in the default font and the largest one.
 TEST(MessageWindow, AShortMessageKeepsTheSizeAndPlaceOfQtsMessageBox) {
     if (!kScreensSet) GTEST_SKIP() << "screens are set on the offscreen platform only";
     testsupport::World w;
     WindowOn owner(kLargeScreen);
-    for (const QString& text : {QStringLiteral("Invalid value"), dueItems(5)}) {
+    const QFont normal = QApplication::font();
+    for (const double points : {normal.pointSizeF(), 14.0})
+    for (const QString& text : {QStringLiteral("Invalid value"), dueItems(5), syncQuestion()}) {
+        SCOPED_TRACE(std::to_string(points) + " " + text.left(20).toStdString());
+        QFont font = normal;
+        font.setPointSizeF(points);
+        QApplication::setFont(font);
         MessageBox box;
         box.text = text;
         box.icon = Icon::Exclamation;
         owner.activate();
         QRect shown;
-        showing(box, [&shown](QWidget* d, const Seen& s) {
+        QImage shownText;
+        showing(box, [&](QWidget* d, const Seen& s) {
             shown = s.frame;
             EXPECT_EQ(s.text, nullptr);
+            if (auto* label = d->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) shownText = label->grab().toImage();
             QTest::keyClick(d, Qt::Key_Return);
         });
         QMessageBox plain(&owner.window);
         plain.setWindowTitle(applicationTitle());
+        plain.setTextFormat(Qt::PlainText);
         plain.setText(text);
         plain.setIcon(QMessageBox::Warning);
         plain.addButton(QMessageBox::Ok);
         QRect expected;
-        whenModal([&expected](QWidget* d) {
+        QImage expectedText;
+        whenModal([&](QWidget* d) {
             expected = d->frameGeometry();
+            if (auto* label = d->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+                expectedText = label->grab().toImage();
             QTest::keyClick(d, Qt::Key_Return);
         });
         plain.exec();
+        QApplication::setFont(normal);
         // Widened about its centre where its title would not fit in a title bar.
         const int need = platform::titleWidthNeeded(applicationTitle());
         if (expected.width() < need) {
@@ -398,6 +426,8 @@ TEST(MessageWindow, AShortMessageKeepsTheSizeAndPlaceOfQtsMessageBox) {
             EXPECT_EQ(shown.height(), expected.height());
         } else {
             EXPECT_EQ(shown, expected) << text.left(20).toStdString();
+            EXPECT_FALSE(expectedText.isNull());
+            EXPECT_TRUE(shownText == expectedText);
         }
     }
 }
