@@ -405,8 +405,9 @@ TEST_F(RandomItemTest, EachChangeStandsInsideTheMainWindowAtItsLabelsSize) {
         EXPECT_EQ(w->lab_item->pos(), QPoint(0, 0));
         EXPECT_GE(at.left(), 0);
         EXPECT_GE(at.top(), 0);
-        if (at.width() < area.width() - platform::twipsToPixels(200))  // else it starts at the left edge
+        if (at.width() < area.width() - platform::twipsToPixels(200)) {  // else it starts at the left edge
             EXPECT_LE(at.left() + at.width(), area.width() - platform::twipsToPixels(200) + 1);
+        }
         EXPECT_LE(at.top() + at.height(), area.height() - platform::twipsToPixels(1000) + 1);
     }
     w->m_random_item_position_change->trigger();  // off: a new item, then the centre stays
