@@ -7,10 +7,14 @@ E2E_COMMON="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/common.sh"
 # A fresh home, configuration and data folder in a temporary world that goes
 # at the end; no inherited program folder or Qt platform. Creates $HOME and
 # $XDG_DATA_HOME; a script makes its other folders after the call.
+# The world has no desktop session bus, said plainly: without an address,
+# Qt's accessibility bridge has libdbus try to launch one, which can hang a
+# sanitized build at its first window.
 e2e_world() {
   world="$(mktemp -d)"
   trap 'rm -rf "$world"' EXIT
   export HOME="$world/home" XDG_CONFIG_HOME="$world/config" XDG_DATA_HOME="$world/data"
+  export DBUS_SESSION_BUS_ADDRESS="unix:path=$world/no-session-bus"
   unset ZEDOZADA_HOME QT_QPA_PLATFORM
   mkdir -p "$HOME" "$XDG_DATA_HOME"
 }
