@@ -7,7 +7,10 @@
 #include <QFile>
 #include <QImage>
 #include <QTableView>
+#include <algorithm>
+#include <ctime>
 #include <functional>
+#include <limits>
 #include <sqlite3.h>
 
 #include "startup/hooks.h"
@@ -862,16 +865,28 @@ TEST_F(CalendarTest, ANarrowFilterOnManyLongItemsIsTypedWithoutWaiting) {
     ASSERT_NE(w, nullptr);
     ASSERT_EQ(w->list_expired->count(), 10000);
     w->t_cat_filter->setFocus();
+    // A key's processor time on this thread (the machine's load does not
+    // count), the least of three tries: the key is typed, taken back, typed.
+    const auto cost_of_key = [&](const QString& key) {
+        const auto thread_ns = [] {
+            timespec t{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+            return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+        };
+        qint64 least = std::numeric_limits<qint64>::max();
+        for (int i = 0; i < 3; ++i) {
+            if (i > 0) QTest::keyClick(w->t_cat_filter, Qt::Key_Backspace);
+            const qint64 start = thread_ns();
+            QTest::keyClicks(w->t_cat_filter, key);
+            least = std::min(least, thread_ns() - start);
+        }
+        return std::max<qint64>(least, 1);
+    };
     QTest::keyClicks(w->t_cat_filter, QStringLiteral("categor"));
-    QElapsedTimer timer;
-    timer.start();
-    QTest::keyClicks(w->t_cat_filter, QStringLiteral("y"));  // keeps them all
-    const qint64 all = std::max<qint64>(timer.nsecsElapsed(), 1);
+    const qint64 all = cost_of_key(QStringLiteral("y"));  // keeps them all
     ASSERT_EQ(w->list_expired->count(), 10000);
     QTest::keyClicks(w->t_cat_filter, QStringLiteral(" 49"));
-    timer.restart();
-    QTest::keyClicks(w->t_cat_filter, QStringLiteral("9"));  // keeps 20
-    const qint64 few = timer.nsecsElapsed();
+    const qint64 few = cost_of_key(QStringLiteral("9"));  // keeps 20
     ASSERT_EQ(w->list_expired->count(), 20);
     EXPECT_EQ(w->list_expired->item(19).data().toString().right(8), QStringLiteral("due 9999"));
     // Reading every long row between the first and the last kept made it
