@@ -134,6 +134,11 @@ public:
     explicit LinePictures(QListView* list) : QStyledItemDelegate(list), list_(list) {}
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        platform::guarded([&] { paintLine(painter, option, index); });
+    }
+
+private:
+    void paintLine(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
         QStyleOptionViewItem line = option;
         initStyleOption(&line, index);
         const QWidget* viewport = list_->viewport();
@@ -191,7 +196,6 @@ public:
         painter->drawImage(line.rect.topLeft(), *it);
     }
 
-private:
     struct Look {
         qint64 palette = 0;
         QFont font;

@@ -3,7 +3,6 @@
 #include <QStyledItemDelegate>
 #include "tests/calendar/calendar_world.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QTableView>
