@@ -329,7 +329,7 @@ void f_provini::keepFrameAtTopLeft() {
     since->start();
     platform::connectGuarded(watch, &QTimer::timeout, this, [this, watch, since] {
         const QWindow* handle = windowHandle();
-        const bool framed = !unloaded_ && isVisible() && handle && !handle->frameMargins().isNull();
+        const bool framed = !unloaded_ && isVisible() && !platform::frameMargins(handle).isNull();
         // A resize while rows are drawn may undo a move the window manager
         // has not carried out yet: the frame is watched until it is seen in
         // its place.

@@ -87,6 +87,21 @@ QWidget* frameWidget(QWidget* w) {
 // A child of an MDI area (or any non-window widget): geometry in its parent.
 bool placedInParent(const QWidget* w) { return !w->isWindow(); }
 
+// Between the reparenting of a window into its frame and the frame's sizing,
+// X reports a frame of one pixel around a window far larger: margins of minus
+// the window's size, which would place the window twice as large. Such
+// margins mean "not known yet".
+QMargins knownMargins(QMargins m) {
+    return m.left() < 0 || m.top() < 0 || m.right() < 0 || m.bottom() < 0 ? QMargins() : m;
+}
+
+// A top-level window's outer rectangle; while its frame is not known (see
+// frameMargins), the client area's.
+QRect outerRect(const QWidget* w) {
+    const QRect frame = w->frameGeometry(), inner = w->geometry();
+    return frame.contains(inner) ? frame : inner;
+}
+
 // The outer place asked of a top-level window whose frame is not known yet.
 // Until the window manager has framed the window (a moment after it is shown)
 // Qt takes the place for the client area's, and the frame is then put around
@@ -115,7 +130,7 @@ private:
         auto* w = static_cast<QWidget*>(parent());
         QWindow* handle = w->windowHandle();
         if (!w->isVisible() || !handle) return false;
-        const QMargins m = handle->frameMargins();
+        const QMargins m = frameMargins(handle);
         if (m.isNull()) return false;
         w->setGeometry(outer_.x() + m.left(), outer_.y() + m.top(),
                        std::max(0, outer_.width() - m.left() - m.right()),
@@ -124,8 +139,8 @@ private:
         return true;
     }
     // Looks at once, and under X a while longer: the window manager frames
-    // the window some milliseconds after it is mapped; without one no frame
-    // ever comes and the place asked stands.
+    // the window some milliseconds after it is mapped (seconds on a busy
+    // machine); without one no frame ever comes and the place asked stands.
     void watch() {
         if (placeOnFrame()) return;
         if (QGuiApplication::platformName() != QLatin1String("xcb")) {
@@ -137,7 +152,7 @@ private:
             timer_->setInterval(20);
             connect(timer_, &QTimer::timeout, this, [this] {
                 guarded([&] {
-                    if (!placeOnFrame() && since_.hasExpired(3000)) deleteLater();
+                    if (!placeOnFrame() && since_.hasExpired(kFrameWaitMs)) deleteLater();
                 });
             });
         }
@@ -145,6 +160,7 @@ private:
         timer_->start();
     }
 
+    static constexpr int kFrameWaitMs = 10000;
     QRect outer_;
     QTimer* timer_ = nullptr;
     QElapsedTimer since_;
@@ -152,10 +168,12 @@ private:
 
 }  // namespace
 
+QMargins frameMargins(const QWindow* window) { return window ? knownMargins(window->frameMargins()) : QMargins(); }
+
 TwipsRect windowTwips(const QWidget* w) {
     if (!w) return {};
     const QWidget* f = frameWidget(const_cast<QWidget*>(w));
-    const QRect r = placedInParent(f) ? f->geometry() : f->frameGeometry();
+    const QRect r = placedInParent(f) ? f->geometry() : outerRect(f);
     return {pixelsToTwips(r.x()), pixelsToTwips(r.y()), pixelsToTwips(r.width()), pixelsToTwips(r.height())};
 }
 
@@ -171,11 +189,11 @@ void setWindowTwips(QWidget* w, const TwipsRect& r) {
     // A top-level window: the rectangle is its outer frame, whose thickness
     // is known only once the window is shown and framed.
     QMargins m;
-    if (QWindow* handle = f->windowHandle()) m = handle->frameMargins();
+    if (QWindow* handle = f->windowHandle()) m = frameMargins(handle);
     if (m.isNull()) {
         const QRect frame = f->frameGeometry(), inner = f->geometry();
-        m = QMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
-                     frame.bottom() - inner.bottom());
+        m = knownMargins(QMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                                  frame.bottom() - inner.bottom()));
     }
     OuterPlaceOnFrame* fix = nullptr;
     for (QObject* child : f->children())

@@ -4,6 +4,7 @@
 // without widgets are in platform/twips.h).
 
 #include <QColor>
+#include <QMargins>
 
 #include "platform/twips.h"
 
@@ -16,6 +17,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QWidget;
+class QWindow;
 
 namespace platform {
 
@@ -45,6 +47,9 @@ QColor colorFromPacked(long packed);
 long packedFromColor(const QColor& color);
 
 // A window's geometry in twips (outer frame), and moving it.
+// The frame the window manager put around a top-level window; no margins
+// while it is not known (no window manager, not framed yet, or being framed).
+QMargins frameMargins(const QWindow* window);
 TwipsRect windowTwips(const QWidget* w);
 void setWindowTwips(QWidget* w, const TwipsRect& r);
 

@@ -45,10 +45,9 @@ const QString kTextName = QStringLiteral("qt_msgbox_label");
 // The frame the window manager puts round the box: its own once known, else
 // that of the window it belongs to.
 QMargins frameOf(QWidget* box) {
-    QMargins m;
-    if (QWindow* w = box->windowHandle()) m = w->frameMargins();
+    QMargins m = frameMargins(box->windowHandle());
     if (m.isNull() && box->parentWidget())
-        if (QWindow* w = box->parentWidget()->window()->windowHandle()) m = w->frameMargins();
+        m = frameMargins(box->parentWidget()->window()->windowHandle());
     return m;
 }
 

@@ -5,6 +5,7 @@
 #  1. a window remembered in the middle of the screen is started and quit
 #     three times: it comes back where it was and as large as it was each
 #     time, not a title bar higher and a frame larger at every start;
+#     The window manager is slowed down, as on a busy machine.
 #  2. a database with no remembered place: the window fills the screen with
 #     its title bar in sight (its place stored at the quit is the screen's
 #     top left corner, as large as the screen).
@@ -31,6 +32,10 @@ program="$1"; helper="$2"; db="$3"; title="$4"; starts="$5"
 openbox > /dev/null 2>&1 &
 wm=$!
 sleep 1
+# The window manager slowed down as on a busy machine: it runs a moment in
+# every 30 ms, so the program meets its frame half made.
+( while kill -STOP $wm 2>/dev/null; do sleep 0.03; kill -CONT $wm 2>/dev/null; sleep 0.002; done ) &
+slow=$!
 for _ in $(seq "$starts"); do
   "$program" "$db" >> "$OUT" 2>&1 &
   pid=$!
@@ -42,6 +47,9 @@ for _ in $(seq "$starts"); do
   echo "place $("$helper" get-param "$db" - mdiform_top) $("$helper" get-param "$db" - mdiform_left)" \
     "$("$helper" get-param "$db" - mdiform_width) $("$helper" get-param "$db" - mdiform_height)" >> "$OUT"
 done
+kill $slow 2>/dev/null
+wait $slow 2>/dev/null
+kill -CONT $wm 2>/dev/null
 kill $wm 2>/dev/null
 exit 0
 INNER
