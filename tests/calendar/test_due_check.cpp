@@ -169,12 +169,14 @@ TEST_F(DueCheckTest, AMinuteWithNothingNewWaitsForNoOtherProgramWriting) {
     auto other = platform::Database::open(db_path);
     other->execute(QStringLiteral("BEGIN IMMEDIATE"));
     other->execute(QStringLiteral("update repos set item_content='edited' where item_title='next week'"));
+    // A check that waited for the writer would sleep out the whole wait for a
+    // busy file, here a minute; half of that is room for a busy machine.
+    GLB_db->setBusyWait(60000);
     QElapsedTimer elapsed;
     elapsed.start();
     Check(false);
-    // A check that waited for the writer would sleep out the engine's five
-    // seconds for a busy file; the rest is room for a busy machine.
-    EXPECT_LT(elapsed.elapsed(), 4000);
+    EXPECT_LT(elapsed.elapsed(), 30000);
+    GLB_db->setBusyWait(-1);
     EXPECT_TRUE(world.dialogs->prompts.empty());
     other->execute(QStringLiteral("COMMIT"));
     // Once something falls due, it is told as always.
