@@ -666,6 +666,7 @@ void f_gentabx::Journal_old_format_check() {
 // ---- Keys --------------------------------------------------------------------------
 
 bool f_gentabx::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == grid->viewport() && event->type() == QEvent::Paint) grid_painted_ = true;
     if ((watched == grid || watched == grid->viewport()) && Grid_event(watched, event)) return true;
     switch (event->type()) {
     case QEvent::FocusIn:
