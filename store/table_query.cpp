@@ -170,9 +170,36 @@ QVector<qint64> Table_grid_numbers(const GridQuery& q, bool numeric) {
 
 GridFirstNumbers Table_grid_first_numbers(const GridQuery& q, bool numeric, int limit) {
     GridFirstNumbers out;
-    out.total = Table_count(q.count_sql, q.params);
-    out.first = Table_item_numbers(
-        (numeric ? q.numbers_sql : q.numbers_sql_plain) + QStringLiteral(" limit %1").arg(limit), q.params);
+    const QString first_sql =
+        (numeric ? q.numbers_sql : q.numbers_sql_plain) + QStringLiteral(" limit %1").arg(limit);
+    platform::Database& session = store_detail::Session_db();
+    // A further connection sees neither the session's open transaction nor
+    // a file the session holds alone: then the two are read in turn.
+    if (session.engineInTransaction() || session.isExclusive()) {
+        out.total = Table_count(q.count_sql, q.params);
+        out.first = Table_item_numbers(first_sql, q.params);
+        return out;
+    }
+    // The count goes through every row while the first numbers stop early:
+    // it runs on a further connection in a thread of its own meanwhile.
+    const std::unique_ptr<platform::Database> db = session.openAnother();
+    std::exception_ptr count_error;
+    std::thread count([&] {
+        try {
+            out.total = db->scalar(q.count_sql, q.params).toLongLong();
+        } catch (...) {
+            count_error = std::current_exception();
+        }
+    });
+    try {
+        out.first = Table_item_numbers(first_sql, q.params);
+    } catch (...) {
+        db->interrupt();
+        count.join();
+        throw;
+    }
+    count.join();
+    if (count_error) std::rethrow_exception(count_error);
     return out;
 }
 

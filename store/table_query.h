@@ -63,7 +63,8 @@ QString Image_condition();
 // slot's numeric sort (the retry after a type mismatch, error 3464).
 QVector<qint64> Table_grid_numbers(const GridQuery& q, bool numeric);
 // The number of rows of the query and the item numbers of its first `limit`
-// rows, read together: a grid shows its first screen before the rest.
+// rows, read together (the count on a further connection at the same time):
+// a grid shows its first screen before the rest.
 struct GridFirstNumbers {
     qint64 total = 0;
     QVector<qint64> first;

@@ -36,16 +36,17 @@ bool f_gentabx::Run_grid_query(const GridQuery& q, bool& retried) {
     model->stopNumbersRead();
     // Without a filter the rows come in the order of an index: the first
     // screen is read at once with the count, and the other item numbers in
-    // a thread of their own meanwhile (waited for when they are needed first).
+    // a thread of their own after it (waited for when they are needed first).
     const bool first_screen_first = q.filter_where.isEmpty() && !full_numbers_wanted_;
     auto run = [this, &q, first_screen_first](bool numeric) {
         if (!first_screen_first) {
             model->setNumbers(Table_grid_numbers(q, numeric));
             return;
         }
-        // The whole read starts first: it runs beside the first screen's.
-        auto read = std::make_unique<Grid_numbers_read>(q, numeric);
+        // The whole read starts once the first screen is there: beside it,
+        // its sort would slow the count down by half.
         GridFirstNumbers first = Table_grid_first_numbers(q, numeric, TableGridModel::kPageRows);
+        auto read = std::make_unique<Grid_numbers_read>(q, numeric);
         model->setFirstNumbers(std::move(first.first), first.total, std::move(read));
     };
     try {

@@ -133,6 +133,15 @@ const TableRow* TableGridModel::rowAt(int row) const {
 }
 
 bool TableGridModel::rowValues(int row, TableRow& out) const {
+    // A row whose page the grid has not shown is read alone: the edit frame
+    // needs that one, and the grid reads the page when it paints it.
+    if (row >= 0 && row < numbers_.size() && !pages_.contains(row / kPageRows)) {
+        try {
+            return Table_row(numbers_[row], out);
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
     const TableRow* r = rowAt(row);
     if (!r) return false;
     out = *r;

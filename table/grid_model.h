@@ -53,7 +53,8 @@ public:
     qint64 itemNr(int row) const;
     // The row of an item, -1 when the query does not hold it.
     int rowOf(qint64 item_nr) const;
-    // The row's values (read with its page); false when the item is gone.
+    // The row's values (with its page when the grid has read it, else
+    // alone); false when the item is gone.
     bool rowValues(int row, TableRow& out) const;
 
     void setCaption(int column, const QString& caption);

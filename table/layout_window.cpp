@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
@@ -93,6 +94,10 @@ int fittingPixels(const QTableView* grid, const QString& caption, const QString&
 
 void f_gentabx::Apply_col_twips() {
     applying_widths_ = true;
+    // Before the grid is first painted, the view is not told of each width:
+    // it would paint the resized columns again just after that first paint.
+    // Its geometry is brought up to date once, below.
+    const QSignalBlocker quiet(grid_painted_ ? nullptr : grid->horizontalHeader());
     for (int c = 0; c < kGridColumns; ++c) {
         if (col_twips_[c] <= 0) {
             rule_twips_[c] = grown_twips_[c] = 0;
@@ -116,6 +121,7 @@ void f_gentabx::Apply_col_twips() {
         grown_twips_[c] = col_twips_[c];
         grid->setColumnWidth(c, std::max(1, platform::twipsToPixels(col_twips_[c])));
     }
+    if (!grid_painted_) QMetaObject::invokeMethod(grid, "updateGeometries");
     applying_widths_ = false;
 }
 

@@ -530,6 +530,10 @@ void f_gentabx::Form_Load() {
     Table_show_count();
     if (frame_) frame_->show();
     else show();
+    // Each widget just shown asks for its paint by a posted event; a paint
+    // of the main window already waiting would run before those and leave
+    // them a second paint of the whole window. Asked now, one paint shows it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
     Fit_form_in_main_window(Frame());
     VL_loading = false;
     Set_hourglass(false);
@@ -662,6 +666,7 @@ void f_gentabx::Journal_old_format_check() {
 // ---- Keys --------------------------------------------------------------------------
 
 bool f_gentabx::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == grid->viewport() && event->type() == QEvent::Paint) grid_painted_ = true;
     if ((watched == grid || watched == grid->viewport()) && Grid_event(watched, event)) return true;
     switch (event->type()) {
     case QEvent::FocusIn:

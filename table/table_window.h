@@ -307,6 +307,7 @@ private:
     std::array<double, 11> rule_twips_{};
     std::array<double, 11> grown_twips_{};  // col_twips_ as the last growth left it
     bool applying_widths_ = false;
+    bool grid_painted_ = false;  // the grid has been on the screen
     bool Widen_for_title(const TableLayoutInput& in, const TableLayout& L);
     void Apply_col_twips();
     void Read_col_twips();

@@ -102,6 +102,20 @@ TEST_F(LargeGrid, TheOtherNumbersAreReadAgainAfterTheirReadWasStoppedForAQuery) 
     go.set_value();
 }
 
+TEST_F(LargeGrid, TheFirstScreenCountsTheRowsTheSessionSees) {
+    // The count runs on a further connection: one the session's own open
+    // transaction is hidden from must not give it.
+    const GridQuery q = Build_grid_query(5, QStringLiteral("Money"), {}, {});
+    EXPECT_EQ(Table_grid_first_numbers(q, true, TableGridModel::kPageRows).total, 450);
+    GLB_db->beginTrans();
+    GLB_db->execute(QStringLiteral("insert into repos (collection, cat, item_title, seq) "
+                                   "values ('Money', 'Cat 1', 'item new', '000')"));
+    const GridFirstNumbers first = Table_grid_first_numbers(q, true, TableGridModel::kPageRows);
+    GLB_db->rollbackTrans();
+    EXPECT_EQ(first.total, 451);
+    EXPECT_EQ(first.first.size(), TableGridModel::kPageRows);
+}
+
 TEST_F(LargeGrid, ItemsPastTheFirstPageAreFoundAndKept) {
     GLB_target_item_nr = 449;  // as the calendar hands an item over
     f_gentabx* w = Open(5);
