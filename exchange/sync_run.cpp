@@ -444,6 +444,8 @@ private:
     QString name_;
     Counts counts_;
     QElapsedTimer breathe_;
+    // The run's questions, one after another in one window.
+    const platform::QuestionSeries questions_;
     const quint64 closings_;
     bool read_ = false;
     Rows_by_collection local_rows_, foreign_rows_;
