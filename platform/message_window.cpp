@@ -145,13 +145,23 @@ public:
     // when -1), once per width and font.
     QSize layOut(int width) {
         if (width != width_ || !measured_.isValid() || document_.defaultFont() != font()) {
+            if (document_.defaultFont() != font()) sizes_.clear();
             document_.setDefaultFont(font());
             document_.setTextWidth(width);
             const QSizeF s = document_.size();
             width_ = width;
             measured_ = QSize(qCeil(s.width()), qCeil(s.height()));
+            sizes_.emplace_back(width, measured_);
         }
         return measured_;
+    }
+    // The size of the text laid out at the width. (The box asks the height
+    // for its own width and for the text's, by turns: each is laid out once.)
+    QSize measure(int width) {
+        if (document_.defaultFont() == font())
+            for (const auto& [w, size] : sizes_)
+                if (w == width) return size;
+        return layOut(width);
     }
     // Whether a line of the text, as laid out, was wrapped.
     bool wrapped() const {
@@ -180,7 +190,7 @@ public:
     QSize minimumSizeHint() const override { return hint_; }
     int heightForWidth(int width) const override {
         if (!wordWrap()) return hint_.height();
-        return const_cast<MessageText*>(this)->layOut(width).height();
+        return const_cast<MessageText*>(this)->measure(width).height();
     }
 
 protected:
@@ -211,6 +221,7 @@ protected:
 
 private:
     QTextDocument document_;
+    std::vector<std::pair<int, QSize>> sizes_;  // measured for the document's font
     int width_ = -2;
     QSize measured_;
     QSize hint_;
