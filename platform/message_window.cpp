@@ -424,8 +424,10 @@ void MessageWindow::takeBackText() {
 // widened about its centre when it is shown, later in place.
 void MessageWindow::fitTitle(bool recentre) {
     if (!screen()) return;
-    const int usable = screen()->availableGeometry().width() - frameOf(this).left() - frameOf(this).right();
-    const int wanted = std::min(titleWidthNeeded(windowTitle()), usable);
+    const int needed = titleWidthNeeded(windowTitle());
+    if (width() >= needed) return;  // (the frame, asked of the X server, is not needed then)
+    const QMargins frame = frameOf(this);
+    const int wanted = std::min(needed, screen()->availableGeometry().width() - frame.left() - frame.right());
     if (width() >= wanted) return;
     const int left = std::max(screen()->availableGeometry().left(), x() - (wanted - width()) / 2);
     setFixedWidth(wanted);
