@@ -495,7 +495,11 @@ void MessageWindow::closeEvent(QCloseEvent* e) {
 void MessageWindow::fitScreen() {
     QLabel* label = textLabel();
     if (!label || !screen()) return;
-    const QSize room = screen()->availableGeometry().size().shrunkBy(frameOf(this));
+    const QSize usable = screen()->availableGeometry().size();
+    // A box within half the usable screen fits it with any frame: the frame,
+    // asked of the X server, is not needed then.
+    if (!scroller_ && width() <= usable.width() / 2 && height() <= usable.height() / 2 && fits(usable)) return;
+    const QSize room = usable.shrunkBy(frameOf(this));
     if (!scroller_) {
         if (fits(room)) return;
         natural_ = size();
