@@ -23,6 +23,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 
 #include "store/progress_aside.h"
 #include "exchange/sync_items.h"
@@ -222,6 +223,7 @@ public:
                                  QString::number(counts_.foreign_overwritten));
                 Set_hourglass(true);
             }
+            aside_.reset();
         }
         return Outcome::Done;
     }
@@ -229,18 +231,20 @@ public:
 private:
     platform::Answer Ask(const QString& text, const QString& title) {
         Set_hourglass(false);
-        platform::Answer a;
-        {
-            const Progress_aside aside;
-            a = platform::msgBox(text, platform::Buttons::YesNoCancel, platform::Icon::None, title, 1);
-        }
+        if (!aside_) aside_.emplace();
+        const platform::Answer a =
+            platform::msgBox(text, platform::Buttons::YesNoCancel, platform::Icon::None, title, 1);
+        answered_.start();
         Check_session();
         Set_hourglass(true);
         return a;
     }
 
-    // Lets the program answer between rows of a long pass.
+    // Lets the program answer between rows of a long pass. The progress
+    // window, aside while questions follow one another, comes back once the
+    // run has gone on a moment without one.
     void Breathe() {
+        if (aside_ && answered_.elapsed() >= kBreatheMs) aside_.reset();
         if (breathe_.elapsed() < kBreatheMs) return;
         platform::doEvents();
         Check_session();
@@ -444,6 +448,10 @@ private:
     QString name_;
     Counts counts_;
     QElapsedTimer breathe_;
+    // The run's questions, one after another in one window.
+    const platform::QuestionSeries questions_;
+    std::optional<Progress_aside> aside_;
+    QElapsedTimer answered_;
     const quint64 closings_;
     bool read_ = false;
     Rows_by_collection local_rows_, foreign_rows_;

@@ -10,11 +10,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStyle>
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "platform/forms.h"
@@ -122,7 +124,98 @@ QString askForPath(QFileDialog& box, const QString& title) {
     return box.selectedFiles().value(0);
 }
 
+// The window of the running question series, with what its questions share.
+struct SeriesWindow {
+    QPointer<MessageWindow> window;
+    QPointer<QWidget> parent;
+    bool onTop = false;
+    Buttons buttons = Buttons::Ok;
+    Icon icon = Icon::None;
+    int defaultButton = 0;
+    std::vector<QAbstractButton*> made;
+    std::shared_ptr<QAbstractButton*> clicked = std::make_shared<QAbstractButton*>(nullptr);
+    bool showing = false;  // a question of it is up (another is asked in a window of its own)
+
+    // A question asked while no window is active yet (the one of the last
+    // question gone, its owner not yet active again) belongs to the same owner.
+    bool fits(QWidget* p, bool top, const MessageBox& box) const {
+        return window && !showing && (!p || parent == p) && onTop == top && buttons == box.buttons && icon == box.icon &&
+               defaultButton == box.defaultButton;
+    }
+};
+SeriesWindow* g_series = nullptr;
+
+// The box with the question's title, buttons, icon and default button; the
+// buttons made, in the order of their answers.
+std::vector<QAbstractButton*> setUp(MessageWindow& mb, const MessageBox& box, bool onTop) {
+    if (onTop) mb.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    // Item titles and file names are shown as typed, never read as markup.
+    mb.setTextFormat(Qt::PlainText);
+    mb.setIcon(iconOf(box.icon));
+    const auto defs = buttonsOf(box.buttons);
+    std::vector<QAbstractButton*> made;
+    for (const auto& d : defs) made.push_back(mb.addButton(d.qt));
+    if (defs.size() > 1 && std::none_of(defs.begin(), defs.end(), [](const ButtonDef& d) { return d.answer == Answer::Cancel; }))
+        mb.answerByButtonsOnly();
+    return made;
+}
+
+// The focus and the Enter key on the default button, as in a new box.
+void setDefault(MessageWindow& mb, const MessageBox& box, const std::vector<QAbstractButton*>& made) {
+    const int def = box.defaultButton;
+    if (def >= 1 && def <= static_cast<int>(made.size()))
+        mb.setDefaultButton(static_cast<QPushButton*>(made[static_cast<size_t>(def - 1)]));
+}
+
+Answer answerOf(const MessageBox& box, const std::vector<QAbstractButton*>& made, const QAbstractButton* clicked) {
+    const auto defs = buttonsOf(box.buttons);
+    for (size_t i = 0; i < made.size(); ++i)
+        if (made[i] == clicked) return defs[i].answer;
+    return escapeAnswer(defs);
+}
+
+// The question in the series' window, made at its first question.
+Answer askInSeries(SeriesWindow& s, QWidget* parent, const MessageBox& box, bool onTop) {
+    if (!s.window) {
+        s.window = new MessageWindow(parent);
+        s.window->keepWindow();
+        s.parent = parent;
+        s.onTop = onTop;
+        s.buttons = box.buttons;
+        s.icon = box.icon;
+        s.defaultButton = box.defaultButton;
+        s.made = setUp(*s.window, box, onTop);
+        QObject::connect(s.window, &QMessageBox::buttonClicked, s.window,
+                         [clicked = s.clicked](QAbstractButton* b) { *clicked = b; });
+    }
+    const QPointer<MessageWindow> mb = s.window;
+    mb->setWindowTitle(box.title.isEmpty() ? applicationTitle() : box.title);
+    mb->setMessageText(box.text);
+    setDefault(*mb, box, s.made);
+    *s.clicked = nullptr;
+    s.showing = true;
+    mb->exec();
+    if (!mb) return answerOf(box, {}, nullptr);  // gone with its owner window
+    s.showing = false;
+    const Answer a = answerOf(box, s.made, *s.clicked);
+    // A text that scrolled leaves the window laid out for it: the next question gets another.
+    if (!mb->reusable()) delete mb.data();
+    return a;
+}
+
 }  // namespace
+
+QuestionSeries::QuestionSeries() : outermost_(!g_series) {
+    if (outermost_) g_series = new SeriesWindow;
+}
+
+QuestionSeries::~QuestionSeries() {
+    if (!outermost_) return;
+    // (A series ends after its questions: none of its window is up then.)
+    if (g_series->window && !g_series->showing) delete g_series->window.data();
+    delete g_series;
+    g_series = nullptr;
+}
 
 bool ownWindowShown() {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -148,30 +241,20 @@ QString qtFileFilter(const QString& filter) {
 
 Answer QtDialogs::message(const MessageBox& box) {
     QWidget* parent = parentWindow();
-    MessageWindow mb(parent);
     // A message of a program that shows no other window (a question at the
     // start, before its main window) stays in front: a window mapped later,
     // such as the main window of an instance started a moment before on the
     // same database, would hide it, and the program would seem not to start.
-    if (!parent && !ownWindowShown()) mb.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    const bool onTop = !parent && !ownWindowShown();
+    if (g_series && MessageWindow::staleInputDropped() && (!g_series->window || g_series->fits(parent, onTop, box)))
+        return askInSeries(*g_series, parent, box, onTop);
+    MessageWindow mb(parent);
     mb.setWindowTitle(box.title.isEmpty() ? applicationTitle() : box.title);
-    // Item titles and file names are shown as typed, never read as markup.
-    mb.setTextFormat(Qt::PlainText);
+    const auto made = setUp(mb, box, onTop);
     mb.setText(box.text);
-    mb.setIcon(iconOf(box.icon));
-    const auto defs = buttonsOf(box.buttons);
-    std::vector<QAbstractButton*> made;
-    for (const auto& d : defs) made.push_back(mb.addButton(d.qt));
-    if (defs.size() > 1 && std::none_of(defs.begin(), defs.end(), [](const ButtonDef& d) { return d.answer == Answer::Cancel; }))
-        mb.answerByButtonsOnly();
-    const int def = box.defaultButton;
-    if (def >= 1 && def <= static_cast<int>(made.size()))
-        mb.setDefaultButton(static_cast<QPushButton*>(made[static_cast<size_t>(def - 1)]));
+    setDefault(mb, box, made);
     mb.exec();
-    QAbstractButton* clicked = mb.clickedButton();
-    for (size_t i = 0; i < made.size(); ++i)
-        if (made[i] == clicked) return defs[i].answer;
-    return escapeAnswer(defs);
+    return answerOf(box, made, mb.clickedButton());
 }
 
 QString QtDialogs::input(const QString& prompt, const QString& title, const QString& defaultValue) {

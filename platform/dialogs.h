@@ -56,6 +56,25 @@ public:
     std::optional<QColor> chooseColor(const QColor& initial) override;
 };
 
+// While one lives, the questions of one kind that the program asks one
+// after another (the same buttons, icon, default button and owner window, as
+// a synchronisation's) are shown by the Qt dialogs in one window, hidden
+// between them, in place of a new window each: each looks, sits and answers
+// as a new one would, and comes up without the cost of making a window.
+// Where input typed between two questions could reach the window and answer
+// the next one unseen, every question gets a new window. A series inside
+// another adds nothing.
+class QuestionSeries {
+public:
+    QuestionSeries();
+    ~QuestionSeries();
+    QuestionSeries(const QuestionSeries&) = delete;
+    QuestionSeries& operator=(const QuestionSeries&) = delete;
+
+private:
+    bool outermost_;
+};
+
 // A filter as the program writes it ("Database (*.mdb;*.zuk)") in Qt's form
 // ("Database (*.mdb *.zuk)"): ";" inside parentheses becomes a blank.
 QString qtFileFilter(const QString& filter);

@@ -49,7 +49,9 @@ double twipsPerPixelForFont(const QFont& font) {
 void useFontScale() { setTwipsPerPixel(twipsPerPixelForFont(QApplication::font())); }
 
 QFont titleFont() {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    // The desktop's title font, asked of the font configuration once.
+    static const QFont system = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    QFont font = system;
     const QFont own = QApplication::font();
     if (own.pointSizeF() > font.pointSizeF()) font.setPointSizeF(own.pointSizeF());
     else if (own.pixelSize() > 0 && font.pixelSize() > 0 && own.pixelSize() > font.pixelSize())

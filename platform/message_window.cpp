@@ -6,6 +6,7 @@
 // again for the copy as long.
 #include "platform/message_window.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -16,6 +17,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -27,8 +29,11 @@
 #include <QTextLayout>
 #include <QWindow>
 #include <QtMath>
+#include <xcb/xcb.h>
 #include <algorithm>
+#include <cstring>
 #include <memory>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -139,13 +144,23 @@ public:
     // when -1), once per width and font.
     QSize layOut(int width) {
         if (width != width_ || !measured_.isValid() || document_.defaultFont() != font()) {
+            if (document_.defaultFont() != font()) sizes_.clear();
             document_.setDefaultFont(font());
             document_.setTextWidth(width);
             const QSizeF s = document_.size();
             width_ = width;
             measured_ = QSize(qCeil(s.width()), qCeil(s.height()));
+            sizes_.emplace_back(width, measured_);
         }
         return measured_;
+    }
+    // The size of the text laid out at the width. (The box asks the height
+    // for its own width and for the text's, by turns: each is laid out once.)
+    QSize measure(int width) {
+        if (document_.defaultFont() == font())
+            for (const auto& [w, size] : sizes_)
+                if (w == width) return size;
+        return layOut(width);
     }
     // Whether a line of the text, as laid out, was wrapped.
     bool wrapped() const {
@@ -174,7 +189,7 @@ public:
     QSize minimumSizeHint() const override { return hint_; }
     int heightForWidth(int width) const override {
         if (!wordWrap()) return hint_.height();
-        return const_cast<MessageText*>(this)->layOut(width).height();
+        return const_cast<MessageText*>(this)->measure(width).height();
     }
 
 protected:
@@ -205,10 +220,132 @@ protected:
 
 private:
     QTextDocument document_;
+    std::vector<std::pair<int, QSize>> sizes_;  // measured for the document's font
     int width_ = -2;
     QSize measured_;
     QSize hint_;
     bool settled_ = false;
+};
+
+// The message windows shown again that X has not mapped again yet. X gives a
+// key or a click to the window that had the focus or the pointer when it was
+// typed: one typed just after an answer, while the window was still up,
+// reaches it, and the program reads it only once the window is up again with
+// the next question. Such input, read before the window's new map, is dropped.
+// (A window made anew for each question never sees it: X drops what went to
+// the window that is gone.)
+class UntilMapped : public QAbstractNativeEventFilter {
+public:
+    // The filter of the running application on X; nullptr elsewhere.
+    static UntilMapped* get() {
+        static UntilMapped* filter = nullptr;
+        static QPointer<QCoreApplication> in;
+        auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+        if (!x11 || !x11->connection()) return nullptr;
+        if (!filter) filter = new UntilMapped(x11->connection());
+        if (in != QCoreApplication::instance()) {
+            in = QCoreApplication::instance();
+            in->installNativeEventFilter(filter);
+        }
+        return filter;
+    }
+
+    // The window takes input again once X has mapped it again (after the
+    // unmap of its last hiding when that is still to come).
+    void arm(QWidget* window) {
+        std::erase_if(armed_, [&](const Armed& a) { return !a.window || a.window == window; });
+        armed_.push_back({window, mapped_.count(id(window)) > 0});
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t") return false;
+        const auto* e = static_cast<const xcb_generic_event_t*>(message);
+        switch (e->response_type & 0x7f) {
+        case XCB_MAP_NOTIFY: {
+            const xcb_window_t w = reinterpret_cast<const xcb_map_notify_event_t*>(e)->window;
+            mapped_.insert(w);
+            std::erase_if(armed_, [&](const Armed& a) { return !a.window || (!a.unmap_due && id(a) == w); });
+            return false;
+        }
+        case XCB_UNMAP_NOTIFY: {
+            const xcb_window_t w = reinterpret_cast<const xcb_unmap_notify_event_t*>(e)->window;
+            mapped_.erase(w);
+            for (Armed& a : armed_)
+                if (a.window && id(a) == w) a.unmap_due = false;
+            return false;
+        }
+        case XCB_DESTROY_NOTIFY:
+            mapped_.erase(reinterpret_cast<const xcb_destroy_notify_event_t*>(e)->window);
+            return false;
+        case XCB_KEY_PRESS:
+        case XCB_KEY_RELEASE:
+        case XCB_BUTTON_PRESS:
+        case XCB_BUTTON_RELEASE:
+        case XCB_MOTION_NOTIFY:
+            return isArmed(reinterpret_cast<const xcb_key_press_event_t*>(e)->event);
+        case XCB_GE_GENERIC: {
+            // The input extension's keys, buttons, motion and touches.
+            const auto* g = reinterpret_cast<const xcb_ge_generic_event_t*>(e);
+            if (armed_.empty() || g->extension != input_ || !((g->event_type >= 2 && g->event_type <= 6) ||
+                                                              (g->event_type >= 18 && g->event_type <= 20)))
+                return false;
+            xcb_window_t w = 0;  // the event window, at the same place in each of these events
+            std::memcpy(&w, reinterpret_cast<const char*>(e) + 24, sizeof w);
+            return isArmed(w);
+        }
+        default: return false;
+        }
+    }
+
+private:
+    struct Armed {
+        QPointer<QWidget> window;
+        bool unmap_due;
+    };
+    explicit UntilMapped(xcb_connection_t* c) {
+        const char name[] = "XInputExtension";
+        if (auto* reply = xcb_query_extension_reply(c, xcb_query_extension(c, sizeof name - 1, name), nullptr)) {
+            if (reply->present) input_ = reply->major_opcode;
+            std::free(reply);
+        }
+    }
+    // The X window of a window that has one, else 0.
+    static xcb_window_t id(const QWidget* w) {
+        const QWindow* handle = w->windowHandle();
+        return handle && handle->handle() ? static_cast<xcb_window_t>(handle->winId()) : 0;
+    }
+    static xcb_window_t id(const Armed& a) { return id(a.window.data()); }
+    bool isArmed(xcb_window_t w) const {
+        return std::any_of(armed_.begin(), armed_.end(), [&](const Armed& a) { return a.window && id(a) == w; });
+    }
+
+    std::vector<Armed> armed_;
+    std::unordered_set<xcb_window_t> mapped_;
+    int input_ = -1;
+};
+
+// Qt closes a dialog once it is answered, and with it its window on the
+// screen: a box shown again would make another. A kept box takes the close
+// of its window itself (the box is asked, as Qt asks it, and hides when it
+// agrees), and the window stays for the next show.
+class WindowKeeper : public QObject {
+public:
+    explicit WindowKeeper(QWidget* box) : QObject(box), box_(box) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() != QEvent::Close) return false;
+        guarded([&] {
+            QCloseEvent close;
+            QCoreApplication::sendEvent(box_, &close);
+            if (close.isAccepted()) box_->hide();
+            e->setAccepted(close.isAccepted());
+        });
+        return true;
+    }
+
+private:
+    QWidget* box_;
 };
 
 // The read-only view of a long text. Ctrl+C copies what is selected, and the
@@ -238,6 +375,10 @@ MessageWindow::MessageWindow(QWidget* parent) : QMessageBox(parent), source_(fin
 QLabel* MessageWindow::textLabel() const { return text_ ? text_ : source_; }
 
 void MessageWindow::setVisible(bool visible) {
+    if (visible && !isVisible())
+        guarded([&] {
+            if (auto* filter = UntilMapped::get()) filter->arm(this);
+        });
     if (visible && !scroller_ && !isVisible())
         guarded([&] {
             QLabel* label = source_;
@@ -249,12 +390,43 @@ void MessageWindow::setVisible(bool visible) {
     QMessageBox::setVisible(visible);
 }
 
+bool MessageWindow::staleInputDropped() {
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("xcb")) return UntilMapped::get() != nullptr;
+    return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
+}
+
+void MessageWindow::setMessageText(const QString& text) {
+    takeBackText();
+    // The size and place a new box would take: Qt's, for the new text.
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    setAttribute(Qt::WA_Moved, false);
+    setText(text);
+}
+
+// Qt's label takes back the place of the text laid out once.
+void MessageWindow::takeBackText() {
+    auto* grid = qobject_cast<QGridLayout*>(layout());
+    const int at = text_ && grid ? grid->indexOf(text_) : -1;
+    if (at < 0) return;
+    int row = 0, column = 0, rows = 1, columns = 1;
+    grid->getItemPosition(at, &row, &column, &rows, &columns);
+    delete text_;
+    text_ = nullptr;
+    source_->setObjectName(kTextName);
+    grid->addWidget(source_, row, column, rows, columns);
+    source_->show();
+}
+
 // Never narrower than its title in a title bar (within the usable screen);
 // widened about its centre when it is shown, later in place.
 void MessageWindow::fitTitle(bool recentre) {
     if (!screen()) return;
-    const int usable = screen()->availableGeometry().width() - frameOf(this).left() - frameOf(this).right();
-    const int wanted = std::min(titleWidthNeeded(windowTitle()), usable);
+    const int needed = titleWidthNeeded(windowTitle());
+    if (width() >= needed) return;  // (the frame, asked of the X server, is not needed then)
+    const QMargins frame = frameOf(this);
+    const int wanted = std::min(needed, screen()->availableGeometry().width() - frame.left() - frame.right());
     if (width() >= wanted) return;
     const int left = std::max(screen()->availableGeometry().left(), x() - (wanted - width()) / 2);
     setFixedWidth(wanted);
@@ -279,6 +451,10 @@ bool MessageWindow::event(QEvent* e) {
 
 void MessageWindow::showEvent(QShowEvent* e) {
     if (!e->spontaneous()) guarded([&] { layTextOutOnce(); });
+    if (keepsWindow_ && windowHandle() && !keeper_) {
+        keeper_ = new WindowKeeper(this);
+        windowHandle()->installEventFilter(keeper_);
+    }
     QMessageBox::showEvent(e);  // Qt's size for the whole text, and its place
     guarded([&] {
         fitTitle(true);
@@ -318,7 +494,11 @@ void MessageWindow::closeEvent(QCloseEvent* e) {
 void MessageWindow::fitScreen() {
     QLabel* label = textLabel();
     if (!label || !screen()) return;
-    const QSize room = screen()->availableGeometry().size().shrunkBy(frameOf(this));
+    const QSize usable = screen()->availableGeometry().size();
+    // A box within half the usable screen fits it with any frame: the frame,
+    // asked of the X server, is not needed then.
+    if (!scroller_ && width() <= usable.width() / 2 && height() <= usable.height() / 2 && fits(usable)) return;
+    const QSize room = usable.shrunkBy(frameOf(this));
     if (!scroller_) {
         if (fits(room)) return;
         natural_ = size();
@@ -416,14 +596,7 @@ void MessageWindow::layTextOutOnce() {
             text->settle(-1);
         }
     }
-    if (keeps) return;
-    int row = 0, column = 0, rows = 1, columns = 1;
-    grid->getItemPosition(at, &row, &column, &rows, &columns);
-    text_ = nullptr;
-    delete text;
-    source_->setObjectName(kTextName);
-    grid->addWidget(source_, row, column, rows, columns);
-    source_->show();
+    if (!keeps) takeBackText();
 }
 
 // A copy of the label scrolls in its place.

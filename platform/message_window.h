@@ -14,6 +14,10 @@
 //   answer is a choice (Yes/No, Abort/Retry/Ignore) is answered by its buttons
 //   only: Escape and the close button do nothing, so that a key pressed twice
 //   never answers No to a question about saving.
+// - Shown again with another text (a series of questions in one window), it
+//   is laid out anew as a new box would be; on X, a key or click that reached
+//   it before it was mapped again (typed while no question was up) is
+//   dropped, never taken as the answer to a question not yet seen.
 
 #include <QMessageBox>
 #include <QSize>
@@ -29,6 +33,17 @@ public:
     void setVisible(bool visible) override;
     // Escape and the close button leave the box up (see above).
     void answerByButtonsOnly() { buttonsOnly_ = true; }
+    // Keeps its window on the screen, hidden, once answered, for another
+    // text (see setMessageText).
+    void keepWindow() { keepsWindow_ = true; }
+    // The next text of a window shown and answered before. Not for a window
+    // whose text scrolled (see reusable).
+    void setMessageText(const QString& text);
+    bool reusable() const { return !scroller_; }
+    // Whether input that reached a window before it was shown again is
+    // dropped on this platform (or none can come), so that one window may
+    // show one question after another.
+    static bool staleInputDropped();
 
 protected:
     bool event(QEvent* e) override;
@@ -39,6 +54,7 @@ protected:
 
 private:
     QLabel* textLabel() const;  // the label that shows the text
+    void takeBackText();
     void placeText();
     void layTextOutOnce();
     void fitScreen();
@@ -55,6 +71,8 @@ private:
     QSize natural_;  // the size Qt gave the whole text
     bool tooWide_ = false;
     bool buttonsOnly_ = false;
+    bool keepsWindow_ = false;
+    QObject* keeper_ = nullptr;
 };
 
 }  // namespace platform

@@ -11,6 +11,10 @@
 //   e2e_helper keys <title prefix|-> <key>...      presses named keys (X key names: Down, Return, Escape;
 //                                                  "Control+F3" with Control held);
 //                                                  "-" sends them to whatever holds the keyboard (a menu)
+//   e2e_helper keys-before-redraw <title prefix|-> <key>...  the same, with the X server serving this
+//                                                  helper only until the last key: the program reads and
+//                                                  answers each key, but its windows change on the screen
+//                                                  only after all of them (keys typed faster than it redraws)
 //   e2e_helper wait-gone <title prefix> <seconds>  exit 0 once no shown window has that title
 //   e2e_helper screenshot <title prefix|-> <file>  saves the window's picture ("-": the screen) as PNG
 //   e2e_helper set-param <path> <password|-> <key> <value>   stores a general parameter
@@ -369,7 +373,7 @@ int clickAt(const std::string& prefix, int x, int y, unsigned int button) {
     return 0;
 }
 
-int pressKeys(const std::string& prefix, const std::vector<std::string>& names) {
+int pressKeys(const std::string& prefix, const std::vector<std::string>& names, bool held_screen = false) {
     Display* d = XOpenDisplay(nullptr);
     if (!d) return 2;
     Window w = 0;
@@ -390,6 +394,7 @@ int pressKeys(const std::string& prefix, const std::vector<std::string>& names) 
         XCloseDisplay(d);
         return 77;
     }
+    if (held_screen) XGrabServer(d);
     for (const std::string& name : names) {
         // "Control+F3", "Alt+z": the key with Control or Alt held.
         const bool control = name.rfind("Control+", 0) == 0;
@@ -404,8 +409,10 @@ int pressKeys(const std::string& prefix, const std::vector<std::string>& names) 
         if (held) fake(d, held, True, CurrentTime);
         sendKey(d, w, fake, sym, false);
         if (held) fake(d, held, False, CurrentTime);
-        std::this_thread::sleep_for(std::chrono::milliseconds(80));
+        std::this_thread::sleep_for(std::chrono::milliseconds(held_screen ? 500 : 80));
     }
+    if (held_screen) XUngrabServer(d);
+    XSync(d, False);
     XCloseDisplay(d);
     return 0;
 }
@@ -575,7 +582,7 @@ int dragIn(const std::string&, int, int, int, int) { return 77; }
 int waitTitle(const std::string&, double) { return 77; }
 int typeInto(const std::string&, const std::string&) { return 77; }
 int clickAt(const std::string&, int, int, unsigned int) { return 77; }
-int pressKeys(const std::string&, const std::vector<std::string>&) { return 77; }
+int pressKeys(const std::string&, const std::vector<std::string>&, bool = false) { return 77; }
 int waitGone(const std::string&, double) { return 77; }
 int screenshot(const std::string&, const QString&) { return 77; }
 int topTitle(int, int) { return 77; }
@@ -635,6 +642,8 @@ int main(int argc, char** argv) {
         if (command == "click" && argc > 5)
             return clickAt(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), static_cast<unsigned>(std::atoi(argv[5])));
         if (command == "keys" && argc > 3) return pressKeys(argv[2], std::vector<std::string>(argv + 3, argv + argc));
+        if (command == "keys-before-redraw" && argc > 3)
+            return pressKeys(argv[2], std::vector<std::string>(argv + 3, argv + argc), true);
         if (command == "wait-gone" && argc > 3) return waitGone(argv[2], std::atof(argv[3]));
         if (command == "find-color" && argc > 5)
             return findColor(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QLabel>
+#include <QTimer>
 #include <QLocale>
 #include <QPushButton>
 
@@ -251,7 +252,8 @@ qint64 bytesWritten() {
 
 // The progress window stays above every window: while a question or a
 // summary waits, it is out of the way, or it would cover the very values the
-// user is asked about.
+// user is asked about; it is back, with its text, when the run goes on to
+// the next collection.
 TEST_F(SyncWindow, TheProgressWindowCoversNoQuestionNorSummary) {
     const QString foreign = makeForeign({{.collection = "Agenda", .cat = "Work", .title = "Changed", .content = "foreign"},
                                          {.collection = "Agenda", .cat = "Work", .title = "Foreign only"},
@@ -268,13 +270,19 @@ TEST_F(SyncWindow, TheProgressWindowCoversNoQuestionNorSummary) {
     };
     QStringList covered;
     int boxes = 0;
+    QString next;  // the progress window once the run went on after the first summary
     Watched watched(nullptr, [&](const platform::MessageBox& box) {
         ++boxes;
         if (progressShown()) covered << box.text.left(60);
+        if (box.text.startsWith(QStringLiteral("Synchronization of collection")) && next.isEmpty())
+            QTimer::singleShot(0, [&] {
+                if (progressShown()) next = Please_wait_window()->Label1->text();
+            });
     });
     synchronize(w);
     EXPECT_GE(boxes, 6);  // questions of both collections, their summaries, the end
     EXPECT_TRUE(covered.isEmpty()) << covered.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(next, QStringLiteral("Checking collection \"Contacts\""));
     EXPECT_EQ(Please_wait_window(), nullptr);
 }
 

@@ -432,6 +432,70 @@ TEST(MessageWindow, AShortMessageKeepsTheSizeAndPlaceOfQtsMessageBox) {
     }
 }
 
+// The questions of a series share one window, yet each looks, sits and
+// answers as a box of its own would: its text and size, the focus and Enter
+// on its default button, Escape; whatever the question before it showed or
+// was answered with (focus moved to another button, a text that scrolled).
+TEST(MessageWindow, EachQuestionOfASeriesLooksAndAnswersAsABoxOfItsOwn) {
+    if (!kScreensSet) GTEST_SKIP() << "screens are set on the offscreen platform only";
+    testsupport::World w;
+    WindowOn owner(kLargeScreen);
+    const QString shortText = QStringLiteral("Do you want to copy item FROM FOREIGN TO LOCAL?");
+    const struct {
+        QString text;
+        std::vector<Qt::Key> keys;
+        Answer answer;
+    } cases[] = {
+        {syncQuestion(), {Qt::Key_Return}, Answer::Yes},
+        {shortText, {Qt::Key_Tab, Qt::Key_Return}, Answer::No},
+        {syncQuestion(), {Qt::Key_Return}, Answer::Yes},
+        {shortText, {Qt::Key_Escape}, Answer::Cancel},
+        {dueItems(150), {Qt::Key_Return}, Answer::Yes},
+        {shortText, {Qt::Key_Return}, Answer::Yes},
+    };
+    struct Shown {
+        QRect frame;
+        QImage text;
+        QString focus;
+        Answer answer;
+        QWidget* window;
+    };
+    const auto ask = [&](const auto& c) {
+        MessageBox box;
+        box.text = c.text;
+        box.buttons = Buttons::YesNoCancel;
+        box.title = QStringLiteral("Synchronizing local and foreign databases");
+        owner.activate();
+        Shown shown{};
+        shown.answer = showing(box, [&](QWidget* d, const Seen& s) {
+            shown.frame = s.frame;
+            shown.window = d;
+            if (auto* label = d->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")); label && label->isVisible())
+                shown.text = label->grab().toImage();
+            if (auto* b = qobject_cast<QAbstractButton*>(d->focusWidget())) shown.focus = b->text();
+            for (Qt::Key key : c.keys) QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, key);
+        });
+        return shown;
+    };
+    std::vector<Shown> own;
+    for (const auto& c : cases) own.push_back(ask(c));
+    const platform::QuestionSeries series;
+    QWidget* first = nullptr;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        const Shown shown = ask(cases[i]);
+        EXPECT_EQ(shown.answer, cases[i].answer);
+        EXPECT_EQ(shown.answer, own[i].answer);
+        EXPECT_EQ(shown.frame, own[i].frame);
+        EXPECT_EQ(shown.focus, own[i].focus);
+        EXPECT_FALSE(own[i].focus.isEmpty());
+        EXPECT_TRUE(shown.text == own[i].text);
+        // One window for the series until a text scrolled in it.
+        if (i == 0) first = shown.window;
+        else if (i < 5) EXPECT_EQ(shown.window, first);
+    }
+}
+
 TEST(MessageWindow, ALongLineWithoutBlanksStaysWithinTheScreenWidthAndScrollsSideways) {
     if (!kScreensSet) GTEST_SKIP() << "screens are set on the offscreen platform only";
     testsupport::World w;
