@@ -6,7 +6,7 @@ zedozada_install_deps() {
               qt6-base-dev qt6-multimedia-dev qt6-svg-dev libgl1-mesa-dev
               libsqlcipher-dev libssl-dev libturbojpeg0-dev
               libgtest-dev libgmock-dev libbenchmark-dev
-              xvfb xauth xdg-utils libxtst-dev openbox x11-utils)
+              xvfb xauth xdg-utils libxtst-dev libxcb1-dev openbox x11-utils)
   local missing=()
   for p in "${pkgs[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
