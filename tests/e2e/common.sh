@@ -70,6 +70,16 @@ e2e_drifted_sync_pair() {
     sync_foreign_database "$b" sync_import 0 sync_export 0 sync_overwrite_local 1 sync_overwrite_foreign 1
 }
 
+# e2e_store_pair: two new databases of the program, $a and $b, in
+# $HOME/data, with the program's data folder made.
+e2e_store_pair() {
+  mkdir -p "$HOME/data" "$XDG_DATA_HOME/zedozada"
+  a="$HOME/data/a.zuk"
+  b="$HOME/data/b.zuk"
+  "$helper" make-store "$a"
+  "$helper" make-store "$b"
+}
+
 # e2e_begin "$@": the start of every script, given the script's arguments:
 # $program and $helper from the first two, in a fresh world (e2e_world).
 e2e_begin() {

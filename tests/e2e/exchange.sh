@@ -16,13 +16,8 @@
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 e2e_begin "$@"
-mkdir -p "$HOME/data" "$XDG_DATA_HOME/zedozada"
-
-a="$HOME/data/a.zuk"
-b="$HOME/data/b.zuk"
+e2e_store_pair
 csv="$HOME/data/items.csv"
-"$helper" make-store "$a"
-"$helper" make-store "$b"
 "$helper" query "$b" "delete from repos" > /dev/null
 for db in "$a" "$b"; do
   e2e_set_params "$db" - show_toolbar Y lock_interval 0 mind_mgt N date_last_cleanup 2999/01/01

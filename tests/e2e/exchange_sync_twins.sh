@@ -12,12 +12,7 @@
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 e2e_begin "$@"
-mkdir -p "$HOME/data" "$XDG_DATA_HOME/zedozada"
-
-a="$HOME/data/a.zuk"
-b="$HOME/data/b.zuk"
-"$helper" make-store "$a"
-"$helper" make-store "$b"
+e2e_store_pair
 meeting() {
   "$helper" query "$1" "insert into repos (collection, cat, item_title, item_content, seq) values ('Agenda', 'Work', 'Meeting', '$2', '00$3')" > /dev/null
 }

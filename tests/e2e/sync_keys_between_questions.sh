@@ -14,12 +14,7 @@
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 e2e_begin "$@"
-mkdir -p "$HOME/data" "$XDG_DATA_HOME/zedozada"
-
-a="$HOME/data/a.zuk"
-b="$HOME/data/b.zuk"
-"$helper" make-store "$a"
-"$helper" make-store "$b"
+e2e_store_pair
 "$helper" query "$a" "insert into repos (collection, cat, item_title, item_content, seq) values ('Agenda', 'Work', 'Meeting', 'monday', '002')" > /dev/null
 "$helper" query "$b" "insert into repos (collection, cat, item_title, item_content, seq) values ('Agenda', 'Work', 'Meeting', 'friday', '002')" > /dev/null
 for db in "$a" "$b"; do
