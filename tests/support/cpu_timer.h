@@ -9,14 +9,6 @@
 
 namespace testsupport {
 
-// A sanitized build spends several times the processor time of a plain one
-// on the same work: a bound on processor time is scaled by this.
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr int kCpuBoundScale = 4;
-#else
-inline constexpr int kCpuBoundScale = 1;
-#endif
-
 class Cpu_timer {
 public:
     void start() { start_ = now(); }

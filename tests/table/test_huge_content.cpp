@@ -1,13 +1,13 @@
 // An item whose content runs to megabytes (a pasted log, a book) stays
 // current in the table while the user edits its other fields: a save of the
 // title must not wait for the content box to be filled again.
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <ctime>
 
-#include "tests/support/cpu_timer.h"
 #include "tests/table/table_world.h"
 
 using namespace table_test;
@@ -39,16 +39,28 @@ TEST_F(HugeContent, ATitleSaveKeepsTheContentBoxAndIsQuick) {
     const int place = bar->value();
     ASSERT_GT(place, 0);
 
+    // Processor time, whatever else the machine runs; the save's is compared
+    // with a fill of a box as large with the same content, measured here, so
+    // that a slower build or a machine short of memory bandwidth moves both.
+    const auto cpu_ms = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
+    };
+    double fill_ms = 0;
+    {
+        QPlainTextEdit box;
+        box.resize(w->t_item_content->size());
+        box.setFont(w->t_item_content->font());
+        const double t = cpu_ms();
+        box.setPlainText(content);
+        QCoreApplication::processEvents();
+        fill_ms = cpu_ms() - t;
+    }
     for (const QString& typed : {QStringLiteral(" 1"), QStringLiteral(" 2")}) {
         SCOPED_TRACE(typed.toStdString());
         w->t_item_title->setFocus();
         w->t_item_title->end(false);
-        // The processor time of the save, whatever else the machine runs.
-        const auto cpu_ms = [] {
-            timespec ts{};
-            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-            return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
-        };
         const double t = cpu_ms();
         QTest::keyClicks(w->t_item_title, typed);
         Key(w, Qt::Key_F12);
@@ -58,7 +70,9 @@ TEST_F(HugeContent, ATitleSaveKeepsTheContentBoxAndIsQuick) {
         EXPECT_EQ(Mode_shown(w), QString());
         EXPECT_EQ(w->t_item_content->verticalScrollBar()->value(), place);  // still where the user was
         EXPECT_TRUE(w->t_item_content->document()->firstBlock().text().startsWith(QStringLiteral("line 000000")));
-        EXPECT_LT(ms, 5000 * testsupport::kCpuBoundScale) << "the save of a title took " << ms << " ms of processor time";
+        // A save that filled the box again, or more than once, costs far more.
+        EXPECT_LT(ms, 4 * fill_ms) << "the save of a title took " << ms << " ms of processor time, a fill of the box "
+                                   << fill_ms << " ms";
     }
     // A change typed into the content itself is still saved whole.
     w->t_item_content->setFocus();
