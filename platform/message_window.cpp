@@ -258,6 +258,14 @@ public:
     }
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        bool drop = false;
+        guarded([&] { drop = dropped(type, message); });
+        return drop;
+    }
+
+private:
+    // Whether the event is input to drop; notes maps and unmaps on the way.
+    bool dropped(const QByteArray& type, void* message) {
         if (type != "xcb_generic_event_t") return false;
         const auto* e = static_cast<const xcb_generic_event_t*>(message);
         switch (e->response_type & 0x7f) {
@@ -297,7 +305,6 @@ public:
         }
     }
 
-private:
     struct Armed {
         QPointer<QWidget> window;
         bool unmap_due;
