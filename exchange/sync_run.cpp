@@ -223,6 +223,7 @@ public:
                                  QString::number(counts_.foreign_overwritten));
                 Set_hourglass(true);
             }
+            questions_.pause();
             aside_.reset();
         }
         return Outcome::Done;
@@ -240,10 +241,13 @@ private:
         return a;
     }
 
-    // Lets the program answer between rows of a long pass. The progress
-    // window, aside while questions follow one another, comes back once the
-    // run has gone on a moment without one.
+    // Lets the program answer between rows of a long pass. The question
+    // window, kept up while questions follow one another, goes, and the
+    // progress window, aside meanwhile, comes back once the run has gone on
+    // a moment without one.
     void Breathe() {
+        // (Also the window of a message that a command given meanwhile showed.)
+        questions_.pause(kBreatheMs);
         if (aside_ && answered_.elapsed() >= kBreatheMs) aside_.reset();
         if (breathe_.elapsed() < kBreatheMs) return;
         platform::doEvents();

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLayout>
@@ -135,6 +136,7 @@ struct SeriesWindow {
     std::vector<QAbstractButton*> made;
     std::shared_ptr<QAbstractButton*> clicked = std::make_shared<QAbstractButton*>(nullptr);
     bool showing = false;  // a question of it is up (another is asked in a window of its own)
+    QElapsedTimer answered;  // since its last answer
 
     // A question asked while no window is active yet (the one of the last
     // question gone, its owner not yet active again) belongs to the same owner.
@@ -194,19 +196,30 @@ Answer askInSeries(SeriesWindow& s, QWidget* parent, const MessageBox& box, bool
     setDefault(*mb, box, s.made);
     *s.clicked = nullptr;
     s.showing = true;
-    mb->exec();
+    mb->askKeptUp();
     if (!mb) return answerOf(box, {}, nullptr);  // gone with its owner window
     s.showing = false;
+    s.answered.start();
     const Answer a = answerOf(box, s.made, *s.clicked);
     // A text that scrolled leaves the window laid out for it: the next question gets another.
     if (!mb->reusable()) delete mb.data();
     return a;
 }
 
+// The series' window, kept up after its last answer, goes before any other
+// window is asked for.
+void putSeriesAway() {
+    if (g_series && g_series->window && !g_series->showing) g_series->window->putAway();
+}
+
 }  // namespace
 
 QuestionSeries::QuestionSeries() : outermost_(!g_series) {
     if (outermost_) g_series = new SeriesWindow;
+}
+
+void QuestionSeries::pause(qint64 quietMs) const {
+    if (outermost_ && g_series->window && (quietMs <= 0 || g_series->answered.hasExpired(quietMs))) putSeriesAway();
 }
 
 QuestionSeries::~QuestionSeries() {
@@ -241,13 +254,20 @@ QString qtFileFilter(const QString& filter) {
 
 Answer QtDialogs::message(const MessageBox& box) {
     QWidget* parent = parentWindow();
+    // The series' window kept up between its questions is active then: the
+    // next question belongs to the owner of the last.
+    if (g_series && g_series->window && parent == g_series->window && !g_series->showing) parent = g_series->parent;
     // A message of a program that shows no other window (a question at the
     // start, before its main window) stays in front: a window mapped later,
     // such as the main window of an instance started a moment before on the
     // same database, would hide it, and the program would seem not to start.
     const bool onTop = !parent && !ownWindowShown();
-    if (g_series && MessageWindow::staleInputDropped() && (!g_series->window || g_series->fits(parent, onTop, box)))
+    if (g_series && MessageWindow::staleInputDropped() && !g_series->showing) {
+        // A question of another kind (a message of a command the user gave
+        // meanwhile, a summary) gets a window of its own for the series.
+        if (g_series->window && !g_series->fits(parent, onTop, box)) delete g_series->window.data();
         return askInSeries(*g_series, parent, box, onTop);
+    }
     MessageWindow mb(parent);
     mb.setWindowTitle(box.title.isEmpty() ? applicationTitle() : box.title);
     const auto made = setUp(mb, box, onTop);
@@ -258,6 +278,7 @@ Answer QtDialogs::message(const MessageBox& box) {
 }
 
 QString QtDialogs::input(const QString& prompt, const QString& title, const QString& defaultValue) {
+    putSeriesAway();
     QInputDialog box(parentWindow());
     const QString shown_title = title.isEmpty() ? applicationTitle() : title;
     box.setWindowTitle(shown_title);

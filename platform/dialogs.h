@@ -58,16 +58,24 @@ public:
 
 // While one lives, the questions of one kind that the program asks one
 // after another (the same buttons, icon, default button and owner window, as
-// a synchronisation's) are shown by the Qt dialogs in one window, hidden
-// between them, in place of a new window each: each looks, sits and answers
-// as a new one would, and comes up without the cost of making a window.
-// Where input typed between two questions could reach the window and answer
-// the next one unseen, every question gets a new window. A series inside
-// another adds nothing.
+// a synchronisation's) are shown by the Qt dialogs in one window, which
+// stays up from one question to the next, in place of a new window each:
+// each looks, sits and answers as a new one would, and comes up without the
+// cost of making and showing a window. Between two questions the window
+// takes no input; input typed then is dropped, never taken as the answer to
+// the next question. It goes at pause() and at the series' end; a question
+// of another kind (other buttons, icon, default button or owner) gets
+// another window. Where input typed between two questions could reach the
+// window and answer the next one unseen, every question gets a new window.
+// A series inside another adds nothing.
 class QuestionSeries {
 public:
     QuestionSeries();
     ~QuestionSeries();
+    // The program works on without a question: the window goes once its
+    // last answer is quietMs old (at once for 0). A window kept up takes no
+    // input: the program pauses its series before it waits for the user.
+    void pause(qint64 quietMs = 0) const;
     QuestionSeries(const QuestionSeries&) = delete;
     QuestionSeries& operator=(const QuestionSeries&) = delete;
 

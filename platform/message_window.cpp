@@ -10,6 +10,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -32,6 +33,7 @@
 #include <xcb/xcb.h>
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <unordered_set>
 #include <utility>
@@ -49,7 +51,7 @@ const QString kTextName = QStringLiteral("qt_msgbox_label");
 
 // The frame the window manager puts round the box: its own once known, else
 // that of the window it belongs to.
-QMargins frameOf(QWidget* box) {
+QMargins frameAround(QWidget* box) {
     QMargins m = frameMargins(box->windowHandle());
     if (m.isNull() && box->parentWidget())
         m = frameMargins(box->parentWidget()->window()->windowHandle());
@@ -128,16 +130,33 @@ public:
     explicit MessageText(const QLabel& source) {
         setTextFormat(Qt::PlainText);
         setAlignment(source.alignment());
-        setText(source.text());
         document_.setUndoRedoEnabled(false);
-        document_.setPlainText(text());
         QTextOption option = document_.defaultTextOption();
         option.setAlignment(alignment());
         option.setWrapMode(QTextOption::WordWrap);
         document_.setDefaultTextOption(option);
+        takeText(source.text());
+    }
+
+    // Another text, measured anew (and settled anew, see settle).
+    void takeText(const QString& text) {
+        setText(text);
+        document_.setPlainText(text);
+        // (A new text comes with a new root frame, of the document's margin.)
         QTextFrameFormat frame = document_.rootFrame()->frameFormat();
         frame.setMargin(0);
         document_.rootFrame()->setFrameFormat(frame);
+        // The glyphs shaped for the layout are kept for the drawing, which
+        // would shape the whole text again.
+        for (QTextBlock b = document_.begin(); b.isValid(); b = b.next())
+            if (b.layout()) b.layout()->setCacheEnabled(true);
+        sizes_.clear();
+        width_ = -2;
+        measured_ = QSize();
+        hint_ = QSize();
+        settled_ = false;
+        setWordWrap(false);
+        updateGeometry();
     }
 
     // Lays the text out at the width, wrapping at blanks (at its own width
@@ -227,13 +246,18 @@ private:
     bool settled_ = false;
 };
 
-// The message windows shown again that X has not mapped again yet. X gives a
-// key or a click to the window that had the focus or the pointer when it was
-// typed: one typed just after an answer, while the window was still up,
-// reaches it, and the program reads it only once the window is up again with
-// the next question. Such input, read before the window's new map, is dropped.
-// (A window made anew for each question never sees it: X drops what went to
-// the window that is gone.)
+// The message windows that take no input from X for a while. X gives a key
+// or a click to the window that had the focus or the pointer when it was
+// typed, and the program reads it later, maybe once the window shows the
+// next question: such input is dropped.
+// - A window shown again takes input once X has mapped it again (after the
+//   unmap of its last hiding when that is still to come).
+// - A window kept up after an answer takes none until its next question is
+//   drawn and X has dealt with the drawing: a property change of the window's
+//   own, asked for after the drawing, comes back as a notice, and input read
+//   before that notice is dropped.
+// (A window made anew for each question never sees such input: X drops what
+// went to the window that is gone.)
 class UntilMapped : public QAbstractNativeEventFilter {
 public:
     // The filter of the running application on X; nullptr elsewhere.
@@ -250,11 +274,25 @@ public:
         return filter;
     }
 
-    // The window takes input again once X has mapped it again (after the
-    // unmap of its last hiding when that is still to come).
+    // Shown again: no input until X has mapped it.
     void arm(QWidget* window) {
-        std::erase_if(armed_, [&](const Armed& a) { return !a.window || a.window == window; });
-        armed_.push_back({window, mapped_.count(id(window)) > 0});
+        forget(window);
+        armed_.push_back({window, Until::Mapped, mapped_.count(id(window)) > 0, 0});
+    }
+    // Answered and kept up: no input until it is marked (see mark).
+    void hold(QWidget* window) {
+        forget(window);
+        armed_.push_back({window, Until::Marked, false, 0});
+    }
+    // Its next question drawn: input again once X has dealt with the drawing.
+    void mark(QWidget* window) {
+        const xcb_window_t w = id(window);
+        for (Armed& a : armed_) {
+            if (a.window != window || a.until != Until::Marked || !w || !marker_) continue;
+            ++a.marks_due;
+            xcb_change_property(connection_, XCB_PROP_MODE_APPEND, w, marker_, XCB_ATOM_CARDINAL, 32, 0, nullptr);
+            xcb_flush(connection_);
+        }
     }
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
@@ -264,7 +302,19 @@ public:
     }
 
 private:
-    // Whether the event is input to drop; notes maps and unmaps on the way.
+    enum class Until { Mapped, Marked };
+    struct Armed {
+        QPointer<QWidget> window;
+        Until until;
+        bool unmap_due;
+        int marks_due;  // property changes asked for and not yet noticed
+    };
+
+    void forget(QWidget* window) {
+        std::erase_if(armed_, [&](const Armed& a) { return !a.window || a.window == window; });
+    }
+
+    // Whether the event is input to drop; notes maps, unmaps and marks on the way.
     bool dropped(const QByteArray& type, void* message) {
         if (type != "xcb_generic_event_t") return false;
         const auto* e = static_cast<const xcb_generic_event_t*>(message);
@@ -272,7 +322,9 @@ private:
         case XCB_MAP_NOTIFY: {
             const xcb_window_t w = reinterpret_cast<const xcb_map_notify_event_t*>(e)->window;
             mapped_.insert(w);
-            std::erase_if(armed_, [&](const Armed& a) { return !a.window || (!a.unmap_due && id(a) == w); });
+            std::erase_if(armed_, [&](const Armed& a) {
+                return !a.window || (a.until == Until::Mapped && !a.unmap_due && id(a) == w);
+            });
             return false;
         }
         case XCB_UNMAP_NOTIFY: {
@@ -280,6 +332,14 @@ private:
             mapped_.erase(w);
             for (Armed& a : armed_)
                 if (a.window && id(a) == w) a.unmap_due = false;
+            return false;
+        }
+        case XCB_PROPERTY_NOTIFY: {
+            const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(e);
+            if (p->atom != marker_ || !marker_) return false;
+            std::erase_if(armed_, [&](Armed& a) {
+                return !a.window || (a.until == Until::Marked && id(a) == p->window && a.marks_due > 0 && --a.marks_due == 0);
+            });
             return false;
         }
         case XCB_DESTROY_NOTIFY:
@@ -305,14 +365,17 @@ private:
         }
     }
 
-    struct Armed {
-        QPointer<QWidget> window;
-        bool unmap_due;
-    };
-    explicit UntilMapped(xcb_connection_t* c) {
-        const char name[] = "XInputExtension";
-        if (auto* reply = xcb_query_extension_reply(c, xcb_query_extension(c, sizeof name - 1, name), nullptr)) {
+    explicit UntilMapped(xcb_connection_t* c) : connection_(c) {
+        const char input[] = "XInputExtension";
+        const auto extension = xcb_query_extension(c, sizeof input - 1, input);
+        const char mark[] = "_ZEDOZADA_QUESTION_DRAWN";
+        const auto atom = xcb_intern_atom(c, 0, sizeof mark - 1, mark);
+        if (auto* reply = xcb_query_extension_reply(c, extension, nullptr)) {
             if (reply->present) input_ = reply->major_opcode;
+            std::free(reply);
+        }
+        if (auto* reply = xcb_intern_atom_reply(c, atom, nullptr)) {
+            marker_ = reply->atom;
             std::free(reply);
         }
     }
@@ -326,33 +389,46 @@ private:
         return std::any_of(armed_.begin(), armed_.end(), [&](const Armed& a) { return a.window && id(a) == w; });
     }
 
+    xcb_connection_t* connection_;
     std::vector<Armed> armed_;
     std::unordered_set<xcb_window_t> mapped_;
     int input_ = -1;
+    xcb_atom_t marker_ = 0;
 };
 
 // Qt closes a dialog once it is answered, and with it its window on the
 // screen: a box shown again would make another. A kept box takes the close
-// of its window itself (the box is asked, as Qt asks it, and hides when it
-// agrees), and the window stays for the next show.
+// of its window itself: the box is asked, as Qt asks it, and when it agrees
+// the window is done with its question (closed() hides it, or keeps it up).
+// While deaf() answers true the window takes no input and no close.
 class WindowKeeper : public QObject {
 public:
-    explicit WindowKeeper(QWidget* box) : QObject(box), box_(box) {}
+    WindowKeeper(QWidget* box, std::function<void()> closed, std::function<bool()> deaf)
+        : QObject(box), box_(box), closed_(std::move(closed)), deaf_(std::move(deaf)) {}
 
 protected:
     bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() != QEvent::Close) return false;
+        bool eaten = false;
         guarded([&] {
+            if (e->isInputEvent() || e->type() == QEvent::Close) eaten = deaf_();
+            if (eaten) {
+                e->ignore();
+                return;
+            }
+            if (e->type() != QEvent::Close) return;
+            eaten = true;
             QCloseEvent close;
             QCoreApplication::sendEvent(box_, &close);
-            if (close.isAccepted()) box_->hide();
+            if (close.isAccepted()) closed_();
             e->setAccepted(close.isAccepted());
         });
-        return true;
+        return eaten;
     }
 
 private:
     QWidget* box_;
+    std::function<void()> closed_;
+    std::function<bool()> deaf_;
 };
 
 // The read-only view of a long text. Ctrl+C copies what is selected, and the
@@ -381,20 +457,72 @@ MessageWindow::MessageWindow(QWidget* parent) : QMessageBox(parent), source_(fin
 
 QLabel* MessageWindow::textLabel() const { return text_ ? text_ : source_; }
 
+// The frame round the box, asked of the X server once while it stays up.
+QMargins MessageWindow::frame() {
+    if (!keptUp_ || frame_.isNull()) frame_ = frameAround(this);
+    return frame_;
+}
+
 void MessageWindow::setVisible(bool visible) {
     if (visible && !isVisible())
         guarded([&] {
             if (auto* filter = UntilMapped::get()) filter->arm(this);
         });
-    if (visible && !scroller_ && !isVisible())
-        guarded([&] {
-            QLabel* label = source_;
-            if (!label || label->textFormat() != Qt::PlainText) return;
-            label->ensurePolished();
-            if (tallerThanEveryScreen(label->text(), label->fontMetrics())) showTextInView();
-            else placeText();
-        });
+    if (visible && !scroller_ && !isVisible()) guarded([&] { prepareText(); });
     QMessageBox::setVisible(visible);
+}
+
+// Before the box is laid out for its text: a plain text goes to the label
+// laid out once, or, taller than every screen, into a text view.
+void MessageWindow::prepareText() {
+    QLabel* label = source_;
+    if (!label || label->textFormat() != Qt::PlainText) return;
+    label->ensurePolished();
+    if (tallerThanEveryScreen(label->text(), label->fontMetrics())) showTextInView();
+    else placeText();
+}
+
+int MessageWindow::askKeptUp() {
+    keepWindow();
+    keptUp_ = true;
+    setResult(0);
+    if (isVisible()) {
+        showAgain();
+    } else {
+        setAttribute(Qt::WA_ShowModal, true);
+        show();
+    }
+    QEventLoop loop;
+    asking_ = &loop;
+    const QPointer<MessageWindow> self(this);
+    loop.exec(QEventLoop::DialogExec);
+    if (!self) return QDialog::Rejected;
+    return result();
+}
+
+// The question is answered: the window, kept up, takes no input from now
+// until its next question is drawn (see UntilMapped and WindowKeeper).
+void MessageWindow::answered() {
+    if (auto* filter = UntilMapped::get()) filter->hold(this);
+    if (QEventLoop* loop = std::exchange(asking_, nullptr)) loop->exit();
+}
+
+// A window kept up shows its next text as a box shown anew would: the text
+// placed and laid out, the box sized and placed for it (its show's own
+// steps), drawn at once, and input taken again once that is on the screen.
+void MessageWindow::showAgain() {
+    if (!scroller_) prepareText();
+    QShowEvent shown;
+    QCoreApplication::sendEvent(this, &shown);
+    repaint();
+    if (auto* filter = UntilMapped::get()) filter->mark(this);
+}
+
+void MessageWindow::putAway() {
+    keptUp_ = false;
+    frame_ = QMargins();
+    if (isVisible()) hide();
+    setAttribute(Qt::WA_ShowModal, false);
 }
 
 bool MessageWindow::staleInputDropped() {
@@ -404,12 +532,23 @@ bool MessageWindow::staleInputDropped() {
 }
 
 void MessageWindow::setMessageText(const QString& text) {
-    takeBackText();
+    auto* grid = qobject_cast<QGridLayout*>(layout());
+    const bool inPlace = isVisible() && text_ && grid && grid->indexOf(text_) >= 0;
     // The size and place a new box would take: Qt's, for the new text.
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     setAttribute(Qt::WA_Moved, false);
-    setText(text);
+    if (!inPlace) {
+        takeBackText();
+        setText(text);
+        return;
+    }
+    // Kept up: Qt's label, hidden, holds the text (for text() and Ctrl+C),
+    // and the label laid out once shows it. (Qt's label, shown or given the
+    // text as the box's, would lay the whole text out at once, in a window
+    // on the screen.)
+    source_->setText(text);
+    static_cast<MessageText*>(text_)->takeText(text);
 }
 
 // Qt's label takes back the place of the text laid out once.
@@ -432,8 +571,8 @@ void MessageWindow::fitTitle(bool recentre) {
     if (!screen()) return;
     const int needed = titleWidthNeeded(windowTitle());
     if (width() >= needed) return;  // (the frame, asked of the X server, is not needed then)
-    const QMargins frame = frameOf(this);
-    const int wanted = std::min(needed, screen()->availableGeometry().width() - frame.left() - frame.right());
+    const QMargins margins = frame();
+    const int wanted = std::min(needed, screen()->availableGeometry().width() - margins.left() - margins.right());
     if (width() >= wanted) return;
     const int left = std::max(screen()->availableGeometry().left(), x() - (wanted - width()) / 2);
     setFixedWidth(wanted);
@@ -459,7 +598,13 @@ bool MessageWindow::event(QEvent* e) {
 void MessageWindow::showEvent(QShowEvent* e) {
     if (!e->spontaneous()) guarded([&] { layTextOutOnce(); });
     if (keepsWindow_ && windowHandle() && !keeper_) {
-        keeper_ = new WindowKeeper(this);
+        keeper_ = new WindowKeeper(
+            this,
+            [this] {
+                if (!keptUp_) hide();
+                else if (asking_) answered();
+            },
+            [this] { return keptUp_ && !asking_; });
         windowHandle()->installEventFilter(keeper_);
     }
     QMessageBox::showEvent(e);  // Qt's size for the whole text, and its place
@@ -470,7 +615,7 @@ void MessageWindow::showEvent(QShowEvent* e) {
         centred_ = true;
         // Centred on the usable screen, frame included.
         const QRect usable = screen()->availableGeometry();
-        const QSize outer = size().grownBy(frameOf(this));
+        const QSize outer = size().grownBy(frame());
         move(usable.topLeft() + QPoint((usable.width() - outer.width()) / 2, (usable.height() - outer.height()) / 2));
         setAttribute(Qt::WA_Moved, false);
     });
@@ -505,7 +650,7 @@ void MessageWindow::fitScreen() {
     // A box within half the usable screen fits it with any frame: the frame,
     // asked of the X server, is not needed then.
     if (!scroller_ && width() <= usable.width() / 2 && height() <= usable.height() / 2 && fits(usable)) return;
-    const QSize room = usable.shrunkBy(frameOf(this));
+    const QSize room = usable.shrunkBy(frame());
     if (!scroller_) {
         if (fits(room)) return;
         natural_ = size();
@@ -513,6 +658,7 @@ void MessageWindow::fitScreen() {
     }
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroller_);
     const bool tall = natural_.height() > room.height();
+
     const int w = natural_.width() + (tall ? bar : 0);
     const int h = natural_.height() + (tooWide_ ? bar : 0);
     setFixedSize(std::min(w, room.width()), std::min(h, room.height()));
@@ -557,6 +703,8 @@ void MessageWindow::placeInText(QAbstractScrollArea* scroller) {
     scroller_->viewport()->setAutoFillBackground(false);
     label->hide();
     grid->addWidget(scroller_, row, column, rows, columns);
+    // (In a window kept up, Qt would show it only later, and lay the box out without it.)
+    if (isVisible()) scroller_->show();
 }
 
 // Qt's label of a plain text gives its place to a MessageText before the box
@@ -594,6 +742,7 @@ void MessageWindow::layTextOutOnce() {
     const int beside = grid->totalMinimumSize().width() - kProbe;
     const int limit = std::min(screen()->availableGeometry().width() / 2, 500) - beside;
     bool keeps = limit > 0;
+
     if (keeps) {
         const QSize wrapped = text->layOut(limit);
         if (text->wrapped()) {

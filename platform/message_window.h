@@ -14,13 +14,17 @@
 //   answer is a choice (Yes/No, Abort/Retry/Ignore) is answered by its buttons
 //   only: Escape and the close button do nothing, so that a key pressed twice
 //   never answers No to a question about saving.
-// - Shown again with another text (a series of questions in one window), it
-//   is laid out anew as a new box would be; on X, a key or click that reached
-//   it before it was mapped again (typed while no question was up) is
-//   dropped, never taken as the answer to a question not yet seen.
+// - Asked again with another text (a series of questions in one window), it
+//   is laid out anew and placed as a new box would be. On X it takes no key
+//   or click from its answer until the next question is on the screen:
+//   input typed in between is dropped, never taken as the answer to a
+//   question not yet seen.
 
+#include <QMargins>
 #include <QMessageBox>
 #include <QSize>
+
+class QEventLoop;
 
 class QAbstractScrollArea;
 class QLabel;
@@ -40,6 +44,12 @@ public:
     // whose text scrolled (see reusable).
     void setMessageText(const QString& text);
     bool reusable() const { return !scroller_; }
+    // Asks the question of its text as exec() does, but stays up once it is
+    // answered (taking no input), so that the next question of its series
+    // replaces the text in place, without the window going and coming back.
+    int askKeptUp();
+    // Takes a window kept up off the screen.
+    void putAway();
     // Whether input that reached a window before it was shown again is
     // dropped on this platform (or none can come), so that one window may
     // show one question after another.
@@ -54,9 +64,13 @@ protected:
 
 private:
     QLabel* textLabel() const;  // the label that shows the text
+    void prepareText();
+    void showAgain();
+    void answered();
     void takeBackText();
     void placeText();
     void layTextOutOnce();
+    QMargins frame();
     void fitScreen();
     void fitTitle(bool recentre);
     bool fits(const QSize& room);
@@ -72,7 +86,10 @@ private:
     bool tooWide_ = false;
     bool buttonsOnly_ = false;
     bool keepsWindow_ = false;
+    bool keptUp_ = false;  // asking with askKeptUp, not yet put away
+    QMargins frame_;       // the frame of a window kept up, once known
     QObject* keeper_ = nullptr;
+    QEventLoop* asking_ = nullptr;  // the loop of a question kept up, while it waits
 };
 
 }  // namespace platform

@@ -496,6 +496,35 @@ TEST(MessageWindow, EachQuestionOfASeriesLooksAndAnswersAsABoxOfItsOwn) {
     }
 }
 
+// Keys that reach a question of a series after its answer (typed on, read
+// with the answer) answer nothing: neither that question, whose answer
+// stays the one given, nor the next, which comes up with the focus on its
+// own default button.
+TEST(MessageWindow, KeysReadAfterTheAnswerOfAQuestionInASeriesAnswerNothing) {
+    testsupport::World w;
+    WindowOn owner(kLargeScreen);
+    const platform::QuestionSeries series;
+    MessageBox box;
+    box.buttons = Buttons::YesNoCancel;
+    box.title = QStringLiteral("Synchronizing local and foreign databases");
+    box.text = QStringLiteral("Do you want to copy item FROM FOREIGN TO LOCAL?");
+    owner.activate();
+    whenModal([](QWidget* d) {
+        // Return answers Yes; Tab and Return after it would answer No.
+        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Tab, Qt::Key_Return})
+            QTest::keyClick(d->windowHandle(), key);
+    });
+    EXPECT_EQ(QtDialogs().message(box), Answer::Yes);
+    QString focus;
+    whenModal([&](QWidget* d) {
+        if (auto* b = qobject_cast<QAbstractButton*>(d->focusWidget())) focus = b->text().remove(QLatin1Char('&'));
+        QTest::keyClick(d->windowHandle(), Qt::Key_Escape);
+    });
+    box.text = QStringLiteral("Do you want to copy item FROM LOCAL TO FOREIGN?");
+    EXPECT_EQ(QtDialogs().message(box), Answer::Cancel);
+    EXPECT_EQ(focus, QStringLiteral("Yes"));
+}
+
 TEST(MessageWindow, ALongLineWithoutBlanksStaysWithinTheScreenWidthAndScrollsSideways) {
     if (!kScreensSet) GTEST_SKIP() << "screens are set on the offscreen platform only";
     testsupport::World w;
