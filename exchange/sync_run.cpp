@@ -224,21 +224,28 @@ public:
                 Set_hourglass(true);
             }
             questions_.pause();
-            aside_.reset();
+            if (aside_) Progress_back();
         }
         return Outcome::Done;
     }
 
 private:
+    // The busy pointer goes with the progress window while questions follow
+    // one another, and comes back with it.
     platform::Answer Ask(const QString& text, const QString& title) {
-        Set_hourglass(false);
-        if (!aside_) aside_.emplace();
+        if (!aside_) {
+            Set_hourglass(false);
+            aside_.emplace();
+        }
         const platform::Answer a =
             platform::msgBox(text, platform::Buttons::YesNoCancel, platform::Icon::None, title, 1);
         answered_.start();
         Check_session();
-        Set_hourglass(true);
         return a;
+    }
+    void Progress_back() {
+        aside_.reset();
+        Set_hourglass(true);
     }
 
     // Lets the program answer between rows of a long pass. The question
@@ -248,7 +255,7 @@ private:
     void Breathe() {
         // (Also the window of a message that a command given meanwhile showed.)
         questions_.pause(kBreatheMs);
-        if (aside_ && answered_.elapsed() >= kBreatheMs) aside_.reset();
+        if (aside_ && answered_.elapsed() >= kBreatheMs) Progress_back();
         if (breathe_.elapsed() < kBreatheMs) return;
         platform::doEvents();
         Check_session();
