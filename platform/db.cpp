@@ -267,6 +267,16 @@ std::unique_ptr<Database> Database::openAnother(OpenMode mode) const {
     return db;
 }
 
+std::function<std::unique_ptr<Database>()> Database::anotherOpener(OpenMode mode) const {
+    const Conn& c = d->c();
+    return [path = c.path, key = c.key, mode] {
+        std::unique_ptr<Database> db(new Database());
+        db->d->conn = openConn(path, QString(), mode, &key);
+        db->d->mode = mode;
+        return db;
+    };
+}
+
 std::unique_ptr<Database> Database::reopen(OpenMode mode) {
     const Conn& c = d->c();
     const QString path = c.path;

@@ -96,6 +96,9 @@ public:
     // A further connection to the same file, reusing the key derived when this
     // one was opened.
     std::unique_ptr<Database> openAnother(OpenMode mode = {}) const;
+    // What opens such a further connection when called, in any thread: it
+    // holds its own copy of the path and the key.
+    std::function<std::unique_ptr<Database>()> anotherOpener(OpenMode mode = {}) const;
     // Closes this connection and opens the same path again in mode with the
     // key derived when this one was opened (no second derivation). The file
     // may have been replaced meanwhile by a copy under the same key.

@@ -168,38 +168,73 @@ QVector<qint64> Table_grid_numbers(const GridQuery& q, bool numeric) {
     return Table_item_numbers(numeric ? q.numbers_sql : q.numbers_sql_plain, q.params);
 }
 
+namespace {
+// The count begun before its window was built, what it counts, and the
+// session's changes then (a count from before the session's own writes is
+// not taken).
+struct Begun_count {
+    QString sql;
+    QVariantList params;
+    qint64 changes = 0;
+    std::unique_ptr<Grid_numbers_read> read;
+};
+Begun_count& begun() {
+    static Begun_count b;
+    return b;
+}
+// The session's file can be read by a further connection as the session sees it.
+bool sharedReadsSeeTheSession() {
+    const platform::Database& session = store_detail::Session_db();
+    return !session.engineInTransaction() && !session.isExclusive();
+}
+}  // namespace
+
+void Begin_grid_count(const GridQuery& q) {
+    End_begun_grid_count();
+    // A count that cannot be begun is read with the first numbers, as any other.
+    try {
+        if (!sharedReadsSeeTheSession()) return;
+        Begun_count& b = begun();
+        b.read.reset(new Grid_numbers_read(q.count_sql, q.params, nullptr, true));
+        b.sql = q.count_sql;
+        b.params = q.params;
+        b.changes = store_detail::Session_db().totalChanges();
+    } catch (const std::exception&) {
+    }
+}
+
+void End_begun_grid_count() { begun().read.reset(); }
+
 GridFirstNumbers Table_grid_first_numbers(const GridQuery& q, bool numeric, int limit) {
     GridFirstNumbers out;
     const QString first_sql =
         (numeric ? q.numbers_sql : q.numbers_sql_plain) + QStringLiteral(" limit %1").arg(limit);
-    platform::Database& session = store_detail::Session_db();
+    const QString& numbers_sql = numeric ? q.numbers_sql : q.numbers_sql_plain;
+    // A count begun for another query, or before the session's last
+    // writes, is not wanted; one for this query is taken.
+    std::unique_ptr<Grid_numbers_read> count;
+    const Begun_count& b = begun();
+    if (b.read && b.sql == q.count_sql && b.params == q.params &&
+        b.changes == store_detail::Session_db().totalChanges())
+        count = std::move(begun().read);
+    End_begun_grid_count();
     // A further connection sees neither the session's open transaction nor
     // a file the session holds alone: then the two are read in turn.
-    if (session.engineInTransaction() || session.isExclusive()) {
+    if (!sharedReadsSeeTheSession()) {
+        count.reset();
         out.total = Table_count(q.count_sql, q.params);
         out.first = Table_item_numbers(first_sql, q.params);
+        out.rest.reset(new Grid_numbers_read(numbers_sql, q.params, store_detail::Session_db().openAnother()));
         return out;
     }
     // The count goes through every row while the first numbers stop early:
     // it runs on a further connection in a thread of its own meanwhile.
-    const std::unique_ptr<platform::Database> db = session.openAnother();
-    std::exception_ptr count_error;
-    std::thread count([&] {
-        try {
-            out.total = db->scalar(q.count_sql, q.params).toLongLong();
-        } catch (...) {
-            count_error = std::current_exception();
-        }
-    });
-    try {
-        out.first = Table_item_numbers(first_sql, q.params);
-    } catch (...) {
-        db->interrupt();
-        count.join();
-        throw;
-    }
-    count.join();
-    if (count_error) std::rethrow_exception(count_error);
+    if (!count) count.reset(new Grid_numbers_read(q.count_sql, q.params, nullptr, true));
+    out.first = Table_item_numbers(first_sql, q.params);  // a failure stops the count
+    out.total = count->take().value(0);
+    // The whole read starts once the first screen is there (beside it, its
+    // sort would slow the count down by half), on the count's connection.
+    out.rest.reset(new Grid_numbers_read(numbers_sql, q.params, count->connection()));
     return out;
 }
 
@@ -216,7 +251,8 @@ void Set_grid_numbers_read_hook(std::function<void()> hook) {
 struct Grid_numbers_read::Impl {
     QString sql;
     QVariantList params;
-    std::unique_ptr<platform::Database> db;
+    std::function<std::unique_ptr<platform::Database>()> open;
+    std::unique_ptr<platform::Database> db;  // once opened, under m
     std::thread thread;
     mutable std::mutex m;
     std::condition_variable cv;
@@ -234,13 +270,16 @@ std::unique_ptr<Grid_numbers_read> Grid_numbers_read::again() const {
     return std::unique_ptr<Grid_numbers_read>(new Grid_numbers_read(d->sql, d->params));
 }
 
-Grid_numbers_read::Grid_numbers_read(QString sql, QVariantList params) : d(std::make_shared<Impl>()) {
+Grid_numbers_read::Grid_numbers_read(QString sql, QVariantList params, std::unique_ptr<platform::Database> db,
+                                     bool count)
+    : d(std::make_shared<Impl>()) {
     d->sql = std::move(sql);
     d->params = std::move(params);
-    d->db = store_detail::Session_db().openAnother();
+    d->db = std::move(db);
+    if (!d->db) d->open = store_detail::Session_db().anotherOpener();
     std::shared_ptr<Impl> impl = d;
     std::function<void()> hook;
-    {
+    if (!count) {
         const std::lock_guard lock(hook_mutex);
         hook = read_hook;
     }
@@ -248,6 +287,11 @@ Grid_numbers_read::Grid_numbers_read(QString sql, QVariantList params) : d(std::
         QVector<qint64> out;
         std::exception_ptr error;
         try {
+            if (impl->open) {
+                std::unique_ptr<platform::Database> db = impl->open();
+                const std::lock_guard lock(impl->m);
+                impl->db = std::move(db);
+            }
             if (hook) hook();
             if (!impl->stop)
                 platform::forEachRow(*impl->db, sql, params,
@@ -265,6 +309,12 @@ Grid_numbers_read::Grid_numbers_read(QString sql, QVariantList params) : d(std::
             if (impl->ready && !impl->stop) impl->ready();
         }
     });
+}
+
+std::unique_ptr<platform::Database> Grid_numbers_read::connection() {
+    if (d->thread.joinable()) d->thread.join();
+    const std::lock_guard lock(d->m);
+    return std::move(d->db);
 }
 
 void Grid_numbers_read::whenReady(std::function<void()> f) {
@@ -316,11 +366,9 @@ void joinEnding(bool all) {
 void End_grid_numbers_reads() { joinEnding(true); }
 
 void Grid_numbers_read::stop() {
-    {
-        const std::lock_guard lock(d->m);
-        d->stop = true;
-    }
-    d->db->interrupt();
+    const std::lock_guard lock(d->m);
+    d->stop = true;
+    if (d->db) d->db->interrupt();
 }
 
 Grid_numbers_read::~Grid_numbers_read() {

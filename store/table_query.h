@@ -18,6 +18,10 @@
 #include <functional>
 #include <memory>
 
+namespace platform {
+class Database;
+}
+
 inline constexpr int kGridColumns = 11;  // 0 item_nr .. 10 date_remind
 
 // Slots whose table shows the expiry and reminder dates.
@@ -63,17 +67,28 @@ QString Image_condition();
 // slot's numeric sort (the retry after a type mismatch, error 3464).
 QVector<qint64> Table_grid_numbers(const GridQuery& q, bool numeric);
 // The number of rows of the query and the item numbers of its first `limit`
-// rows, read together (the count on a further connection at the same time):
-// a grid shows its first screen before the rest.
+// rows, read together (the count in a thread of its own on a further
+// connection at the same time): a grid shows its first screen before the
+// rest. The whole read of the numbers is begun once they are there, on the
+// count's connection when there is one.
+class Grid_numbers_read;
 struct GridFirstNumbers {
     qint64 total = 0;
     QVector<qint64> first;
+    std::unique_ptr<Grid_numbers_read> rest;
 };
 GridFirstNumbers Table_grid_first_numbers(const GridQuery& q, bool numeric, int limit);
+// The count of a query's rows begun now, before its window is built (each
+// of those goes through every row): the next Table_grid_first_numbers of a
+// query with the same count takes it. A count begun and not taken is
+// stopped by the next one begun, the next first numbers read, or
+// End_begun_grid_count. Nothing while the session's file cannot be shared.
+void Begin_grid_count(const GridQuery& q);
+void End_begun_grid_count();
 
 // The item numbers of the query read in a thread of their own, on a further
-// connection to the session's file (opened here, in the caller's thread, with
-// the session's key): the window goes on answering while the engine sorts
+// connection to the session's file (opened in that thread, with the
+// session's key): the window goes on answering while the engine sorts
 // them. Destroying the read stops it; its thread ends on its own.
 class Grid_numbers_read {
 public:
@@ -96,8 +111,15 @@ public:
     std::unique_ptr<Grid_numbers_read> again() const;
 
 private:
-    Grid_numbers_read(QString sql, QVariantList params);
+    friend GridFirstNumbers Table_grid_first_numbers(const GridQuery&, bool, int);
+    friend void Begin_grid_count(const GridQuery&);
     struct Impl;
+    // The read of sql on db, or on a connection it opens when db is null;
+    // a count is not held by the hook below.
+    Grid_numbers_read(QString sql, QVariantList params, std::unique_ptr<platform::Database> db = nullptr,
+                      bool count = false);
+    // The connection of a read that has ended, for the next read.
+    std::unique_ptr<platform::Database> connection();
     std::shared_ptr<Impl> d;
 };
 // Waits for the reads no longer wanted to end and closes their connections:

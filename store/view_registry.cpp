@@ -9,6 +9,7 @@
 #include "platform/twips.h"
 #include "store/item_rows.h"
 #include "store/map_names.h"
+#include "store/table_query.h"
 #include "store/text_rules.h"
 #include "store/utilities.h"
 #include "store/viewer_services.h"
@@ -377,6 +378,13 @@ void Open_table_view(int slot) {
         return;
     }
     GLB_collection_idx = k;
+    // The count of the rows a table opens with goes through all of them: it
+    // runs while the window is built, and is let go once the table is open.
+    struct Count_ahead {
+        ~Count_ahead() { End_begun_grid_count(); }
+    } count_ahead;
+    if (GLB_request_text.isEmpty() && GLB_cat_filter.isEmpty() && GLB_title_filter.isEmpty() && !GLB_scheduled_only)
+        Begin_grid_count(Build_grid_query(k, GLB_coll_name[k], {}, {}));
     View* view = Create_view(ViewKind::Table);
     if (!view) return;
     GLB_table_forms[k] = view;

@@ -43,11 +43,8 @@ bool f_gentabx::Run_grid_query(const GridQuery& q, bool& retried) {
             model->setNumbers(Table_grid_numbers(q, numeric));
             return;
         }
-        // The whole read starts once the first screen is there: beside it,
-        // its sort would slow the count down by half.
         GridFirstNumbers first = Table_grid_first_numbers(q, numeric, TableGridModel::kPageRows);
-        auto read = std::make_unique<Grid_numbers_read>(q, numeric);
-        model->setFirstNumbers(std::move(first.first), first.total, std::move(read));
+        model->setFirstNumbers(std::move(first.first), first.total, std::move(first.rest));
     };
     try {
         run(true);

@@ -103,17 +103,42 @@ TEST_F(LargeGrid, TheOtherNumbersAreReadAgainAfterTheirReadWasStoppedForAQuery) 
 }
 
 TEST_F(LargeGrid, TheFirstScreenCountsTheRowsTheSessionSees) {
-    // The count runs on a further connection: one the session's own open
-    // transaction is hidden from must not give it.
-    const GridQuery q = Build_grid_query(5, QStringLiteral("Money"), {}, {});
-    EXPECT_EQ(Table_grid_first_numbers(q, true, TableGridModel::kPageRows).total, 450);
-    GLB_db->beginTrans();
-    GLB_db->execute(QStringLiteral("insert into repos (collection, cat, item_title, seq) "
-                                   "values ('Money', 'Cat 1', 'item new', '000')"));
-    const GridFirstNumbers first = Table_grid_first_numbers(q, true, TableGridModel::kPageRows);
-    GLB_db->rollbackTrans();
-    EXPECT_EQ(first.total, 451);
-    EXPECT_EQ(first.first.size(), TableGridModel::kPageRows);
+    // The count runs on a further connection, begun ahead of the window or
+    // beside the first numbers: it must count the rows of the query asked,
+    // and the session's own open transaction must not be hidden from it.
+    const GridQuery all = Build_grid_query(5, QStringLiteral("Money"), {}, {});
+    GridFilters titled;
+    titled.title = QStringLiteral("item 01");
+    const GridQuery filtered = Build_grid_query(5, QStringLiteral("Money"), titled, {});
+    struct Case {
+        const char* name;
+        const GridQuery* begun;  // the count begun ahead, if any
+        const GridQuery* asked;
+        bool in_transaction;
+        qint64 total;
+    };
+    for (const Case& c : {Case{"alone", nullptr, &all, false, 450}, Case{"begun", &all, &all, false, 450},
+                          Case{"begun for another query", &all, &filtered, false, 100},
+                          Case{"begun for the filtered query", &filtered, &filtered, false, 100},
+                          Case{"in a transaction", &all, &all, true, 451}}) {
+        SCOPED_TRACE(c.name);
+        if (c.begun) Begin_grid_count(*c.begun);
+        if (c.in_transaction) {
+            GLB_db->beginTrans();
+            GLB_db->execute(QStringLiteral("insert into repos (collection, cat, item_title, seq) "
+                                           "values ('Money', 'Cat 1', 'item new', '000')"));
+        }
+        GridFirstNumbers first = Table_grid_first_numbers(*c.asked, true, TableGridModel::kPageRows);
+        const QVector<qint64> rest = first.rest->take();
+        const QVector<qint64> expected = Table_item_numbers(c.asked->numbers_sql, c.asked->params);
+        if (c.in_transaction) GLB_db->rollbackTrans();
+        EXPECT_EQ(first.total, c.total);
+        EXPECT_EQ(first.first, expected.mid(0, TableGridModel::kPageRows));
+        // The whole read after it, on the count's connection when there is
+        // one: the numbers the session sees, or those the file holds.
+        EXPECT_EQ(rest.size(), c.in_transaction ? 450 : c.total);
+        if (!c.in_transaction) EXPECT_EQ(rest, expected);
+    }
 }
 
 TEST_F(LargeGrid, ItemsPastTheFirstPageAreFoundAndKept) {
