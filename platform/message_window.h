@@ -24,9 +24,8 @@
 #include <QMessageBox>
 #include <QSize>
 
-class QEventLoop;
-
 class QAbstractScrollArea;
+class QEventLoop;
 class QLabel;
 
 namespace platform {
