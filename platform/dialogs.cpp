@@ -180,7 +180,6 @@ Answer answerOf(const MessageBox& box, const std::vector<QAbstractButton*>& made
 Answer askInSeries(SeriesWindow& s, QWidget* parent, const MessageBox& box, bool onTop) {
     if (!s.window) {
         s.window = new MessageWindow(parent);
-        s.window->keepWindow();
         s.parent = parent;
         s.onTop = onTop;
         s.buttons = box.buttons;

@@ -258,15 +258,15 @@ private:
 //   before that notice is dropped.
 // (A window made anew for each question never sees such input: X drops what
 // went to the window that is gone.)
-class UntilMapped : public QAbstractNativeEventFilter {
+class StaleInputFilter : public QAbstractNativeEventFilter {
 public:
     // The filter of the running application on X; nullptr elsewhere.
-    static UntilMapped* get() {
-        static UntilMapped* filter = nullptr;
+    static StaleInputFilter* get() {
+        static StaleInputFilter* filter = nullptr;
         static QPointer<QCoreApplication> in;
         auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
         if (!x11 || !x11->connection()) return nullptr;
-        if (!filter) filter = new UntilMapped(x11->connection());
+        if (!filter) filter = new StaleInputFilter(x11->connection());
         if (in != QCoreApplication::instance()) {
             in = QCoreApplication::instance();
             in->installNativeEventFilter(filter);
@@ -365,7 +365,7 @@ private:
         }
     }
 
-    explicit UntilMapped(xcb_connection_t* c) : connection_(c) {
+    explicit StaleInputFilter(xcb_connection_t* c) : connection_(c) {
         const char input[] = "XInputExtension";
         const auto extension = xcb_query_extension(c, sizeof input - 1, input);
         const char mark[] = "_ZEDOZADA_QUESTION_DRAWN";
@@ -397,10 +397,10 @@ private:
 };
 
 // Qt closes a dialog once it is answered, and with it its window on the
-// screen: a box shown again would make another. A kept box takes the close
-// of its window itself: the box is asked, as Qt asks it, and when it agrees
-// the window is done with its question (closed() hides it, or keeps it up).
-// While deaf() answers true the window takes no input and no close.
+// screen: a box asked again would make another. A box kept up takes the
+// close of its window itself: the box is asked, as Qt asks it, and when it
+// agrees its question is answered (closed()) while the window stays. While
+// deaf() answers true the window takes no input and no close.
 class WindowKeeper : public QObject {
 public:
     WindowKeeper(QWidget* box, std::function<void()> closed, std::function<bool()> deaf)
@@ -466,7 +466,7 @@ QMargins MessageWindow::frame() {
 void MessageWindow::setVisible(bool visible) {
     if (visible && !isVisible())
         guarded([&] {
-            if (auto* filter = UntilMapped::get()) filter->arm(this);
+            if (auto* filter = StaleInputFilter::get()) filter->arm(this);
         });
     if (visible && !scroller_ && !isVisible()) guarded([&] { prepareText(); });
     QMessageBox::setVisible(visible);
@@ -483,7 +483,6 @@ void MessageWindow::prepareText() {
 }
 
 int MessageWindow::askKeptUp() {
-    keepWindow();
     keptUp_ = true;
     setResult(0);
     if (isVisible()) {
@@ -501,9 +500,9 @@ int MessageWindow::askKeptUp() {
 }
 
 // The question is answered: the window, kept up, takes no input from now
-// until its next question is drawn (see UntilMapped and WindowKeeper).
+// until its next question is drawn (see StaleInputFilter and WindowKeeper).
 void MessageWindow::answered() {
-    if (auto* filter = UntilMapped::get()) filter->hold(this);
+    if (auto* filter = StaleInputFilter::get()) filter->hold(this);
     if (QEventLoop* loop = std::exchange(asking_, nullptr)) loop->exit();
 }
 
@@ -515,7 +514,7 @@ void MessageWindow::showAgain() {
     QShowEvent shown;
     QCoreApplication::sendEvent(this, &shown);
     repaint();
-    if (auto* filter = UntilMapped::get()) filter->mark(this);
+    if (auto* filter = StaleInputFilter::get()) filter->mark(this);
 }
 
 void MessageWindow::putAway() {
@@ -527,7 +526,7 @@ void MessageWindow::putAway() {
 
 bool MessageWindow::staleInputDropped() {
     const QString platform = QGuiApplication::platformName();
-    if (platform == QLatin1String("xcb")) return UntilMapped::get() != nullptr;
+    if (platform == QLatin1String("xcb")) return StaleInputFilter::get() != nullptr;
     return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
 }
 
@@ -597,12 +596,11 @@ bool MessageWindow::event(QEvent* e) {
 
 void MessageWindow::showEvent(QShowEvent* e) {
     if (!e->spontaneous()) guarded([&] { layTextOutOnce(); });
-    if (keepsWindow_ && windowHandle() && !keeper_) {
+    if (keptUp_ && windowHandle() && !keeper_) {
         keeper_ = new WindowKeeper(
             this,
             [this] {
-                if (!keptUp_) hide();
-                else if (asking_) answered();
+                if (asking_) answered();
             },
             [this] { return keptUp_ && !asking_; });
         windowHandle()->installEventFilter(keeper_);

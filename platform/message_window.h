@@ -36,11 +36,8 @@ public:
     void setVisible(bool visible) override;
     // Escape and the close button leave the box up (see above).
     void answerByButtonsOnly() { buttonsOnly_ = true; }
-    // Keeps its window on the screen, hidden, once answered, for another
-    // text (see setMessageText).
-    void keepWindow() { keepsWindow_ = true; }
-    // The next text of a window shown and answered before. Not for a window
-    // whose text scrolled (see reusable).
+    // The next text of a window asked before (see askKeptUp), shown or put
+    // away. Not for a window whose text scrolled (see reusable).
     void setMessageText(const QString& text);
     bool reusable() const { return !scroller_; }
     // Asks the question of its text as exec() does, but stays up once it is
@@ -49,9 +46,9 @@ public:
     int askKeptUp();
     // Takes a window kept up off the screen.
     void putAway();
-    // Whether input that reached a window before it was shown again is
-    // dropped on this platform (or none can come), so that one window may
-    // show one question after another.
+    // Whether input that reached a window before its next question was on
+    // the screen is dropped on this platform (or none can come), so that
+    // one window may show one question after another.
     static bool staleInputDropped();
 
 protected:
@@ -84,7 +81,6 @@ private:
     QSize natural_;  // the size Qt gave the whole text
     bool tooWide_ = false;
     bool buttonsOnly_ = false;
-    bool keepsWindow_ = false;
     bool keptUp_ = false;  // asking with askKeptUp, not yet put away
     QMargins frame_;       // the frame of a window kept up, once known
     QObject* keeper_ = nullptr;
