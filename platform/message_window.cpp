@@ -141,6 +141,9 @@ public:
     // Another text, measured anew (and settled anew, see settle).
     void takeText(const QString& text) {
         setText(text);
+        // Laid out only once the width is known (see layOut): a document of
+        // no page size is not laid out as it takes the text.
+        document_.setPageSize(QSizeF(0, 0));
         document_.setPlainText(text);
         // (A new text comes with a new root frame, of the document's margin.)
         QTextFrameFormat frame = document_.rootFrame()->frameFormat();
@@ -163,8 +166,11 @@ public:
     // when -1), once per width and font.
     QSize layOut(int width) {
         if (width != width_ || !measured_.isValid() || document_.defaultFont() != font()) {
-            if (document_.defaultFont() != font()) sizes_.clear();
-            document_.setDefaultFont(font());
+            // (Each new font or width lays the whole document out anew.)
+            if (document_.defaultFont() != font()) {
+                sizes_.clear();
+                document_.setDefaultFont(font());
+            }
             document_.setTextWidth(width);
             const QSizeF s = document_.size();
             width_ = width;
@@ -567,15 +573,20 @@ void MessageWindow::takeBackText() {
 // Never narrower than its title in a title bar (within the usable screen);
 // widened about its centre when it is shown, later in place.
 void MessageWindow::fitTitle(bool recentre) {
-    if (!screen()) return;
-    const int needed = titleWidthNeeded(windowTitle());
-    if (width() >= needed) return;  // (the frame, asked of the X server, is not needed then)
-    const QMargins margins = frame();
-    const int wanted = std::min(needed, screen()->availableGeometry().width() - margins.left() - margins.right());
+    const int wanted = widthForTitle(width());
     if (width() >= wanted) return;
     const int left = std::max(screen()->availableGeometry().left(), x() - (wanted - width()) / 2);
     setFixedWidth(wanted);
     if (recentre) move(left, y());
+}
+
+// The width a box of the width takes for its title (see fitTitle).
+int MessageWindow::widthForTitle(int width) {
+    if (!screen()) return width;
+    const int needed = titleWidthNeeded(windowTitle());
+    if (width >= needed) return width;  // (the frame, asked of the X server, is not needed then)
+    const QMargins margins = frame();
+    return std::max(width, std::min(needed, screen()->availableGeometry().width() - margins.left() - margins.right()));
 }
 
 bool MessageWindow::event(QEvent* e) {
@@ -725,8 +736,8 @@ void MessageWindow::placeText() {
 
 // The text takes the room Qt's box would give it in its label, wrapped at
 // blanks or not at all: as wide as its lines when the box is then no wider
-// than Qt's limit for a message (half the screen, at most 500 px), else
-// wrapped at that limit. A text with a word too long for that width goes back
+// than Qt's limit for a message (half the screen, at most 500 px, or as wide
+// as its title asks), else wrapped at that limit. A text with a word too long for that width goes back
 // to Qt's label, and to Qt's sizing.
 void MessageWindow::layTextOutOnce() {
     auto* text = static_cast<MessageText*>(text_);
@@ -738,7 +749,8 @@ void MessageWindow::layTextOutOnce() {
     text->fix(QSize(kProbe, 0));
     grid->invalidate();
     const int beside = grid->totalMinimumSize().width() - kProbe;
-    const int limit = std::min(screen()->availableGeometry().width() / 2, 500) - beside;
+    // A box widened for its title gives the text that room.
+    const int limit = widthForTitle(std::min(screen()->availableGeometry().width() / 2, 500)) - beside;
     bool keeps = limit > 0;
 
     if (keeps) {

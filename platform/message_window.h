@@ -69,6 +69,7 @@ private:
     QMargins frame();
     void fitScreen();
     void fitTitle(bool recentre);
+    int widthForTitle(int width);
     bool fits(const QSize& room);
     void showTextScrolling();
     void showTextInView();
