@@ -737,8 +737,8 @@ void MessageWindow::placeText() {
 // The text takes the room Qt's box would give it in its label, wrapped at
 // blanks or not at all: as wide as its lines when the box is then no wider
 // than Qt's limit for a message (half the screen, at most 500 px, or as wide
-// as its title asks), else wrapped at that limit. A text with a word too long for that width goes back
-// to Qt's label, and to Qt's sizing.
+// as its title asks), else wrapped at that limit. A text with a word too
+// long for that width goes back to Qt's label, and to Qt's sizing.
 void MessageWindow::layTextOutOnce() {
     auto* text = static_cast<MessageText*>(text_);
     auto* grid = qobject_cast<QGridLayout*>(layout());
