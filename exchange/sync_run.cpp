@@ -223,7 +223,9 @@ public:
                                  QString::number(counts_.foreign_overwritten));
                 Set_hourglass(true);
             }
-            questions_.pause();
+            // (The window of the questions, or of the summary, stays up for
+            // the next collection's first question, or until the run has gone
+            // on a moment without one: see Breathe.)
             if (aside_) Progress_back();
         }
         return Outcome::Done;

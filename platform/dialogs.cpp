@@ -138,14 +138,27 @@ struct SeriesWindow {
     bool showing = false;  // a question of it is up (another is asked in a window of its own)
     QElapsedTimer answered;  // since its last answer
 
-    // A question asked while no window is active yet (the one of the last
-    // question gone, its owner not yet active again) belongs to the same owner.
-    bool fits(QWidget* p, bool top, const MessageBox& box) const {
-        return window && !showing && (!p || parent == p) && onTop == top && buttons == box.buttons && icon == box.icon &&
-               defaultButton == box.defaultButton;
+    // Whether the window kept up takes the message: one for the same owner
+    // (a question asked while no window is active yet, the one of the last
+    // question gone and its owner not yet active again, belongs to it), with
+    // the same icon (Qt lays a box out anew for another).
+    bool takes(QWidget* p, bool top, const MessageBox& box) const {
+        return window && !showing && (!p || parent == p) && onTop == top && icon == box.icon;
     }
+    bool ofKind(const MessageBox& box) const { return buttons == box.buttons && defaultButton == box.defaultButton; }
 };
 SeriesWindow* g_series = nullptr;
+
+// The box's buttons; those made, in the order of their answers.
+std::vector<QAbstractButton*> setButtons(MessageWindow& mb, const MessageBox& box) {
+    const auto defs = buttonsOf(box.buttons);
+    std::vector<QAbstractButton*> made;
+    for (const auto& d : defs) made.push_back(mb.addButton(d.qt));
+    mb.answerByButtonsOnly(defs.size() > 1 && std::none_of(defs.begin(), defs.end(), [](const ButtonDef& d) {
+                               return d.answer == Answer::Cancel;
+                           }));
+    return made;
+}
 
 // The box with the question's title, buttons, icon and default button; the
 // buttons made, in the order of their answers.
@@ -154,12 +167,7 @@ std::vector<QAbstractButton*> setUp(MessageWindow& mb, const MessageBox& box, bo
     // Item titles and file names are shown as typed, never read as markup.
     mb.setTextFormat(Qt::PlainText);
     mb.setIcon(iconOf(box.icon));
-    const auto defs = buttonsOf(box.buttons);
-    std::vector<QAbstractButton*> made;
-    for (const auto& d : defs) made.push_back(mb.addButton(d.qt));
-    if (defs.size() > 1 && std::none_of(defs.begin(), defs.end(), [](const ButtonDef& d) { return d.answer == Answer::Cancel; }))
-        mb.answerByButtonsOnly();
-    return made;
+    return setButtons(mb, box);
 }
 
 // The focus and the Enter key on the default button, as in a new box.
@@ -188,6 +196,16 @@ Answer askInSeries(SeriesWindow& s, QWidget* parent, const MessageBox& box, bool
         s.made = setUp(*s.window, box, onTop);
         QObject::connect(s.window, &QMessageBox::buttonClicked, s.window,
                          [clicked = s.clicked](QAbstractButton* b) { *clicked = b; });
+    } else if (!s.ofKind(box)) {
+        // A message of other buttons (a summary, the notice of a command
+        // given meanwhile) takes the window kept up with its own.
+        for (QAbstractButton* b : s.made) {
+            s.window->removeButton(b);
+            delete b;
+        }
+        s.made = setButtons(*s.window, box);
+        s.buttons = box.buttons;
+        s.defaultButton = box.defaultButton;
     }
     const QPointer<MessageWindow> mb = s.window;
     mb->setWindowTitle(box.title.isEmpty() ? applicationTitle() : box.title);
@@ -262,9 +280,9 @@ Answer QtDialogs::message(const MessageBox& box) {
     // same database, would hide it, and the program would seem not to start.
     const bool onTop = !parent && !ownWindowShown();
     if (g_series && MessageWindow::staleInputDropped() && !g_series->showing) {
-        // A question of another kind (a message of a command the user gave
-        // meanwhile, a summary) gets a window of its own for the series.
-        if (g_series->window && !g_series->fits(parent, onTop, box)) delete g_series->window.data();
+        // A message for another window, or with another icon, gets a window
+        // of its own for the series.
+        if (g_series->window && !g_series->takes(parent, onTop, box)) delete g_series->window.data();
         return askInSeries(*g_series, parent, box, onTop);
     }
     MessageWindow mb(parent);

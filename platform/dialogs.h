@@ -56,18 +56,18 @@ public:
     std::optional<QColor> chooseColor(const QColor& initial) override;
 };
 
-// While one lives, the questions of one kind that the program asks one
-// after another (the same buttons, icon, default button and owner window, as
-// a synchronisation's) are shown by the Qt dialogs in one window, which
-// stays up from one question to the next, in place of a new window each:
-// each looks, sits and answers as a new one would, and comes up without the
-// cost of making and showing a window. Between two questions the window
-// takes no input; input typed then is dropped, never taken as the answer to
-// the next question. It goes at pause() and at the series' end; a question
-// of another kind (other buttons, icon, default button or owner) gets
-// another window. Where input typed between two questions could reach the
-// window and answer the next one unseen, every question gets a new window.
-// A series inside another adds nothing.
+// While one lives, the messages that the program shows one after another
+// for one owner window (a synchronisation's questions and summaries) are
+// shown by the Qt dialogs in one window, which stays up from one to the
+// next, in place of a new window each: each looks, sits and answers as a
+// new one would (with its own buttons and default button), and comes up
+// without the cost of making and showing a window. Between two messages the
+// window takes no input; input typed then is dropped, never taken as the
+// answer to the next question. It goes at pause() and at the series' end; a
+// message for another owner, or with another icon, gets another window.
+// Where input typed between two questions could reach the window and answer
+// the next one unseen, every message gets a new window. A series inside
+// another adds nothing.
 class QuestionSeries {
 public:
     QuestionSeries();

@@ -35,7 +35,7 @@ public:
     explicit MessageWindow(QWidget* parent);
     void setVisible(bool visible) override;
     // Escape and the close button leave the box up (see above).
-    void answerByButtonsOnly() { buttonsOnly_ = true; }
+    void answerByButtonsOnly(bool only) { buttonsOnly_ = only; }
     // The next text of a window asked before (see askKeptUp), shown or put
     // away. Not for a window whose text scrolled (see reusable).
     void setMessageText(const QString& text);

@@ -441,17 +441,27 @@ TEST(MessageWindow, EachQuestionOfASeriesLooksAndAnswersAsABoxOfItsOwn) {
     testsupport::World w;
     WindowOn owner(kLargeScreen);
     const QString shortText = QStringLiteral("Do you want to copy item FROM FOREIGN TO LOCAL?");
+    const QString summary = QStringLiteral("Synchronization of collection \"Notes\" terminated.\r\n\r\n"
+                                           "Items imported from foreign database: 1");
+    const auto ync = Buttons::YesNoCancel;
+    // Messages of other kinds among the questions (a summary, a question
+    // answered by its buttons only) take the series' window with their own
+    // buttons, keys and size.
     const struct {
         QString text;
+        Buttons buttons;
         std::vector<Qt::Key> keys;
         Answer answer;
     } cases[] = {
-        {syncQuestion(), {Qt::Key_Return}, Answer::Yes},
-        {shortText, {Qt::Key_Tab, Qt::Key_Return}, Answer::No},
-        {syncQuestion(), {Qt::Key_Return}, Answer::Yes},
-        {shortText, {Qt::Key_Escape}, Answer::Cancel},
-        {dueItems(150), {Qt::Key_Return}, Answer::Yes},
-        {shortText, {Qt::Key_Return}, Answer::Yes},
+        {syncQuestion(), ync, {Qt::Key_Return}, Answer::Yes},
+        {shortText, ync, {Qt::Key_Tab, Qt::Key_Return}, Answer::No},
+        {summary, Buttons::Ok, {Qt::Key_Escape}, Answer::Ok},
+        {syncQuestion(), ync, {Qt::Key_Return}, Answer::Yes},
+        {shortText, Buttons::YesNo, {Qt::Key_Escape, Qt::Key_Return}, Answer::Yes},
+        {summary, Buttons::Ok, {Qt::Key_Escape}, Answer::Ok},
+        {shortText, ync, {Qt::Key_Escape}, Answer::Cancel},
+        {dueItems(150), ync, {Qt::Key_Return}, Answer::Yes},
+        {shortText, ync, {Qt::Key_Return}, Answer::Yes},
     };
     struct Shown {
         QRect frame;
@@ -463,7 +473,7 @@ TEST(MessageWindow, EachQuestionOfASeriesLooksAndAnswersAsABoxOfItsOwn) {
     const auto ask = [&](const auto& c) {
         MessageBox box;
         box.text = c.text;
-        box.buttons = Buttons::YesNoCancel;
+        box.buttons = c.buttons;
         box.title = QStringLiteral("Synchronizing local and foreign databases");
         owner.activate();
         Shown shown{};
@@ -492,7 +502,7 @@ TEST(MessageWindow, EachQuestionOfASeriesLooksAndAnswersAsABoxOfItsOwn) {
         EXPECT_TRUE(shown.text == own[i].text);
         // One window for the series until a text scrolled in it.
         if (i == 0) first = shown.window;
-        else if (i < 5) EXPECT_EQ(shown.window, first);
+        else if (i < 8) EXPECT_EQ(shown.window, first);
     }
 }
 
