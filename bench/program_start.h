@@ -264,6 +264,8 @@ inline int Run_program_benches(int argc, char** argv, const std::map<QString, Fi
         home = std::make_unique<QTemporaryDir>();
         useHomeIn(*home);
     }
+    // Before the first database is opened in the process (app/main.cpp).
+    if (started) platform::Database::prepareEngineMemory();
     platform::Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zedozada"));
     platform::useFontScale();

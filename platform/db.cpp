@@ -587,6 +587,11 @@ void Database::prepareEngineMemory() {
     placed.xRealloc = reallocatePlaced;
     // Refused once the engine has started: it keeps its own ways.
     if (sqlite3_config(SQLITE_CONFIG_MALLOC, &placed) != SQLITE_OK) return;
+    // No count of the memory in use: kept, it takes one lock of the whole
+    // process at each allocation, so that two connections reading at once
+    // (the count of a table's rows beside the sort of its numbers) wait
+    // for each other.
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     // Each page cache takes its memory, up to the session's size, in one
     // piece at its first page.
     sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, -kSessionCacheKiB);
