@@ -13,6 +13,7 @@
 #include "platform/db.h"
 #include "platform/db_rows.h"
 
+#include "store/collections.h"
 #include "store/session.h"
 #include "store/table_rows.h"
 #include "store/table_search_condition.h"
@@ -100,6 +101,19 @@ QString Grid_order_by(const GridSort& sort) {
     return out;
 }
 
+GridSort Grid_opening_sort(int slot) {
+    GridSort sort;
+    sort.column = slot == kAllCollectionsSlot ? 1 : slot == 2 ? 7 : 2;
+    if (slot == 6) {
+        sort.column = 6;
+        sort.dir[6] = QStringLiteral("DESC");
+    } else if (slot == 11) {
+        sort.column = 7;
+        sort.dir[7] = QStringLiteral("ASC");
+    }
+    return sort;
+}
+
 GridQuery Build_grid_query(int slot, const QString& collection_name, const GridFilters& f, const GridSort& sort) {
     std::vector<Condition> conditions;
     QVariantList params;
@@ -169,17 +183,19 @@ QVector<qint64> Table_grid_numbers(const GridQuery& q, bool numeric) {
 }
 
 namespace {
-// The count begun before its window was built, what it counts, and the
-// session's changes then (a count from before the session's own writes is
-// not taken).
-struct Begun_count {
-    QString sql;
+// The reads begun before a table's window was built, what they read, and
+// the session's changes then (reads from before the session's own writes
+// are not taken).
+struct Begun_reads {
+    QString count_sql;
+    QString numbers_sql;
     QVariantList params;
     qint64 changes = 0;
-    std::unique_ptr<Grid_numbers_read> read;
+    std::unique_ptr<Grid_numbers_read> count;
+    std::unique_ptr<Grid_numbers_read> numbers;
 };
-Begun_count& begun() {
-    static Begun_count b;
+Begun_reads& begun() {
+    static Begun_reads b;
     return b;
 }
 // The session's file can be read by a further connection as the session sees it.
@@ -189,39 +205,47 @@ bool sharedReadsSeeTheSession() {
 }
 }  // namespace
 
-void Begin_grid_count(const GridQuery& q) {
-    End_begun_grid_count();
-    // A count that cannot be begun is read with the first numbers, as any other.
+void Begin_grid_reads(const GridQuery& q) {
+    End_begun_grid_reads();
+    // Reads that cannot be begun are made with the first numbers, as any other.
     try {
         if (!sharedReadsSeeTheSession()) return;
-        Begun_count& b = begun();
-        b.read.reset(new Grid_numbers_read(q.count_sql, q.params, nullptr, true));
-        b.sql = q.count_sql;
+        Begun_reads& b = begun();
+        b.count_sql = q.count_sql;
+        b.numbers_sql = q.numbers_sql;
         b.params = q.params;
         b.changes = store_detail::Session_db().totalChanges();
+        b.count.reset(new Grid_numbers_read(q.count_sql, q.params, nullptr, true));
+        b.numbers.reset(new Grid_numbers_read(q, true));
     } catch (const std::exception&) {
     }
 }
 
-void End_begun_grid_count() { begun().read.reset(); }
+void End_begun_grid_reads() {
+    begun().count.reset();
+    begun().numbers.reset();
+}
 
 GridFirstNumbers Table_grid_first_numbers(const GridQuery& q, bool numeric, int limit) {
     GridFirstNumbers out;
     const QString first_sql =
         (numeric ? q.numbers_sql : q.numbers_sql_plain) + QStringLiteral(" limit %1").arg(limit);
     const QString& numbers_sql = numeric ? q.numbers_sql : q.numbers_sql_plain;
-    // A count begun for another query, or before the session's last
-    // writes, is not wanted; one for this query is taken.
+    // Reads begun for another query, or before the session's last writes,
+    // are not wanted; those of this query are taken.
     std::unique_ptr<Grid_numbers_read> count;
-    const Begun_count& b = begun();
-    if (b.read && b.sql == q.count_sql && b.params == q.params &&
-        b.changes == store_detail::Session_db().totalChanges())
-        count = std::move(begun().read);
-    End_begun_grid_count();
+    std::unique_ptr<Grid_numbers_read> rest;
+    Begun_reads& b = begun();
+    if (b.params == q.params && b.changes == store_detail::Session_db().totalChanges()) {
+        if (b.count_sql == q.count_sql) count = std::move(b.count);
+        if (b.numbers_sql == numbers_sql) rest = std::move(b.numbers);
+    }
+    End_begun_grid_reads();
     // A further connection sees neither the session's open transaction nor
     // a file the session holds alone: then the two are read in turn.
     if (!sharedReadsSeeTheSession()) {
         count.reset();
+        rest.reset();
         out.total = Table_count(q.count_sql, q.params);
         out.first = Table_item_numbers(first_sql, q.params);
         out.rest.reset(new Grid_numbers_read(numbers_sql, q.params, store_detail::Session_db().openAnother()));
@@ -232,9 +256,11 @@ GridFirstNumbers Table_grid_first_numbers(const GridQuery& q, bool numeric, int 
     if (!count) count.reset(new Grid_numbers_read(q.count_sql, q.params, nullptr, true));
     out.first = Table_item_numbers(first_sql, q.params);  // a failure stops the count
     out.total = count->take().value(0);
-    // The whole read starts once the first screen is there (beside it, its
-    // sort would slow the count down by half), on the count's connection.
-    out.rest.reset(new Grid_numbers_read(numbers_sql, q.params, count->connection()));
+    // A whole read not begun ahead starts once the first screen is there,
+    // on the count's connection.
+    out.rest = rest ? std::move(rest)
+                    : std::unique_ptr<Grid_numbers_read>(
+                          new Grid_numbers_read(numbers_sql, q.params, count->connection()));
     return out;
 }
 

@@ -53,6 +53,11 @@ struct GridQuery {
     QVariantList params;
 };
 
+// The order a table of a slot opens in: by collection for all collections,
+// else by the column its collection is looked through by (its category for
+// most).
+GridSort Grid_opening_sort(int slot);
+
 // Builds the query; raises platform::Error 3075 when a search text is malformed.
 GridQuery Build_grid_query(int slot, const QString& collection_name, const GridFilters& filters, const GridSort& sort);
 
@@ -69,8 +74,8 @@ QVector<qint64> Table_grid_numbers(const GridQuery& q, bool numeric);
 // The number of rows of the query and the item numbers of its first `limit`
 // rows, read together (the count in a thread of its own on a further
 // connection at the same time): a grid shows its first screen before the
-// rest. The whole read of the numbers is begun once they are there, on the
-// count's connection when there is one.
+// rest. The whole read of the numbers is the one begun ahead, or begun
+// once they are there, on the count's connection when there is one.
 class Grid_numbers_read;
 struct GridFirstNumbers {
     qint64 total = 0;
@@ -78,13 +83,14 @@ struct GridFirstNumbers {
     std::unique_ptr<Grid_numbers_read> rest;
 };
 GridFirstNumbers Table_grid_first_numbers(const GridQuery& q, bool numeric, int limit);
-// The count of a query's rows begun now, before its window is built (each
-// of those goes through every row): the next Table_grid_first_numbers of a
-// query with the same count takes it. A count begun and not taken is
-// stopped by the next one begun, the next first numbers read, or
-// End_begun_grid_count. Nothing while the session's file cannot be shared.
-void Begin_grid_count(const GridQuery& q);
-void End_begun_grid_count();
+// The count of a query's rows and the whole read of its item numbers (the
+// numeric form) begun now, before its window is built, each in a thread of
+// its own (each goes through every row): the next Table_grid_first_numbers
+// of that query takes them. Reads begun and not taken are stopped by the
+// next ones begun, the next first numbers read, or End_begun_grid_reads.
+// Nothing while the session's file cannot be shared.
+void Begin_grid_reads(const GridQuery& q);
+void End_begun_grid_reads();
 
 // The item numbers of the query read in a thread of their own, on a further
 // connection to the session's file (opened in that thread, with the
@@ -112,7 +118,7 @@ public:
 
 private:
     friend GridFirstNumbers Table_grid_first_numbers(const GridQuery&, bool, int);
-    friend void Begin_grid_count(const GridQuery&);
+    friend void Begin_grid_reads(const GridQuery&);
     struct Impl;
     // The read of sql on db, or on a connection it opens when db is null;
     // a count is not held by the hook below.

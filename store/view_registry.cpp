@@ -378,13 +378,14 @@ void Open_table_view(int slot) {
         return;
     }
     GLB_collection_idx = k;
-    // The count of the rows a table opens with goes through all of them: it
-    // runs while the window is built, and is let go once the table is open.
-    struct Count_ahead {
-        ~Count_ahead() { End_begun_grid_count(); }
-    } count_ahead;
+    // The count of the rows a table opens with and the read of their
+    // numbers go through all of them: they run while the window is built,
+    // and are let go once the table is open.
+    struct Reads_ahead {
+        ~Reads_ahead() { End_begun_grid_reads(); }
+    } reads_ahead;
     if (GLB_request_text.isEmpty() && GLB_cat_filter.isEmpty() && GLB_title_filter.isEmpty() && !GLB_scheduled_only)
-        Begin_grid_count(Build_grid_query(k, GLB_coll_name[k], {}, {}));
+        Begin_grid_reads(Build_grid_query(k, GLB_coll_name[k], {}, Grid_opening_sort(k)));
     View* view = Create_view(ViewKind::Table);
     if (!view) return;
     GLB_table_forms[k] = view;

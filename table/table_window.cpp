@@ -505,14 +505,9 @@ void f_gentabx::Form_Load() {
 
     VL_base_sql = Table_base_sql(k, VL_coll_name);
     VL_column_count = VL_with_dates ? 10 : 8;
-    VL_sort_col = k == kAllCollectionsSlot ? 1 : k == 2 ? 7 : 2;
-    if (k == 6) {
-        VL_sort_col = 6;
-        VL_sort_dir[6] = QStringLiteral("DESC");
-    } else if (k == 11) {
-        VL_sort_col = 7;
-        VL_sort_dir[7] = QStringLiteral("ASC");
-    }
+    const GridSort opening = Grid_opening_sort(k);
+    VL_sort_col = opening.column;
+    VL_sort_dir = opening.dir;
 
     platform::setWindowTwips(Frame(), {0, 0, 12000, 9000});
     Table_restore_position();

@@ -103,9 +103,10 @@ TEST_F(LargeGrid, TheOtherNumbersAreReadAgainAfterTheirReadWasStoppedForAQuery) 
 }
 
 TEST_F(LargeGrid, TheFirstScreenCountsTheRowsTheSessionSees) {
-    // The count runs on a further connection, begun ahead of the window or
-    // beside the first numbers: it must count the rows of the query asked,
-    // and the session's own open transaction must not be hidden from it.
+    // The count and the whole read run on further connections, begun ahead
+    // of the window or beside the first numbers: they must read the rows of
+    // the query asked, and the session's own open transaction must not be
+    // hidden from the count.
     const GridQuery all = Build_grid_query(5, QStringLiteral("Money"), {}, {});
     GridFilters titled;
     titled.title = QStringLiteral("item 01");
@@ -122,7 +123,7 @@ TEST_F(LargeGrid, TheFirstScreenCountsTheRowsTheSessionSees) {
                           Case{"begun for the filtered query", &filtered, &filtered, false, 100},
                           Case{"in a transaction", &all, &all, true, 451}}) {
         SCOPED_TRACE(c.name);
-        if (c.begun) Begin_grid_count(*c.begun);
+        if (c.begun) Begin_grid_reads(*c.begun);
         if (c.in_transaction) {
             GLB_db->beginTrans();
             GLB_db->execute(QStringLiteral("insert into repos (collection, cat, item_title, seq) "
@@ -134,8 +135,9 @@ TEST_F(LargeGrid, TheFirstScreenCountsTheRowsTheSessionSees) {
         if (c.in_transaction) GLB_db->rollbackTrans();
         EXPECT_EQ(first.total, c.total);
         EXPECT_EQ(first.first, expected.mid(0, TableGridModel::kPageRows));
-        // The whole read after it, on the count's connection when there is
-        // one: the numbers the session sees, or those the file holds.
+        // The whole read begun ahead, or after the first numbers on the
+        // count's connection: the numbers the session sees, or those the
+        // file holds.
         EXPECT_EQ(rest.size(), c.in_transaction ? 450 : c.total);
         if (!c.in_transaction) EXPECT_EQ(rest, expected);
     }
