@@ -358,9 +358,10 @@ bench::FirstUse synchronize(bool warm, bool yes) {
             std::sort(gaps.begin(), gaps.end());
             std::fprintf(stderr,
                          "sync %s: %d questions, run %.0f ms besides %.0f ms of answering, processor %.0f ms; "
-                         "answer to next question shown: median %.2f ms, worst %.2f ms\n",
+                         "answer to next question shown: median %.2f ms, 99th percentile %.2f ms, worst %.2f ms\n",
                          yes ? "yes" : "no", d->questions, d->shown_ms - d->waiting_ms, d->waiting_ms, cpu * 1000,
-                         gaps.empty() ? -1.0 : bench::median(gaps), gaps.empty() ? -1.0 : gaps.back());
+                         gaps.empty() ? -1.0 : bench::median(gaps),
+                         gaps.empty() ? -1.0 : gaps[gaps.size() * 99 / 100], gaps.empty() ? -1.0 : gaps.back());
             return bench::FirstUse{d->shown_ms - d->waiting_ms, syncedRows(d->questions), {}};
         });
 }
