@@ -61,7 +61,19 @@ QFont titleFont() {
 }
 
 int titleWidthNeeded(const QString& title) {
-    return QFontMetrics(titleFont()).horizontalAdvance(title) + kFrameButtonsWidth;
+    // Asked again for the same title at each question of a series: the last
+    // title measured is kept with its font (never freed, so that no font
+    // outlives the application at the program's end).
+    struct Measured {
+        QString title;
+        QFont font;
+        int width = -1;
+    };
+    static auto* last = new Measured;
+    const QFont font = titleFont();
+    if (last->width < 0 || title != last->title || font != last->font)
+        *last = {title, font, QFontMetrics(font).horizontalAdvance(title)};
+    return last->width + kFrameButtonsWidth;
 }
 
 QColor colorFromPacked(long packed) {
