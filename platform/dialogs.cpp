@@ -28,8 +28,6 @@ namespace platform {
 
 namespace {
 
-QWidget* parentWindow() { return QApplication::activeWindow(); }
-
 struct ButtonDef {
     QMessageBox::StandardButton qt;
     Answer answer;
@@ -229,6 +227,23 @@ void putSeriesAway() {
     if (g_series && g_series->window && !g_series->showing) g_series->window->putAway();
 }
 
+// The window a dialog belongs to: the active one, or, while the series'
+// window kept up between its questions is active, the owner of its
+// questions.
+QWidget* parentWindow() {
+    QWidget* active = QApplication::activeWindow();
+    if (g_series && g_series->window && active == g_series->window && !g_series->showing) return g_series->parent;
+    return active;
+}
+
+// The window of a dialog other than a message, before which the series'
+// window kept up goes (once it is gone, no window is active for a while).
+QWidget* ownerOfOtherDialog() {
+    QWidget* owner = parentWindow();
+    putSeriesAway();
+    return owner;
+}
+
 }  // namespace
 
 QuestionSeries::QuestionSeries() : outermost_(!g_series) {
@@ -271,9 +286,6 @@ QString qtFileFilter(const QString& filter) {
 
 Answer QtDialogs::message(const MessageBox& box) {
     QWidget* parent = parentWindow();
-    // The series' window kept up between its questions is active then: the
-    // next question belongs to the owner of the last.
-    if (g_series && g_series->window && parent == g_series->window && !g_series->showing) parent = g_series->parent;
     // A message of a program that shows no other window (a question at the
     // start, before its main window) stays in front: a window mapped later,
     // such as the main window of an instance started a moment before on the
@@ -295,8 +307,7 @@ Answer QtDialogs::message(const MessageBox& box) {
 }
 
 QString QtDialogs::input(const QString& prompt, const QString& title, const QString& defaultValue) {
-    putSeriesAway();
-    QInputDialog box(parentWindow());
+    QInputDialog box(ownerOfOtherDialog());
     const QString shown_title = title.isEmpty() ? applicationTitle() : title;
     box.setWindowTitle(shown_title);
     box.setInputMode(QInputDialog::TextInput);
@@ -307,20 +318,20 @@ QString QtDialogs::input(const QString& prompt, const QString& title, const QStr
 }
 
 QString QtDialogs::openFile(const QString& title, const QString& startDir, const QString& filter) {
-    QFileDialog box(parentWindow(), title, startDir, qtFileFilter(filter));
+    QFileDialog box(ownerOfOtherDialog(), title, startDir, qtFileFilter(filter));
     box.setFileMode(QFileDialog::ExistingFile);
     return askForPath(box, title);
 }
 
 QString QtDialogs::saveFile(const QString& title, const QString& startPath, const QString& filter) {
-    QFileDialog box(parentWindow(), title, startPath, qtFileFilter(filter));
+    QFileDialog box(ownerOfOtherDialog(), title, startPath, qtFileFilter(filter));
     box.setAcceptMode(QFileDialog::AcceptSave);
     return askForPath(box, title);
 }
 
 QString QtDialogs::openOrNewFile(const QString& title, const QString& startDir, const QString& filter) {
     // Qt's own dialog: the desktop's Open dialogs take only files that exist.
-    QFileDialog box(parentWindow(), title, startDir, qtFileFilter(filter));
+    QFileDialog box(ownerOfOtherDialog(), title, startDir, qtFileFilter(filter));
     box.setOption(QFileDialog::DontUseNativeDialog);
     box.setAcceptMode(QFileDialog::AcceptOpen);
     box.setFileMode(QFileDialog::AnyFile);
@@ -328,14 +339,14 @@ QString QtDialogs::openOrNewFile(const QString& title, const QString& startDir, 
 }
 
 QString QtDialogs::chooseFolder(const QString& title, const QString& startDir) {
-    QFileDialog box(parentWindow(), title, startDir);
+    QFileDialog box(ownerOfOtherDialog(), title, startDir);
     box.setFileMode(QFileDialog::Directory);
     box.setOption(QFileDialog::ShowDirsOnly, true);
     return askForPath(box, title);
 }
 
 std::optional<QColor> QtDialogs::chooseColor(const QColor& initial) {
-    QColor c = QColorDialog::getColor(initial, parentWindow());
+    QColor c = QColorDialog::getColor(initial, ownerOfOtherDialog());
     if (!c.isValid()) return std::nullopt;
     return c;
 }

@@ -667,7 +667,6 @@ void MessageWindow::fitScreen() {
     }
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroller_);
     const bool tall = natural_.height() > room.height();
-
     const int w = natural_.width() + (tall ? bar : 0);
     const int h = natural_.height() + (tooWide_ ? bar : 0);
     setFixedSize(std::min(w, room.width()), std::min(h, room.height()));
@@ -752,7 +751,6 @@ void MessageWindow::layTextOutOnce() {
     // A box widened for its title gives the text that room.
     const int limit = widthForTitle(std::min(screen()->availableGeometry().width() / 2, 500)) - beside;
     bool keeps = limit > 0;
-
     if (keeps) {
         const QSize wrapped = text->layOut(limit);
         if (text->wrapped()) {

@@ -2,12 +2,14 @@
 // screens of set sizes.
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QLabel>
 #include <QTextDocument>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -18,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <utility>
 #include <gtest/gtest.h>
 
 #include "platform/dialogs.h"
@@ -533,6 +536,48 @@ TEST(MessageWindow, KeysReadAfterTheAnswerOfAQuestionInASeriesAnswerNothing) {
     box.text = QStringLiteral("Do you want to copy item FROM LOCAL TO FOREIGN?");
     EXPECT_EQ(QtDialogs().message(box), Answer::Cancel);
     EXPECT_EQ(focus, QStringLiteral("Yes"));
+}
+
+// Another dialog asked while a series' window is kept up between two
+// questions (a command given meanwhile) comes up in its place: the kept
+// window, which takes no input, goes first, and the dialog belongs to the
+// owner of the questions.
+TEST(MessageWindow, ADialogAskedBetweenTwoQuestionsOfASeriesTakesTheirWindowsPlace) {
+    testsupport::World w;
+    WindowOn owner(kLargeScreen);
+    const std::pair<const char*, std::function<void()>> dialogs[] = {
+        {"input", [] { QtDialogs().input(QStringLiteral("New name?"), QStringLiteral("Rename"), QString()); }},
+        {"folder", [] { QtDialogs().chooseFolder(QStringLiteral("Folder of pictures"), QDir::tempPath()); }},
+    };
+    for (const auto& [name, ask] : dialogs) {
+        SCOPED_TRACE(name);
+        const platform::QuestionSeries series;
+        MessageBox box;
+        box.buttons = Buttons::YesNoCancel;
+        box.title = QStringLiteral("Synchronizing local and foreign databases");
+        box.text = QStringLiteral("Do you want to copy item FROM FOREIGN TO LOCAL?");
+        owner.activate();
+        QPointer<QWidget> kept;
+        whenModal([&](QWidget* d) {
+            kept = d;
+            QTest::keyClick(d->windowHandle(), Qt::Key_Return);
+        });
+        ASSERT_EQ(QtDialogs().message(box), Answer::Yes);
+        ASSERT_TRUE(kept && kept->isVisible());  // kept up for the next question
+        QWidget* asked = nullptr;
+        QWidget* belongs_to = nullptr;
+        bool kept_shown = true;
+        whenModal([&](QWidget* d) {
+            asked = d;
+            belongs_to = d->parentWidget();
+            kept_shown = kept && kept->isVisible();
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+        ask();
+        EXPECT_NE(asked, kept.data());
+        EXPECT_EQ(belongs_to, &owner.window);
+        EXPECT_FALSE(kept_shown);
+    }
 }
 
 TEST(MessageWindow, ALongLineWithoutBlanksStaysWithinTheScreenWidthAndScrollsSideways) {
