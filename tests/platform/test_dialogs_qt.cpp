@@ -509,6 +509,17 @@ TEST(MessageWindow, EachQuestionOfASeriesLooksAndAnswersAsABoxOfItsOwn) {
     }
 }
 
+namespace {
+// A short question of the synchronisation, in its box.
+MessageBox copyQuestion() {
+    MessageBox box;
+    box.buttons = Buttons::YesNoCancel;
+    box.title = QStringLiteral("Synchronizing local and foreign databases");
+    box.text = QStringLiteral("Do you want to copy item FROM FOREIGN TO LOCAL?");
+    return box;
+}
+}  // namespace
+
 // Keys that reach a question of a series after its answer (typed on, read
 // with the answer) answer nothing: neither that question, whose answer
 // stays the one given, nor the next, which comes up with the focus on its
@@ -517,10 +528,7 @@ TEST(MessageWindow, KeysReadAfterTheAnswerOfAQuestionInASeriesAnswerNothing) {
     testsupport::World w;
     WindowOn owner(kLargeScreen);
     const platform::QuestionSeries series;
-    MessageBox box;
-    box.buttons = Buttons::YesNoCancel;
-    box.title = QStringLiteral("Synchronizing local and foreign databases");
-    box.text = QStringLiteral("Do you want to copy item FROM FOREIGN TO LOCAL?");
+    MessageBox box = copyQuestion();
     owner.activate();
     whenModal([](QWidget* d) {
         // Return answers Yes; Tab and Return after it would answer No.
@@ -552,10 +560,7 @@ TEST(MessageWindow, ADialogAskedBetweenTwoQuestionsOfASeriesTakesTheirWindowsPla
     for (const auto& [name, ask] : dialogs) {
         SCOPED_TRACE(name);
         const platform::QuestionSeries series;
-        MessageBox box;
-        box.buttons = Buttons::YesNoCancel;
-        box.title = QStringLiteral("Synchronizing local and foreign databases");
-        box.text = QStringLiteral("Do you want to copy item FROM FOREIGN TO LOCAL?");
+        const MessageBox box = copyQuestion();
         owner.activate();
         QPointer<QWidget> kept;
         whenModal([&](QWidget* d) {
