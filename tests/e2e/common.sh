@@ -298,6 +298,22 @@ e2e_start_program() {
   sleep 1
 }
 
+# e2e_window_manager [options of openbox ...]: starts openbox as $wm and
+# waits until it has taken the screen (it names its own window on the root
+# window): from then on the program's windows are framed from their first
+# map, however slowly a busy machine starts it.
+e2e_window_manager() {
+  openbox "$@" > /dev/null 2>&1 &
+  wm=$!
+  local i
+  for i in $(seq 200); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "window id" && return 0
+    kill -0 $wm 2> /dev/null || break
+    sleep 0.1
+  done
+  fail "the window manager did not start"
+}
+
 # e2e_open_picture path: starts the program on the picture as $pid and waits
 # for its window, titled with the file's name.
 e2e_open_picture() {

@@ -29,9 +29,7 @@ e2e_set_params "$whole" - show_toolbar Y lock_interval 0 show_tips_on_startup N 
 # under the window manager, printing the place stored after each quit.
 e2e_inner_script <<'INNER'
 program="$1"; helper="$2"; db="$3"; title="$4"; starts="$5"
-openbox > /dev/null 2>&1 &
-wm=$!
-sleep 1
+e2e_window_manager
 # The window manager slowed down as on a busy machine: it runs a moment in
 # every 30 ms, so the program meets its frame half made.
 ( while kill -STOP $wm 2>/dev/null; do sleep 0.03; kill -CONT $wm 2>/dev/null; sleep 0.002; done ) &

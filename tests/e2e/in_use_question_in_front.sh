@@ -23,10 +23,8 @@ e2e_set_params "$db" - show_toolbar Y lock_interval 0 mind_mgt N show_tips_on_st
 e2e_inner_script <<'INNER'
 program="$1"; helper="$2"; db="$3"
 question="Veltrano Zedozada Information Manager"
-openbox > /dev/null 2>&1 &
-wm=$!
+e2e_window_manager
 trap 'kill $wm 2>/dev/null' EXIT
-sleep 1
 
 # 1. Held elsewhere: the second program asks.
 "$helper" hold-lock "$db" 4 > /dev/null &

@@ -29,10 +29,8 @@ done
 e2e_inner_script <<'INNER'
 program="$1"; helper="$2"; first="$3"; second="$4"
 asked="Bruvo - Enter the database password"
-openbox > /dev/null 2>&1 &
-wm=$!
+e2e_window_manager
 trap 'kill $wm 2>/dev/null' EXIT
-sleep 1
 
 # 1. The protected database: the password window.
 "$program" "$second" >> "$OUT" 2>&1 &

@@ -20,9 +20,7 @@ done
 
 e2e_inner_script <<'INNER'
 program="$1"; helper="$2"; pics="$3"
-openbox --sm-disable > /dev/null 2>&1 &
-wm=$!
-sleep 1
+e2e_window_manager --sm-disable
 e2e_open_picture "$pics/holiday 1.jpg"
 "$helper" keys "holiday 1.jpg" t || fail "no keys"
 sheet="_thumbnails_01.tnf (1 of 1)"
