@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QTextCursor>
+#include <algorithm>
 
 #include "platform/text_box.h"
 #include "notes/pad.h"
@@ -128,38 +129,6 @@ TEST_F(HugeParagraphEdits, ThePadSavesAnEditInTheMiddleExactly) {
     EXPECT_EQ(Scalar(QStringLiteral("select item_content from repos where collection='pad'")).toString(), expected);
 }
 
-// The pad put its text in while still hidden, where the box laid it out at no
-// width, and again once it showed at its size: a paragraph of a megabyte
-// took twice the time one showing of it takes.
-TEST_F(HugeParagraphEdits, ThePadShowsALongParagraphInOneLayingOut) {
-    const QString text = One_paragraph(1000000);
-    Open_store();
-    Sql(QStringLiteral("insert into repos (collection, cat, item_title, item_content) values ('pad', 'pad', 'pad', ?)"),
-        {text});
-    Unload_single_view(ViewKind::Pad);
-    double t = Cpu_ms();
-    Show_single_view(ViewKind::Pad);
-    auto* pad = static_cast<f_pad*>(Single_view(ViewKind::Pad));
-    ASSERT_NE(pad, nullptr);
-    Settle();
-    const double open = Cpu_ms() - t;
-    EXPECT_EQ(Box_text(pad->t_testo), text);
-
-    // One showing of the same text in a box of the same size and font.
-    QPlainTextEdit box;
-    box.setFont(pad->t_testo->font());
-    box.resize(pad->t_testo->size());
-    box.show();
-    Settle();
-    t = Cpu_ms();
-    Set_box_long_plain_text(&box, text);
-    Settle();
-    const double once = Cpu_ms() - t;
-    std::printf("pad opened in %.0f ms; one showing takes %.0f ms\n", open, once);
-    // Twice the time before the mend; the bound leaves room for a busy machine.
-    EXPECT_LT(open, 1.35 * once);
-}
-
 namespace {
 
 // The processor time of one showing of text in a box of the size and font of like.
@@ -176,20 +145,59 @@ double One_showing_ms(const QPlainTextEdit* like, const QString& text) {
     return Cpu_ms() - t;
 }
 
+// The least of three runs of a piece of work timed by itself: what it costs,
+// without the turns a busy machine takes from one run.
+template <typename Work>
+double Least_of_three(Work work) {
+    double least = work();
+    for (int i = 1; i < 3; ++i) least = std::min(least, work());
+    return least;
+}
+
 }  // namespace
+
+// The pad put its text in while still hidden, where the box laid it out at no
+// width, and again once it showed at its size: a paragraph of a megabyte
+// took twice the time one showing of it takes.
+TEST_F(HugeParagraphEdits, ThePadShowsALongParagraphInOneLayingOut) {
+    const QString text = One_paragraph(1000000);
+    Open_store();
+    Sql(QStringLiteral("insert into repos (collection, cat, item_title, item_content) values ('pad', 'pad', 'pad', ?)"),
+        {text});
+    f_pad* pad = nullptr;
+    const double open = Least_of_three([&] {
+        Unload_single_view(ViewKind::Pad);
+        const double t = Cpu_ms();
+        Show_single_view(ViewKind::Pad);
+        pad = static_cast<f_pad*>(Single_view(ViewKind::Pad));
+        Settle();
+        return Cpu_ms() - t;
+    });
+    ASSERT_NE(pad, nullptr);
+    EXPECT_EQ(Box_text(pad->t_testo), text);
+    // One showing of the same text in a box of the same size and font.
+    const double once = Least_of_three([&] { return One_showing_ms(pad->t_testo, text); });
+    std::printf("pad opened in %.0f ms; one showing takes %.0f ms\n", open, once);
+    // Twice the time before the mend; the bound leaves room for a busy machine.
+    EXPECT_LT(open, 1.35 * once);
+}
 
 // The tree put the content into its box before the window took its size and
 // laid it out again when it did: twice the time of one showing of it.
 TEST_F(HugeParagraphEdits, TheTreeOpensOnALongParagraphInOneLayingOut) {
     const QString text = One_paragraph(1000000);
     const qint64 dump = Store_dump(text);
-    const double t = Cpu_ms();
-    f_tree* tree = Open_tree_on(dump);
-    const double open = Cpu_ms() - t;
+    f_tree* tree = nullptr;
+    const double open = Least_of_three([&] {
+        Unload_single_view(ViewKind::Tree);
+        const double t = Cpu_ms();
+        tree = Open_tree_on(dump);
+        return Cpu_ms() - t;
+    });
     ASSERT_NE(tree, nullptr);
     EXPECT_EQ(tree->Tree_item_nr, dump);
     EXPECT_EQ(Box_text(tree->Edit_box), text);
-    const double once = One_showing_ms(tree->Edit_box, text);
+    const double once = Least_of_three([&] { return One_showing_ms(tree->Edit_box, text); });
     std::printf("tree opened in %.0f ms; one showing takes %.0f ms\n", open, once);
     EXPECT_LT(open, 1.45 * once);
 }
