@@ -2,6 +2,9 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPaintEvent>
+#include <QStyleOption>
+#include <QStylePainter>
 
 #include "platform/guard.h"
 #include "platform/module_state.h"
@@ -12,6 +15,40 @@ MainWindowFace& entryPoints() {
     static MainWindowFace f;
     return f;
 }
+
+// A child window's frame. Qt works out and draws the whole title bar at each
+// paint of the frame, also when all that is to be drawn again lies below
+// it: a random item window moving off a map uncovers the map's view and
+// perhaps a side of its border, seldom its title bar. The view draws
+// itself; a border is drawn as Qt draws it, without the title bar.
+class ChildFrame final : public QMdiSubWindow {
+public:
+    using QMdiSubWindow::QMdiSubWindow;
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        enum class Part { Whole, Border, None };
+        const Part part = platform::guardedValue(Part::Whole, [&] {
+            const QWidget* view = widget();
+            if (!view || !view->isVisible() || isMinimized() || isMaximized() || isShaded() ||
+                (windowFlags() & Qt::FramelessWindowHint))
+                return Part::Whole;
+            const QRegion outside = e->region().subtracted(view->geometry());
+            if (outside.isEmpty()) return Part::None;
+            return outside.intersects(QRect(0, 0, width(), view->y())) ? Part::Whole : Part::Border;
+        });
+        if (part == Part::Whole) QMdiSubWindow::paintEvent(e);
+        if (part != Part::Border) return;
+        platform::guarded([&] {
+            QStylePainter painter(this);
+            QStyleOptionFrame frame;
+            frame.initFrom(this);
+            frame.state.setFlag(QStyle::State_Active, mdiArea() && mdiArea()->activeSubWindow() == this);
+            frame.lineWidth = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, this);
+            painter.drawPrimitive(QStyle::PE_FrameWindow, frame);
+        });
+    }
+};
 
 QMdiArea* clientArea() {
     const auto& f = entryPoints();
@@ -48,8 +85,10 @@ void Enable_tile_command(bool on) {
 QMdiSubWindow* Add_child_window(QWidget* view, Qt::WindowFlags flags) {
     QMdiArea* area = clientArea();
     if (!area || !view) return nullptr;
-    QMdiSubWindow* frame = area->addSubWindow(view, flags);
+    auto* frame = new ChildFrame(area->viewport(), flags);
     frame->setAttribute(Qt::WA_DeleteOnClose);
+    frame->setWidget(view);
+    area->addSubWindow(frame);
     return frame;
 }
 
