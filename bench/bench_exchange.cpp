@@ -355,13 +355,19 @@ bench::FirstUse synchronize(bool warm, bool yes) {
             w->b_execute->click();
             const double cpu = cpuSeconds() - cpu_before;
             std::vector<double> gaps = d->answer_to_next_ms;
+            // The answers after which the next question took more than a frame.
+            QStringList late;
+            for (size_t i = 0; i < gaps.size(); ++i)
+                if (gaps[i] > 16) late << QStringLiteral("%1 (%2 ms)").arg(i + 1).arg(gaps[i], 0, 'f', 1);
             std::sort(gaps.begin(), gaps.end());
             std::fprintf(stderr,
                          "sync %s: %d questions, run %.0f ms besides %.0f ms of answering, processor %.0f ms; "
-                         "answer to next question shown: median %.2f ms, 99th percentile %.2f ms, worst %.2f ms\n",
+                         "answer to next question shown: median %.2f ms, 99th percentile %.2f ms, worst %.2f ms; "
+                         "over a frame after answers %s\n",
                          yes ? "yes" : "no", d->questions, d->shown_ms - d->waiting_ms, d->waiting_ms, cpu * 1000,
                          gaps.empty() ? -1.0 : bench::median(gaps),
-                         gaps.empty() ? -1.0 : gaps[gaps.size() * 99 / 100], gaps.empty() ? -1.0 : gaps.back());
+                         gaps.empty() ? -1.0 : gaps[gaps.size() * 99 / 100], gaps.empty() ? -1.0 : gaps.back(),
+                         late.isEmpty() ? "none" : qPrintable(late.join(QStringLiteral(", "))));
             return bench::FirstUse{d->shown_ms - d->waiting_ms, syncedRows(d->questions), {}};
         });
 }
