@@ -160,12 +160,13 @@ GridQuery Build_grid_query(int slot, const QString& collection_name, const GridF
         text_filter = QStringLiteral(" and ( ") + q.filter_where + QStringLiteral(" )");
         bound_filter = QStringLiteral(" and ( ") + bound_filter + QStringLiteral(" )");
     }
-    const QString bound_from = kFromJoin + (slot == 45 ? QStringLiteral(" where 1=1 ")
-                                                       : QStringLiteral(" where repos.collection = ? ")) +
-                               bound_filter;
+    const QString bound_where =
+        (slot == 45 ? QStringLiteral(" where 1=1 ") : QStringLiteral(" where repos.collection = ? ")) + bound_filter;
+    const QString bound_from = kFromJoin + bound_where;
     if (slot != 45) q.params << collection_name;
     q.params << params;
     q.count_sql = QStringLiteral("Select count(*) ") + bound_from;
+    q.count_sql_alone = QStringLiteral("Select count(*) from repos") + bound_where;
 
     const QString order = Grid_order_by(sort);
     const QString numeric_order = withNumericSort(order, numericSortWord(slot));
@@ -183,6 +184,19 @@ QVector<qint64> Table_grid_numbers(const GridQuery& q, bool numeric) {
 }
 
 namespace {
+// The count of a grid's rows. The join with the categories' order lists an
+// item once for each order row of its category; the program keeps one at
+// most (a file of an older version may hold more). Without two, the items
+// are counted alone, on an index, many times faster than through the join
+// (a look-up of each item's order): the count before the first screen, and
+// beside the whole read.
+QString Grid_count_sql(const GridQuery& q) {
+    if (q.count_sql_alone.isEmpty()) return q.count_sql;
+    const QVariant two = store_detail::Session_db().scalar(QStringLiteral(
+        "select exists (select 1 from cat_seq group by collection, cat having count(*) > 1)"));
+    return two.toLongLong() == 0 ? q.count_sql_alone : q.count_sql;
+}
+
 // The reads begun before a table's window was built, what they read, and
 // the session's changes then (reads from before the session's own writes
 // are not taken).
@@ -211,11 +225,11 @@ void Begin_grid_reads(const GridQuery& q) {
     try {
         if (!sharedReadsSeeTheSession()) return;
         Begun_reads& b = begun();
-        b.count_sql = q.count_sql;
+        b.count_sql = Grid_count_sql(q);
         b.numbers_sql = q.numbers_sql;
         b.params = q.params;
         b.changes = store_detail::Session_db().totalChanges();
-        b.count.reset(new Grid_numbers_read(q.count_sql, q.params, nullptr, true));
+        b.count.reset(new Grid_numbers_read(b.count_sql, q.params, nullptr, true));
         b.numbers.reset(new Grid_numbers_read(q, true));
     } catch (const std::exception&) {
     }
@@ -233,11 +247,12 @@ GridFirstNumbers Table_grid_first_numbers(const GridQuery& q, bool numeric, int 
     const QString& numbers_sql = numeric ? q.numbers_sql : q.numbers_sql_plain;
     // Reads begun for another query, or before the session's last writes,
     // are not wanted; those of this query are taken.
+    const QString count_sql = Grid_count_sql(q);
     std::unique_ptr<Grid_numbers_read> count;
     std::unique_ptr<Grid_numbers_read> rest;
     Begun_reads& b = begun();
     if (b.params == q.params && b.changes == store_detail::Session_db().totalChanges()) {
-        if (b.count_sql == q.count_sql) count = std::move(b.count);
+        if (b.count_sql == count_sql) count = std::move(b.count);
         if (b.numbers_sql == numbers_sql) rest = std::move(b.numbers);
     }
     End_begun_grid_reads();
@@ -246,14 +261,14 @@ GridFirstNumbers Table_grid_first_numbers(const GridQuery& q, bool numeric, int 
     if (!sharedReadsSeeTheSession()) {
         count.reset();
         rest.reset();
-        out.total = Table_count(q.count_sql, q.params);
+        out.total = Table_count(count_sql, q.params);
         out.first = Table_item_numbers(first_sql, q.params);
         out.rest.reset(new Grid_numbers_read(numbers_sql, q.params, store_detail::Session_db().openAnother()));
         return out;
     }
     // The count goes through every row while the first numbers stop early:
     // it runs on a further connection in a thread of its own meanwhile.
-    if (!count) count.reset(new Grid_numbers_read(q.count_sql, q.params, nullptr, true));
+    if (!count) count.reset(new Grid_numbers_read(count_sql, q.params, nullptr, true));
     out.first = Table_item_numbers(first_sql, q.params);  // a failure stops the count
     out.total = count->take().value(0);
     // A whole read not begun ahead starts once the first screen is there,

@@ -50,6 +50,9 @@ struct GridQuery {
     QString numbers_sql;
     QString numbers_sql_plain;
     QString count_sql;  // the number of rows (same values)
+    // The same count without the join with the categories' order, equal to
+    // it while no category has two order rows (see Table_grid_first_numbers).
+    QString count_sql_alone;
     QVariantList params;
 };
 

@@ -143,6 +143,41 @@ TEST_F(LargeGrid, TheFirstScreenCountsTheRowsTheSessionSees) {
     }
 }
 
+TEST_F(LargeGrid, TheCountIsOfTheRowsTheGridLists) {
+    // The grid lists an item once for each order row of its category: the
+    // program writes one at most, a file of an older version may hold two
+    // (of one name in other letter cases too).
+    GridFilters titled;
+    titled.title = QStringLiteral("item 01");
+    const struct {
+        const char* name;
+        const char* order_rows;
+        qint64 all, filtered;
+    } cases[] = {
+        {"no order rows", "", 450, 100},
+        {"one a category", "insert into cat_seq values ('Money', 'Cat 0', 2), ('Money', 'Cat 1', 1)", 450, 100},
+        {"two for a category", "insert into cat_seq values ('Money', 'Cat 1', 1), ('Money', 'Cat 1', 3)", 600, 134},
+        {"two in other cases", "insert into cat_seq values ('Money', 'Cat 2', 1), ('MONEY', 'cat 2', 3)", 600, 133},
+        {"two of another collection", "insert into cat_seq values ('Notes', 'Cat 1', 1), ('Notes', 'Cat 1', 3)", 450, 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GLB_db->execute(QStringLiteral("delete from cat_seq"));
+        if (*c.order_rows) GLB_db->execute(QString::fromLatin1(c.order_rows));
+        for (const auto& [filters, total] : {std::pair{GridFilters{}, c.all}, std::pair{titled, c.filtered}}) {
+            for (const bool begun : {false, true}) {
+                const GridQuery q = Build_grid_query(5, QStringLiteral("Money"), filters, {});
+                if (begun) Begin_grid_reads(q);
+                GridFirstNumbers first = Table_grid_first_numbers(q, true, TableGridModel::kPageRows);
+                const QVector<qint64> listed = Table_item_numbers(q.numbers_sql, q.params);
+                EXPECT_EQ(listed.size(), total);
+                EXPECT_EQ(first.total, total);
+                EXPECT_EQ(first.rest->take(), listed);
+            }
+        }
+    }
+}
+
 TEST_F(LargeGrid, ItemsPastTheFirstPageAreFoundAndKept) {
     GLB_target_item_nr = 449;  // as the calendar hands an item over
     f_gentabx* w = Open(5);
