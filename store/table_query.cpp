@@ -185,8 +185,8 @@ QVector<qint64> Table_grid_numbers(const GridQuery& q, bool numeric) {
 
 namespace {
 // The count of a grid's rows. The join with the categories' order lists an
-// item once for each order row of its category; the program keeps one at
-// most (a file of an older version may hold more). Without two, the items
+// item once for each order row of its category; the program writes one at
+// most, though a file may hold more. Without two, the items
 // are counted alone, on an index, many times faster than through the join
 // (a look-up of each item's order): the count before the first screen, and
 // beside the whole read.

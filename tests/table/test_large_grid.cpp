@@ -145,8 +145,8 @@ TEST_F(LargeGrid, TheFirstScreenCountsTheRowsTheSessionSees) {
 
 TEST_F(LargeGrid, TheCountIsOfTheRowsTheGridLists) {
     // The grid lists an item once for each order row of its category: the
-    // program writes one at most, a file of an older version may hold two
-    // (of one name in other letter cases too).
+    // program writes one at most, a file may hold two (of one name in other
+    // letter cases too).
     GridFilters titled;
     titled.title = QStringLiteral("item 01");
     const struct {
