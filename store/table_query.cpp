@@ -246,15 +246,16 @@ GridFirstNumbers Table_grid_first_numbers(const GridQuery& q, bool numeric, int 
         (numeric ? q.numbers_sql : q.numbers_sql_plain) + QStringLiteral(" limit %1").arg(limit);
     const QString& numbers_sql = numeric ? q.numbers_sql : q.numbers_sql_plain;
     // Reads begun for another query, or before the session's last writes,
-    // are not wanted; those of this query are taken.
-    const QString count_sql = Grid_count_sql(q);
+    // are not wanted; those of this query are taken (the count as it was
+    // chosen then).
     std::unique_ptr<Grid_numbers_read> count;
     std::unique_ptr<Grid_numbers_read> rest;
     Begun_reads& b = begun();
-    if (b.params == q.params && b.changes == store_detail::Session_db().totalChanges()) {
-        if (b.count_sql == count_sql) count = std::move(b.count);
-        if (b.numbers_sql == numbers_sql) rest = std::move(b.numbers);
-    }
+    const bool same = b.params == q.params && b.changes == store_detail::Session_db().totalChanges();
+    const bool count_begun = same && b.count && (b.count_sql == q.count_sql || b.count_sql == q.count_sql_alone);
+    const QString count_sql = count_begun ? b.count_sql : Grid_count_sql(q);
+    if (count_begun) count = std::move(b.count);
+    if (same && b.numbers_sql == numbers_sql) rest = std::move(b.numbers);
     End_begun_grid_reads();
     // A further connection sees neither the session's open transaction nor
     // a file the session holds alone: then the two are read in turn.

@@ -175,6 +175,14 @@ TEST_F(LargeGrid, TheCountIsOfTheRowsTheGridLists) {
                 EXPECT_EQ(first.rest->take(), listed);
             }
         }
+        // As the user sees it: the table's title and its rows.
+        f_gentabx* w = Open(5);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("Money (items found: %1)").arg(c.all));
+        EXPECT_EQ(w->grid->model()->rowCount(), c.all);
+        EXPECT_EQ(Column(w, 7).size(), c.all);
+        w->Frame()->close();
+        QTRY_VERIFY(!GLB_table_loaded[5]);
     }
 }
 
