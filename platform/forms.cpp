@@ -101,12 +101,18 @@ QWidget* frameWidget(QWidget* w) {
 // A child of an MDI area (or any non-window widget): geometry in its parent.
 bool placedInParent(const QWidget* w) { return !w->isWindow(); }
 
-// Between the reparenting of a window into its frame and the frame's sizing,
-// X reports a frame of one pixel around a window far larger: margins of minus
-// the window's size, which would place the window twice as large. Such
-// margins mean "not known yet".
+// While a window manager frames a window, X reports frames that are not yet
+// the window's: between the reparenting and the frame's sizing, a frame of
+// one pixel around a window far larger (margins of minus the window's size,
+// which would place the window twice as large); between the reparenting and
+// the move of the window into its place in the frame, the window at the
+// frame's top left corner and all of the frame's border and title below and
+// right of it (a window placed by them would stand a title bar higher and a
+// border further left). Such margins mean "not known yet".
 QMargins knownMargins(QMargins m) {
-    return m.left() < 0 || m.top() < 0 || m.right() < 0 || m.bottom() < 0 ? QMargins() : m;
+    if (m.left() < 0 || m.top() < 0 || m.right() < 0 || m.bottom() < 0) return QMargins();
+    if (m.left() == 0 && m.top() == 0) return QMargins();
+    return m;
 }
 
 // A top-level window's outer rectangle; while its frame is not known (see

@@ -299,15 +299,19 @@ e2e_start_program() {
 }
 
 # e2e_window_manager [options of openbox ...]: starts openbox as $wm and
-# waits until it has taken the screen (it names its own window on the root
-# window): from then on the program's windows are framed from their first
-# map, however slowly a busy machine starts it.
+# waits until it frames windows: from then on the program's windows are
+# framed from their first map, however slowly a busy machine starts it.
+# Openbox names itself on the root window before it handles the requests of
+# windows mapped meanwhile: one mapped then may stay unmapped for good.
 e2e_window_manager() {
   openbox "$@" > /dev/null 2>&1 &
   wm=$!
   local i
   for i in $(seq 200); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "window id" && return 0
+    if xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "window id"; then
+      "$helper" wm-ready 20 && return 0
+      break
+    fi
     kill -0 $wm 2> /dev/null || break
     sleep 0.1
   done

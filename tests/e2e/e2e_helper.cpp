@@ -16,6 +16,12 @@
 //                                                  answers each key, but its windows change on the screen
 //                                                  only after all of them (keys typed faster than it redraws)
 //   e2e_helper wait-gone <title prefix> <seconds>  exit 0 once no shown window has that title
+//   e2e_helper wm-ready <seconds>                  exit 0 once the window manager frames a window
+//                                                  (probes mapped until one is framed, gone again)
+//   e2e_helper late-frame-wm <milliseconds>        runs as a window manager that frames each window at
+//                                                  once but moves it into its place in the frame only
+//                                                  after the milliseconds (see lateFrameWm); prints
+//                                                  "ready" once it has the screen
 //   e2e_helper screenshot <title prefix|-> <file>  saves the window's picture ("-": the screen) as PNG
 //   e2e_helper set-param <path> <password|-> <key> <value>   stores a general parameter
 //   e2e_helper get-param <path> <password|-> <key> prints a general parameter
@@ -38,6 +44,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <dlfcn.h>
 #include <string>
 #include <thread>
@@ -434,6 +441,138 @@ int waitGone(const std::string& prefix, double seconds) {
     return gone ? 0 : 1;
 }
 
+// A window manager names itself on the screen early in its start, before it
+// frames windows: a window mapped in between may never be framed, nor shown.
+// Maps a small probe window until the manager takes one (it gives it the
+// WM_STATE of a managed window); a probe left unframed a second is
+// destroyed and another mapped. The probe goes at the end.
+int wmReady(double seconds) {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return 2;
+    const Atom wm_state = XInternAtom(d, "WM_STATE", False);
+    const auto managed = [&](Window w) {
+        Atom type = None;
+        int format = 0;
+        unsigned long n = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(d, w, wm_state, 0, 2, False, wm_state, &type, &format, &n, &after, &data) != Success)
+            return false;
+        if (data) XFree(data);
+        return type == wm_state && n > 0;
+    };
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<long>(seconds * 1000));
+    bool framed = false;
+    do {
+        const Window probe = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 10, 10, 0, 0, 0);
+        XStoreName(d, probe, "window manager probe");
+        XMapWindow(d, probe);
+        XSync(d, False);
+        const auto next = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        while (!(framed = managed(probe)) && std::chrono::steady_clock::now() < next)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        XDestroyWindow(d, probe);
+        XSync(d, False);
+    } while (!framed && std::chrono::steady_clock::now() < end);
+    XCloseDisplay(d);
+    return framed ? 0 : 1;
+}
+
+// A window manager of the simplest kind that frames slowly, as a busy
+// machine's does: a window mapped is put into a frame at once, at the frame's
+// top left corner, and moved to its place in the frame (a border of 1 pixel,
+// a title bar of 20, a bottom edge of 5) only after the pause. A window asks
+// its place as that of its own area (the frame goes around it); a window
+// withdrawn or destroyed loses its frame. Runs until killed.
+int lateFrameWm(int pause_ms) {
+    constexpr int kLeft = 1, kTop = 20, kRight = 1, kBottom = 5;
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return 2;
+    const Window root = DefaultRootWindow(d);
+    XSelectInput(d, root, SubstructureRedirectMask | SubstructureNotifyMask);
+    const Window check = XCreateSimpleWindow(d, root, -10, -10, 1, 1, 0, 0, 0);
+    const Atom supporting = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+    XChangeProperty(d, root, supporting, XA_WINDOW, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&check), 1);
+    XChangeProperty(d, check, supporting, XA_WINDOW, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&check), 1);
+    const Atom wm_state = XInternAtom(d, "WM_STATE", False);
+    XSync(d, False);
+    std::printf("ready\n");
+    std::fflush(stdout);
+    std::map<Window, Window> frames;  // window -> its frame
+    // What the window is told of its place: its area on the screen (ICCCM).
+    const auto tellPlace = [&](Window w, int x, int y, int width, int height) {
+        XEvent e{};
+        e.xconfigure.type = ConfigureNotify;
+        e.xconfigure.event = e.xconfigure.window = w;
+        e.xconfigure.x = x;
+        e.xconfigure.y = y;
+        e.xconfigure.width = width;
+        e.xconfigure.height = height;
+        XSendEvent(d, w, False, StructureNotifyMask, &e);
+    };
+    const auto unframe = [&](Window w) {
+        const auto it = frames.find(w);
+        if (it == frames.end()) return;
+        XDestroyWindow(d, it->second);
+        frames.erase(it);
+    };
+    for (;;) {
+        XEvent e;
+        XNextEvent(d, &e);
+        if (e.type == MapRequest) {
+            const Window w = e.xmaprequest.window;
+            XWindowAttributes a;
+            if (frames.count(w) || !XGetWindowAttributes(d, w, &a)) {
+                XMapWindow(d, w);
+                continue;
+            }
+            const Window frame = XCreateSimpleWindow(d, root, a.x - kLeft, a.y - kTop, a.width + kLeft + kRight,
+                                                     a.height + kTop + kBottom, 0, 0, 0x808080);
+            XSelectInput(d, frame, SubstructureRedirectMask | SubstructureNotifyMask);
+            frames[w] = frame;
+            XAddToSaveSet(d, w);
+            XReparentWindow(d, w, frame, 0, 0);
+            XMapWindow(d, w);
+            XMapWindow(d, frame);
+            XSync(d, False);
+            std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms));
+            XMoveWindow(d, w, kLeft, kTop);
+            const long state[2] = {NormalState, None};
+            XChangeProperty(d, w, wm_state, wm_state, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(state), 2);
+            tellPlace(w, a.x, a.y, a.width, a.height);
+            XSync(d, False);
+        } else if (e.type == ConfigureRequest) {
+            const XConfigureRequestEvent& r = e.xconfigurerequest;
+            const auto it = frames.find(r.window);
+            if (it == frames.end()) {
+                XWindowChanges c{r.x, r.y, r.width, r.height, r.border_width, r.above, r.detail};
+                XConfigureWindow(d, r.window, static_cast<unsigned>(r.value_mask), &c);
+                continue;
+            }
+            Window child;
+            int x = 0, y = 0;
+            XTranslateCoordinates(d, r.window, root, 0, 0, &x, &y, &child);
+            XWindowAttributes a;
+            if (!XGetWindowAttributes(d, r.window, &a)) continue;
+            if (r.value_mask & CWX) x = r.x;
+            if (r.value_mask & CWY) y = r.y;
+            const int width = (r.value_mask & CWWidth) ? r.width : a.width;
+            const int height = (r.value_mask & CWHeight) ? r.height : a.height;
+            XMoveResizeWindow(d, it->second, x - kLeft, y - kTop, static_cast<unsigned>(width + kLeft + kRight),
+                              static_cast<unsigned>(height + kTop + kBottom));
+            XResizeWindow(d, r.window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+            tellPlace(r.window, x, y, width, height);
+        } else if (e.type == UnmapNotify && e.xunmap.event != root) {
+            const auto it = frames.find(e.xunmap.window);
+            if (it == frames.end()) continue;
+            XReparentWindow(d, e.xunmap.window, root, 0, 0);
+            XRemoveFromSaveSet(d, e.xunmap.window);
+            unframe(e.xunmap.window);
+        } else if (e.type == DestroyNotify) {
+            unframe(e.xdestroywindow.window);
+        }
+    }
+}
+
 int screenshot(const std::string& prefix, const QString& file) {
     Display* d = XOpenDisplay(nullptr);
     if (!d) return 2;
@@ -584,6 +723,8 @@ int typeInto(const std::string&, const std::string&) { return 77; }
 int clickAt(const std::string&, int, int, unsigned int) { return 77; }
 int pressKeys(const std::string&, const std::vector<std::string>&, bool = false) { return 77; }
 int waitGone(const std::string&, double) { return 77; }
+int wmReady(double) { return 77; }
+int lateFrameWm(int) { return 77; }
 int screenshot(const std::string&, const QString&) { return 77; }
 int topTitle(int, int) { return 77; }
 
@@ -645,6 +786,8 @@ int main(int argc, char** argv) {
         if (command == "keys-before-redraw" && argc > 3)
             return pressKeys(argv[2], std::vector<std::string>(argv + 3, argv + argc), true);
         if (command == "wait-gone" && argc > 3) return waitGone(argv[2], std::atof(argv[3]));
+        if (command == "wm-ready") return wmReady(std::atof(argv[2]));
+        if (command == "late-frame-wm") return lateFrameWm(std::atoi(argv[2]));
         if (command == "find-color" && argc > 5)
             return findColor(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
         if (command == "drag" && argc > 6)
