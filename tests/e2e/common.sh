@@ -318,6 +318,81 @@ e2e_window_manager() {
   fail "the window manager did not start"
 }
 
+# e2e_place_stores: two new databases of the program in $HOME/data for the
+# main window's place: $middle, remembered in the middle of the screen (top
+# 2000, left 3000, 10600 x 8000 twips), and $whole, with no place remembered.
+e2e_place_stores() {
+  mkdir -p "$HOME/data"
+  middle="$HOME/data/middle.zuk"
+  whole="$HOME/data/whole.zuk"
+  "$helper" make-store "$middle"
+  "$helper" make-store "$whole"
+  e2e_set_params "$middle" - show_toolbar Y lock_interval 0 show_tips_on_startup N date_last_cleanup 2999/01/01 \
+    mdiform_top 2000 mdiform_left 3000 mdiform_width 10600 mdiform_height 8000
+  e2e_set_params "$whole" - show_toolbar Y lock_interval 0 show_tips_on_startup N date_last_cleanup 2999/01/01
+}
+
+# e2e_starts_and_places db title starts (in run.sh): starts the program on the
+# database that many times, each time quitting it (Ctrl+Q) 2 s after its main
+# window shows, and prints "place top left width height" as stored after
+# each quit.
+e2e_starts_and_places() {
+  local db="$1" title="$2" starts="$3"
+  for _ in $(seq "$starts"); do
+    "$program" "$db" >> "$OUT" 2>&1 &
+    pid=$!
+    "$helper" wait-title "$title" 30 || fail "no main window"
+    sleep 2
+    "$helper" keys "$title" Control+q || fail "no keys"
+    ended || fail "the program did not end"
+    wait $pid || fail "the program ended with $?"
+    echo "place $("$helper" get-param "$db" - mdiform_top) $("$helper" get-param "$db" - mdiform_left)" \
+      "$("$helper" get-param "$db" - mdiform_width) $("$helper" get-param "$db" - mdiform_height)" >> "$OUT"
+  done
+}
+
+# e2e_place_roads seconds starts: runs run.sh (database, title, starts) on
+# $middle that many times within the seconds and checks its places
+# (e2e_middle_places), then once on $whole and checks its place
+# (e2e_whole_screen_place).
+e2e_place_roads() {
+  e2e_road "the starts in the middle" "$1" "$program" "$helper" "$middle" "Bruvo (middle) " "$2"
+  e2e_middle_places "$2"
+  echo "the place was kept"
+  : > "$world/out.txt"
+  e2e_road "the start without a place" 100 "$program" "$helper" "$whole" "Bruvo (whole) " 1
+  e2e_whole_screen_place
+}
+
+# e2e_middle_places n: the n places printed by e2e_starts_and_places for
+# $middle ($world/out.txt) are all where it was remembered (within 45 twips),
+# each as large as the first (the first start may grow the window to its
+# views; later starts keep it); exits with a message when not.
+e2e_middle_places() {
+  local top left width height first="" w0 h0
+  near() { local d=$(($1 - $2)); [ ${d#-} -le 45 ]; }
+  while read -r _ top left width height; do
+    [[ "$top$left$width$height" =~ ^[0-9]+$ ]] || { echo "FAILED: stored place '$top $left $width $height'"; exit 1; }
+    near "$top" 2000 && near "$left" 3000 || { echo "FAILED: the window moved to $top, $left from 2000, 3000"; exit 1; }
+    [ -n "$first" ] || first="$width $height"
+    read -r w0 h0 <<< "$first"
+    near "$width" "$w0" && near "$height" "$h0" || { echo "FAILED: the window grew to $width x $height from $first"; exit 1; }
+  done < <(grep '^place ' "$world/out.txt")
+  [ "$(grep -c '^place ' "$world/out.txt")" -eq "$1" ] || { echo "FAILED: not $1 starts"; exit 1; }
+}
+
+# e2e_whole_screen_place: the place printed by e2e_starts_and_places for
+# $whole ($world/out.txt) is the 1280 x 1024 screen's, whatever the program's
+# twips per pixel; exits with a message when not. Then checks $middle whole.
+e2e_whole_screen_place() {
+  local top left width height diff
+  read -r _ top left width height < <(grep '^place ' "$world/out.txt")
+  [ "$top" = 0 ] && [ "$left" = 0 ] || { echo "FAILED: the whole-screen window stood at $top, $left"; exit 1; }
+  diff=$((height * 1280 - width * 1024))
+  [ ${diff#-} -le $((width * 4)) ] || { echo "FAILED: the window is $width x $height, not the screen"; exit 1; }
+  "$helper" integrity "$middle" | grep -qx ok || { echo "FAILED: database"; exit 1; }
+}
+
 # e2e_open_picture path: starts the program on the picture as $pid and waits
 # for its window, titled with the file's name.
 e2e_open_picture() {

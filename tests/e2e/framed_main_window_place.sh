@@ -15,15 +15,7 @@ set -euo pipefail
 command -v openbox > /dev/null || { echo "openbox is not installed: skipped"; exit 77; }
 source "$(dirname "$0")/common.sh"
 e2e_begin "$@"
-mkdir -p "$HOME/data"
-
-middle="$HOME/data/middle.zuk"
-"$helper" make-store "$middle"
-e2e_set_params "$middle" - show_toolbar Y lock_interval 0 show_tips_on_startup N date_last_cleanup 2999/01/01 \
-  mdiform_top 2000 mdiform_left 3000 mdiform_width 10600 mdiform_height 8000
-whole="$HOME/data/whole.zuk"
-"$helper" make-store "$whole"
-e2e_set_params "$whole" - show_toolbar Y lock_interval 0 show_tips_on_startup N date_last_cleanup 2999/01/01
+e2e_place_stores
 
 # run.sh database title starts: starts and quits the program that many times
 # under the window manager, printing the place stored after each quit.
@@ -34,17 +26,7 @@ e2e_window_manager
 # every 30 ms, so the program meets its frame half made.
 ( while kill -STOP $wm 2>/dev/null; do sleep 0.03; kill -CONT $wm 2>/dev/null; sleep 0.002; done ) &
 slow=$!
-for _ in $(seq "$starts"); do
-  "$program" "$db" >> "$OUT" 2>&1 &
-  pid=$!
-  "$helper" wait-title "$title" 30 || fail "no main window"
-  sleep 2
-  "$helper" keys "$title" Control+q || fail "no keys"
-  ended || fail "the program did not end"
-  wait $pid || fail "the program ended with $?"
-  echo "place $("$helper" get-param "$db" - mdiform_top) $("$helper" get-param "$db" - mdiform_left)" \
-    "$("$helper" get-param "$db" - mdiform_width) $("$helper" get-param "$db" - mdiform_height)" >> "$OUT"
-done
+e2e_starts_and_places "$db" "$title" "$starts"
 kill $slow 2>/dev/null
 wait $slow 2>/dev/null
 kill -CONT $wm 2>/dev/null
@@ -52,27 +34,5 @@ kill $wm 2>/dev/null
 exit 0
 INNER
 
-near() { local d=$(($1 - $2)); [ ${d#-} -le 45 ]; }
-
-e2e_road "the starts in the middle" 150 "$program" "$helper" "$middle" "Bruvo (middle) " 3
-first=""
-while read -r _ top left width height; do
-  [[ "$top$left$width$height" =~ ^[0-9]+$ ]] || { echo "FAILED: stored place '$top $left $width $height'"; exit 1; }
-  near "$top" 2000 && near "$left" 3000 || { echo "FAILED: the window moved to $top, $left from 2000, 3000"; exit 1; }
-  # The first start may grow the window to its views; later starts keep it.
-  [ -n "$first" ] || first="$width $height"
-  read -r w0 h0 <<< "$first"
-  near "$width" "$w0" && near "$height" "$h0" || { echo "FAILED: the window grew to $width x $height from $first"; exit 1; }
-done < <(grep '^place ' "$world/out.txt")
-[ "$(grep -c '^place ' "$world/out.txt")" -eq 3 ] || { echo "FAILED: not three starts"; exit 1; }
-echo "the place was kept"
-
-: > "$world/out.txt"
-e2e_road "the start without a place" 100 "$program" "$helper" "$whole" "Bruvo (whole) " 1
-read -r _ top left width height < <(grep '^place ' "$world/out.txt")
-[ "$top" = 0 ] && [ "$left" = 0 ] || { echo "FAILED: the whole-screen window stood at $top, $left"; exit 1; }
-# As large as the 1280 x 1024 screen, whatever the program's twips per pixel.
-diff=$((height * 1280 - width * 1024))
-[ ${diff#-} -le $((width * 4)) ] || { echo "FAILED: the window is $width x $height, not the screen"; exit 1; }
-"$helper" integrity "$middle" | grep -qx ok || { echo "FAILED: database"; exit 1; }
+e2e_place_roads 150 3
 echo "ok"
