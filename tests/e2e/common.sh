@@ -383,7 +383,8 @@ e2e_middle_places() {
 
 # e2e_whole_screen_place: the place printed by e2e_starts_and_places for
 # $whole ($world/out.txt) is the 1280 x 1024 screen's, whatever the program's
-# twips per pixel; exits with a message when not. Then checks $middle whole.
+# twips per pixel, and $middle passes the integrity check; exits with a
+# message when not.
 e2e_whole_screen_place() {
   local top left width height diff
   read -r _ top left width height < <(grep '^place ' "$world/out.txt")
