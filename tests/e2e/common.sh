@@ -300,8 +300,8 @@ e2e_start_program() {
 
 # e2e_window_manager [options of openbox ...] (in run.sh, with $helper set):
 # starts openbox as $wm and waits until it frames windows (the helper's
-# wm-ready): from then on the program's windows are
-# framed from their first map, however slowly a busy machine starts it.
+# wm-ready): from then on the program's windows are framed from their first
+# map, however slowly a busy machine starts it.
 # Openbox names itself on the root window before it handles the requests of
 # windows mapped meanwhile: one mapped then may stay unmapped for good.
 e2e_window_manager() {
