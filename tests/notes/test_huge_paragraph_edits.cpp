@@ -2,12 +2,14 @@
 // data dump) keeps every character the user typed or pasted: keys, a
 // deletion, a copy and paste across its middle and an undo there save exactly
 // the expected text, with no line end the user never typed.
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
+#include <QHash>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QSet>
 #include <QTextCursor>
-#include <algorithm>
 
 #include "platform/text_box.h"
 #include "notes/pad.h"
@@ -131,75 +133,97 @@ TEST_F(HugeParagraphEdits, ThePadSavesAnEditInTheMiddleExactly) {
 
 namespace {
 
-// The processor time of one showing of text in a box of the size and font of like.
-double One_showing_ms(const QPlainTextEdit* like, const QString& text) {
-    QPlainTextEdit box;
-    box.setFont(like->font());
-    box.setVerticalScrollBarPolicy(like->verticalScrollBarPolicy());
-    box.resize(like->size());
-    box.show();
-    Settle();
-    const double t = Cpu_ms();
-    Set_box_long_plain_text(&box, text);
-    Settle();
-    return Cpu_ms() - t;
+// Watches the text boxes made while it lives: the number of lines each
+// document's long paragraph was laid out into, each time its layout reported
+// a new size. A box that lays its text out at a width it is not shown at
+// (hidden at no width, or before its window took its size) does so for
+// nothing and again at its real width: a second a megabyte each time.
+class Long_paragraph_layouts : public QObject {
+public:
+    Long_paragraph_layouts() { qApp->installEventFilter(this); }
+    ~Long_paragraph_layouts() override { qApp->removeEventFilter(this); }
+    QList<qreal> Lines_of(const QTextDocument* doc) const { return lines_.value(doc); }
+
+protected:
+    // A document is whole once it gets its layout as a child; its layout is
+    // watched from the document's first change on, before it lays anything out.
+    bool eventFilter(QObject* o, QEvent* e) override {
+        auto* doc = e->type() == QEvent::ChildAdded ? qobject_cast<QTextDocument*>(o) : nullptr;
+        if (doc && !docs_.contains(doc)) {
+            docs_.insert(doc);
+            connect(doc, &QTextDocument::contentsChange, this, [this, doc] {
+                QAbstractTextDocumentLayout* layout = doc->documentLayout();
+                if (!layout || layouts_.contains(layout)) return;
+                layouts_.insert(layout);
+                connect(layout, &QAbstractTextDocumentLayout::documentSizeChanged, this, [this, doc](QSizeF size) {
+                    if (doc->characterCount() > 100000) lines_[doc].append(size.height());
+                });
+            });
+        }
+        return false;
+    }
+
+private:
+    QSet<QTextDocument*> docs_;
+    QSet<QAbstractTextDocumentLayout*> layouts_;
+    QHash<const QTextDocument*, QList<qreal>> lines_;
+};
+
+// Laid out at the box's own width only: every size reported holds as many
+// lines as the box shows.
+void Expect_laid_out_at_its_width(const Long_paragraph_layouts& layouts, const QPlainTextEdit* box) {
+    const QList<qreal> lines = layouts.Lines_of(box->document());
+    ASSERT_FALSE(lines.isEmpty());
+    for (const qreal n : lines)
+        EXPECT_EQ(n, box->document()->lineCount()) << "laid out into " << n << " lines, shown in "
+                                                   << box->document()->lineCount();
 }
 
-// The least of three runs of a piece of work timed by itself: what it costs,
-// without the turns a busy machine takes from one run.
-template <typename Work>
-double Least_of_three(Work work) {
-    double least = work();
-    for (int i = 1; i < 3; ++i) least = std::min(least, work());
-    return least;
-}
+// Counts the changes of a box's text while it lives.
+struct Text_changes {
+    explicit Text_changes(const QPlainTextEdit* box) {
+        QObject::connect(box->document(), &QTextDocument::contentsChange, &watch, [this] { ++count; });
+    }
+    QObject watch;
+    int count = 0;
+};
 
 }  // namespace
 
 // The pad put its text in while still hidden, where the box laid it out at no
 // width, and again once it showed at its size: a paragraph of a megabyte
-// took twice the time one showing of it takes.
+// took twice the time one showing of it takes. The box's paragraph is laid
+// out into the lines it shows, and into no other.
 TEST_F(HugeParagraphEdits, ThePadShowsALongParagraphInOneLayingOut) {
     const QString text = One_paragraph(1000000);
     Open_store();
     Sql(QStringLiteral("insert into repos (collection, cat, item_title, item_content) values ('pad', 'pad', 'pad', ?)"),
         {text});
-    f_pad* pad = nullptr;
-    const double open = Least_of_three([&] {
-        Unload_single_view(ViewKind::Pad);
-        const double t = Cpu_ms();
-        Show_single_view(ViewKind::Pad);
-        pad = static_cast<f_pad*>(Single_view(ViewKind::Pad));
-        Settle();
-        return Cpu_ms() - t;
-    });
+    Unload_single_view(ViewKind::Pad);
+    const Long_paragraph_layouts layouts;
+    Show_single_view(ViewKind::Pad);
+    auto* pad = static_cast<f_pad*>(Single_view(ViewKind::Pad));
     ASSERT_NE(pad, nullptr);
+    Settle();
+    EXPECT_TRUE(pad->t_testo->isVisible());
     EXPECT_EQ(Box_text(pad->t_testo), text);
-    // One showing of the same text in a box of the same size and font.
-    const double once = Least_of_three([&] { return One_showing_ms(pad->t_testo, text); });
-    std::printf("pad opened in %.0f ms; one showing takes %.0f ms\n", open, once);
-    // Twice the time before the mend; the bound leaves room for a busy machine.
-    EXPECT_LT(open, 1.35 * once);
+    Expect_laid_out_at_its_width(layouts, pad->t_testo);
 }
 
 // The tree put the content into its box before the window took its size and
-// laid it out again when it did: twice the time of one showing of it.
+// laid it out again when it did, at another width: twice the time of one
+// showing of it.
 TEST_F(HugeParagraphEdits, TheTreeOpensOnALongParagraphInOneLayingOut) {
     const QString text = One_paragraph(1000000);
     const qint64 dump = Store_dump(text);
-    f_tree* tree = nullptr;
-    const double open = Least_of_three([&] {
-        Unload_single_view(ViewKind::Tree);
-        const double t = Cpu_ms();
-        tree = Open_tree_on(dump);
-        return Cpu_ms() - t;
-    });
+    Unload_single_view(ViewKind::Tree);
+    const Long_paragraph_layouts layouts;
+    f_tree* tree = Open_tree_on(dump);
     ASSERT_NE(tree, nullptr);
     EXPECT_EQ(tree->Tree_item_nr, dump);
+    EXPECT_TRUE(tree->Edit_box->isVisible());
     EXPECT_EQ(Box_text(tree->Edit_box), text);
-    const double once = Least_of_three([&] { return One_showing_ms(tree->Edit_box, text); });
-    std::printf("tree opened in %.0f ms; one showing takes %.0f ms\n", open, once);
-    EXPECT_LT(open, 1.45 * once);
+    Expect_laid_out_at_its_width(layouts, tree->Edit_box);
 }
 
 // A save from the tree put the saved text back into its box, laying it out
@@ -223,10 +247,9 @@ TEST_F(HugeParagraphEdits, TheTreeSavesAnEditInTheMiddleExactlyWithoutShowingItA
     const int scrolled = box->verticalScrollBar()->value();
     ASSERT_GT(scrolled, 0);
 
-    const double t = Cpu_ms();
+    const Text_changes changes(box);
     QTest::keyClick(box, Qt::Key_F12);
     Settle();
-    const double save = Cpu_ms() - t;
     EXPECT_EQ(Field(dump, QStringLiteral("item_content")), expected);
     EXPECT_EQ(Scalar(QStringLiteral("select hex(item_content) from repos where item_nr=?"), {dump}).toString(),
               QString::fromLatin1(expected.toUtf8().toHex().toUpper()));
@@ -234,10 +257,7 @@ TEST_F(HugeParagraphEdits, TheTreeSavesAnEditInTheMiddleExactlyWithoutShowingItA
     EXPECT_FALSE(tree->Tree_content_changed);
     EXPECT_EQ(box->textCursor().position(), cursor);
     EXPECT_EQ(box->verticalScrollBar()->value(), scrolled);
-
-    const double once = One_showing_ms(box, expected);
-    std::printf("tree saved in %.0f ms; one showing takes %.0f ms\n", save, once);
-    EXPECT_LT(save, 0.5 * once);
+    EXPECT_EQ(changes.count, 0);
 }
 
 // A save in another window refreshes the tree: it put its long content back
@@ -262,19 +282,15 @@ TEST_F(HugeParagraphEdits, ASaveElsewhereLeavesTheTreesLongParagraphWhereTheUser
     ASSERT_NE(e, nullptr);
     Settle();
     Type(e->t_testo, QStringLiteral(" and blue"));
-    const double t = Cpu_ms();
+    const Text_changes changes(box);
     QTest::keyClick(e->t_testo, Qt::Key_F12);
     Settle();
-    const double save = Cpu_ms() - t;
     EXPECT_EQ(Field(Item_nr_of(QStringLiteral("paint")), QStringLiteral("item_content")),
               QStringLiteral("buy white and blue"));
     EXPECT_EQ(box->textCursor().position(), text.size() / 2);
     EXPECT_EQ(box->verticalScrollBar()->value(), scrolled);
     EXPECT_EQ(Box_text(box), text);
-
-    const double once = One_showing_ms(box, text);
-    std::printf("saved beside the tree in %.0f ms; one showing takes %.0f ms\n", save, once);
-    EXPECT_LT(save, 0.5 * once);
+    EXPECT_EQ(changes.count, 0);
 }
 
 namespace {
