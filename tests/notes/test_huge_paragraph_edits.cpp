@@ -151,21 +151,25 @@ protected:
         auto* doc = e->type() == QEvent::ChildAdded ? qobject_cast<QTextDocument*>(o) : nullptr;
         if (doc && !docs_.contains(doc)) {
             docs_.insert(doc);
-            connect(doc, &QTextDocument::contentsChange, this, [this, doc] {
-                QAbstractTextDocumentLayout* layout = doc->documentLayout();
-                if (!layout || layouts_.contains(layout)) return;
-                layouts_.insert(layout);
-                connect(layout, &QAbstractTextDocumentLayout::documentSizeChanged, this, [this, doc](QSizeF size) {
-                    if (doc->characterCount() > 100000) lines_[doc].append(size.height());
-                });
+            connect(doc, &QObject::destroyed, this, [this, doc] {
+                docs_.remove(doc);
+                lines_.remove(doc);
             });
+            connect(
+                doc, &QTextDocument::contentsChange, this,
+                [this, doc] {
+                    connect(doc->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+                            [this, doc](QSizeF size) {
+                                if (doc->characterCount() > 100000) lines_[doc].append(size.height());
+                            });
+                },
+                Qt::SingleShotConnection);
         }
         return false;
     }
 
 private:
-    QSet<QTextDocument*> docs_;
-    QSet<QAbstractTextDocumentLayout*> layouts_;
+    QSet<const QTextDocument*> docs_;
     QHash<const QTextDocument*, QList<qreal>> lines_;
 };
 
