@@ -27,26 +27,36 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* e) override {
-        enum class Part { Whole, Border, None };
-        const Part part = platform::guardedValue(Part::Whole, [&] {
-            const QWidget* view = widget();
-            if (!view || !view->isVisible() || isMinimized() || isMaximized() || isShaded() ||
-                (windowFlags() & Qt::FramelessWindowHint))
-                return Part::Whole;
-            const QRegion outside = e->region().subtracted(view->geometry());
-            if (outside.isEmpty()) return Part::None;
-            return outside.intersects(QRect(0, 0, width(), view->y())) ? Part::Whole : Part::Border;
-        });
-        if (part == Part::Whole) QMdiSubWindow::paintEvent(e);
-        if (part != Part::Border) return;
         platform::guarded([&] {
-            QStylePainter painter(this);
-            QStyleOptionFrame frame;
-            frame.initFrom(this);
-            frame.state.setFlag(QStyle::State_Active, mdiArea() && mdiArea()->activeSubWindow() == this);
-            frame.lineWidth = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, this);
-            painter.drawPrimitive(QStyle::PE_FrameWindow, frame);
+            switch (Part_to_draw(e->region())) {
+            case Part::Whole: QMdiSubWindow::paintEvent(e); break;
+            case Part::Border: Draw_border(); break;
+            case Part::None: break;
+            }
         });
+    }
+
+private:
+    enum class Part { Whole, Border, None };
+
+    // What a paint of the region must draw of the frame.
+    Part Part_to_draw(const QRegion& region) const {
+        const QWidget* view = widget();
+        if (!view || !view->isVisible() || isMinimized() || isMaximized() || isShaded() ||
+            (windowFlags() & Qt::FramelessWindowHint))
+            return Part::Whole;
+        const QRegion outside = region.subtracted(view->geometry());
+        if (outside.isEmpty()) return Part::None;
+        return outside.intersects(QRect(0, 0, width(), view->y())) ? Part::Whole : Part::Border;
+    }
+
+    void Draw_border() {
+        QStylePainter painter(this);
+        QStyleOptionFrame frame;
+        frame.initFrom(this);
+        frame.state.setFlag(QStyle::State_Active, mdiArea() && mdiArea()->activeSubWindow() == this);
+        frame.lineWidth = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, this);
+        painter.drawPrimitive(QStyle::PE_FrameWindow, frame);
     }
 };
 

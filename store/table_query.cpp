@@ -191,7 +191,6 @@ namespace {
 // (a look-up of each item's order): the count before the first screen, and
 // beside the whole read.
 QString Grid_count_sql(const GridQuery& q) {
-    if (q.count_sql_alone.isEmpty()) return q.count_sql;
     const QVariant two = store_detail::Session_db().scalar(QStringLiteral(
         "select exists (select 1 from cat_seq group by collection, cat having count(*) > 1)"));
     return two.toLongLong() == 0 ? q.count_sql_alone : q.count_sql;

@@ -786,8 +786,8 @@ int main(int argc, char** argv) {
         if (command == "keys-before-redraw" && argc > 3)
             return pressKeys(argv[2], std::vector<std::string>(argv + 3, argv + argc), true);
         if (command == "wait-gone" && argc > 3) return waitGone(argv[2], std::atof(argv[3]));
-        if (command == "wm-ready") return wmReady(std::atof(argv[2]));
-        if (command == "late-frame-wm") return lateFrameWm(std::atoi(argv[2]));
+        if (command == "wm-ready" && argc > 2) return wmReady(std::atof(argv[2]));
+        if (command == "late-frame-wm" && argc > 2) return lateFrameWm(std::atoi(argv[2]));
         if (command == "find-color" && argc > 5)
             return findColor(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
         if (command == "drag" && argc > 6)

@@ -6,8 +6,8 @@
 #include <QEvent>
 #include <QImage>
 #include <QMdiArea>
-#include <QPixmap>
 #include <QMdiSubWindow>
+#include <QPixmap>
 #include <QPointer>
 #include <QScreen>
 #include <QSet>
