@@ -48,17 +48,22 @@ sleep 0.5
 "$helper" keys - Down Down Down Down Down Return || true
 sleep 0.5
 [ -n "$shots" ] && "$helper" screenshot - "$shots/during.png"
-# The import's end is told and answered; neither another database nor a new
-# password is asked for.
+# The import's end is told and answered (the first message since the import
+# began, however long a busy machine takes over it); neither another database
+# nor a new password is asked for, during the import or after it.
+answered=0
 quiet=0
-while [ $quiet -lt 2 ]; do
+deadline=$((SECONDS + 300))
+while [ $answered -eq 0 ] || [ $quiet -lt 2 ]; do
   kill -0 $pid 2>/dev/null || fail "the program ended"
+  [ $SECONDS -lt $deadline ] || fail "the import's end was never told"
   if "$helper" wait-title "Bruvo - Enter the database password" 0.2 > /dev/null 2>&1; then
     fail "the database was closed for another one under the import"
   elif "$helper" wait-title "Enter new password" 1 > /dev/null 2>&1; then
     fail "the password was changed under the import"
   elif "$helper" wait-title "Veltrano Zedozada" 1 > /dev/null 2>&1; then
     "$helper" keys "Veltrano Zedozada" Return || true
+    answered=1
   else
     quiet=$((quiet + 1))
     continue

@@ -53,14 +53,19 @@ for _ in $(seq 100); do [ "$(kept)" -ge 2 ] && break; sleep 0.1; done
 e2e_answer "Veltrano Zedozada" Return
 kill -0 $pid 2>/dev/null || fail "the program ended"
 
-# 5. The run's messages are answered up to its end (20 s without one); then
-#    the quit ends the program.
+# 5. The run's messages are answered up to its end (the first message since
+#    the rename's, however long a busy machine takes over the run, then 20 s
+#    without one); then the quit ends the program.
+answered=0
 quiet=0
-while [ $quiet -lt 20 ]; do
+deadline=$((SECONDS + 300))
+while [ $answered -eq 0 ] || [ $quiet -lt 20 ]; do
   kill -0 $pid 2>/dev/null || fail "the program ended"
+  [ $SECONDS -lt $deadline ] || fail "the run's end was never told"
   if "$helper" wait-title "Veltrano Zedozada" 1 > /dev/null 2>&1; then
     sleep 0.5
     "$helper" keys "Veltrano Zedozada" Return || true
+    answered=1
     quiet=0
   else
     quiet=$((quiet + 1))
