@@ -201,7 +201,7 @@ std::optional<CalendarNextDates> Next_occurrence_of(const CalendarOccurrenceRow&
               remind_day = seriesDay(row.remind, row.first_remind, monthly);
     const std::optional<Occurrence> next = Next_occurrence(row.item_id, row.expiry, row.remind, now, expiry_day, remind_day);
     if (!next) return std::nullopt;
-    CalendarNextDates dates{next->expiry, next->remind, {}, {}};
+    CalendarNextDates dates{next->expiry, next->remind, {}, {}, {}, {}};
     if (r.step != RecurrenceStep::Days || r.days == std::floor(r.days)) {
         keepSetTime(dates.expiry, dates.expiry_text, row.expiry_text, row.expiry);
         keepSetTime(dates.remind, dates.remind_text, row.remind_text, row.remind);
@@ -209,7 +209,7 @@ std::optional<CalendarNextDates> Next_occurrence_of(const CalendarOccurrenceRow&
         // set time of the morning after a skipped one): the next one then.
         if (dates.expiry.isValid() && dates.expiry < now) {
             if (const std::optional<Occurrence> later = Next_occurrence(row.item_id, dates.expiry, dates.remind, now, expiry_day, remind_day)) {
-                dates = CalendarNextDates{later->expiry, later->remind, {}, {}};
+                dates = CalendarNextDates{later->expiry, later->remind, {}, {}, {}, {}};
                 keepSetTime(dates.expiry, dates.expiry_text, row.expiry_text, row.expiry);
                 keepSetTime(dates.remind, dates.remind_text, row.remind_text, row.remind);
             }

@@ -124,9 +124,9 @@ constexpr std::array<CommandInfo, kCommandCount> kInfos{{
      }},
     // The background's keys, carried out by the menu form, but the
     // character's map.
-    {CommandId::BackgroundEscape, "esc"},
-    {CommandId::BackgroundEnter, "enter"},
-    {CommandId::BackgroundHelp, "F1"},
+    {CommandId::BackgroundEscape, "esc", {}},
+    {CommandId::BackgroundEnter, "enter", {}},
+    {CommandId::BackgroundHelp, "F1", {}},
     {CommandId::MapOfHotKey, "letter", {}, [](C c) { Open_map_by_hot_key(QString(QChar(c.slot))); }},
 }};
 

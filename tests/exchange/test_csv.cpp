@@ -347,7 +347,7 @@ TEST_F(Csv, AWellFormedRecordIsTestedLikeAnyOtherAndItsNumberMustLeaveRoomForNew
         EXPECT_EQ(r.dropped, c.kept ? 0 : 1);
         EXPECT_EQ(questions, c.kept ? QStringList{} : QStringList{QString()});
         EXPECT_EQ(count(), r.imported);
-        if (c.kept) EXPECT_EQ(field(c.item_nr, "item_title").toString(), QStringLiteral("title"));
+        if (c.kept) { EXPECT_EQ(field(c.item_nr, "item_title").toString(), QStringLiteral("title")); }
         // A new item still gets a number.
         EXPECT_NO_THROW(target->execute(QStringLiteral("insert into repos (collection, cat, item_title) "
                                                        "values ('Agenda', 'Work', 'new')")));

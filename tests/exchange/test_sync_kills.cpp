@@ -158,7 +158,7 @@ TEST_F(SyncKills, EveryAnswerBeforeTheKillIsStoredWholeInItsDatabase) {
             continue;
         }
         // The imports come first, then the exports.
-        if (exported > 0) EXPECT_EQ(imported, kEachSide);
+        if (exported > 0) { EXPECT_EQ(imported, kEachSide); }
         EXPECT_GE(imported + exported, asked - 1) << "answers given before the kill were lost";
         EXPECT_LE(imported + exported, finished ? 2 * kEachSide : asked);
     }

@@ -266,7 +266,7 @@ TEST(SheetRename, AnswersKeepTheExtension) {
         SCOPED_TRACE(c.answer);
         QString name;
         EXPECT_EQ(Rename_answer(QString::fromLatin1(c.answer), QStringLiteral("/p/beach.jpg"), name), c.accepted);
-        if (c.accepted) EXPECT_EQ(name, QString::fromLatin1(c.name));
+        if (c.accepted) { EXPECT_EQ(name, QString::fromLatin1(c.name)); }
     }
     for (const char* bad : {"", ".", "..", "a/b.jpg"}) EXPECT_FALSE(Valid_file_name(QString::fromLatin1(bad))) << bad;
     EXPECT_TRUE(Valid_file_name(QStringLiteral("a b*?.jpg")));

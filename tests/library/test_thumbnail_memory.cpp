@@ -61,7 +61,7 @@ protected:
         GLB_thumbnail_file = tnf;
         Reload_thumbnail_sheet();
         auto* s = dynamic_cast<f_provini*>(Single_view(ViewKind::Sheet));
-        if (s) EXPECT_TRUE(QTest::qWaitFor([s] { return !s->sheet_drawing; }, 60000));
+        if (s) { EXPECT_TRUE(QTest::qWaitFor([s] { return !s->sheet_drawing; }, 60000)); }
         return s;
     }
 };

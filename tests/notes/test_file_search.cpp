@@ -177,7 +177,7 @@ TEST(FileSearchWalk, StopsWhenAskedAndSkipsUnreadableFolders) {
     EXPECT_TRUE(Walk_file_search(top, QStringLiteral("qqz"), false, [&](const QString& f) { found << f; },
                                  [](const File_search_counts&) { return true; }, counts));
     EXPECT_EQ(found.size(), 5);
-    if (::geteuid() != 0) EXPECT_EQ(counts.unreadable, 1);
+    if (::geteuid() != 0) { EXPECT_EQ(counts.unreadable, 1); }
     QFile::setPermissions(top + QStringLiteral("/locked"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                               QFileDevice::ExeOwner);
 }

@@ -90,7 +90,7 @@ TEST_F(Chooser, OkBuildsTheKeyAndTestsThatTheMapExists) {
             }
         });
         EXPECT_EQ(chosen, c.chosen);
-        if (c.chosen || !c.refused) EXPECT_EQ(GLB_colcat, QString::fromUtf8(c.key));
+        if (c.chosen || !c.refused) { EXPECT_EQ(GLB_colcat, QString::fromUtf8(c.key)); }
     }
 }
 

@@ -69,7 +69,7 @@ protected:
             break;
         case Road::Switch:
             Change_database();
-            QTest::qWaitFor([] { return !Main_hidden_form().Timer1->isActive(); }, 20000);
+            EXPECT_TRUE(QTest::qWaitFor([] { return !Main_hidden_form().Timer1->isActive(); }, 20000));
             break;
         }
     }
@@ -276,7 +276,7 @@ TEST_F(NotesAtTheEnd, ASaveWhileAnotherProgramWritesKeepsTheWindowAndItsTexts) {
             ASSERT_TRUE(e);
             EXPECT_TRUE(e->Frame()->isVisible());
             EXPECT_EQ(e->t_testo->toPlainText(), shown);
-            if (c.sticky) EXPECT_TRUE(e->lab_save->isVisible());
+            if (c.sticky) { EXPECT_TRUE(e->lab_save->isVisible()); }
             EXPECT_EQ(Stored(QStringLiteral("select item_content from repos where item_title='mail'")), before);
         }
         c.save(e);
@@ -284,7 +284,7 @@ TEST_F(NotesAtTheEnd, ASaveWhileAnotherProgramWritesKeepsTheWindowAndItsTexts) {
         EXPECT_EQ(Stored(QStringLiteral("select item_content from repos where item_title='mail'")),
                   QString(shown).replace(QStringLiteral("\n"), QStringLiteral("\r\n")));
         EXPECT_EQ(!e || !e->Frame()->isVisible(), c.closes);
-        if (e && c.sticky) EXPECT_FALSE(e->lab_save->isVisible());
+        if (e && c.sticky) { EXPECT_FALSE(e->lab_save->isVisible()); }
         EXPECT_TRUE(world.dialogs->allAnswered());
         if (e) {
             GLB_save_without_asking = true;

@@ -72,7 +72,7 @@ TEST_F(Pad, ClosingAsksAboutChangesOnly) {
         c.close(p);
         EXPECT_FALSE(GLB_pad_open);
         EXPECT_EQ(world.dialogs->messages().size(), asked + (c.answer ? 1 : 0));
-        if (c.answer) EXPECT_EQ(world.dialogs->messages().last(), QStringLiteral("Do you want to save the changes?"));
+        if (c.answer) { EXPECT_EQ(world.dialogs->messages().last(), QStringLiteral("Do you want to save the changes?")); }
         EXPECT_EQ(Pad_text(), QString::fromUtf8(c.stored));
     }
 }

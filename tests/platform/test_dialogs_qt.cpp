@@ -505,7 +505,7 @@ TEST(MessageWindow, EachQuestionOfASeriesLooksAndAnswersAsABoxOfItsOwn) {
         EXPECT_TRUE(shown.text == own[i].text);
         // One window for the series until a text scrolled in it.
         if (i == 0) first = shown.window;
-        else if (i < 8) EXPECT_EQ(shown.window, first);
+        else if (i < 8) { EXPECT_EQ(shown.window, first); }
     }
 }
 

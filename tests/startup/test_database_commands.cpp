@@ -628,7 +628,7 @@ TEST_F(DatabaseCommands, AChangeWhoseCheckFailsAfterwardsIsToldAsTheChangeItIs) 
     for (const QString& backup : {path + QStringLiteral(".old"), path + QStringLiteral(".old.old"),
                                   path + QStringLiteral(".old.old.old")}) {
         SCOPED_TRACE(backup.toStdString());
-        if (QFileInfo::exists(backup)) EXPECT_EQ(itemsIn(backup, QStringLiteral("new")), 300);
+        if (QFileInfo::exists(backup)) { EXPECT_EQ(itemsIn(backup, QStringLiteral("new")), 300); }
     }
 }
 
@@ -795,8 +795,9 @@ TEST_F(DatabaseCommands, ALockDuringThePasswordChangeAsksForThePasswordTheDataba
         // The question open at the lock came back and was answered.
         ASSERT_EQ(passwords.seen.size(), 5u);
         for (size_t i = 0; i < passwords.seen.size(); ++i)
-            if (passwords.seen[i].caption.startsWith(QStringLiteral("Bruvo - ")))
+            if (passwords.seen[i].caption.startsWith(QStringLiteral("Bruvo - "))) {
                 EXPECT_EQ(passwords.seen[i + 1].caption, caption);
+            }
         Close_session();
         EXPECT_EQ(itemsIn(path, QStringLiteral("new")), 300);
         Main_window()->Timer1->setEnabled(false);

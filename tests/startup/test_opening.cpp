@@ -148,7 +148,7 @@ TEST_F(Opening, DeletedRememberedDatabaseOpensHelpThenTheDialogInTheDataFolder) 
     // folder that is not there.
     for (const bool data_folder : {false, true}) {
         SCOPED_TRACE(data_folder);
-        if (data_folder) ASSERT_TRUE(QDir().mkpath(platform::dataFolder()));
+        if (data_folder) { ASSERT_TRUE(QDir().mkpath(platform::dataFolder())); }
         log.clear();
         world.dialogs->prompts.clear();
         Scrivi_parametro_in_registro(QStringLiteral("last_db_file"), world.path(QStringLiteral("deleted.zuk")));

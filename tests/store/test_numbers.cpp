@@ -24,7 +24,7 @@ TEST(Numbers, TypedAndStoredTextFollowOneRule) {
         SCOPED_TRACE(c.text);
         double v = -99;
         EXPECT_EQ(Number_from_text(QString::fromLatin1(c.text), v), c.numeric);
-        if (c.numeric) EXPECT_DOUBLE_EQ(v, c.value);
+        if (c.numeric) { EXPECT_DOUBLE_EQ(v, c.value); }
     }
 }
 

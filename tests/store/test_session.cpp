@@ -49,7 +49,7 @@ TEST_F(SessionTest, QuotedValuesAreStoredAndMatchedAsTyped) {
     EXPECT_EQ(rows(QStringLiteral("select count(*) from repos where item_title='?'")), 1);
     // In a LIKE pattern the bracket form makes "???" find only itself, not "?" nor "abc".
     EXPECT_EQ(rows(QStringLiteral("select count(*) from repos where item_title like '") +
-                   Sql_escape(QStringLiteral("???"), true) + QStringLiteral("' and item_title='???'")),
+                   Sql_escape(QStringLiteral("???"), true) + QStringLiteral("' and item_title='?\?\?'")),
               1);
     EXPECT_EQ(rows(QStringLiteral("select count(*) from repos where item_title like '") +
                    Sql_escape(QStringLiteral("???"), true) + QStringLiteral("'")),

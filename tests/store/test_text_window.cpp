@@ -117,8 +117,8 @@ TEST_F(TextWindow, StoredPlacesAndTheirLimits) {
         const platform::TwipsRect m = platform::windowTwips(&moved);
         const QRect screen(0, 0, 800, 570);
         EXPECT_TRUE(moved.frameGeometry().intersects(screen)) << moved.frameGeometry().x() << "," << moved.frameGeometry().y();
-        if (c.top_kept) EXPECT_NEAR(m.top, platform::jetVal(c.top), 15);
-        if (c.left_kept) EXPECT_NEAR(m.left, platform::jetVal(c.left), 15);
+        if (c.top_kept) { EXPECT_NEAR(m.top, platform::jetVal(c.top), 15); }
+        if (c.left_kept) { EXPECT_NEAR(m.left, platform::jetVal(c.left), 15); }
         EXPECT_NEAR(m.width, 6000, 15);
         EXPECT_NEAR(m.height, 5000, 15);
     }

@@ -35,14 +35,14 @@ Pictures Pictures_of(f_storm* w) {
     const QPoint at = w->mapTo(top, p.shown.topLeft());
     // The screen follows within a few turns of the event loop (the window
     // asks for its repaints on the platform's update timer).
-    QTest::qWaitFor([&] {
+    EXPECT_TRUE(QTest::qWaitFor([&] {
         p.screen = QGuiApplication::primaryScreen()
                        ->grabWindow(top->winId(), at.x(), at.y(), p.shown.width(), p.shown.height())
                        .toImage()
                        .convertToFormat(QImage::Format_RGB32);
         p.fresh = w->grab(p.shown).toImage().convertToFormat(QImage::Format_RGB32);
         return !p.screen.isNull() && p.screen == p.fresh;
-    }, 60000);
+    }, 60000)) << "the screen never showed the window's own picture";
     return p;
 }
 

@@ -223,7 +223,7 @@ TEST(RandomItemEffects, TextGrowsBySevenPercentToThirtyAndShrinksBackToSeven) {
     while (growing) {
         const double before = step();
         EXPECT_NEAR(size / before, 1.07, 1e-12);
-        if (growing) EXPECT_LT(size, 30);
+        if (growing) { EXPECT_LT(size, 30); }
     }
     EXPECT_GE(size, 30);
     EXPECT_EQ(steps, 22);

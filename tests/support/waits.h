@@ -18,7 +18,7 @@
 #undef QTRY_COMPARE_WITH_TIMEOUT
 #define QTRY_COMPARE_WITH_TIMEOUT(actual, expected, timeout)                        \
     do {                                                                            \
-        QTest::qWaitFor([&] { return static_cast<bool>((actual) == (expected)); }, timeout); \
+        static_cast<void>(QTest::qWaitFor([&] { return static_cast<bool>((actual) == (expected)); }, timeout)); \
         ASSERT_EQ(actual, expected) << "waited for: " #actual " == " #expected;       \
     } while (false)
 

@@ -139,7 +139,7 @@ TEST_F(LargeGrid, TheFirstScreenCountsTheRowsTheSessionSees) {
         // count's connection: the numbers the session sees, or those the
         // file holds.
         EXPECT_EQ(rest.size(), c.in_transaction ? 450 : c.total);
-        if (!c.in_transaction) EXPECT_EQ(rest, expected);
+        if (!c.in_transaction) { EXPECT_EQ(rest, expected); }
     }
 }
 

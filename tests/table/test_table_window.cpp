@@ -438,7 +438,7 @@ TEST_F(TablePlace, StoredColumnWidthsBeyondAnyScreenGiveTheDefault) {
         f_gentabx* w = Open(5);
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(!w->grid->isColumnHidden(7), c.visible);
-        if (c.visible) EXPECT_LE(w->grid->columnWidth(7), platform::twipsToPixels(100000));
+        if (c.visible) { EXPECT_LE(w->grid->columnWidth(7), platform::twipsToPixels(100000)); }
         w->Frame()->close();
         QTRY_VERIFY(!GLB_table_loaded[5]);
         EXPECT_EQ(Get_general_param(QStringLiteral("f_gentabx_5_col_7_width")), QString::fromLatin1(c.stored_again));

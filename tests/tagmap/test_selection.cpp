@@ -64,7 +64,7 @@ TEST(TagMapFrequency, AnswersInsideTheTimersRange) {
         SCOPED_TRACE(c.answer.toStdString());
         int ms = 0;
         EXPECT_EQ(tag_rules::Frequency_answer(c.answer, ms), c.ok);
-        if (c.ok) EXPECT_EQ(ms, c.ms);
+        if (c.ok) { EXPECT_EQ(ms, c.ms); }
     }
 }
 

@@ -220,7 +220,7 @@ TEST_F(SavingTest, AFailedWriteLeavesNoWindowNamedAfterTheTarget) {
     EXPECT_EQ(Bytes(path), original);
     EXPECT_EQ(GLB_nf_windows, QStringLiteral("|0001")) << "only the picture's own window is left";
     for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->isVisible()) EXPECT_NE(top->windowTitle(), target);
+        if (top->isVisible()) { EXPECT_NE(top->windowTitle(), target); }
     EXPECT_TRUE(w->isVisible());
 }
 
