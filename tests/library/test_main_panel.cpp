@@ -353,8 +353,11 @@ TEST_F(PanelTest, SearchCaptionIsDrawnAFewTimesASecondAndExactWhereTheSearchEnds
     EXPECT_GT(drawn.size(), 10);
     EXPECT_LT(drawn.size(), 100);
     EXPECT_EQ(drawn.value(drawn.size() - 1), last);
-    for (int i = 0; i < drawn.size(); ++i)
-        if (drawn[i].contains(QLatin1String("files found: "))) EXPECT_EQ(found(drawn[i]), lines[i]) << qPrintable(drawn[i]);
+    for (int i = 0; i < drawn.size(); ++i) {
+        if (drawn[i].contains(QLatin1String("files found: "))) {
+            EXPECT_EQ(found(drawn[i]), lines[i]) << qPrintable(drawn[i]);
+        }
+    }
     EXPECT_TRUE(last.startsWith(QLatin1String("directories searched: "))) << qPrintable(last);
     EXPECT_LT(last.section(QStringLiteral("files searched: "), 1).section(QLatin1Char(' '), 0, 0).toInt(), 603);
     EXPECT_EQ(found(last), panel->Result_list_count()) << qPrintable(last);
