@@ -530,19 +530,21 @@ bool f_start::No_last_picture() {
     return true;
 }
 
+bool f_start::Last_picture_gone() {
+    if (Path_exist(GLB_pic_file)) return false;
+    // The panel forgets it before the message: the activation that
+    // follows the message finds no last picture.
+    const QString missing = GLB_pic_file;
+    GLB_pic_file.clear();
+    store("last_picture_file", QString());
+    t_last_file->clear();
+    Enable_last_picture_commands();
+    platform::msgBox(QStringLiteral("File \"") + missing + QStringLiteral("\" not found"));
+    return true;
+}
+
 void f_start::b_open_last_picture_Click() {
-    if (No_last_picture()) return;
-    if (!Path_exist(GLB_pic_file)) {
-        // The panel forgets it before the message: the activation that
-        // follows the message finds no last picture.
-        const QString missing = GLB_pic_file;
-        GLB_pic_file.clear();
-        store("last_picture_file", QString());
-        t_last_file->clear();
-        Enable_last_picture_commands();
-        platform::msgBox(QStringLiteral("File \"") + missing + QStringLiteral("\" not found"));
-        return;
-    }
+    if (No_last_picture() || Last_picture_gone()) return;
     Set_hourglass(true);
     if (GLB_slide_show_on) --GLB_slide_index;
     GLB_backward = false;
@@ -552,7 +554,7 @@ void f_start::b_open_last_picture_Click() {
 }
 
 void f_start::b_delete_last_picture_Click() {
-    if (No_last_picture()) return;
+    if (No_last_picture() || Last_picture_gone()) return;
     const QString path = GLB_pic_file;
     if (platform::msgBox(QStringLiteral("Do you really want to delete file ") + path + QStringLiteral("?"),
                          platform::Buttons::OkCancel, platform::Icon::Critical, QStringLiteral("Deleting last picture"),

@@ -134,6 +134,9 @@ private:
     // reached without one, they say so (true).
     void Enable_last_picture_commands();
     bool No_last_picture();
+    // A last picture gone from the disk is forgotten, then named in a
+    // message (true); show and delete then have nothing to act on.
+    bool Last_picture_gone();
 
     // Commands.
     void b_open_picture_Click();

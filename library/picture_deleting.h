@@ -1,7 +1,8 @@
 #pragma once
 // Deleting a picture file from the image viewer (the picture window, the
 // slide show, the main panel's "delete last picture", the thumbnail sheet's
-// "Delete file"): the user can always get the picture back. It goes to the
+// "Delete file", the GIF or BMP a save in JPEG format offers to delete): the
+// user can always get the picture back. It goes to the
 // desktop's Trash; when the Trash cannot be had or cannot take it (a picture
 // on another file system whose top folder the user cannot write), the picture
 // stays where it is and the error says why. No copy is ever kept in the

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <cmath>
 
+#include "library/picture_deleting.h"
 #include "platform/dialogs.h"
 #include "platform/error.h"
 #include "platform/forms.h"
@@ -55,21 +56,23 @@ void form_nf::Save_jpeg_as(bool resized) {
     const bool written = Build_altered_picture(nf_path, chosen, GLB_jpeg_quality, resized);
     Set_hourglass(false);
     if (!written) return;
-    try {
-        for (const char* ext : {".gif", ".bmp"}) {
-            const QString sibling = chosen.left(chosen.size() - 4) + QLatin1String(ext);
-            if (!QFileInfo::exists(sibling)) continue;
-            if (platform::msgBox(QStringLiteral("Do you want to delete file ") + sibling + QLatin1Char('?'),
-                                 platform::Buttons::YesNo, platform::Icon::Question) != platform::Answer::Yes)
-                continue;
+    // The picture of the same name in another format may go now, as any
+    // other deleted picture: to the desktop's Trash, or it stays and the
+    // error says why. No, the safe answer, is the default.
+    for (const char* ext : {".gif", ".bmp"}) {
+        const QString sibling = chosen.left(chosen.size() - 4) + QLatin1String(ext);
+        if (!QFileInfo::exists(sibling)) continue;
+        if (platform::msgBox(QStringLiteral("Do you want to delete file ") + sibling + QLatin1Char('?'),
+                             platform::Buttons::YesNo, platform::Icon::Question, {}, 2) != platform::Answer::Yes)
+            continue;
+        try {
             Set_hourglass(true);
-            const bool removed = QFile::remove(sibling);
+            Delete_picture_file(sibling);
             Set_hourglass(false);
-            if (!removed) throw platform::Error(75, QStringLiteral("Path/File access error: ") + sibling);
+        } catch (const std::exception& e) {
+            Set_hourglass(false);
+            Show_error(e);
         }
-    } catch (const std::exception& e) {
-        Set_hourglass(false);
-        Show_error(e);
     }
     if (self && nf_start_in_drag != 0 && GLB_slide_show_on) {
         nf_start_in_drag = 0;

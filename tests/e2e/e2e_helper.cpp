@@ -27,7 +27,8 @@
 //   e2e_helper get-param <path> <password|-> <key> prints a general parameter
 //   e2e_helper item-expiry <path> <password|-> <title> prints the expiry date of the item of that title
 //   e2e_helper query <path> <sql> [password]       prints each row, fields joined by "|"
-//   e2e_helper make-picture <path> <w> <h>         writes a JPEG of four coloured quarters (PNG for a ".png" name)
+//   e2e_helper make-picture <path> <w> <h>         writes a JPEG of four coloured quarters (PNG for a ".png"
+//                                                  name, GIF for a ".gif" name)
 //   e2e_helper image-size <path>                   prints "<width>x<height>" of a picture file
 //   e2e_helper hold-lock <path> <seconds>          as another program: holds the file's write lock (a
 //                                                  transaction under way), prints "locked", lets go after
@@ -37,6 +38,7 @@
 // key events sent to the window.
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFile>
 #include <QImage>
 #include <vector>
 #include <QString>
@@ -732,7 +734,68 @@ int topTitle(int, int) { return 77; }
 
 }  // namespace
 
-// make-picture <path> <width> <height>: a JPEG (PNG for ".png") of four coloured quarters;
+// A GIF of the picture, whose colours are among the four of the palette (Qt
+// reads GIF but does not write it). Its LZW codes stay 3 bits wide: a clear
+// code comes before every two pixels, so the code table never grows.
+bool saveGif(const QImage& image, const QString& path) {
+    const QColor palette[4] = {Qt::red, Qt::blue, Qt::green, Qt::white};
+    QByteArray b("GIF89a");
+    const auto u16 = [&b](int v) {
+        b.append(char(v & 0xFF));
+        b.append(char(v >> 8 & 0xFF));
+    };
+    u16(image.width());
+    u16(image.height());
+    b.append("\x91\x00\x00", 3);  // a global palette of 4 colours
+    for (const QColor& c : palette) {
+        b.append(char(c.red()));
+        b.append(char(c.green()));
+        b.append(char(c.blue()));
+    }
+    b.append(',');
+    u16(0);
+    u16(0);
+    u16(image.width());
+    u16(image.height());
+    b.append('\0');
+    b.append('\x02');  // the smallest code size: clear is 4, end is 5
+    QByteArray codes;
+    quint32 bits = 0;
+    int count = 0;
+    const auto put = [&](int code) {
+        bits |= quint32(code) << count;
+        count += 3;
+        while (count >= 8) {
+            codes.append(char(bits & 0xFF));
+            bits >>= 8;
+            count -= 8;
+        }
+    };
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            if (n++ % 2 == 0) put(4);
+            const QColor c = image.pixelColor(x, y);
+            int index = 3;
+            for (int i = 0; i < 4; ++i)
+                if (palette[i] == c) index = i;
+            put(index);
+        }
+    put(5);
+    if (count > 0) codes.append(char(bits & 0xFF));
+    for (qsizetype at = 0; at < codes.size(); at += 255) {
+        const QByteArray block = codes.mid(at, 255);
+        b.append(char(block.size()));
+        b.append(block);
+    }
+    b.append('\0');
+    b.append(';');
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(b) == b.size();
+}
+
+// make-picture <path> <width> <height>: a JPEG (PNG for ".png", GIF for
+// ".gif") of four coloured quarters;
 // image-size <path>: prints "<width>x<height>" of a picture file.
 int pictureCommand(const std::string& command, const QString& path, int width, int height) {
     if (command == "image-size") {
@@ -746,6 +809,7 @@ int pictureCommand(const std::string& command, const QString& path, int width, i
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             if (x < width / 2 || y < height / 2) image.setPixelColor(x, y, x < width / 2 ? (y < height / 2 ? Qt::red : Qt::blue) : Qt::green);
+    if (path.endsWith(QLatin1String(".gif"), Qt::CaseInsensitive)) return saveGif(image, path) ? 0 : 1;
     const char* format = path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive) ? "PNG" : "JPG";
     return image.save(path, format, 90) ? 0 : 1;
 }

@@ -353,8 +353,11 @@ TEST_F(PanelTest, SearchCaptionIsDrawnAFewTimesASecondAndExactWhereTheSearchEnds
     EXPECT_GT(drawn.size(), 10);
     EXPECT_LT(drawn.size(), 100);
     EXPECT_EQ(drawn.value(drawn.size() - 1), last);
-    for (int i = 0; i < drawn.size(); ++i)
-        if (drawn[i].contains(QLatin1String("files found: "))) { EXPECT_EQ(found(drawn[i]), lines[i]) << qPrintable(drawn[i]); }
+    for (int i = 0; i < drawn.size(); ++i) {
+        if (drawn[i].contains(QLatin1String("files found: "))) {
+            EXPECT_EQ(found(drawn[i]), lines[i]) << qPrintable(drawn[i]);
+        }
+    }
     EXPECT_TRUE(last.startsWith(QLatin1String("directories searched: "))) << qPrintable(last);
     EXPECT_LT(last.section(QStringLiteral("files searched: "), 1).section(QLatin1Char(' '), 0, 0).toInt(), 603);
     EXPECT_EQ(found(last), panel->Result_list_count()) << qPrintable(last);
@@ -448,30 +451,44 @@ TEST_F(PanelTest, RenameKeepsTheExtension) {
     EXPECT_EQ(Parametro_da_registro(QStringLiteral("last_picture_file")), b);
 }
 
-// "show last picture" of a picture that is gone: the message names it, and
-// the panel then has no last picture: show, delete and edit are off and, if
-// reached all the same, say there is none instead of asking about "".
+// "show last picture" or "delete last picture" of a picture that is gone:
+// the message names it, and the panel then has no last picture: show,
+// delete, edit and rename are off and, if reached all the same, say there
+// is none instead of asking about "".
 TEST_F(PanelTest, AfterALastPictureNotFoundItsCommandsSayThereIsNone) {
     const QString gone = world.path(QStringLiteral("gone.jpg"));
-    Scrivi_parametro_in_registro(QStringLiteral("last_picture_file"), gone);
-    f_start* panel = Panel();
-    panel->Activate();
-    ASSERT_TRUE(panel->b_open_last_picture->isEnabled());
-    world.dialogs->answerMessage(platform::Answer::Ok);
-    QTest::mouseClick(panel->b_open_last_picture, Qt::LeftButton);
-    EXPECT_EQ(world.dialogs->messages(), QStringList{QStringLiteral("File \"") + gone + QStringLiteral("\" not found")});
-    EXPECT_TRUE(panel->t_last_file->text().isEmpty());
-    EXPECT_TRUE(Parametro_da_registro(QStringLiteral("last_picture_file")).isEmpty());
-    for (QPushButton* b : {panel->b_open_last_picture, panel->b_delete_last_picture, panel->b_edit_last_picture}) {
-        SCOPED_TRACE(b->text().toStdString());
-        EXPECT_FALSE(b->isEnabled());
-        b->setEnabled(true);
+    for (const char* command : {"show", "delete"}) {
+        SCOPED_TRACE(command);
+        Scrivi_parametro_in_registro(QStringLiteral("last_picture_file"), gone);
+        world.dialogs->prompts.clear();
+        f_start* panel = Panel();
+        panel->Activate();
+        QPushButton* pressed =
+            QByteArray(command) == "show" ? panel->b_open_last_picture : panel->b_delete_last_picture;
+        ASSERT_TRUE(pressed->isEnabled());
+        ASSERT_TRUE(panel->b_rename_last_pic->isEnabled());
         world.dialogs->answerMessage(platform::Answer::Ok);
-        b->click();
-        EXPECT_EQ(world.dialogs->messages().last(), QStringLiteral("No last picture found."));
-        EXPECT_FALSE(b->isEnabled());
+        QTest::mouseClick(pressed, Qt::LeftButton);
+        EXPECT_EQ(world.dialogs->messages(),
+                  QStringList{QStringLiteral("File \"") + gone + QStringLiteral("\" not found")});
+        EXPECT_TRUE(panel->t_last_file->text().isEmpty());
+        EXPECT_TRUE(Parametro_da_registro(QStringLiteral("last_picture_file")).isEmpty());
+        EXPECT_FALSE(panel->b_rename_last_pic->isEnabled());
+        for (QPushButton* b : {panel->b_open_last_picture, panel->b_delete_last_picture, panel->b_edit_last_picture}) {
+            SCOPED_TRACE(b->text().toStdString());
+            EXPECT_FALSE(b->isEnabled());
+            b->setEnabled(true);
+            world.dialogs->answerMessage(platform::Answer::Ok);
+            b->click();
+            EXPECT_EQ(world.dialogs->messages().last(), QStringLiteral("No last picture found."));
+            EXPECT_FALSE(b->isEnabled());
+        }
+        EXPECT_EQ(world.dialogs->prompts.size(), 4) << "nothing asked about a picture without a name";
+        // Shown again, the panel still has none.
+        panel->Activate();
+        EXPECT_TRUE(panel->t_last_file->text().isEmpty());
+        EXPECT_FALSE(panel->b_delete_last_picture->isEnabled());
     }
-    EXPECT_EQ(world.dialogs->prompts.size(), 4) << "nothing asked about a picture without a name";
 }
 
 // "delete last picture" on x.jpg of one folder, then on x.jpg of another:

@@ -1,6 +1,7 @@
 // Saving what a picture window shows as JPEG: the dialog and its extension
 // check, crops at original and resized resolution, the confirmation, the
-// backup and its restore, the offer to delete a .gif/.bmp of the same name.
+// backup and its restore, the offer to send a .gif/.bmp of the same name to
+// the Trash.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QTest>
 
 #include "store/session.h"
+#include "tests/library/trash.h"
 #include "tests/support/picture_samples.h"
 #include "tests/viewer/viewer_world.h"
 #include "viewer/picture_file.h"
@@ -17,9 +19,13 @@
 using namespace viewer_test;
 
 namespace {
-QByteArray Bytes(const QString& path) {
+using trash_test::Bytes;
+using trash_test::Trashed_copy_of;
+
+void Write(const QString& path, const QByteArray& bytes) {
     QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(bytes);
 }
 }  // namespace
 
@@ -81,11 +87,15 @@ TEST_F(SavingTest, ResizedResolutionSavesTheWindowsInsideWithItsMargins) {
     EXPECT_TRUE(Near(saved.pixelColor(350, 250), Qt::white));
 }
 
+// The GIF and BMP of the new picture's name are offered for deletion, No
+// being the default; a deleted one goes to the desktop's Trash, as any
+// deleted picture.
 TEST_F(SavingTest, OnlyJpgNamesAreAcceptedAndSiblingsAreOfferedForDeletion) {
     form_nf* w = Open(Make_picture(QStringLiteral("beach.jpg"), 120, 80));
     ASSERT_NE(w, nullptr);
-    QFile(folder() + QStringLiteral("/BEACH.gif")).open(QIODevice::WriteOnly);
-    QFile(folder() + QStringLiteral("/BEACH.bmp")).open(QIODevice::WriteOnly);
+    const QString gif = folder() + QStringLiteral("/BEACH.gif"), bmp = folder() + QStringLiteral("/BEACH.bmp");
+    Write(gif, "the GIF");
+    Write(bmp, "the BMP");
     world.dialogs->answerSaveFile(folder() + QStringLiteral("/beach.png"));
     world.dialogs->answerMessage(platform::Answer::Ok);
     world.dialogs->answerSaveFile(folder() + QStringLiteral("/BEACH.JPG"));
@@ -97,10 +107,44 @@ TEST_F(SavingTest, OnlyJpgNamesAreAcceptedAndSiblingsAreOfferedForDeletion) {
     ASSERT_EQ(messages.size(), 4);
     EXPECT_EQ(messages[0], QStringLiteral("File extension cannot be different than '.JPG'. (") + folder() +
                                QStringLiteral("/beach.png)"));
-    EXPECT_EQ(messages[2], QStringLiteral("Do you want to delete file ") + folder() + QStringLiteral("/BEACH.gif?"));
-    EXPECT_FALSE(QFileInfo::exists(folder() + QStringLiteral("/BEACH.gif")));
-    EXPECT_TRUE(QFileInfo::exists(folder() + QStringLiteral("/BEACH.bmp")));
+    EXPECT_EQ(messages[2], QStringLiteral("Do you want to delete file ") + gif + QLatin1Char('?'));
+    EXPECT_EQ(messages[3], QStringLiteral("Do you want to delete file ") + bmp + QLatin1Char('?'));
+    for (const auto& prompt : world.dialogs->prompts) {
+        if (prompt.text.startsWith(QStringLiteral("Do you want to delete file "))) {
+            EXPECT_EQ(prompt.defaultButton, 2) << "No is the default of " << prompt.text.toStdString();
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(gif));
+    EXPECT_EQ(Bytes(Trashed_copy_of(gif)), QByteArray("the GIF")) << "the GIF can be had back from the Trash";
+    EXPECT_EQ(Bytes(bmp), QByteArray("the BMP"));
     EXPECT_EQ(QImage(folder() + QStringLiteral("/BEACH.JPG")).size(), QSize(120, 80));
+}
+
+// Without a Trash nothing would keep the GIF: it stays where it is, the
+// message says why, and the BMP is still offered.
+TEST_F(SavingTest, ASiblingTheTrashCannotTakeStaysWithTheReason) {
+    form_nf* w = Open(Make_picture(QStringLiteral("dune.jpg"), 120, 80));
+    ASSERT_NE(w, nullptr);
+    const QString gif = folder() + QStringLiteral("/dune.gif"), bmp = folder() + QStringLiteral("/dune.bmp");
+    Write(gif, "the GIF");
+    Write(bmp, "the BMP");
+    const QString blocked = world.path(QStringLiteral("not-a-folder"));
+    Write(blocked, "");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(blocked));
+    world.dialogs->answerSaveFile(folder() + QStringLiteral("/dune.jpg"));
+    world.dialogs->answerMessage(platform::Answer::Yes);  // replace dune.jpg
+    world.dialogs->answerMessage(platform::Answer::Yes);  // delete dune.gif
+    world.dialogs->answerMessage(platform::Answer::Ok);   // the reason
+    world.dialogs->answerMessage(platform::Answer::No);   // keep dune.bmp
+    w->m_save_in_jpeg_format->trigger();
+    const QStringList messages = world.dialogs->messages();
+    ASSERT_EQ(messages.size(), 4);
+    EXPECT_EQ(messages[2], QStringLiteral("Error 75 - The Trash cannot take ") + gif + QStringLiteral(": its folder ") +
+                               blocked + QStringLiteral("/Trash cannot be made. The picture stays where it is."));
+    EXPECT_EQ(messages[3], QStringLiteral("Do you want to delete file ") + bmp + QLatin1Char('?'));
+    EXPECT_EQ(Bytes(gif), QByteArray("the GIF"));
+    EXPECT_EQ(Bytes(bmp), QByteArray("the BMP"));
+    EXPECT_TRUE(GLB_deleted_files.isEmpty());
 }
 
 TEST_F(SavingTest, ReplacingTheOwnFileMakesABackupThatRestoreExchanges) {
@@ -220,7 +264,9 @@ TEST_F(SavingTest, AFailedWriteLeavesNoWindowNamedAfterTheTarget) {
     EXPECT_EQ(Bytes(path), original);
     EXPECT_EQ(GLB_nf_windows, QStringLiteral("|0001")) << "only the picture's own window is left";
     for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->isVisible()) { EXPECT_NE(top->windowTitle(), target); }
+        if (top->isVisible()) {
+            EXPECT_NE(top->windowTitle(), target);
+        }
     EXPECT_TRUE(w->isVisible());
 }
 
