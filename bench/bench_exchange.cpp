@@ -21,6 +21,10 @@
 //    written on both sides, and the differences left. engine_ms: the engine's
 //    diff of the two files both ways (the rows without an equal twin on the
 //    other side), plus for yes:1 the same row writes, one transaction each.
+//    Also reported: from an answer to the next question painted, the median
+//    (gap_median_ms), the 99th percentile (gap_p99_ms) and the worst
+//    (gap_worst_ms), and the share of the run spent drawing the program's
+//    windows (painting_pct).
 //  - BM_CleanUpInOpening: the 30-day clean-up that the opening runs, with
 //    the category maps and orders of every category that holds items (about
 //    one per 100 items) and as many stale ones. Checked:
@@ -166,7 +170,11 @@ void makeMasters() {
 // the answer pressed on the window (Return for its default button, Space on
 // another button). The file dialog is answered with the run's CSV file. The
 // synchronisation's questions are answered as the case says, every other
-// message OK; the moment the awaited message is painted is noted.
+// message OK; the moment the awaited message is painted is noted, and the
+// time the program spends drawing its windows meanwhile: each paint of a
+// window (asked for by the program, at once or at the next turn of the event
+// loop, or by the X server's expose), handled by the filter in place of the
+// event's own delivery, and timed.
 class CaseDialogs : public platform::QtDialogs, public QObject {
 public:
     CaseDialogs() { QApplication::instance()->installEventFilter(this); }
@@ -181,6 +189,7 @@ public:
     // windows waited for their answers (the answerer's, not the program's).
     std::vector<double> answer_to_next_ms;
     double waiting_ms = 0;
+    double painting_ms = 0;
 
     platform::Answer message(const platform::MessageBox& box) override {
         answer_ = platform::Answer::Ok;
@@ -208,6 +217,7 @@ public:
         shown_ms = -1;
         answer_to_next_ms.clear();
         waiting_ms = 0;
+        painting_ms = 0;
         answered_.invalidate();
         since.start();
     }
@@ -216,6 +226,20 @@ protected:
     // The text of a message window painted: once the paint is on the
     // screen (the events after it), the answer.
     bool eventFilter(QObject* watched, QEvent* event) override {
+        const bool window_paint =
+            (event->type() == QEvent::UpdateRequest && watched->isWidgetType() &&
+             static_cast<QWidget*>(watched)->isWindow()) ||
+            (event->type() == QEvent::Expose && watched->isWindowType());
+        if (window_paint && !painting_) {
+            painting_ = true;
+            QElapsedTimer t;
+            t.start();
+            // (QObject's event() is public: the window's own, by its type.)
+            watched->event(event);
+            painting_ms += static_cast<double>(t.nsecsElapsed()) / 1e6;
+            painting_ = false;
+            return true;
+        }
         if (event->type() != QEvent::Paint || !pending_ || watched->objectName() != QLatin1String("qt_msgbox_label"))
             return false;
         auto* label = static_cast<QLabel*>(watched);
@@ -259,6 +283,7 @@ private:
 
     bool to_local_ = false;
     bool pending_ = false;
+    bool painting_ = false;
     QString text_;
     platform::Answer answer_ = platform::Answer::Ok;
     QElapsedTimer answered_;
@@ -280,16 +305,21 @@ sqlite3* engineOn(const QString& path, const QString& attached = {}) {
 }
 
 // The cold case times one use; the warm case runs it once, then five more.
+// Each further figure of the uses is the median of those timed.
 bench::FirstUse uses(bool warm, const std::function<void()>& before, const std::function<bench::FirstUse()>& use) {
     std::vector<double> ms;
+    std::map<std::string, std::vector<double>> figures;
     bench::FirstUse last;
     for (int i = 0; i < (warm ? kWarmUses + 1 : 1); ++i) {
         if (i > 0) before();
         last = use();
         if (!last.error.isEmpty()) return last;
-        if (!warm || i > 0) ms.push_back(last.ms);
+        if (warm && i == 0) continue;
+        ms.push_back(last.ms);
+        for (const auto& [name, value] : last.figures) figures[name].push_back(value);
     }
     last.ms = bench::median(ms);
+    for (auto& [name, value] : last.figures) value = bench::median(figures[name]);
     return last;
 }
 
@@ -360,15 +390,24 @@ bench::FirstUse synchronize(bool warm, bool yes) {
             for (size_t i = 0; i < gaps.size(); ++i)
                 if (gaps[i] > 16) late << QStringLiteral("%1 (%2 ms)").arg(i + 1).arg(gaps[i], 0, 'f', 1);
             std::sort(gaps.begin(), gaps.end());
+            const double run_ms = d->shown_ms - d->waiting_ms;
+            const double gap_median = gaps.empty() ? -1.0 : bench::median(gaps);
+            const double gap_p99 = gaps.empty() ? -1.0 : gaps[gaps.size() * 99 / 100];
+            const double gap_worst = gaps.empty() ? -1.0 : gaps.back();
+            const double painting_share = run_ms > 0 ? 100 * d->painting_ms / run_ms : -1.0;
             std::fprintf(stderr,
-                         "sync %s: %d questions, run %.0f ms besides %.0f ms of answering, processor %.0f ms; "
-                         "answer to next question shown: median %.2f ms, 99th percentile %.2f ms, worst %.2f ms; "
-                         "over a frame after answers %s\n",
-                         yes ? "yes" : "no", d->questions, d->shown_ms - d->waiting_ms, d->waiting_ms, cpu * 1000,
-                         gaps.empty() ? -1.0 : bench::median(gaps),
-                         gaps.empty() ? -1.0 : gaps[gaps.size() * 99 / 100], gaps.empty() ? -1.0 : gaps.back(),
+                         "sync %s: %d questions, run %.0f ms besides %.0f ms of answering, processor %.0f ms, "
+                         "painting %.0f ms (%.1f %%); answer to next question shown: median %.2f ms, "
+                         "99th percentile %.2f ms, worst %.2f ms; over a frame after answers %s\n",
+                         yes ? "yes" : "no", d->questions, run_ms, d->waiting_ms, cpu * 1000, d->painting_ms,
+                         painting_share, gap_median, gap_p99, gap_worst,
                          late.isEmpty() ? "none" : qPrintable(late.join(QStringLiteral(", "))));
-            return bench::FirstUse{d->shown_ms - d->waiting_ms, syncedRows(d->questions), {}};
+            bench::FirstUse r{run_ms, syncedRows(d->questions), {}};
+            r.figures = {{"gap_median_ms", gap_median},
+                         {"gap_p99_ms", gap_p99},
+                         {"gap_worst_ms", gap_worst},
+                         {"painting_pct", painting_share}};
+            return r;
         });
 }
 

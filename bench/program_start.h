@@ -50,6 +50,9 @@ struct FirstUse {
     QString shown;
     QString error;
     double engine_ms = -1;  // when the case timed the engine itself
+    // Further figures of the use (name, value), reported beside program_ms
+    // as the median over the iterations.
+    std::vector<std::pair<std::string, double>> figures{};
 };
 // A case's action in the started program: times it and says what it showed.
 using FirstUseAction = std::function<FirstUse()>;
@@ -177,6 +180,10 @@ inline FirstUse First_use_in_new_process(const QString& name, const QString& pat
         else if (line.startsWith("first_use_shown=")) r.shown = QString::fromUtf8(line.mid(16));
         else if (line.startsWith("first_use_error=")) r.error = QString::fromUtf8(line.mid(16));
         else if (line.startsWith("first_use_engine_ms=")) r.engine_ms = line.mid(20).toDouble();
+        else if (line.startsWith("first_use_figure=")) {
+            const QList<QByteArray> figure = line.mid(17).split('=');
+            if (figure.size() == 2) r.figures.push_back({figure[0].toStdString(), figure[1].toDouble()});
+        }
     }
     if (r.ms < 0 && r.error.isEmpty()) r.error = QStringLiteral("the started program reported nothing");
     return r;
@@ -210,6 +217,7 @@ inline void Run_first_use_case(benchmark::State& state, const QString& name, con
                                const QString& password, const EngineRun& engine = {}) {
     const bool cold = state.range(1) != 0;
     std::vector<double> program, engine_ms;
+    std::map<std::string, std::vector<double>> figures;
     for (auto _ : state) {
         Case_launched_at() = QDateTime::currentDateTime();
         const FirstUse r = First_use_in_new_process(name + (cold ? QStringLiteral("_cold") : QStringLiteral("_warm")),
@@ -228,11 +236,13 @@ inline void Run_first_use_case(benchmark::State& state, const QString& name, con
         state.SetIterationTime(r.ms / 1000);
         program.push_back(r.ms);
         engine_ms.push_back(e_ms);
+        for (const auto& [figure, value] : r.figures) figures[figure].push_back(value);
     }
     if (program.empty()) return;
     state.counters["program_ms"] = median(program);
     state.counters["engine_ms"] = median(engine_ms);
     state.counters["ratio"] = median(program) / std::max(0.001, median(engine_ms));
+    for (const auto& [figure, values] : figures) state.counters[figure] = median(values);
 }
 
 // Writes a first use's figures on stdout, where First_use_in_new_process
@@ -240,6 +250,7 @@ inline void Run_first_use_case(benchmark::State& state, const QString& name, con
 inline void Write_first_use(const FirstUse& r) {
     std::printf("first_use_ms=%.3f\nfirst_use_shown=%s\nfirst_use_error=%s\nfirst_use_engine_ms=%.3f\n", r.ms,
                 qPrintable(r.shown), qPrintable(r.error), r.engine_ms);
+    for (const auto& [figure, value] : r.figures) std::printf("first_use_figure=%s=%.3f\n", figure.c_str(), value);
     std::fflush(stdout);
 }
 

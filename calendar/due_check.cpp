@@ -4,6 +4,7 @@
 // set, the minute refresh with the flag clear.
 #include <QFileInfo>
 #include <memory>
+#include <utility>
 
 #include "calendar/calendar_window.h"
 #include "calendar/due_check.h"
@@ -27,6 +28,8 @@ namespace {
 // A check asked for while one runs (the notice is modal, the sound plays
 // before it; the timer goes on) returns at once.
 bool g_checking = false;
+// A check waits for the end of the questions that run.
+bool g_after_questions = false;
 
 // The notice of the newly due items, then the calendar.
 void tellDue(const QString& notice, bool any_due, bool open_calendar) {
@@ -52,6 +55,18 @@ void tellDue(const QString& notice, bool any_due, bool open_calendar) {
 void Calendar_check_expired_items(bool& open_calendar) {
     if (g_checking) return;
     if (!GLB_coll_available[1]) return;
+    // While a run asks question after question (a synchronisation), the
+    // notice and the calendar would come up over its questions, for items it
+    // has just brought in: the check comes after the run, once for all.
+    if (platform::questionSeriesRunning()) {
+        if (!std::exchange(g_after_questions, true))
+            platform::afterQuestionSeries([open = open_calendar] {
+                g_after_questions = false;
+                bool calendar = open;
+                if (GLB_db) Calendar_check_expired_items(calendar);
+            });
+        return;
+    }
     g_checking = true;
     struct Leave {
         ~Leave() { g_checking = false; }

@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QInputDialog>
 #include <QLabel>
+#include <QPushButton>
 #include <QPointer>
 
 #include <QHash>
@@ -506,6 +507,9 @@ void f_sync::Esegui() {
         if (self) {
             running_ = false;
             setEnabled(true);
+            // The keyboard comes back where the run began (the window, off
+            // during the run, gave it up): Esc closes it, space runs it again.
+            b_execute->setFocus(Qt::OtherFocusReason);
         }
     };
 

@@ -11,7 +11,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/dialogs.h"
 #include "platform/forms.h"
@@ -173,6 +175,7 @@ void f_sync::Form_Load() {
     // The keyboard starts on "Synchronize" (space runs it).
     b_execute->setFocus(Qt::OtherFocusReason);
     loading_ = false;
+    Write_trace(QStringLiteral("f_sync form_load end"));
     if (VL_foreign_database.isEmpty()) Choose_foreign_database();
 }
 
@@ -262,6 +265,36 @@ void f_sync::Layout_sync_collection_rows() {
     r.height = inside_height + GLB_frame_height + GLB_frame_extra_height;
     platform::setWindowTwips(frame, r);
     setFixedSize(platform::twipsToPixels(kDesignWidth), platform::twipsToPixels(inside_height));
+    Set_tab_order();
+}
+
+// Tab goes through the controls as they stand on the screen: left to right
+// along each row, the rows from the top down (an include box, then the
+// option beside it). The rows of the two columns do not line up: each step
+// takes the first control that no other one left reads before.
+void f_sync::Set_tab_order() {
+    std::vector<QWidget*> left;
+    for (int k = 1; k <= kSyncSlots; ++k)
+        if (!check_included[k]->isHidden()) left.push_back(check_included[k]);
+    for (QWidget* c : std::initializer_list<QWidget*>{c_import, c_export, c_overwrite_local, c_overwrite_foreign,
+                                                      b_change, b_execute, b_close})
+        left.push_back(c);
+    const auto reads_before = [](const QWidget* a, const QWidget* b) {
+        const QRect ra = a->geometry(), rb = b->geometry();
+        const bool same_row = ra.top() <= rb.bottom() && rb.top() <= ra.bottom();
+        return same_row ? ra.left() < rb.left() || (ra.left() == rb.left() && ra.top() < rb.top())
+                        : ra.top() < rb.top();
+    };
+    QWidget* previous = nullptr;
+    while (!left.empty()) {
+        auto next = std::find_if(left.begin(), left.end(), [&](const QWidget* c) {
+            return std::none_of(left.begin(), left.end(), [&](const QWidget* o) { return o != c && reads_before(o, c); });
+        });
+        if (next == left.end()) next = left.begin();  // (rows that overlap in a ring: the one made first)
+        if (previous) QWidget::setTabOrder(previous, *next);
+        previous = *next;
+        left.erase(next);
+    }
 }
 
 void f_sync::Form_Activate() {
@@ -351,6 +384,7 @@ void f_sync::keyPressEvent(QKeyEvent* event) {
 void f_sync::Form_Unload() {
     if (unloaded_) return;
     unloaded_ = true;
+    Write_trace(QStringLiteral("f_sync form_unload"));
     platform::guarded([this] {
         if (!GLB_db) return;
         Save_sync_options();

@@ -68,6 +68,7 @@ public:
     void Salva_posizione_non_tagmap_window();
     void Restore_sync_position();
     void Layout_sync_collection_rows();
+    void Set_tab_order();
     // The window became active: the include boxes take the stored values.
     void Form_Activate();
     void Form_KeyDown(int& key_code, int& shift);

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/forms.h"
+#include "platform/guard.h"
 #include "platform/message_window.h"
 #include "platform/services.h"
 
@@ -135,6 +136,7 @@ struct SeriesWindow {
     std::shared_ptr<QAbstractButton*> clicked = std::make_shared<QAbstractButton*>(nullptr);
     bool showing = false;  // a question of it is up (another is asked in a window of its own)
     QElapsedTimer answered;  // since its last answer
+    std::vector<std::function<void()>> afterwards;  // the work that waits for its end
 
     // Whether the window kept up takes the message: one for the same owner
     // (a question asked while no window is active yet, the one of the last
@@ -258,8 +260,17 @@ QuestionSeries::~QuestionSeries() {
     if (!outermost_) return;
     // (A series ends after its questions: none of its window is up then.)
     if (g_series->window && !g_series->showing) delete g_series->window.data();
+    std::vector<std::function<void()>> afterwards = std::move(g_series->afterwards);
     delete g_series;
     g_series = nullptr;
+    for (auto& work : afterwards) runLater(std::move(work));
+}
+
+bool questionSeriesRunning() { return g_series != nullptr; }
+
+void afterQuestionSeries(std::function<void()> work) {
+    if (g_series) g_series->afterwards.push_back(std::move(work));
+    else runLater(std::move(work));
 }
 
 bool ownWindowShown() {

@@ -4,6 +4,7 @@
 // double that answers from a queue.
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 class QColor;
@@ -82,6 +83,13 @@ public:
 private:
     bool outermost_;
 };
+
+// Whether a question series runs. Work that would bring up a window of its
+// own between two of its questions (a notice, and the window it opens) waits
+// for its end: afterQuestionSeries runs it, from the event loop and through
+// the guard, once the series has ended.
+bool questionSeriesRunning();
+void afterQuestionSeries(std::function<void()> work);
 
 // A filter as the program writes it ("Database (*.mdb;*.zuk)") in Qt's form
 // ("Database (*.mdb *.zuk)"): ";" inside parentheses becomes a blank.

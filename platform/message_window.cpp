@@ -514,17 +514,26 @@ void MessageWindow::answered() {
 
 // A window kept up shows its next text as a box shown anew would: the text
 // placed and laid out, the box sized and placed for it (its show's own
-// steps), drawn at once, and input taken again once that is on the screen.
+// steps), in front and active, and input taken again once that is on the
+// screen. Only what changed is drawn again (the text, a button, or all of
+// a box of another size), at the next paint of the event loop, as for any
+// window: the whole window drawn at once took most of the time between two
+// questions.
 void MessageWindow::showAgain() {
     if (!scroller_) prepareText();
     QShowEvent shown;
     QCoreApplication::sendEvent(this, &shown);
-    repaint();
-    if (auto* filter = StaleInputFilter::get()) filter->mark(this);
+    if (QLabel* label = textLabel(); label && label->isVisible()) label->update();
+    if (scroller_) scroller_->viewport()->update();
+    // (A window the program raised meanwhile would hide it.)
+    raise();
+    if (!isActiveWindow()) activateWindow();
+    markDue_ = true;
 }
 
 void MessageWindow::putAway() {
     keptUp_ = false;
+    markDue_ = false;
     frame_ = QMargins();
     if (isVisible()) hide();
     setAttribute(Qt::WA_ShowModal, false);
@@ -590,6 +599,15 @@ int MessageWindow::widthForTitle(int width) {
 }
 
 bool MessageWindow::event(QEvent* e) {
+    // The next question drawn and handed to X: input again after it (see showAgain).
+    if (e->type() == QEvent::UpdateRequest && markDue_) {
+        const bool done = QMessageBox::event(e);
+        guarded([&] {
+            markDue_ = false;
+            if (auto* filter = StaleInputFilter::get()) filter->mark(this);
+        });
+        return done;
+    }
     if (!scroller_ && e->type() == QEvent::LayoutRequest && isVisible()) {
         const bool done = QMessageBox::event(e);
         guarded([&] { fitTitle(false); });

@@ -86,6 +86,7 @@ private:
     QMargins frame_;       // the frame of a window kept up, once known
     QObject* keeper_ = nullptr;
     QEventLoop* asking_ = nullptr;  // the loop of a question kept up, while it waits
+    bool markDue_ = false;          // its next question is yet to be drawn
 };
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 // questions of a run with scripted answers, the summaries, the password of
 // the foreign database, Cancel, and failures (a refused row, a locked local
 // file, a full disk) that stop the run and say what was stored where.
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QProcess>
@@ -171,6 +172,47 @@ TEST_F(SyncWindow, TheFirstOpeningStoresTheOptionsAndAsksForTheForeignDatabase) 
     QTRY_VERIFY(Single_view(ViewKind::Sync) == nullptr);
     EXPECT_EQ(param(QStringLiteral("sync_foreign_database")), foreign);
     EXPECT_FALSE(param(QStringLiteral("f_sync_top")).isEmpty());
+}
+
+// Tab goes from "Synchronize" through every control as they stand on the
+// screen, left to right along each row and the rows from the top down (an
+// include box before the option beside it, the option before the box of the
+// next row), and comes back; Shift+Tab goes back the same way.
+TEST_F(SyncWindow, TabReachesEveryControlInTheOrderOfTheScreen) {
+    const QString foreign = makeForeign({});
+    openLocal({{.collection = "Agenda", .cat = "Work", .title = "one"}}, foreign);
+    GLB_coll_visible[2] = false;  // a box that cannot be ticked is passed over
+    f_sync* w = openWindow();
+    ASSERT_NE(w, nullptr);
+    w->window()->activateWindow();
+    QTRY_COMPARE(QApplication::focusWidget(), w->b_execute);
+    const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+        return QApplication::focusWidget();
+    };
+    QList<QWidget*> forward{w->b_execute};
+    for (int i = 0; i < 200 && press(Qt::Key_Tab) != w->b_execute; ++i) forward << QApplication::focusWidget();
+    ASSERT_EQ(QApplication::focusWidget(), w->b_execute);
+    QList<QWidget*> backward{w->b_execute};
+    for (int i = 0; i < 200 && press(Qt::Key_Backtab, Qt::ShiftModifier) != w->b_execute; ++i)
+        backward.insert(1, QApplication::focusWidget());
+    EXPECT_EQ(backward, forward);
+    // From the top-left control round to "Synchronize": the screen's order.
+    QList<QWidget*> round = forward.mid(forward.indexOf(w->b_close) + 1) + forward.mid(0, forward.indexOf(w->b_close) + 1);
+    const auto readsBefore = [](const QRect& a, const QRect& b) {
+        const bool same_row = a.top() <= b.bottom() && b.top() <= a.bottom();
+        return same_row ? a.left() < b.left() || (a.left() == b.left() && a.top() < b.top()) : a.top() < b.top();
+    };
+    for (qsizetype i = 1; i < round.size(); ++i)
+        EXPECT_TRUE(readsBefore(round[i - 1]->geometry(), round[i]->geometry()))
+            << round[i - 1]->objectName().toStdString() << " before " << round[i]->objectName().toStdString();
+    // Every box and button shown and usable is reached.
+    for (QWidget* c : w->findChildren<QWidget*>()) {
+        if (!qobject_cast<QAbstractButton*>(c) || !c->isVisibleTo(w) || !c->isEnabled()) continue;
+        EXPECT_TRUE(forward.contains(c)) << c->objectName().toStdString();
+        EXPECT_TRUE(w->isAncestorOf(c));
+    }
+    EXPECT_FALSE(forward.contains(w->check_included[2]));
 }
 
 TEST_F(SyncWindow, BoxesAreStoredWhenClickedAndAHiddenCollectionCannotBeTicked) {
