@@ -91,6 +91,9 @@ f_file_search::f_file_search() {
     using platform::connectGuarded;
     connectGuarded(b_search_file, &QPushButton::clicked, this, [this] { search_file(); });
     connectGuarded(c_include_dir_names, &QCheckBox::clicked, this, [this] { search_file(); });
+    // A changed search text no longer names what is listed: no link from it.
+    // Keys that leave the text as it is (Tab to the next control) keep the link.
+    connectGuarded(t_search_string_1, &QLineEdit::textEdited, this, [this] { b_create_link->setEnabled(false); });
     connectGuarded(b_stop, &QPushButton::clicked, this, [this] { Stop_requested = true; });
     connectGuarded(b_exit, &QPushButton::clicked, this, [this] { Unload(); });
     connectGuarded(b_open, &QPushButton::clicked, this, [this] { Open_selected(); });
@@ -316,13 +319,10 @@ void f_file_search::Form_KeyDown(int& KeyCode, int& Shift, QObject* from) {
         Open_selected();
         return;
     }
-    if (from == t_search_string_1) {
-        if (KeyCode == kVkReturn) {
-            KeyCode = 0;
-            search_file();
-            return;
-        }
-        b_create_link->setEnabled(false);
+    if (from == t_search_string_1 && KeyCode == kVkReturn) {
+        KeyCode = 0;
+        search_file();
+        return;
     }
     if ((KeyCode == 'L') && (Shift & (kCtrlMask | kAltMask)) == 0 && b_create_link->isEnabled() &&
         !Search_box_focused)

@@ -27,6 +27,12 @@ platform::Answer askYesNo(const QString& text) {
 
 bool f_tree::Save_tree_item_content(bool ask) {
     if (!Tree_content_changed) return true;
+    // Only an item has a content to keep: a collection or a category has
+    // none to ask about (its box takes no typing).
+    if (Tree_item_nr == 0) {
+        Tree_content_changed = false;
+        return true;
+    }
     Note_item row;
     const QString content = Text_for_store(Box_text(Edit_box));
     try {

@@ -65,6 +65,7 @@ f_tree::f_tree() {
     Edit_box = new QPlainTextEdit(this);
     Edit_box->setObjectName(QStringLiteral("Edit_box"));
     Edit_box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Edit_box->setReadOnly(true);  // until an item is shown
     pic_adjust = platform::sizeGripLabel(this);
 
     m_popup = platform::namedMenu(this, "m_popup", QStringLiteral("Popup"));
@@ -570,6 +571,8 @@ void f_tree::Tree_node_click(QTreeWidgetItem* node) {
     default:
         break;
     }
+    // The content box is typed into only for an item, which keeps what is typed.
+    Edit_box->setReadOnly(Tree_item_nr == 0);
     const bool editable = !Tree_category.isEmpty();
     m_rename_selected_branch->setEnabled(editable);
     m_delete_selected_branch->setEnabled(editable);

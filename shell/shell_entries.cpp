@@ -1,6 +1,7 @@
 #include "shell/shell_entries.h"
 
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QToolBar>
 
 #include "shell/help_window.h"
@@ -35,7 +36,15 @@ void Install_shell_entries() {
         if (MDIForm1* main = Main_window()) {
             if (!menu->m_show_toolbar->isChecked()) main->Toolbar1->hide();
             main->activateWindow();
-            main->setFocus();
+            // The keys go to the view the start opened already (the map named
+            // on the command line), else to the main window's menu form.
+            QMdiSubWindow* view = main->client->currentSubWindow();
+            if (QWidget* w = view ? view->widget() : nullptr) {
+                QWidget* focus = w->focusWidget();
+                (focus ? focus : w)->setFocus(Qt::ActiveWindowFocusReason);
+            } else {
+                main->setFocus();
+            }
         }
     };
     f.show_menu_form = [] {

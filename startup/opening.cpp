@@ -671,6 +671,10 @@ Opening_result Open_database_and_main_window(bool use_command_line) {
     GLB_opening_timings = {};
     Call c;
     c.use_command_line = use_command_line;
+    // The help contents greet a new user at the program's start with no
+    // database remembered; a switch after a start on the command line's
+    // database has none remembered either, and is no first start.
+    const bool program_start = use_command_line;
 
     Set_hourglass(true);
     std::srand(static_cast<unsigned>(platform::monotonicMs() ^ QDateTime::currentMSecsSinceEpoch()));
@@ -697,7 +701,7 @@ Opening_result Open_database_and_main_window(bool use_command_line) {
                     c.chosen = Parametro_da_registro(QStringLiteral("last_db_file"));
                     if (!Name_exists(c.chosen)) {
                         c.chosen.clear();
-                        Run_command_if_installed(CommandId::UserManual);
+                        if (program_start) Run_command_if_installed(CommandId::UserManual);
                     }
                     step = !c.chosen.isEmpty() && (c.use_command_line || c.dialog_skipped) ? Step::Check : Step::Dialog;
                 } else {

@@ -9,6 +9,7 @@
 #include "store/refresh.h"
 #include "store/view_protocol.h"
 #include "tests/notes/notes_world.h"
+#include "tests/notes/tab_walk.h"
 
 using namespace notes_test;
 using platform::Answer;
@@ -369,4 +370,22 @@ TEST_F(Editor, AMinimisedEditorFollowsChangesAndShowsThemWhenRestored) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(Editors().empty());
     EXPECT_EQ(world.dialogs->prompts.size(), 2u);
+}
+
+// Tab goes from the title through the content and the buttons below as they
+// stand on the screen, and back with Shift+Tab, in the editor and in a
+// sticky note.
+TEST_F(Editor, TabFollowsTheScreen) {
+    for (const bool sticky : {false, true}) {
+        SCOPED_TRACE(sticky);
+        f_edit* e = Open_editor(call, sticky);
+        ASSERT_NE(e, nullptr);
+        e->Frame()->activateWindow();
+        const QList<QWidget*> walk = Expect_tab_follows_the_screen(e, e->t_title);
+        EXPECT_TRUE(walk.contains(e->t_testo));
+        EXPECT_EQ(walk.contains(e->b_cancel), !sticky);
+        e->Frame()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(Editors().empty());
+    }
 }

@@ -12,6 +12,7 @@
 #include "table/registration.h"
 #include "table/table_window.h"
 #include "tests/notes/navigation_world.h"
+#include "tests/notes/tab_walk.h"
 
 using namespace notes_test;
 
@@ -286,4 +287,21 @@ TEST_F(FileSearch, ManyFoundFilesAreAllListedInOrderAndCounted) {
     EXPECT_EQ(s->List1->item(1)->text(), top + QStringLiteral("/many/f00/Report 1 [x] 50%.txt"));
     EXPECT_EQ(s->List1->item(kFolders * kPerFolder - 1)->text(), top + QStringLiteral("/many/f%1/Report 999 [x] 50%.txt").arg(kFolders - 1));
     EXPECT_EQ(s->lab_search_results->text(), File_search_status(4 + 1 + kFolders, 10 + 1 + kFolders * (kPerFolder + 1), kFolders * kPerFolder));
+}
+
+// Tab follows the screen in the file search, before a search and with its
+// results listed (the link button then usable).
+TEST_F(FileSearch, TabFollowsTheScreen) {
+    auto* s = Show<f_file_search>(ViewKind::FileSearch);
+    ASSERT_NE(s, nullptr);
+    s->Frame()->activateWindow();
+    EXPECT_TRUE(Expect_tab_follows_the_screen(s, s->t_search_string_1).contains(s->b_exit));
+    s = Search(QStringLiteral("doc"));
+    ASSERT_NE(s, nullptr);
+    QTRY_VERIFY(!s->b_stop->isEnabled());
+    s->List1->setCurrentRow(0);
+    QTRY_VERIFY(s->b_create_link->isEnabled());
+    const QList<QWidget*> walk = Expect_tab_follows_the_screen(s, s->t_search_string_1);
+    EXPECT_TRUE(walk.contains(s->List1));
+    EXPECT_TRUE(walk.contains(s->b_create_link));
 }

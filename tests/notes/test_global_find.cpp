@@ -4,6 +4,7 @@
 #include "store/globals.h"
 #include "store/hot_keys.h"
 #include "tests/notes/navigation_world.h"
+#include "tests/notes/tab_walk.h"
 
 using namespace notes_test;
 
@@ -72,4 +73,14 @@ TEST_F(GlobalFind, SizeIsFixedAndAStoredTopAboveTheLimitGivesZero) {
         }
         Unload_single_view(ViewKind::GlobalFind);
     }
+}
+
+TEST_F(GlobalFind, TabFollowsTheScreen) {
+    f_global_find* g = Open_dialog();
+    ASSERT_NE(g, nullptr);
+    g->Frame()->activateWindow();
+    const QList<QWidget*> walk = Expect_tab_follows_the_screen(g, g->t_string);
+    EXPECT_EQ(walk, (QList<QWidget*>{g->t_string, g->b_start_search, g->b_exit}));
+    EXPECT_TRUE(GLB_global_find_open);
+    EXPECT_TRUE(opened.empty());
 }

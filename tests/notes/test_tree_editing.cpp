@@ -105,6 +105,48 @@ TEST_F(TreeEditing, AFailedSaveOnClosingKeepsTheTreeAndTheText) {
     EXPECT_EQ(Field(call, QStringLiteral("item_content")), QStringLiteral("old and new"));
 }
 
+// With a collection or a category selected, the content box belongs to no
+// item: what is typed there is not taken, and Esc, F12 or a click on another
+// node asks about no item and writes nothing. An item still asks by its name.
+TEST_F(TreeEditing, OnlyAnItemsContentIsAskedAbout) {
+    const QString before = Scalar(QStringLiteral("select group_concat(ifnull(item_content, ''), '|') from repos")).toString();
+    for (const QString& node : {QStringLiteral("Agenda: Work"), QStringLiteral("Agenda")}) {
+        for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_F12}) {
+            SCOPED_TRACE(node.toStdString() + " " + std::to_string(key));
+            world.dialogs->prompts.clear();
+            f_tree* t = Open_tree_on(node);
+            ASSERT_NE(t, nullptr);
+            ASSERT_EQ(t->Tree_item_nr, 0);
+            t->Edit_box->setFocus();
+            QTest::keyClicks(t->Edit_box, QStringLiteral("typed"));
+            EXPECT_EQ(t->Edit_box->toPlainText(), QString());
+            // Text put there by other means is not asked about either.
+            t->Edit_box->setPlainText(QStringLiteral("pasted"));
+            QTest::keyClick(t->Edit_box, key);
+            if (key == Qt::Key_Escape) {
+                QTRY_VERIFY(!GLB_tree_open);
+            }
+            EXPECT_TRUE(world.dialogs->prompts.empty()) << world.dialogs->prompts[0].text.toStdString();
+            Unload_single_view(ViewKind::Tree);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    EXPECT_EQ(Scalar(QStringLiteral("select group_concat(ifnull(item_content, ''), '|') from repos")).toString(), before);
+    // From an item to its category: the item's edit is asked about by name.
+    const qint64 call = Item_nr_of(QStringLiteral("call"));
+    f_tree* t = Open_tree_at(call);
+    ASSERT_NE(t, nullptr);
+    t->Edit_box->setFocus();
+    t->Edit_box->moveCursor(QTextCursor::End);
+    QTest::keyClicks(t->Edit_box, QStringLiteral(" more"));
+    world.dialogs->answerMessage(Answer::Yes);
+    t->Tree_node_click(t->Node(QStringLiteral("colcat=agenda: work")));
+    ASSERT_EQ(world.dialogs->prompts.size(), 1u);
+    EXPECT_EQ(world.dialogs->prompts[0].text, QStringLiteral("Do you want to save contents of item \"call\"?"));
+    EXPECT_EQ(Field(call, QStringLiteral("item_content")), QStringLiteral("old more"));
+    EXPECT_TRUE(t->Edit_box->isReadOnly());
+}
+
 TEST_F(TreeEditing, CollectionNodesAreNotChanged) {
     GLB_colcat = QStringLiteral("Agenda");
     Show_single_view(ViewKind::Tree);

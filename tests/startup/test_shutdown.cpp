@@ -334,12 +334,11 @@ TEST_F(Shutdown, NoTickActsWhileTheNextDatabaseOpens) {
     bool ticked_while_switching = false;
     // The opening of the next database runs while the switch is under way.
     world.dialogs->answerOpenFile(second);
-    Install_command(CommandId::UserManual, [&] {
+    Install_command(CommandId::OpenAllStickyNotes, [&] {
         GLB_idle_seconds = 5;
         One_second_tick();
         ticked_while_switching = GLB_switching_database && GLB_idle_seconds == 5;
     });
-    Scrivi_parametro_in_registro(QStringLiteral("last_db_file"), world.path(QStringLiteral("missing.zuk")));
     Change_database();
     runSwitch();
     EXPECT_TRUE(ticked_while_switching);
