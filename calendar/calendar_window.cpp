@@ -49,7 +49,7 @@
 
 namespace {
 
-constexpr int kVkTab = 9, kVkDelete = 46, kVkInsert = 45, kVkLeft = 37, kVkF2 = 113, kVkF5 = 116, kVkF8 = 119,
+constexpr int kVkDelete = 46, kVkInsert = 45, kVkLeft = 37, kVkF2 = 113, kVkF5 = 116, kVkF8 = 119,
               kVkF9 = 120, kVkF10 = 121, kVkF12 = 123, kVkC = 67, kVkV = 86, kVkX = 88, kVkZ = 90;
 
 CalendarListBox* listBox(QWidget* parent, const char* name) {
@@ -97,7 +97,20 @@ void CalendarStripLabel::mousePressEvent(QMouseEvent* event) {
 }
 
 void CalendarStripLabel::paintEvent(QPaintEvent* event) {
-    platform::guarded([&] { paintCaption(event); });
+    platform::guarded([&] {
+        paintCaption(event);
+        if (!key_mark_) return;
+        // The day the strip's keys would choose: a dotted frame inside the box.
+        QPainter painter(this);
+        painter.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));
+        painter.drawRect(rect().adjusted(2, 2, -3, -3));
+    });
+}
+
+void CalendarStripLabel::setKeyMark(bool on) {
+    if (key_mark_ == on) return;
+    key_mark_ = on;
+    update();
 }
 
 void CalendarStripLabel::paintCaption(QPaintEvent* event) {
@@ -268,8 +281,10 @@ f_calendar::f_calendar() {
     setObjectName(QStringLiteral("f_calendar"));
     Build_controls();
     Build_menus();
-    // Key preview, focus flags and mouse presses of the controls.
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    // Key preview, focus flags and mouse presses of the controls. The pop-up
+    // menus keep their keys: Esc on an open menu closes the menu alone.
+    for (QWidget* w : findChildren<QWidget*>())
+        if (!qobject_cast<QMenu*>(w)) w->installEventFilter(this);
 }
 
 f_calendar::~f_calendar() = default;
@@ -381,11 +396,20 @@ void f_calendar::Build_controls() {
     Timer1->setEnabled(false);
     platform::connectGuarded(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
 
-    // Tab order: the lists, the month view, the day list, the edit fields.
-    setTabOrder(list_expired, list_today);
-    setTabOrder(list_today, List_calendar);
-    setTabOrder(List_calendar, t_item_title);
-    setTabOrder(t_item_title, t_item_content);
+    // Tab goes as the controls stand on the screen (the layout keeps them so
+    // in every screen class), left to right along each row, the rows from the
+    // top down: the expired and today lists; the month view and the day
+    // list; the day strip; the title; the expiry, mark and category, then the
+    // reminder and the filters below them; the content box at their right,
+    // as high as both rows; the buttons. A control hidden or disabled is
+    // passed over.
+    monthview->dayArea()->setFocusPolicy(Qt::StrongFocus);
+    fra_histo->setFocusPolicy(Qt::TabFocus);
+    QWidget* order[] = {list_expired, list_today, monthview, List_calendar, fra_histo, t_item_title,
+                        t_date_exp->checkBox(), t_date_exp->edit(), t_mark, t_cat, t_date_rem->checkBox(),
+                        t_date_rem->edit(), t_mark_filter, t_cat_filter, t_item_content,
+                        b_add, b_edit, b_save, b_delete, b_done, b_zoom, b_find, b_cancel};
+    for (size_t i = 1; i < std::size(order); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
 
     // The lists: a change of the selected line is the list's click.
     struct Named {
@@ -733,10 +757,18 @@ void f_calendar::Refresh_calendar_views() {
         Build_calendar_list(day, QStringLiteral("calendar"));
     }
     Mark_busy_days();
-    Restore_calendar_focus();
+    // A refresh for a change made in another window leaves the keyboard there.
+    Restore_calendar_focus(Is_users_window());
 }
 
-void f_calendar::Restore_calendar_focus() {
+bool f_calendar::Is_users_window() const {
+    if (QWidget* focus = QApplication::focusWidget()) return focus == this || isAncestorOf(focus);
+    // The user is in another program: the window that gets the keyboard back.
+    if (frame_) return frame_->mdiArea() && frame_->mdiArea()->currentSubWindow() == frame_;
+    return isActiveWindow();
+}
+
+void f_calendar::Restore_calendar_focus(bool give_focus) {
     // Each key typed into a filter field refreshes the lists: the focus stays
     // in the field, so that the next key goes on into the filter.
     const bool typing_filter = VL_cat_filter_focused || VL_mark_filter_focused;
@@ -749,9 +781,9 @@ void f_calendar::Restore_calendar_focus() {
     // A list taking the focus back selects its first line; the item to
     // select again stays the one the caller named.
     const qint64 reselect = GLB_edit_item_nr;
-    auto focus = [typing_filter](QWidget* w) {
+    auto focus = [typing_filter, give_focus](QWidget* w) {
         if (!canFocus(w)) return false;
-        if (!typing_filter) w->setFocus();
+        if (give_focus && !typing_filter) w->setFocus();
         return true;
     };
     if (VL_focused_list == QLatin1String("monthview")) {
@@ -968,11 +1000,6 @@ bool f_calendar::eventFilter(QObject* watched, QEvent* event) {
                     return;
                 }
             }
-            if (watched == t_item_title && shift == 0 && key == kVkTab) {
-                t_item_content->setFocus();
-                consumed = true;
-                return;
-            }
             if (watched == t_item_title && shift == 0 && key == kVkReturn) {
                 if (b_save->isEnabled()) b_save_Click();
                 consumed = true;
@@ -988,6 +1015,9 @@ bool f_calendar::eventFilter(QObject* watched, QEvent* event) {
                 if (canFocus(monthview)) monthview->setFocus();
                 consumed = true;
             }
+            // The day strip: the arrows step along its days, Enter or Space
+            // chooses the one marked, as its click does.
+            if (watched == fra_histo && shift == 0 && Strip_key(key)) consumed = true;
         });
         return consumed;
     }
@@ -997,8 +1027,6 @@ bool f_calendar::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::FocusIn:
     case QEvent::FocusOut: {
         const bool in = event->type() == QEvent::FocusIn;
-        // Tabbing does not leave the focus on the month view; a click or a
-        // command that gives it the focus does.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         // A popup menu opening and closing moves no focus: the control keeps
         // it, and a list does not select its first line when the menu closes.
@@ -1032,6 +1060,22 @@ bool f_calendar::eventFilter(QObject* watched, QEvent* event) {
     }
 }
 
+bool f_calendar::focusNextPrevChild(bool next) {
+    // Tab and Shift+Tab go round the calendar's own controls: from the last
+    // to the first and back, never out to the main window or another view.
+    QWidget* from = QApplication::focusWidget();
+    if (!from || !isAncestorOf(from)) return QWidget::focusNextPrevChild(next);
+    QWidget* w = from;
+    for (int step = 0; step < 10000; ++step) {
+        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (!w || w == from) break;
+        if (!isAncestorOf(w) || w->focusProxy() || !(w->focusPolicy() & Qt::TabFocus) || !canFocus(w)) continue;
+        w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    return false;
+}
+
 void f_calendar::keyPressEvent(QKeyEvent* event) {
     if (eventFilter(this, event)) return;
     QWidget::keyPressEvent(event);
@@ -1046,11 +1090,12 @@ void f_calendar::Focus_changed(QObject* watched, bool in) {
     else if (watched == t_mark) VL_mark_focused = in;
     else if (watched == t_cat_filter) VL_cat_filter_focused = in;
     else if (watched == t_mark_filter) VL_mark_filter_focused = in;
-    else if (in && watched == List_calendar) List_GotFocus(QStringLiteral("calendar"));
-    else if (in && watched == list_today) List_GotFocus(QStringLiteral("today"));
-    else if (in && watched == list_expired) List_GotFocus(QStringLiteral("expired"));
+    else if (in && watched == List_calendar) List_GotFocus(QStringLiteral("calendar"), !from_click_);
+    else if (in && watched == list_today) List_GotFocus(QStringLiteral("today"), !from_click_);
+    else if (in && watched == list_expired) List_GotFocus(QStringLiteral("expired"), !from_click_);
+    else if (watched == fra_histo) Strip_focus(in);
     else if (watched == monthview->dayArea()) {
-        if (in) monthview_GotFocus(from_click_);
+        if (in) monthview_GotFocus();
         else monthview_LostFocus();
     }
 }

@@ -59,6 +59,9 @@ public:
     long ForeColor() const;
     void setBackColor(long packed);
     void setForeColor(long packed);
+    // Marks the day the strip's keys would choose (the strip has the focus).
+    void setKeyMark(bool on);
+    bool keyMark() const { return key_mark_; }
 
 signals:
     void clicked(int index);
@@ -69,6 +72,7 @@ protected:
 
 private:
     void paintCaption(QPaintEvent* event);
+    bool key_mark_ = false;
 };
 
 // The month view: QCalendarWidget with the calendar's 42 cells, bold busy
@@ -163,8 +167,16 @@ public:
     void Form_Activate();
     void Form_Resize();
     void Form_KeyDown(int& KeyCode, int& Shift);
+    // Rebuilds the lists and the busy days; the focus goes back to the list
+    // or month view worked in last only while the calendar is the window the
+    // user works in.
     void Refresh_calendar_views();
-    void Restore_calendar_focus();
+    // Reselects the current item in its list; with give_focus, the list or
+    // month view worked in last takes the focus.
+    void Restore_calendar_focus(bool give_focus = true);
+    // The calendar has the keyboard (or gets it back when the user returns
+    // from another program).
+    bool Is_users_window() const;
     bool Is_input_field_focused() const;
     void Restore_calendar_position();
     // Applies the layout computation to the widgets, then marks the busy days.
@@ -184,7 +196,9 @@ public:
     void Reselect_calendar_item(const QString& list_name);
     void Focus_first_filled_list();
     void List_DblClick(const QString& list_name);
-    void List_GotFocus(const QString& list_name);
+    // The list gained the focus; tabbed: by Tab or Shift+Tab, and then it
+    // keeps the focus (a list reached otherwise may pass it on).
+    void List_GotFocus(const QString& list_name, bool tabbed = false);
     CalendarListBox* List_by_name(const QString& list_name) const;
     // Gives the list the focus when it can take it; its focus handler runs.
     void Focus_list(CalendarListBox* list);
@@ -221,7 +235,15 @@ public:
     void Strip_click(int index);
     void monthview_DateClick(const QDate& date);
     void monthview_SelChange(const QDate& start);
-    void monthview_GotFocus(bool from_click);
+    void monthview_GotFocus();
+    // The day strip gained (in) or lost the focus: the day its keys would
+    // choose is marked while it has it, first the selected day.
+    void Strip_focus(bool in);
+    // A key of the day strip (key code, no modifier): Left and Right step the
+    // marked day, Enter and Space choose it as a click does. True when used.
+    bool Strip_key(int key);
+    // The strip's day label of the index (0 the earlier end, 1 .. 40, 41 the later end).
+    CalendarStripLabel* Strip_day(int index) const;
     void monthview_LostFocus();
     void Timer1_Timer();
     QDate Selected_day() const;
@@ -326,6 +348,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     friend bool Drop_on_calendar(const QPoint& global_pos);
@@ -408,6 +431,7 @@ private:
     bool unloaded_ = false;
     int picker_width_ = 1900;
     bool from_click_ = false;
+    int strip_mark_ = -1;  // the strip's marked day while it has the focus; -1 none
     // The key press the window saw last, and the control that had it first:
     // the same press going on to the control's parents is not seen again.
     // A press is told by its event and what it carries, not by the event's

@@ -148,7 +148,7 @@ void f_calendar::Focus_first_filled_list() {
     }
 }
 
-void f_calendar::List_GotFocus(const QString& list_name) {
+void f_calendar::List_GotFocus(const QString& list_name, bool tabbed) {
     if (list_name == QLatin1String("calendar")) {
         VL_current_list = QStringLiteral("calendar");
         List_calendar->setBackColor(Selected_day() == platform::now().date() ? 0xC0FFC0 : 0xFFFFC0);
@@ -156,14 +156,16 @@ void f_calendar::List_GotFocus(const QString& list_name) {
             List_calendar->setListIndex(0);
         if (List_calendar->ListCount() == 0 && !VL_loading) {
             Clear_calendar_edit_frame();
-            if (t_item_title->isEnabled()) t_item_title->setFocus();
+            if (!tabbed && t_item_title->isEnabled()) t_item_title->setFocus();
         }
     } else if (list_name == QLatin1String("today")) {
         VL_current_list = QStringLiteral("today");
         if (list_today->ListIndex() < 0 && !VL_loading && list_today->ListCount() > 0) list_today->setListIndex(0);
         if (list_today->ListCount() == 0 && !VL_loading) Clear_calendar_edit_frame();
     } else if (list_name == QLatin1String("expired")) {
-        if (VL_focused_list != QLatin1String("list_expired") || list_expired->ListCount() == 0) {
+        // Tabbed into, the list is where the user works now.
+        if (tabbed) VL_focused_list = QStringLiteral("list_expired");
+        else if (VL_focused_list != QLatin1String("list_expired") || list_expired->ListCount() == 0) {
             if (VL_focused_list == QLatin1String("list_calendar")) Focus_list(List_calendar);
             else Focus_list(list_today);
             return;

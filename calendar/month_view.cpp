@@ -230,6 +230,39 @@ void f_calendar::Strip_click(int index) {
     Highlight_day_strip();
 }
 
+// ---- The strip's keys ------------------------------------------------------------------------------
+
+CalendarStripLabel* f_calendar::Strip_day(int index) const {
+    if (index <= 0) return Lab_day_expired;
+    if (index >= 41) return lab_day_more;
+    return Lab_day[static_cast<size_t>(index)];
+}
+
+void f_calendar::Strip_focus(bool in) {
+    if (strip_mark_ >= 0) Strip_day(strip_mark_)->setKeyMark(false);
+    strip_mark_ = -1;
+    if (!in) return;
+    strip_mark_ = static_cast<int>(std::clamp<qint64>(platform::now().date().daysTo(Selected_day()) + 1, 0, 41));
+    Strip_day(strip_mark_)->setKeyMark(true);
+}
+
+bool f_calendar::Strip_key(int key) {
+    constexpr int kReturn = 13, kSpace = 32, kLeft = 37, kRight = 39;
+    if (strip_mark_ < 0) return false;
+    if (key == kLeft || key == kRight) {
+        Strip_day(strip_mark_)->setKeyMark(false);
+        strip_mark_ = std::clamp(strip_mark_ + (key == kLeft ? -1 : 1), 0, 41);
+        Strip_day(strip_mark_)->setKeyMark(true);
+        return true;
+    }
+    if (key != kReturn && key != kSpace) return false;
+    const int index = strip_mark_;
+    if (index == 0) Show_previous_occupied_day();
+    else if (index == 41) Show_next_occupied_day();
+    else Strip_click(index);
+    return true;
+}
+
 // ---- Month view events ---------------------------------------------------------------------------
 
 void f_calendar::monthview_DateClick(const QDate& date) {
@@ -258,12 +291,7 @@ void f_calendar::monthview_SelChange(const QDate& start) {
     Highlight_day_strip();
 }
 
-void f_calendar::monthview_GotFocus(bool from_click) {
-    if (!from_click) {
-        // Tabbing into the month view does not stay: the focus goes on to the day list.
-        if (List_calendar->isEnabled()) List_calendar->setFocus(Qt::TabFocusReason);
-        return;
-    }
+void f_calendar::monthview_GotFocus() {
     bool ignored = true;
     Check_save(true, ignored);
     monthview->setDayAreaColor(Selected_day() == platform::now().date() ? kLightGreen : kLightCyan);

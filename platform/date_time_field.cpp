@@ -11,6 +11,8 @@ namespace platform {
 
 namespace {
 
+// The editor of the field.
+//
 // A year typed with two digits, where the field shows two, is read as the
 // date functions read one: 1930 to 2029 (a birthday typed 85 is 1985, not
 // 2085). A year whose two digits stay as they were keeps its century, so
@@ -20,6 +22,11 @@ public:
     using QDateTimeEdit::QDateTimeEdit;
 
 protected:
+    // Tab and Shift+Tab leave the field at once, to the next or previous
+    // control, as in every other field; the caret and the digits typed move
+    // between the date's parts.
+    bool focusNextPrevChild(bool next) override { return QAbstractSpinBox::focusNextPrevChild(next); }
+
     QDateTime dateTimeFromText(const QString& text) const override {
         const QDateTime read = QDateTimeEdit::dateTimeFromText(text);
         const QString format = displayFormat();

@@ -8,6 +8,7 @@
 
 #include "platform/guard.h"
 #include "platform/module_state.h"
+#include "store/refresh_focus.h"
 
 namespace {
 
@@ -67,7 +68,11 @@ QMdiArea* clientArea() {
 
 }  // namespace
 
-void Install_main_window_face(MainWindowFace entry_points) { entryPoints() = std::move(entry_points); }
+void Install_main_window_face(MainWindowFace entry_points) {
+    entryPoints() = std::move(entry_points);
+    // The views' refresh leaves the user's window where it is.
+    Keep_the_users_window_through_refreshes();
+}
 
 namespace main_window_face_module {
 void reset() { entryPoints() = MainWindowFace{}; }

@@ -22,11 +22,25 @@ int g_depth = 0;
 std::optional<Failure> g_first_failure;
 bool g_quiet_when_locked = false;
 
+Refresh_focus_hold& focusKeeper() {
+    static Refresh_focus_hold hold;
+    return hold;
+}
+
 class RefreshWalk {
 public:
     RefreshWalk() {
         if (g_depth++ == 0) {
             g_first_failure.reset();
+            // The user's window, its control and the active view, as the walk finds them.
+            active_form_ = GLB_active_form;
+            active_slot_ = GLB_active_slot;
+            if (const Refresh_focus_hold& hold = focusKeeper()) {
+                try {
+                    give_back_ = hold();
+                } catch (const std::exception&) {
+                }
+            }
             // The open maps of one collection share one reading of its categories.
             Keep_category_values(true);
             // The transaction only makes the walk cheap: when it cannot be
@@ -54,6 +68,7 @@ public:
                 }
             }
         }
+        giveBackTheUsersWindow();
         if (g_first_failure) {
             const Failure f = *g_first_failure;
             g_first_failure.reset();
@@ -81,7 +96,35 @@ private:
             g_first_failure = Failure{platform::kErrGeneral, QString::fromLocal8Bit(e.what())};
         }
     }
+    // The window the user worked in gets back the keyboard and the front,
+    // and stays the active view, when it is still open.
+    void giveBackTheUsersWindow() {
+        if (give_back_) {
+            try {
+                give_back_();
+            } catch (const std::exception& e) {
+                note(e);
+            }
+        }
+        if (GLB_active_form == active_form_ && GLB_active_slot == active_slot_) return;
+        ViewKind kind;
+        if (!View_kind_of_form(active_form_, kind)) return;
+        const QString now_form = GLB_active_form;
+        const int now_slot = GLB_active_slot;
+        GLB_active_form = active_form_;
+        GLB_active_slot = active_slot_;
+        if (Active_view()) {
+            View_activated(kind, active_slot_);
+        } else {
+            GLB_active_form = now_form;
+            GLB_active_slot = now_slot;
+        }
+    }
+
     platform::Database* db_ = nullptr;
+    QString active_form_;
+    int active_slot_ = 0;
+    std::function<void()> give_back_;
 };
 
 void rinfresca(View& v) { v.Rinfresca(); }
@@ -130,6 +173,8 @@ void Refresh_maps_and_edit_forms() {
 }
 
 void Refresh_quiet_when_locked(bool quiet) { g_quiet_when_locked = quiet; }
+
+void Install_refresh_focus_keeper(Refresh_focus_hold hold) { focusKeeper() = std::move(hold); }
 
 void Refresh_all_tables() {
     RefreshWalk walk;

@@ -7,9 +7,16 @@
 // tree, tables, tag maps, editors), runs inside one transaction of the
 // session, and goes on past a window that fails: the first failure is shown
 // once, with the common error message, when the outermost refresh ends.
+//
+// A refresh never takes the user's window away: the window the user works in
+// keeps the keyboard and stays in front, and stays the active view, whatever
+// a view's refresh gave the focus to or activated meanwhile (the windows'
+// side holds them through the walk, Install_refresh_focus_keeper). A view
+// that closed during the walk is not brought back.
 
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 
 #include "store/view_protocol.h"
 
@@ -25,6 +32,14 @@ void Refresh_all_tables();
 // program or a database switch, which tells the user once that the database
 // is in use. Other failures are shown as always.
 void Refresh_quiet_when_locked(bool quiet);
+
+// What holds the user's window through a refresh: called as the outermost
+// walk begins, it answers what puts back, as the walk ends, the window that
+// had the keyboard and was in front, with its control, when a refresh moved
+// them to another window. Installed by the windows' side
+// (store/refresh_focus.h); an empty one holds nothing.
+using Refresh_focus_hold = std::function<std::function<void()>()>;
+void Install_refresh_focus_keeper(Refresh_focus_hold hold);
 
 // Asks the active view (GLB_active_form, GLB_active_slot) what it shows.
 // False, with item 0, empty SQL of items, slot 45 and empty map text, when no

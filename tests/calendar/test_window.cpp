@@ -945,6 +945,119 @@ TEST_F(CalendarTest, SmallestScreensShowTheShortLayout) {
     EXPECT_EQ(w->list_today->item(0).data().toString(), QStringLiteral("14:30 meeting"));
 }
 
+// Tab goes through every control as the controls stand on the screen, left
+// to right along each row and the rows from the top down, and Shift+Tab goes
+// back the same way, in every screen class: the two lists, the month view,
+// the day list, the day strip, the fields and the buttons. A control reads
+// before another below it, or beside it further right (the tall content box
+// after the fields at its left). Each key goes to the control that has the
+// keyboard, as a keyboard sends it.
+TEST_F(CalendarTest, TabFollowsTheControlsAsTheyStandOnTheScreen) {
+    const auto readsBefore = [](const QRect& a, const QRect& b) {
+        const bool same_row = a.top() <= b.bottom() && b.top() <= a.bottom();
+        return same_row ? a.left() < b.left() || (a.left() == b.left() && a.top() < b.top()) : a.top() < b.top();
+    };
+    const auto name = [](QWidget* c) {
+        return (c->objectName().isEmpty() ? c->parentWidget()->objectName() : c->objectName()).toStdString();
+    };
+    const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* focus = QApplication::focusWidget();
+        if (focus) QTest::keyClick(focus, key, modifiers);
+        return QApplication::focusWidget();
+    };
+    // Every item has both dates: the fields a list's item fills stay usable
+    // whichever list the keys pass through.
+    const std::vector<ItemRow> rows = {
+        {.collection = "Agenda", .cat = "Work", .title = "old report", .dateExpiry = At(2, 10, 0),
+         .dateRemind = At(2, 10, 0)},
+        {.collection = "Agenda", .cat = "Work", .title = "meeting", .dateExpiry = At(4, 14, 30),
+         .dateRemind = At(4, 14, 30)},
+    };
+    for (const int screen_class : {3, 2, 1}) {
+        SCOPED_TRACE(screen_class);
+        GLB_screen_class = screen_class;
+        Open_store(rows);
+        f_calendar* w = Open();
+        ASSERT_NE(w, nullptr);
+        const auto place = [w](QWidget* c) { return QRect(c->mapTo(w, QPoint(0, 0)), c->size()); };
+        w->list_expired->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), w->list_expired);
+        QList<QWidget*> forward{w->list_expired};
+        for (int i = 0; i < 100; ++i) {
+            QWidget* next = press(Qt::Key_Tab);
+            if (next == w->list_expired || !next || !w->isAncestorOf(next)) break;
+            forward << next;
+        }
+        {
+            std::string seen;
+            for (QWidget* c : forward) seen += name(c) + " ";
+            QWidget* f = QApplication::focusWidget();
+            ASSERT_EQ(f, w->list_expired) << seen << "| then " << (f ? f->metaObject()->className() : "none") << " "
+                                          << (f ? name(f) : std::string());
+        }
+        QList<QWidget*> backward{w->list_expired};
+        for (int i = 0; i < 100; ++i) {
+            QWidget* next = press(Qt::Key_Backtab, Qt::ShiftModifier);
+            if (next == w->list_expired || !next || !w->isAncestorOf(next)) break;
+            backward.insert(1, next);
+        }
+        ASSERT_EQ(QApplication::focusWidget(), w->list_expired);
+        const auto names = [&name](const QList<QWidget*>& list) {
+            std::string out;
+            for (QWidget* c : list) out += name(c) + " ";
+            return out;
+        };
+        EXPECT_EQ(names(backward), names(forward));
+        for (qsizetype i = 1; i < forward.size(); ++i)
+            EXPECT_TRUE(readsBefore(place(forward[i - 1]), place(forward[i])))
+                << name(forward[i - 1]) << " before " << name(forward[i]);
+        // Every control shown and usable is reached, the lists, the month
+        // view and the strip among them.
+        for (QWidget* c : w->findChildren<QWidget*>()) {
+            if (!c->isVisibleTo(w) || !c->isEnabled() || !(c->focusPolicy() & Qt::TabFocus)) continue;
+            if (c->parentWidget()->inherits("QAbstractSpinBox")) continue;  // a date field's own box
+            EXPECT_TRUE(forward.contains(c)) << name(c);
+        }
+        for (QWidget* c : {static_cast<QWidget*>(w->list_expired), static_cast<QWidget*>(w->list_today),
+                           static_cast<QWidget*>(w->monthview->dayArea()), static_cast<QWidget*>(w->List_calendar),
+                           static_cast<QWidget*>(w->t_item_content), static_cast<QWidget*>(w->b_cancel)})
+            EXPECT_TRUE(forward.contains(c)) << name(c);
+        EXPECT_EQ(forward.contains(w->fra_histo), screen_class != 1);
+        TearDown();
+        QFile::remove(db_path);
+    }
+    GLB_screen_class = 3;
+}
+
+// Reached by Tab, the month view keeps the keyboard; the day strip marks the
+// chosen day, its arrows step along the days and Enter chooses the one
+// marked, as a click on it does.
+TEST_F(CalendarTest, TheMonthViewAndTheDayStripWorkFromTheKeyboard) {
+    Open_store(Rows());
+    f_calendar* w = Open();
+    ASSERT_NE(w, nullptr);
+    w->list_today->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), w->list_today);
+    QTest::keyClick(w->list_today, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), w->monthview->dayArea());
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), w->monthview->dayArea());
+    QTest::keyClick(w->monthview->dayArea(), Qt::Key_Tab);
+    QTest::keyClick(w->List_calendar, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), w->fra_histo);
+    EXPECT_TRUE(w->Lab_day[1]->keyMark());  // today, the selected day
+    QTest::keyClick(w->fra_histo, Qt::Key_Right);
+    QTest::keyClick(w->fra_histo, Qt::Key_Right);
+    EXPECT_FALSE(w->Lab_day[1]->keyMark());
+    EXPECT_TRUE(w->Lab_day[3]->keyMark());
+    QTest::keyClick(w->fra_histo, Qt::Key_Return);
+    EXPECT_EQ(w->monthview->selectedDate(), At(6).date());
+    EXPECT_EQ(QApplication::focusWidget(), w->List_calendar);
+    EXPECT_EQ(w->t_item_title->text(), QStringLiteral("dentist"));
+    EXPECT_FALSE(w->Lab_day[3]->keyMark());
+    EXPECT_TRUE(world.dialogs->allAnswered());
+}
+
 TEST_F(CalendarTest, AFailedSaveKeepsTheEditAgainstARefresh) {
     Open_store(Rows());
     f_calendar* w = Open();

@@ -9,7 +9,8 @@
 //   e2e_helper type <title prefix> <text>          types the text and Enter into that window
 //   e2e_helper click <title prefix> <x> <y> <button>  clicks at (x, y) of that window (button 1 left, 3 right)
 //   e2e_helper keys <title prefix|-> <key>...      presses named keys (X key names: Down, Return, Escape;
-//                                                  "Control+F3" with Control held);
+//                                                  "Control+F3" with Control held, "Shift+Return"
+//                                                  with Shift held);
 //                                                  "-" sends them to whatever holds the keyboard (a menu)
 //   e2e_helper keys-before-redraw <title prefix|-> <key>...  the same, with the X server serving this
 //                                                  helper only until the last key: the program reads and
@@ -405,10 +406,12 @@ int pressKeys(const std::string& prefix, const std::vector<std::string>& names, 
     }
     if (held_screen) XGrabServer(d);
     for (const std::string& name : names) {
-        // "Control+F3", "Alt+z": the key with Control or Alt held.
+        // "Control+F3", "Alt+z", "Shift+Return": the key with Control, Alt or Shift held.
         const bool control = name.rfind("Control+", 0) == 0;
         const bool alt = name.rfind("Alt+", 0) == 0;
-        const KeySym sym = XStringToKeysym(control ? name.substr(8).c_str() : alt ? name.substr(4).c_str() : name.c_str());
+        const bool shift = name.rfind("Shift+", 0) == 0;
+        const std::string key = control ? name.substr(8) : alt ? name.substr(4) : shift ? name.substr(6) : name;
+        const KeySym sym = XStringToKeysym(key.c_str());
         if (sym == NoSymbol) {
             std::fprintf(stderr, "no key named %s\n", name.c_str());
             XCloseDisplay(d);
@@ -416,7 +419,7 @@ int pressKeys(const std::string& prefix, const std::vector<std::string>& names, 
         }
         const KeyCode held = control ? XKeysymToKeycode(d, XK_Control_L) : alt ? XKeysymToKeycode(d, XK_Alt_L) : 0;
         if (held) fake(d, held, True, CurrentTime);
-        sendKey(d, w, fake, sym, false);
+        sendKey(d, w, fake, sym, shift);
         if (held) fake(d, held, False, CurrentTime);
         std::this_thread::sleep_for(std::chrono::milliseconds(held_screen ? 500 : 80));
     }
