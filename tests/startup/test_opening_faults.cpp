@@ -783,24 +783,28 @@ TEST_P(OpeningKills, EveryKillLeavesAWholeDatabaseAndABackup) {
             QDir().mkpath(at(sub));
             const QString db = at(sub + QStringLiteral("/main.zuk"));
             platform::Database::copyWithPassword(model, db, {}, work.password);
-            // A whole backup that is due.
-            platform::Database::copyWithPassword(model, db + QStringLiteral(".old"), {}, work.password);
-            {
-                QFile f(db + QStringLiteral(".old"));
+            // Three whole backups, the newest due.
+            for (int i = 0; i < 3; ++i) {
+                const QString backup = db + QStringLiteral(".old").repeated(i + 1);
+                platform::Database::copyWithPassword(model, backup, {}, work.password);
+                QFile f(backup);
                 ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-                ASSERT_TRUE(f.setFileTime(world.clock->current.addSecs(-13 * 3600), QFileDevice::FileModificationTime));
+                ASSERT_TRUE(f.setFileTime(world.clock->current.addSecs(-13 * 3600).addDays(-i),
+                                          QFileDevice::FileModificationTime));
             }
-            // The first run of each work is not killed: it measures the work.
+            // The first run of each work is not killed: it measures the work
+            // from its "go", within which every kill then falls.
             QElapsedTimer timer;
             timer.start();
             const int kill_after =
                 k < 0 ? -1 : static_cast<int>(random.bounded(static_cast<quint32>(std::max<qint64>(duration_ms, 1))));
-            const bool finished = runChild(work, db, kill_after);
+            qint64 work_ms = 0;
+            const bool finished = runChild(work, db, kill_after, &work_ms);
             if (qEnvironmentVariableIsSet("ZEDOZADA_FAULT_VERBOSE"))
-                std::fprintf(stderr, "%s: %s after %d ms (%lld ms)\n", qPrintable(work.name),
-                             finished ? "finished" : "killed", kill_after, static_cast<long long>(timer.elapsed()));
+                std::fprintf(stderr, "%s: %s after %d ms (%lld ms from go)\n", qPrintable(work.name),
+                             finished ? "finished" : "killed", kill_after, static_cast<long long>(work_ms));
             if (k < 0) {
-                duration_ms = timer.elapsed();
+                duration_ms = work_ms;
                 ASSERT_TRUE(finished) << "the work did not finish without a kill";
             }
             // The database is whole under one of its names, with every item.
@@ -810,6 +814,14 @@ TEST_P(OpeningKills, EveryKillLeavesAWholeDatabaseAndABackup) {
             const QString now = at_old ? db : renamed;
             const auto key = whole(now, items);
             ASSERT_TRUE(key.has_value()) << "the database is not whole";
+            // A database under a password has no plain copy beside it, at
+            // whatever moment its work was killed.
+            if (!key->isEmpty()) {
+                for (const QString& name : namesIn(at(sub))) {
+                    EXPECT_FALSE(platform::Database::isPlainFile(at(sub + QLatin1Char('/') + name)))
+                        << name.toStdString() << " is plain beside the protected database";
+                }
+            }
             // A whole backup is left.
             bool backup = false;
             for (const QString& suffix :
