@@ -815,8 +815,10 @@ TEST_P(OpeningKills, EveryKillLeavesAWholeDatabaseAndABackup) {
             const auto key = whole(now, items);
             ASSERT_TRUE(key.has_value()) << "the database is not whole";
             // A database under a password has no plain copy beside it, at
-            // whatever moment its work was killed.
-            if (!key->isEmpty()) {
+            // whatever moment its work was killed; but the removal of the
+            // password, whose plain copies are written while the file still
+            // has it, at the user's asking.
+            if (!key->isEmpty() && work.name != QLatin1String("remove-password")) {
                 for (const QString& name : namesIn(at(sub))) {
                     EXPECT_FALSE(platform::Database::isPlainFile(at(sub + QLatin1Char('/') + name)))
                         << name.toStdString() << " is plain beside the protected database";
