@@ -156,8 +156,14 @@ public:
     // plain file; empty newPassword: remove). The file is replaced only by a
     // complete, checked copy.
     // Adding a password derives the key with newSalt when it is given.
+    // Where the password is added or removed, beforeReplace (when given) runs
+    // once the new copy is written and checked, while this call still keeps
+    // every other connection out, just before the copy takes the file's
+    // place; when it raises, the file stays as it was. A change from one
+    // password to another, made in place, does not call it.
     static void changePassword(const QString& path, const QString& oldPassword,
-                               const QString& newPassword, const QByteArray& newSalt = {});
+                               const QString& newPassword, const QByteArray& newSalt = {},
+                               const std::function<void()>& beforeReplace = {});
 
     // True when the file starts as a plain (unencrypted) SQLite database.
     static bool isPlainFile(const QString& path);

@@ -243,7 +243,7 @@ void Database::interrupt() {
 }
 
 void Database::changePassword(const QString& path, const QString& oldPassword, const QString& newPassword,
-                              const QByteArray& newSalt) {
+                              const QByteArray& newSalt, const std::function<void()>& beforeReplace) {
     auto c = openConn(path, oldPassword, OpenMode{true, false}, nullptr);
     if (!c->hasKey && newPassword.isEmpty()) return;  // plain already
     if (c->hasKey && !newPassword.isEmpty()) {
@@ -270,6 +270,7 @@ void Database::changePassword(const QString& path, const QString& oldPassword, c
     try {
         exportInto(*c, temp, key);
         checkAndFlush(temp, key);
+        if (beforeReplace) beforeReplace();
         if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0)
             throw Error(kErrDiskFull, QStringLiteral("Cannot replace the file '%1': %2")
                                           .arg(path, QString::fromLocal8Bit(std::strerror(errno))));

@@ -11,7 +11,10 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <utility>
+#include <vector>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/db.h"
@@ -297,6 +300,110 @@ QStringList rewriteOlderBackups(const QString& db_path, const QString& old_passw
     return removed;
 }
 
+// The backups of a plain database about to take a password, written under
+// it beside the database under working names, then put in their places in
+// one short run of renames (write, then place). The older ones move one
+// step down as at a rotation: ".old" becomes ".old.old", ".old.old" becomes
+// ".old.old.old", the oldest goes; the database as it is becomes the new
+// ".old". Placed, every backup is under the password: a plain one that
+// cannot be written again (one the empty password does not open, or a
+// damaged one) goes without a copy. The working copies not placed are
+// removed when this is dropped.
+class Protected_backups {
+public:
+    Protected_backups(const QString& db_path, const QString& password, const QByteArray& salt)
+        : path_(db_path), password_(password), salt_(salt) {}
+    Protected_backups(const Protected_backups&) = delete;
+    Protected_backups& operator=(const Protected_backups&) = delete;
+    ~Protected_backups() {
+        for (const Move& m : moves_)
+            if (!m.placed) removeWithJournal(m.from);
+    }
+
+    // Writes every copy; raises (the copies written so far removed) when
+    // one cannot be written for want of room or when the database cannot.
+    void write() {
+        const QString old1 = path_ + QStringLiteral(".old");
+        for (const auto& [from, to] : {std::pair{old1 + QStringLiteral(".old"), old1 + QStringLiteral(".old.old")},
+                                       std::pair{old1, old1 + QStringLiteral(".old")}}) {
+            if (!Name_exists(from)) continue;
+            try {
+                moves_.push_back({copyOf(from, true), to});
+            } catch (const platform::Error& e) {
+                if (e.number() == platform::kErrDiskFull) throw;
+                removed_ << File_name_of_path(to);  // nothing of it is kept without the password
+            }
+        }
+        moves_.push_back({copyOf(path_, false), old1});
+    }
+
+    // Puts the copies in their places, the oldest first; every plain backup
+    // without a copy goes. Each journal beside a backup goes first: it would
+    // be taken for the new file's.
+    void place() {
+        for (const QString& suffix : {QStringLiteral(".old.old.old"), QStringLiteral(".old.old"), QStringLiteral(".old")}) {
+            const QString backup = path_ + suffix;
+            ::unlink(QFile::encodeName(backup + QStringLiteral("-journal")).constData());
+            Move* move = nullptr;
+            for (Move& m : moves_)
+                if (m.to == backup) move = &m;
+            if (move) {
+                renameFile(move->from, backup);
+                move->placed = true;
+            } else if (::unlink(QFile::encodeName(backup).constData()) != 0 && errno != ENOENT) {
+                throw fileError(QStringLiteral("Cannot delete '%1'").arg(backup), errno);
+            }
+        }
+        syncFolder(Parent_dir_of_path(path_));
+    }
+
+    // After a change that failed: the backups placed under the password are
+    // written again without it, as the database stayed plain. One that
+    // cannot be is left; the next opening removes it.
+    void undo() {
+        for (const Move& m : moves_) {
+            if (!m.placed) continue;
+            try {
+                Rewrite_backup(path_, m.to, password_, QString());
+            } catch (const std::exception&) {
+            }
+        }
+    }
+
+    // The backups that went without a copy.
+    QStringList removed() const { return removed_; }
+
+private:
+    struct Move {
+        QString from, to;
+        bool placed = false;
+    };
+
+    static void removeWithJournal(const QString& path) {
+        ::unlink(QFile::encodeName(path).constData());
+        ::unlink(QFile::encodeName(path + QStringLiteral("-journal")).constData());
+    }
+
+    // A copy of the plain file under the password; an older backup keeps
+    // its age, as it is not the newest copy for being written again.
+    QString copyOf(const QString& file, bool keep_age) {
+        const QString copy = Working_file_name(path_);
+        struct stat st;
+        const bool timed = keep_age && ::stat(QFile::encodeName(file).constData(), &st) == 0;
+        platform::Database::copyWithPassword(file, copy, QString(), password_, salt_);  // checked and flushed
+        if (timed) {
+            const struct timespec times[2] = {st.st_atim, st.st_mtim};
+            ::utimensat(AT_FDCWD, QFile::encodeName(copy).constData(), times, 0);
+        }
+        return copy;
+    }
+
+    QString path_, password_;
+    QByteArray salt_;
+    std::vector<Move> moves_;
+    QStringList removed_;
+};
+
 void openSession(const QString& path, const QString& password) {
     GLB_db = platform::Database::open(path, password);
     GLB_db->useSessionCache();
@@ -324,8 +431,14 @@ void setNewPassword(const QString& old_password, const QString& new_password) {
         return;
     }
     Set_hourglass(true);
+    // A password given to a plain file: no plain copy is left beside it.
+    const bool adding = old_password.isEmpty() && !new_password.isEmpty();
+    Protected_backups protected_backups(path, new_password, salt);
     try {
-        Write_backup(path, old_password, new_password, salt);
+        if (adding)
+            protected_backups.write();
+        else
+            Write_backup(path, old_password, new_password, salt);
     } catch (const std::exception& e) {
         Set_hourglass(false);
         platform::msgBox(QStringLiteral("The database password has not been changed: the backup copy could not be "
@@ -337,11 +450,13 @@ void setNewPassword(const QString& old_password, const QString& new_password) {
     Unload_all_tables();
     Close_session();
     std::optional<QString> failure;
+    std::function<void()> before_replace;
+    if (adding) before_replace = [&protected_backups] { protected_backups.place(); };
     try {
         if (database_commands_module::change_password)
-            database_commands_module::change_password(path, old_password, new_password, salt);
+            database_commands_module::change_password(path, old_password, new_password, salt, before_replace);
         else
-            platform::Database::changePassword(path, old_password, new_password, salt);
+            platform::Database::changePassword(path, old_password, new_password, salt, before_replace);
     } catch (const std::exception& e) {
         failure = errorText(e);
     }
@@ -364,7 +479,12 @@ void setNewPassword(const QString& old_password, const QString& new_password) {
     }
     if (!reopen_failure && opened_with == new_password && new_password != old_password) failure.reset();
     QStringList removed;
-    if (!failure) {
+    if (adding) {
+        if (failure)
+            protected_backups.undo();
+        else
+            removed = protected_backups.removed();
+    } else if (!failure) {
         removed = rewriteOlderBackups(path, old_password, new_password, salt);
     } else if (new_password != old_password) {
         // The new backup follows the key the file kept: the old one, as a

@@ -16,7 +16,11 @@
 //  - The new password is set only after a backup ("<db>.old", the older
 //    backups rotating), with the program's other connections closed (the
 //    table windows); on failure the database is reopened with the key that
-//    works and the user is told. What the message says follows the key the
+//    works and the user is told. A password given to a plain database never
+//    leaves it protected beside a plain copy: the backups under the password
+//    are written first under working names and take their places (the
+//    plain ones going) only once the database's protected copy is written
+//    and checked, just before it takes the database's place. What the message says follows the key the
 //    file opens with: a change whose check afterwards failed, but which left
 //    the file under the new password, is told as the change it is. A password added or changed protects every
 //    backup too: the new backup is written under it, the older ones are
@@ -43,9 +47,10 @@ void Install_database_commands();
 
 namespace database_commands_module {
 // The engine's change of the closed file's password (from, to, the new key's
-// salt); empty: platform::Database::changePassword. Tests put a stand-in here.
+// salt, what runs before a new copy takes the file's place); empty:
+// platform::Database::changePassword. Tests put a stand-in here.
 inline std::function<void(const QString& path, const QString& old_password, const QString& new_password,
-                          const QByteArray& salt)>
+                          const QByteArray& salt, const std::function<void()>& before_replace)>
     change_password;
 void reset();
 }  // namespace database_commands_module

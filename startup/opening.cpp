@@ -150,6 +150,30 @@ platform::Error shownError(const platform::Error& e) {
     return e;
 }
 
+// Whether the engine finds the database held by holder damaged: its check
+// of every page finds something wrong, or cannot read them.
+bool foundDamaged(platform::Database& holder) {
+    try {
+        return holder.quickCheck() != QLatin1String("ok");
+    } catch (const std::exception& ex) {
+        trace(QStringLiteral("start_or_restart check error=") + QString::number(asError(ex).number()));
+        return true;
+    }
+}
+
+// What a damaged database is told with: the engine's error and the backups
+// beside it, which the file dialog that follows offers.
+QString damagedText(const QString& db, const platform::Error& e) {
+    QString text = QStringLiteral("Database '") + File_name_of_path(db) + QStringLiteral("' is damaged: ") + errorText(e);
+    if (!text.endsWith(QLatin1Char('.'))) text += QLatin1Char('.');
+    QStringList backups;
+    for (const QString& suffix : {QStringLiteral(".old"), QStringLiteral(".old.old"), QStringLiteral(".old.old.old")})
+        if (QFileInfo(db + suffix).isFile()) backups << File_name_of_path(db + suffix);
+    if (backups.isEmpty()) return text + QStringLiteral("\nIt has no backup copy beside it.");
+    return text + QStringLiteral("\nIts backup copies: ") + backups.join(QStringLiteral(", ")) +
+           QStringLiteral(".\nChoose one of them in the file dialog (files of type \"Backup copies\") to open it.");
+}
+
 // A date as the program writes it ("yyyy/mm/dd" with the locale's separator)
 // or in the stored form; invalid when the text is none.
 QDate parseDate(const QString& text) {
@@ -287,24 +311,35 @@ Session_result openSession(Call& c) {
             Compact_database_file(*holder, db, backup_due, std::move(written));
         } catch (const std::exception& ex) {
             const platform::Error e = asError(ex);
-            if (e.number() == platform::kErrNotADatabase || isInUseError(e)) throw e;
+            if (isInUseError(e)) throw e;
             // The copy failed before the look for programs that opened the
             // file meanwhile (the first look ran before the lock): asked here,
             // before the user may go on with the file.
             checkNotOpenElsewhere(platform::Database::openByAnotherProcess(db));
-            // The file is whole but cannot be compacted here (a full disk):
-            // said as it is. The user may go on with the file as it is,
-            // unless a backup is due: its copy needs the room the compacted
-            // copy did not find.
+            // A copy that fails on a full disk says nothing of the file; any
+            // other failure is looked into: a file the engine finds damaged
+            // is not worked on, and its backups are offered instead.
+            const bool damaged = e.number() != platform::kErrDiskFull && foundDamaged(*holder);
+            if (!damaged && e.number() == platform::kErrNotADatabase) throw e;
             holder.reset();
             trace(QStringLiteral("start_or_restart error=") + QString::number(e.number()));
             Unload_please_wait();
             Set_hourglass(false);
+            if (damaged) {
+                platform::msgBox(damagedText(db, e));
+                return Session_result::Choose_again;
+            }
+            // The file is whole but cannot be compacted here (a full disk):
+            // said as it is. The user may go on with the file as it is,
+            // unless a backup is due: its copy needs the room the compacted
+            // copy did not find.
             const QString failed =
                 QStringLiteral("Database '") + File_name_of_path(db) + QStringLiteral("' could not be compacted: ") + errorText(e);
             if (backup_due) {
-                platform::msgBox(failed + QStringLiteral("\nIts backup copy cannot be written either. Free some space "
-                                                         "on the disk, then open it again."));
+                platform::msgBox(failed + QStringLiteral("\nIts backup copy cannot be written either.") +
+                                 (e.number() == platform::kErrDiskFull
+                                      ? QStringLiteral(" Free some space on the disk, then open it again.")
+                                      : QString()));
                 return Session_result::Choose_again;
             }
             const platform::Answer answer = platform::msgBox(
@@ -762,8 +797,11 @@ Opening_result Open_database_and_main_window(bool use_command_line) {
                 QString start = c.chosen;
                 if (start.isEmpty())
                     start = QFileInfo(platform::dataFolder()).isDir() ? platform::dataFolder() : QDir::homePath();
-                const QString path = platform::dialogs().openFile(QStringLiteral("Select database file"), start,
-                                                                  kDatabaseFileFilter);
+                // The backups beside a database are offered too: a damaged
+                // database is given up for one of them.
+                const QString path = platform::dialogs().openFile(
+                    QStringLiteral("Select database file"), start,
+                    kDatabaseFileFilter + QStringLiteral(";;Backup copies (*.old)"));
                 if (path.isEmpty()) return Opening_result::Program_ended;
                 c.chosen = path;
                 trace(QStringLiteral("start_or_restart Scrivi_parametro_in_registro last_db_file ") + path);

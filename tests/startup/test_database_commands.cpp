@@ -472,6 +472,54 @@ TEST_F(DatabaseCommands, NewPasswordOnADatabaseWithoutOneProtectsTheFileAndEvery
               (QStringList{QStringLiteral("main.zuk"), QStringLiteral("main.zuk.old"), QStringLiteral("main.zuk.old.old")}));
 }
 
+// A password given to a plain database: from the moment the file has taken
+// it, no plain copy of its items stands beside it. The backups moved one
+// step down, each under the password with the age it had.
+TEST_F(DatabaseCommands, ANewPasswordOnAPlainFileNeverStandsBesideAPlainCopy) {
+    const QString folder = world.path(QStringLiteral("data"));
+    open(bigStore(QStringLiteral("main.zuk")));
+    const QString path = GLB_db_path;
+    const QStringList suffixes = {QStringLiteral(".old"), QStringLiteral(".old.old"), QStringLiteral(".old.old.old")};
+    QList<qint64> ages;  // of ".old", ".old.old" before the change
+    for (int i = 0; i < 3; ++i) {
+        const QString backup = path + suffixes[i];
+        if (i > 0) platform::Database::compact(path, backup, {});
+        QFile f(backup);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        const QDateTime written = QDateTime::currentDateTime().addDays(-1 - i);
+        ASSERT_TRUE(f.setFileTime(written, QFileDevice::FileModificationTime));
+        ages << written.toSecsSinceEpoch();
+    }
+    QStringList plain_beside;  // plain files seen once the database is protected
+    database_commands_module::change_password = [&](const QString& file, const QString& from, const QString& to,
+                                                    const QByteArray& salt, const std::function<void()>& before) {
+        platform::Database::changePassword(file, from, to, salt, before);
+        for (const QString& name : filesIn(folder))
+            if (platform::Database::isPlainFile(folder + QLatin1Char('/') + name)) plain_beside << name;
+    };
+    PasswordScript passwords;
+    passwords.enter(QStringLiteral("Secret")).enter(QStringLiteral("Secret"));
+    world.dialogs->answerMessage(Answer::Ok);
+    Change_database_password();
+    EXPECT_EQ(plain_beside, QStringList());
+    EXPECT_EQ(messages(), QStringList{QStringLiteral("The database password has been changed. The backup copies of the "
+                                                     "database were written again with the new password.")});
+    EXPECT_EQ(GLB_password, QStringLiteral("Secret"));
+    EXPECT_EQ(items(), 300);
+    Close_session();
+    EXPECT_EQ(filesIn(folder), (QStringList{QStringLiteral("main.zuk"), QStringLiteral("main.zuk.old"),
+                                            QStringLiteral("main.zuk.old.old"), QStringLiteral("main.zuk.old.old.old")}));
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(suffixes[i].toStdString());
+        const QString backup = path + suffixes[i];
+        EXPECT_FALSE(platform::Database::isPlainFile(backup));
+        EXPECT_EQ(itemsIn(backup, QStringLiteral("Secret")), 300);
+        if (i > 0) {
+            EXPECT_EQ(QFileInfo(backup).lastModified().toSecsSinceEpoch(), ages[i - 1]);
+        }
+    }
+}
+
 TEST_F(DatabaseCommands, NewPasswordAsksTheCurrentOneExactlyAndTheRepeatExactly) {
     open(bigStore(QStringLiteral("main.zuk"), QStringLiteral("Old")), QStringLiteral("Old"));
     const QString path = GLB_db_path;
@@ -604,8 +652,8 @@ TEST_F(DatabaseCommands, AChangeWhoseCheckFailsAfterwardsIsToldAsTheChangeItIs) 
     open(path, QStringLiteral("pw"));
     std::unique_ptr<platform::Database> other;
     database_commands_module::change_password = [&](const QString& file, const QString& from, const QString& to,
-                                                    const QByteArray& salt) {
-        platform::Database::changePassword(file, from, to, salt);
+                                                    const QByteArray& salt, const std::function<void()>& before) {
+        platform::Database::changePassword(file, from, to, salt, before);
         other = platform::Database::open(file, to);
         throw platform::Error(platform::kErrFileInUse, QStringLiteral("File already in use"));
     };
@@ -640,7 +688,7 @@ TEST_F(DatabaseCommands, AFailedChangeThatCannotReopenLeavesTheBackupUnderTheOld
     open(path, QStringLiteral("pw"));
     std::unique_ptr<platform::Database> other;
     database_commands_module::change_password = [&](const QString& file, const QString&, const QString&,
-                                                    const QByteArray&) {
+                                                    const QByteArray&, const std::function<void()>&) {
         other = platform::Database::open(file, QStringLiteral("pw"));
         other->execute(QStringLiteral("BEGIN EXCLUSIVE"));
         throw platform::Error(platform::kErrFileInUse, QStringLiteral("File already in use"));

@@ -135,7 +135,7 @@ TEST_F(Opening, RememberedDatabaseOpensAtStartButASwitchOffersTheDialog) {
     ASSERT_EQ(world.dialogs->prompts.size(), 1u);
     const auto& dialog = world.dialogs->prompts[0];
     EXPECT_EQ(dialog.title, QStringLiteral("Select database file"));
-    EXPECT_EQ(dialog.text, QStringLiteral("Database (*.mdb;*.zuk;*.wux;*.vek)"));
+    EXPECT_EQ(dialog.text, QStringLiteral("Database (*.mdb;*.zuk;*.wux;*.vek);;Backup copies (*.old)"));
     EXPECT_EQ(dialog.defaultValue, db);  // pre-filled with the remembered database
     EXPECT_EQ(GLB_db_path, other);
     EXPECT_EQ(Parametro_da_registro(QStringLiteral("last_db_file")), other);

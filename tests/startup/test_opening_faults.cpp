@@ -264,6 +264,84 @@ TEST_F(OpeningFaults, AFullDiskSaysSoAtOnceAndTheFileCanStillBeUsedAsItIs) {
     }
 }
 
+// ---- A damaged file -----------------------------------------------------------------
+
+// A file whose pages the engine cannot read is said to be damaged, with the
+// engine's error and the backups beside it, never taken for a full disk nor
+// opened for work; the file dialog follows, where a backup can be chosen.
+// The file and its backups stay as they were.
+TEST_F(OpeningFaults, ADamagedFileIsToldAsDamagedWithItsBackupsAndTheDialogOffersThem) {
+    // Pages of the items overwritten: some zeroed in the middle of the file,
+    // or 64 random bytes at the head of the second.
+    const auto damage = [](const QString& path, bool zeroes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        const QByteArray head = f.read(18);
+        const int page = (static_cast<uchar>(head[16]) << 8) | static_cast<uchar>(head[17]);
+        const qint64 pages = f.size() / page;
+        ASSERT_GT(pages, 12);
+        if (zeroes) {
+            f.seek(pages / 2 * page);
+            f.write(QByteArray(5 * page, '\0'));
+        } else {
+            QRandomGenerator random(62);
+            QByteArray bytes(64, '\0');
+            for (char& b : bytes) b = static_cast<char>(random.bounded(256));
+            f.seek(page);
+            f.write(bytes);
+        }
+    };
+    struct Case {
+        const char* name;
+        bool zeroes;
+        int backups;  // 0: none; 1: a fresh ".old" (none due); 3: three, a new one due
+        const char* said;
+    };
+    const QString choose =
+        QStringLiteral(".\nChoose one of them in the file dialog (files of type \"Backup copies\") to open it.");
+    for (const Case& c : {Case{"zeroed.zuk", true, 0, "\nIt has no backup copy beside it."},
+                          Case{"random.zuk", false, 0, "\nIt has no backup copy beside it."},
+                          Case{"zeroed.zuk", true, 1, "\nIts backup copies: zeroed.zuk.old"},
+                          Case{"random.zuk", false, 3,
+                               "\nIts backup copies: random.zuk.old, random.zuk.old.old, random.zuk.old.old.old"}}) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(QString::fromLatin1(c.name)).arg(c.backups).toStdString());
+        const QString name = QString::fromLatin1(c.name);
+        const QString db = store(name, 300);
+        if (c.backups == 1) platform::Database::compact(db, db + QStringLiteral(".old"), {});
+        if (c.backups == 3) oldBackups(db);
+        damage(db, c.zeroes);
+        const auto before = snapshot(folder());
+        world.dialogs->answerMessage(platform::Answer::Ok);
+        world.dialogs->answerOpenFile(QString());
+        EXPECT_EQ(open(db), Opening_result::Program_ended);
+        ASSERT_EQ(messages().size(), 1);
+        const QString said = messages()[0];
+        EXPECT_TRUE(said.startsWith(QStringLiteral("Database '") + name + QStringLiteral("' is damaged: error ")))
+            << said.toStdString();
+        EXPECT_TRUE(said.endsWith(QString::fromLatin1(c.said) + (c.backups ? choose : QString()))) << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("space"))) << said.toStdString();
+        ASSERT_EQ(world.dialogs->prompts.size(), 2u);
+        EXPECT_EQ(world.dialogs->prompts[0].buttons, platform::Buttons::Ok);
+        EXPECT_EQ(world.dialogs->prompts[1].kind, QStringLiteral("open"));
+        EXPECT_EQ(world.dialogs->prompts[1].defaultValue, db);
+        EXPECT_EQ(snapshot(folder()), before);
+        if (c.backups == 1) {
+            // The backup chosen in the dialog opens with every item (the
+            // password window asks, as after any choice in the dialog).
+            PasswordScript passwords;
+            passwords.enter(QString());
+            world.dialogs->answerMessage(platform::Answer::Ok);
+            world.dialogs->answerOpenFile(db + QStringLiteral(".old"));
+            ASSERT_EQ(open(db), Opening_result::Opened);
+            EXPECT_EQ(GLB_db_path, db + QStringLiteral(".old"));
+            EXPECT_EQ(GLB_db->scalar(QStringLiteral("select count(*) from repos")).toInt(), 300);
+            Close_session();
+            EXPECT_EQ(readFile(db), before.value(name));
+        }
+        for (const QString& f : namesIn(folder())) QFile::remove(at(f));
+    }
+}
+
 // ---- No permission -----------------------------------------------------------------
 // The system lets root write anywhere: run as root, the opening runs in a
 // child under the user "nobody", which owns neither the file nor the folder.
@@ -705,24 +783,28 @@ TEST_P(OpeningKills, EveryKillLeavesAWholeDatabaseAndABackup) {
             QDir().mkpath(at(sub));
             const QString db = at(sub + QStringLiteral("/main.zuk"));
             platform::Database::copyWithPassword(model, db, {}, work.password);
-            // A whole backup that is due.
-            platform::Database::copyWithPassword(model, db + QStringLiteral(".old"), {}, work.password);
-            {
-                QFile f(db + QStringLiteral(".old"));
+            // Three whole backups, the newest due.
+            for (int i = 0; i < 3; ++i) {
+                const QString backup = db + QStringLiteral(".old").repeated(i + 1);
+                platform::Database::copyWithPassword(model, backup, {}, work.password);
+                QFile f(backup);
                 ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-                ASSERT_TRUE(f.setFileTime(world.clock->current.addSecs(-13 * 3600), QFileDevice::FileModificationTime));
+                ASSERT_TRUE(f.setFileTime(world.clock->current.addSecs(-13 * 3600).addDays(-i),
+                                          QFileDevice::FileModificationTime));
             }
-            // The first run of each work is not killed: it measures the work.
+            // The first run of each work is not killed: it measures the work
+            // from its "go", within which every kill then falls.
             QElapsedTimer timer;
             timer.start();
             const int kill_after =
                 k < 0 ? -1 : static_cast<int>(random.bounded(static_cast<quint32>(std::max<qint64>(duration_ms, 1))));
-            const bool finished = runChild(work, db, kill_after);
+            qint64 work_ms = 0;
+            const bool finished = runChild(work, db, kill_after, &work_ms);
             if (qEnvironmentVariableIsSet("ZEDOZADA_FAULT_VERBOSE"))
-                std::fprintf(stderr, "%s: %s after %d ms (%lld ms)\n", qPrintable(work.name),
-                             finished ? "finished" : "killed", kill_after, static_cast<long long>(timer.elapsed()));
+                std::fprintf(stderr, "%s: %s after %d ms (%lld ms from go)\n", qPrintable(work.name),
+                             finished ? "finished" : "killed", kill_after, static_cast<long long>(work_ms));
             if (k < 0) {
-                duration_ms = timer.elapsed();
+                duration_ms = work_ms;
                 ASSERT_TRUE(finished) << "the work did not finish without a kill";
             }
             // The database is whole under one of its names, with every item.
@@ -732,6 +814,16 @@ TEST_P(OpeningKills, EveryKillLeavesAWholeDatabaseAndABackup) {
             const QString now = at_old ? db : renamed;
             const auto key = whole(now, items);
             ASSERT_TRUE(key.has_value()) << "the database is not whole";
+            // A database under a password has no plain copy beside it, at
+            // whatever moment its work was killed; but the removal of the
+            // password, whose plain copies are written while the file still
+            // has it, at the user's asking.
+            if (!key->isEmpty() && work.name != QLatin1String("remove-password")) {
+                for (const QString& name : namesIn(at(sub))) {
+                    EXPECT_FALSE(platform::Database::isPlainFile(at(sub + QLatin1Char('/') + name)))
+                        << name.toStdString() << " is plain beside the protected database";
+                }
+            }
             // A whole backup is left.
             bool backup = false;
             for (const QString& suffix :
