@@ -267,21 +267,24 @@ GridFirstNumbers Table_grid_first_numbers(const GridQuery& q, bool numeric, int 
         return out;
     }
     // The count goes through every row while the first numbers stop early:
-    // it runs on a further connection in a thread of its own meanwhile.
+    // it runs on a further connection in a thread of its own, and the first
+    // screen does not wait for it.
     if (!count) count.reset(new Grid_numbers_read(count_sql, q.params, nullptr, true));
     out.first = Table_item_numbers(first_sql, q.params);  // a failure stops the count
-    out.total = count->take().value(0);
-    // A whole read not begun ahead starts once the first screen is there,
-    // on the count's connection.
-    out.rest = rest ? std::move(rest)
-                    : std::unique_ptr<Grid_numbers_read>(
-                          new Grid_numbers_read(numbers_sql, q.params, count->connection()));
+    if (out.first.size() < limit) {
+        // The first numbers are all of them: nothing more to read.
+        out.total = out.first.size();
+        return out;
+    }
+    out.count = std::move(count);
+    out.rest = rest ? std::move(rest) : std::unique_ptr<Grid_numbers_read>(new Grid_numbers_read(numbers_sql, q.params));
     return out;
 }
 
 namespace {
 std::mutex hook_mutex;
 std::function<void()> read_hook;
+std::function<void()> count_hook;
 }  // namespace
 
 void Set_grid_numbers_read_hook(std::function<void()> hook) {
@@ -289,9 +292,15 @@ void Set_grid_numbers_read_hook(std::function<void()> hook) {
     read_hook = std::move(hook);
 }
 
+void Set_grid_count_read_hook(std::function<void()> hook) {
+    const std::lock_guard lock(hook_mutex);
+    count_hook = std::move(hook);
+}
+
 struct Grid_numbers_read::Impl {
     QString sql;
     QVariantList params;
+    bool count = false;
     std::function<std::unique_ptr<platform::Database>()> open;
     std::unique_ptr<platform::Database> db;  // once opened, under m
     std::thread thread;
@@ -308,21 +317,24 @@ Grid_numbers_read::Grid_numbers_read(const GridQuery& q, bool numeric)
     : Grid_numbers_read(numeric ? q.numbers_sql : q.numbers_sql_plain, q.params) {}
 
 std::unique_ptr<Grid_numbers_read> Grid_numbers_read::again() const {
-    return std::unique_ptr<Grid_numbers_read>(new Grid_numbers_read(d->sql, d->params));
+    return std::unique_ptr<Grid_numbers_read>(new Grid_numbers_read(d->sql, d->params, nullptr, d->count));
 }
+
+bool Grid_numbers_read::isCount() const { return d->count; }
 
 Grid_numbers_read::Grid_numbers_read(QString sql, QVariantList params, std::unique_ptr<platform::Database> db,
                                      bool count)
     : d(std::make_shared<Impl>()) {
     d->sql = std::move(sql);
     d->params = std::move(params);
+    d->count = count;
     d->db = std::move(db);
     if (!d->db) d->open = store_detail::Session_db().anotherOpener();
     std::shared_ptr<Impl> impl = d;
     std::function<void()> hook;
-    if (!count) {
+    {
         const std::lock_guard lock(hook_mutex);
-        hook = read_hook;
+        hook = count ? count_hook : read_hook;
     }
     d->thread = std::thread([impl, sql = d->sql, params = d->params, hook = std::move(hook)] {
         QVector<qint64> out;
@@ -350,12 +362,6 @@ Grid_numbers_read::Grid_numbers_read(QString sql, QVariantList params, std::uniq
             if (impl->ready && !impl->stop) impl->ready();
         }
     });
-}
-
-std::unique_ptr<platform::Database> Grid_numbers_read::connection() {
-    if (d->thread.joinable()) d->thread.join();
-    const std::lock_guard lock(d->m);
-    return std::move(d->db);
 }
 
 void Grid_numbers_read::whenReady(std::function<void()> f) {
