@@ -203,6 +203,7 @@ struct Finder {
     std::array<bool, 256> table{};
     std::vector<unsigned char> lit, mask;  // Literal: folded bytes, and 0x20 where case may differ
     std::vector<std::string> altChars;     // characters (UTF-8) that fold into lit and the mask does not cover
+    std::array<bool, 256> altLead{};       // the first bytes of altChars
     bool highLiteral = false;              // Literal: characters beyond ASCII in it
     bool highOnly = false;                 // Table: no ASCII byte is a candidate
 };
@@ -331,19 +332,27 @@ struct Pattern {
             const unsigned char* end = nullptr;
             const unsigned char* from = p;  // no match starts before it
             if (!f.highLiteral && findLiteral<true>(f, p, limit, end, from)) return end;
-            // Without a character that folds into the literal and its mask
-            // does not cover (none before the first byte beyond ASCII), the
-            // byte search is exact.
+            // The byte search is exact without a character that folds into
+            // the literal and its mask does not cover: none before the first
+            // byte beyond ASCII, and none before the end of the bytes' match
+            // (a match that starts earlier holds one before that end: the
+            // characters before its first such one are as long as the
+            // literal's).
+            const unsigned char* unused = nullptr;
+            findLiteral<false>(f, from, limit, end, unused);
+            const unsigned char* checked = end ? end : limit;
+            // A short stretch is looked through for their first bytes in place.
+            if (checked - from <= 64) {
+                while (from < checked && !f.altLead[*from]) ++from;
+                if (from == checked) return end;
+            }
             bool plain = true;
             for (const std::string& c : f.altChars)
-                if (memmem(from, limit - from, c.data(), c.size())) {
+                if (memmem(from, checked - from, c.data(), c.size())) {
                     plain = false;
                     break;
                 }
-            if (plain) {
-                findLiteral<false>(f, from, limit, end, from);
-                return end;
-            }
+            if (plain) return end;
             mode = f.fallback;
         }
         switch (mode) {
@@ -467,6 +476,7 @@ void prepareFinder(Segment& s) {
     f.mode = Finder::Literal;
     auto alt = [&f](const std::string& c) {
         if (std::find(f.altChars.begin(), f.altChars.end(), c) == f.altChars.end()) f.altChars.push_back(c);
+        f.altLead[static_cast<unsigned char>(c[0])] = true;
     };
     for (const Token& t : s.toks) {
         if (t.cp < 128) {
