@@ -8,7 +8,8 @@
 // same run (program_ms, engine_ms, ratio; the median of the iterations):
 //  - a common word, a rare word, a word beyond ASCII typed in lower case,
 //    the same word typed in capitals (the engine's LIKE cannot fold it: it
-//    is timed on the lower-case word), and a word with a wildcard.
+//    is timed on the word as the texts spell it, as for a word beyond ASCII
+//    that begins with a capital), and a word with a wildcard.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -87,7 +88,7 @@ const Kind kKinds[] = {
     {"rare", "*tersol*", "%tersol%"},
     {"beyond_ascii", "*zürich*", "%zürich%"},
     {"beyond_ascii_capitals", "*ZÜRICH*", "%zürich%"},
-    {"beyond_ascii_first", "*übersee*", "%übersee%"},
+    {"beyond_ascii_first", "*übersee*", "%Übersee%"},
     {"wildcard", "*k?ru*", "%k_ru%"},
 };
 
@@ -101,8 +102,9 @@ void BM_Like(benchmark::State& state) {
     for (auto _ : state) {
         const auto [found, ms] = count(dbs[1][accents], kind.program);
         const auto [engine_found, engine_ms] = count(dbs[0][accents], kind.engine);
-        // The engine folds ASCII letters only: it finds no more than the program.
-        if (found < engine_found || engine_found <= 0) {
+        // The engine folds ASCII letters only: it finds no more than the
+        // program; in the texts beyond ASCII, some.
+        if (found < engine_found || (accents && engine_found <= 0)) {
             state.SkipWithError("the program's LIKE and the engine's found other texts");
             return;
         }

@@ -204,6 +204,7 @@ struct Finder {
     std::vector<unsigned char> lit, mask;  // Literal: folded bytes, and 0x20 where case may differ
     std::vector<std::string> altChars;     // characters (UTF-8) that fold into lit and the mask does not cover
     std::array<bool, 256> altLead{};       // the first bytes of altChars
+    std::vector<unsigned char> altLeadBytes;
     bool highLiteral = false;              // Literal: characters beyond ASCII in it
     bool highOnly = false;                 // Table: no ASCII byte is a candidate
 };
@@ -341,10 +342,19 @@ struct Pattern {
             const unsigned char* unused = nullptr;
             findLiteral<false>(f, from, limit, end, unused);
             const unsigned char* checked = end ? end : limit;
-            // A short stretch is looked through for their first bytes in place.
+            // Their first bytes are looked for first: a short stretch in
+            // place, a long one by the system's byte search.
             if (checked - from <= 64) {
                 while (from < checked && !f.altLead[*from]) ++from;
                 if (from == checked) return end;
+            } else {
+                bool lead = false;
+                for (unsigned char b : f.altLeadBytes)
+                    if (std::memchr(from, b, checked - from)) {
+                        lead = true;
+                        break;
+                    }
+                if (!lead) return end;
             }
             bool plain = true;
             for (const std::string& c : f.altChars)
@@ -476,7 +486,9 @@ void prepareFinder(Segment& s) {
     f.mode = Finder::Literal;
     auto alt = [&f](const std::string& c) {
         if (std::find(f.altChars.begin(), f.altChars.end(), c) == f.altChars.end()) f.altChars.push_back(c);
-        f.altLead[static_cast<unsigned char>(c[0])] = true;
+        const auto lead = static_cast<unsigned char>(c[0]);
+        if (!f.altLead[lead]) f.altLeadBytes.push_back(lead);
+        f.altLead[lead] = true;
     };
     for (const Token& t : s.toks) {
         if (t.cp < 128) {
