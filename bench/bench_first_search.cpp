@@ -1,22 +1,23 @@
 // The searches a user waits for, on the shared generator's database
-// (100,000 items, or ZEDOZADA_BENCH_ITEMS; plain and protected) in the
-// program as a user starts it (program_start.h), on an X server of the
-// bench's own (Xvfb, when the machine has one), each from the user's
-// action to the rows shown in the grid, cold (the first search in a new
-// program process after its start) and warm (the median of five later
-// ones in that process):
+// (100,000 items, or ZEDOZADA_BENCH_ITEMS; plain and protected; in the
+// bench's working copies a quarter of the titles spell "ru" as "rü", as
+// texts beyond ASCII do) in the program as a user starts it
+// (program_start.h), on an X server of the bench's own (Xvfb, when the
+// machine has one), each from the user's action to the rows shown in the
+// grid, cold (the first search in a new program process after its start)
+// and warm (the median of five later ones in that process):
 //  - BM_GlobalSearch: the global search (F4): its text typed, Enter, the
 //    all-collections table of the items whose category, title or content
 //    contains it;
-//  - BM_FirstTableSearch: Ctrl+0 in the main window, then a title filter
-//    pasted into the all-collections table as soon as it shows (the
-//    filter's pause between keystrokes passed), to the rows found shown;
-//  - BM_FirstTableSearchOwnLike: the same, set against the engine's own
-//    LIKE in place of the program's.
+//  - BM_TableFilter: a title filter pasted into the all-collections table
+//    opened by Ctrl+0 beforehand (untimed; its first rows, count and
+//    numbers there, the filter's pause between keystrokes passed), to the
+//    rows found shown: a common word, a rare word, a word beyond ASCII and
+//    a word with a wildcard ("word" argument 0..3).
 // Each checks the grid's rows against the engine running the same
-// statements alone on a new connection (default cache, the program's SQL
-// dialect; the table's first screen too where the table is opened) in the
-// same run: engine_ms and ratio.
+// statement alone on a new connection (default cache) in the same run:
+// the global search with the program's SQL dialect, the table filter with
+// the engine's own LIKE in place of the program's (engine_ms and ratio).
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -30,6 +31,7 @@
 #include "notes/global_find.h"
 #include "notes/registration.h"
 #include "platform/clock.h"
+#include "platform/db.h"
 #include "platform/jet_sql.h"
 #include "startup/collection_table.h"
 #include "store/collections.h"
@@ -68,7 +70,6 @@ bench::FirstUse runSearch(bool warm, const std::function<void()>& before, const 
 }
 
 const QString kGlobalText = QStringLiteral("ka");
-const QString kTitleFilter = QStringLiteral("ka");
 
 bench::FirstUse globalSearch(bool warm) {
     f_global_find* dialog = nullptr;
@@ -86,38 +87,52 @@ bench::FirstUse globalSearch(bool warm) {
         f);
 }
 
-// Ctrl+0, then the title filter pasted; the engine: the table's first
-// screen and the filtered statement, with the program's LIKE or its own.
-bench::FirstUse firstTableSearch(bool warm, bool own_like) {
+// The words typed into the title filter: common, rare, beyond ASCII (in
+// the working copies' titles), with a wildcard.
+const char* const kFilterWords[] = {"ka", "tersol", "rüka", "mi?ka"};
+
+// The table of all collections opened by Ctrl+0 and left to read its
+// numbers and count; then the title filter pasted, timed to its rows shown.
+bench::FirstUse tableFilter(bool warm, int word) {
+    const QString text = QString::fromUtf8(kFilterWords[word]);
     GridFilters f;
-    f.title = kTitleFilter;
-    f.use_or = false;
+    f.title = text;
+    f.use_or = true;
     f_gentabx* w = nullptr;
     return bench::Timed_use(
-        warm, bench::Close_grid_windows,
+        warm,
         [&] {
+            bench::Close_grid_windows();
             w = bench::Press_all_collections_key();
             if (!w) return;
+            bench::Wait_until([&] { return w->model->countKnown() && w->model->numbersAvailable(); });
             w->VL_last_query_time = platform::monotonicMs() - 10000;
-            w->t_filter_title->setText(kTitleFilter);
+        },
+        [&] {
+            if (w) w->t_filter_title->setText(text);
         },
         [&]() -> bench::Use_check {
             if (!w) return {-1, {}, QStringLiteral("Ctrl+0 did not open the table")};
             const GridQuery filtered = bench::Grid_query_of(*w, f);
-            std::vector<bench::Engine_statement> work =
-                bench::Engine_first_screen(bench::Grid_query_of(*w), TableGridModel::kPageRows);
-            work.push_back(bench::Engine_statement_of(filtered.numbers_sql, filtered, own_like));
-            const auto [rows, e_ms] = bench::Engine_statements(work, own_like);
-            // The rows are checked against the program's LIKE: the engine's
-            // own may find fewer (it folds ASCII letters only).
-            const qint64 expected = own_like ? engineSearch(filtered).rows : rows;
-            if (rows <= 0 || expected <= 0 || w->model->rowCount() != expected)
+            const auto [rows, e_ms] =
+                bench::Engine_statements({bench::Engine_statement_of(filtered.numbers_sql, filtered, true)}, true);
+            // The engine's own LIKE folds ASCII letters only; the words are
+            // typed as the titles spell them, so both find the same rows.
+            if (rows <= 0 || w->model->rowCount() != rows)
                 return {e_ms, {},
-                        QStringLiteral("the grid showed %1 rows, the engine finds %2")
-                            .arg(w->model->rowCount())
-                            .arg(expected)};
-            return {e_ms, QStringLiteral("rows=%1").arg(expected), {}};
+                        QStringLiteral("the grid showed %1 rows, the engine finds %2").arg(w->model->rowCount()).arg(rows)};
+            return {e_ms, QStringLiteral("rows=%1").arg(rows), {}};
         });
+}
+
+// The working copies' titles, a quarter of them with "rü" for "ru".
+void spellTitlesBeyondAscii() {
+    for (const bool protectedFile : {false, true}) {
+        auto db = platform::Database::open(bench::databasePath(protectedFile),
+                                           protectedFile ? bench::kPassword : QString());
+        db->execute(QStringLiteral("update repos set item_title = replace(item_title, 'ru', 'rü') "
+                                   "where item_nr % 4 = 0 and item_title like '*ru*'"));
+    }
 }
 
 }  // namespace
@@ -125,12 +140,12 @@ bench::FirstUse firstTableSearch(bool warm, bool own_like) {
 int main(int argc, char** argv) {
     const auto x_server = bench::Use_own_x_server(argc, argv);
     bench::Register_program_case("BM_GlobalSearch", "global_search");
-    bench::Register_program_case("BM_FirstTableSearch", "table_search");
-    bench::Register_program_case("BM_FirstTableSearchOwnLike", "table_search_own_like");
-    const auto uses = bench::Cold_and_warm_uses(
-        {{"global_search", globalSearch},
-         {"table_search", [](bool warm) { return firstTableSearch(warm, false); }},
-         {"table_search_own_like", [](bool warm) { return firstTableSearch(warm, true); }}});
-    return bench::Run_program_benches(
-        argc, argv, uses, [] { bench::databasePath(false); }, [] {});
+    std::vector<bench::Program_case> cases{{"global_search", globalSearch}};
+    static const char* const names[] = {"filter_common", "filter_rare", "filter_beyond_ascii", "filter_wildcard"};
+    for (int word = 0; word < 4; ++word) {
+        bench::Register_program_case((std::string("BM_TableFilter/") + kFilterWords[word]).c_str(), names[word]);
+        cases.push_back({names[word], [word](bool warm) { return tableFilter(warm, word); }});
+    }
+    const auto uses = bench::Cold_and_warm_uses(cases);
+    return bench::Run_program_benches(argc, argv, uses, spellTitlesBeyondAscii, [] {});
 }

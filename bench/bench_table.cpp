@@ -5,13 +5,10 @@
 // after its start, warm the median of five later uses there. Each is
 // checked, and set against the engine doing the same work alone on a new
 // connection in the same run (engine_ms, ratio):
-//  - BM_OpenAllCollectionsTable: from Ctrl+0 in the main window to the
-//    table's first rows shown, every item counted in the grid; the engine:
-//    the count and the first page of item numbers in the grid's order;
-//  - BM_ReadAllCollectionsTable: from Ctrl+0 to every item number of the
-//    grid read (there for the grid to take without waiting), checked number
-//    by number against the engine's; the engine:
-//    the grid's statement of item numbers in its order;
+//  - BM_OpenAllCollectionsTable, BM_CountAllCollectionsTable,
+//    BM_ReadAllCollectionsTable: Ctrl+0 to the first rows, the count in the
+//    caption, every number read (all_collections_table.h; on 1,000,000
+//    items: bench_table_million);
 //  - BM_FilterChange: a title filter typed into the open table to its rows
 //    shown, checked against the engine running the grid's statement;
 //  - BM_ScrollWholeGrid (warm only: the grid is open): the grid scrolled
@@ -32,6 +29,7 @@
 #include <QTableView>
 #include <cstdio>
 
+#include "bench/all_collections_table.h"
 #include "bench/bench_support.h"
 #include "bench/engine_grid.h"
 #include "bench/grid_uses.h"
@@ -96,43 +94,6 @@ std::pair<qint64, double> engineRun(const GridQuery& q, const char* more = nullp
 }
 
 // ---- In the started program ------------------------------------------------------------
-
-bench::FirstUse openTable(bool warm) {
-    f_gentabx* w = nullptr;
-    return bench::Timed_use(
-        warm, closeTables, [&] { w = bench::Press_all_collections_key(); },
-        [&]() -> bench::Use_check {
-            if (!w) return {-1, {}, QStringLiteral("Ctrl+0 did not open the table")};
-            const auto [rows, e_ms] =
-                bench::Engine_statements(bench::Engine_first_screen(queryOf(*w, QString()), TableGridModel::kPageRows));
-            if (w->model->rowCount() != rows || rows < items())
-                return {e_ms, {},
-                        QStringLiteral("the table showed %1 rows, the engine counts %2").arg(w->model->rowCount()).arg(rows)};
-            return {e_ms, QStringLiteral("rows=%1 pages=%2").arg(rows).arg(w->model->pagesRead()), {}};
-        });
-}
-
-bench::FirstUse readTable(bool warm) {
-    f_gentabx* w = nullptr;
-    return bench::Timed_use(
-        warm, closeTables,
-        [&] {
-            w = bench::Press_all_collections_key();
-            if (w) bench::Wait_until([&] { return w->model->numbersAvailable(); });
-        },
-        [&]() -> bench::Use_check {
-            if (!w) return {-1, {}, QStringLiteral("Ctrl+0 did not open the table")};
-            std::vector<qint64> numbers;
-            const auto [rows, e_ms] = bench::Engine_grid_numbers(queryOf(*w, QString()), nullptr, &numbers);
-            const QVector<qint64>& read = w->model->numbers();
-            if (rows < items() || std::vector<qint64>(read.begin(), read.end()) != numbers)
-                return {e_ms, {},
-                        QStringLiteral("the grid read %1 numbers, the engine %2 in another order or number")
-                            .arg(read.size())
-                            .arg(rows)};
-            return {e_ms, QStringLiteral("rows=%1").arg(rows), {}};
-        });
-}
 
 // The filters a user types, one after another.
 const char* const kFilters[] = {"ka", "lo and mi", "(sto or va) and de", "tri", "mar", "de"};
@@ -308,12 +269,11 @@ BENCHMARK(BM_DeleteFiltered10000_Warm)->Unit(benchmark::kMillisecond)->Iteration
 
 int main(int argc, char** argv) {
     const auto x_server = bench::Use_own_x_server(argc, argv);
-    bench::Register_program_case("BM_OpenAllCollectionsTable", "open_table");
-    bench::Register_program_case("BM_ReadAllCollectionsTable", "read_table");
+    bench::Register_all_collections_table_cases();
     bench::Register_program_case("BM_FilterChange", "filter");
     bench::Register_program_case("BM_ScrollWholeGrid", "scroll", 1, true, {0});
-    auto uses =
-        bench::Cold_and_warm_uses({{"open_table", openTable}, {"read_table", readTable}, {"filter", filterChange}});
+    auto uses = bench::All_collections_table_uses();
+    for (auto& [name, use] : bench::Cold_and_warm_uses({{"filter", filterChange}})) uses[name] = use;
     uses[QStringLiteral("scroll_warm")] = [] { return scrollWholeGrid(); };
     return bench::Run_program_benches(
         argc, argv, uses,

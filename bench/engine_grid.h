@@ -68,8 +68,9 @@ inline bool Use_engine_own_like(sqlite3* db) {
 }
 
 // The statements of a grid as the engine runs them: bound values as text;
-// with own_like each "*word*" pattern is bound as "%word%" for the engine's
-// own LIKE (the benches' words hold no other wildcard).
+// with own_like each "*word*" pattern is bound in the engine's own pattern
+// rule, "*" as "%" and "?" as "_" (the benches' words hold no other
+// wildcard, nor "%" or "_").
 struct Engine_statement {
     QByteArray sql;
     std::vector<QString> params;
@@ -79,16 +80,17 @@ inline Engine_statement Engine_statement_of(const QString& sql, const GridQuery&
     for (const QVariant& v : q.params) {
         QString p = v.toString();
         if (own_like && p.size() >= 2 && p.startsWith(QLatin1Char('*')) && p.endsWith(QLatin1Char('*')))
-            p = QLatin1Char('%') + p.mid(1, p.size() - 2) + QLatin1Char('%');
+            p.replace(QLatin1Char('*'), QLatin1Char('%')).replace(QLatin1Char('?'), QLatin1Char('_'));
         e.params.push_back(p);
     }
     return e;
 }
-// The first page of item numbers and the count an unfiltered grid shows first.
+// The first page of item numbers an unfiltered grid shows first.
 inline std::vector<Engine_statement> Engine_first_screen(const GridQuery& q, int page_rows) {
-    return {Engine_statement_of(q.numbers_sql + QStringLiteral(" limit %1").arg(page_rows), q),
-            Engine_statement_of(q.count_sql, q)};
+    return {Engine_statement_of(q.numbers_sql + QStringLiteral(" limit %1").arg(page_rows), q)};
 }
+// The count of its rows, which its caption shows.
+inline Engine_statement Engine_count(const GridQuery& q) { return Engine_statement_of(q.count_sql_alone, q); }
 
 // The engine alone running the statements in turn on a new connection to
 // the started program's database (with its own LIKE when own_like): the rows

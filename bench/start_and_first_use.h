@@ -27,8 +27,9 @@
 // of five later ones), timed to the result shown on the screen, against
 // the engine doing the same reads on a new connection in the same run:
 //  - BM_FirstUse_sticky: the look-up of the sticky notes every start makes.
-//  - BM_FirstUse_search: the title search of the all-collections table
-//    (item numbers in the grid's order), checked against the engine.
+//  - BM_FirstUse_search: a title filter pasted into the all-collections
+//    table (opened by Ctrl+0 beforehand), to the rows found shown, checked
+//    against the engine.
 //  - BM_FirstUse_map: the category map of 200 tags opened and painted.
 //  - BM_FirstUse_refresh: an item's new title saved in its editor ("Save")
 //    with 20 maps open and the similar-title marker on, to every map
@@ -70,7 +71,9 @@
 
 #include "bench/bench_support.h"
 #include "bench/engine_grid.h"
+#include "bench/grid_uses.h"
 #include "bench/program_start.h"
+#include "platform/clock.h"
 #include "platform/db.h"
 #include "platform/jet_sql.h"
 #include "platform/services.h"
@@ -86,6 +89,7 @@
 #include "store/table_rows.h"
 #include "store/view_registry.h"
 #include "store/table_query.h"
+#include "table/grid_model.h"
 #include "tagmap/registration.h"
 #include "tagmap/tagmap_window.h"
 #include "notes/edit_window.h"
@@ -751,9 +755,10 @@ void closeViews() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// Times action (to its result shown) once, or five times after a first one.
+// Times action (to its result shown) once, or five times after a first
+// one; after (untimed) notes what each showed.
 template <typename Action>
-std::vector<double> timedUses(bool warm, Action&& action) {
+std::vector<double> timedUses(bool warm, Action&& action, const std::function<void()>& after = {}) {
     std::vector<double> ms;
     for (int i = 0; i < (warm ? 6 : 1); ++i) {
         QElapsedTimer t;
@@ -761,6 +766,7 @@ std::vector<double> timedUses(bool warm, Action&& action) {
         action(i);
         bench::Shown_on_screen();
         if (!warm || i > 0) ms.push_back(t.nsecsElapsed() / 1e6);
+        if (after) after();
     }
     return ms;
 }
@@ -773,19 +779,26 @@ bench::FirstUse stickyNotes(bool warm) {
 
 const char* const kFilters[] = {"ka", "lo and mi", "(sto or va) and de", "tri", "mar"};
 
-// The title search of the all-collections table, each result checked
-// against the engine's (the same statement on a new connection) after the
-// program's searches were timed: the engine's check, and the derivation of
-// its key on a protected file, are no part of the program's time.
+// The title search of the all-collections table: the table opened by
+// Ctrl+0 beforehand (untimed, its count and numbers read), then each filter
+// pasted into its title filter (the pause between keystrokes passed), timed
+// to the rows found shown; each result checked against the engine's (the
+// same statement on a new connection) after the program's searches were
+// timed: the engine's check, and the derivation of its key on a protected
+// file, are no part of the program's time.
 bench::FirstUse search(bool warm) {
+    f_gentabx* w = bench::Press_all_collections_key();
+    if (!w) return {-1, {}, QStringLiteral("Ctrl+0 did not open the table")};
+    bench::Wait_until([&] { return w->model->countKnown() && w->model->numbersAvailable(); });
     std::vector<GridQuery> queries;
     std::vector<qint64> found;
     const auto ms = timedUses(warm, [&](int i) {
         GridFilters f;
         f.title = QString::fromLatin1(kFilters[i % 5]);
-        queries.push_back(Build_grid_query(kAllCollectionsSlot, GLB_coll_name[kAllCollectionsSlot], f, GridSort{1, {}}));
-        found.push_back(static_cast<qint64>(Table_item_numbers(queries.back().numbers_sql, queries.back().params).size()));
-    });
+        queries.push_back(bench::Grid_query_of(*w, f));
+        w->VL_last_query_time = platform::monotonicMs() - 10000;
+        w->t_filter_title->setText(f.title);
+    }, [&] { found.push_back(w->model->rowCount()); });
     std::vector<double> engine;
     QString error;
     for (size_t i = warm ? 1 : 0; i < queries.size(); ++i) {

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #ifdef __SSE2__
@@ -44,8 +45,20 @@ struct AsciiTables {
 };
 const AsciiTables kAscii;
 
+// The folds of the characters of one or two bytes in UTF-8 (the Latin,
+// Greek, Cyrillic, Hebrew and Arabic letters), looked up in place of a call
+// per character.
+struct TwoByteFolds {
+    char16_t folded[0x800];
+    TwoByteFolds() {
+        for (char32_t c = 0; c < 0x800; ++c) folded[c] = static_cast<char16_t>(QChar::toCaseFolded(c));
+    }
+};
+const TwoByteFolds kTwoByte;
+
 inline char32_t fold(char32_t c) {
     if (c < 128) return kAscii.lower[c];
+    if (c < 0x800) return kTwoByte.folded[c];
     return QChar::toCaseFolded(c);
 }
 
@@ -90,28 +103,57 @@ inline unsigned char leadByte(char32_t cp) {
     return static_cast<unsigned char>(0xF0 | (cp >> 18));
 }
 
-// For each ASCII character, the other characters that fold to it (the
-// Kelvin sign folds to "k", the long s to "s"): their lead bytes, and their
-// whole UTF-8 sequences.
-struct AsciiFoldSources {
+inline std::string utf8(char32_t cp) {
+    std::string out;
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    return out;
+}
+
+// For each character of the first plane, the others that fold to its fold
+// (within that plane, where every fold of its characters lies). For ASCII
+// characters (the Kelvin sign folds to "k", the long s to "s"): their lead
+// bytes, and their whole UTF-8 sequences.
+struct FoldSources {
     std::array<std::vector<unsigned char>, 128> leads;
     std::array<std::vector<std::string>, 128> chars;
-    AsciiFoldSources() {
+    std::unordered_map<char32_t, std::vector<char32_t>> others;  // fold -> the characters folding to it, but itself
+    FoldSources() {
         for (char32_t cp = 0x80; cp < 0x10000; ++cp) {
             if (cp >= 0xD800 && cp < 0xE000) continue;
-            char32_t f = QChar::toCaseFolded(cp);
+            const char32_t f = fold(cp);
+            if (f == cp) continue;
+            others[f].push_back(cp);
             if (f < 128) {
                 auto& v = leads[f];
                 unsigned char b = leadByte(cp);
                 if (std::find(v.begin(), v.end(), b) == v.end()) v.push_back(b);
-                chars[f].push_back(QString(QChar(static_cast<char16_t>(cp))).toStdString());
+                chars[f].push_back(utf8(cp));
             }
         }
     }
+    const std::vector<char32_t>& of(char32_t folded) const {
+        static const std::vector<char32_t> none;
+        const auto it = others.find(folded);
+        return it == others.end() ? none : it->second;
+    }
 };
 
-const AsciiFoldSources& asciiFoldSources() {
-    static const AsciiFoldSources s;
+const FoldSources& foldSources() {
+    static const FoldSources s;
     return s;
 }
 
@@ -160,7 +202,10 @@ struct Finder {
     unsigned char b1 = 0, b2 = 0;
     std::array<bool, 256> table{};
     std::vector<unsigned char> lit, mask;  // Literal: folded bytes, and 0x20 where case may differ
-    std::vector<std::string> altChars;     // non-ASCII characters (UTF-8) that fold into lit
+    std::vector<std::string> altChars;     // characters (UTF-8) that fold into lit and the mask does not cover
+    std::array<bool, 256> altLead{};       // the first bytes of altChars
+    std::vector<unsigned char> altLeadBytes;
+    bool highLiteral = false;              // Literal: characters beyond ASCII in it
     bool highOnly = false;                 // Table: no ASCII byte is a candidate
 };
 
@@ -208,15 +253,17 @@ struct Pattern {
         return p;
     }
 
-    // Leftmost match of an ASCII literal segment within [p, limit), as bytes:
-    // true with `end` the match's end, or nullptr when there is none. With
-    // asciiOnly, in a text of ASCII characters only: false when a byte beyond
+    // Leftmost match of a literal segment within [p, limit), as bytes: true
+    // with `end` the match's end, or nullptr when there is none. With
+    // asciiOnly, for a literal of ASCII characters: false when a byte beyond
     // ASCII comes before the answer is certain (a character folding into the
-    // literal may start there). A byte beyond ASCII never equals a literal
-    // byte, even with its mask.
+    // literal may start there), with `stop` at that byte (no match starts
+    // before it). A byte beyond ASCII never equals an ASCII literal byte,
+    // even with its mask; a literal's first byte is never a continuation
+    // byte, so a match starts at a character.
     template <bool asciiOnly>
     static bool findLiteral(const Finder& f, const unsigned char* p, const unsigned char* limit,
-                            const unsigned char*& end) {
+                            const unsigned char*& end, const unsigned char*& stop) {
         const size_t n = f.lit.size();
         const unsigned char* lit = f.lit.data();
         const unsigned char* mask = f.mask.data();
@@ -243,6 +290,7 @@ struct Pattern {
                 unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(hit));
                 const unsigned high = asciiOnly ? static_cast<unsigned>(_mm_movemask_epi8(a)) : 0;
                 if (high) bits &= (1u << __builtin_ctz(high)) - 1;  // starts before the first such byte
+                if (high) stop = q + __builtin_ctz(high);
                 while (bits) {
                     const unsigned char* c = q + __builtin_ctz(bits);
                     if (equalAt(c)) {
@@ -256,7 +304,10 @@ struct Pattern {
             }
 #endif
             for (; q <= last; ++q) {
-                if (asciiOnly && *q >= 0x80) return false;
+                if (asciiOnly && *q >= 0x80) {
+                    stop = q;
+                    return false;
+                }
                 if (equalAt(q)) {
                     end = q + n;
                     return true;
@@ -266,7 +317,10 @@ struct Pattern {
         // No match among ASCII bytes: certain only when the rest is ASCII too.
         if (asciiOnly)
             for (; q < limit; ++q)
-                if (*q >= 0x80) return false;
+                if (*q >= 0x80) {
+                    stop = q;
+                    return false;
+                }
         return true;
     }
 
@@ -277,15 +331,39 @@ struct Pattern {
         Finder::Mode mode = f.mode;
         if (mode == Finder::Literal) {
             const unsigned char* end = nullptr;
-            if (findLiteral<true>(f, p, limit, end)) return end;
-            mode = f.fallback;
-            bool plain = true;  // no character that folds into the literal from beyond ASCII
-            for (const std::string& c : f.altChars)
-                if (memmem(p, limit - p, c.data(), c.size())) plain = false;
-            if (plain) {
-                findLiteral<false>(f, p, limit, end);
-                return end;
+            const unsigned char* from = p;  // no match starts before it
+            if (!f.highLiteral && findLiteral<true>(f, p, limit, end, from)) return end;
+            // The byte search is exact without a character that folds into
+            // the literal and its mask does not cover: none before the first
+            // byte beyond ASCII, and none before the end of the bytes' match
+            // (a match that starts earlier holds one before that end: the
+            // characters before its first such one are as long as the
+            // literal's).
+            const unsigned char* unused = nullptr;
+            findLiteral<false>(f, from, limit, end, unused);
+            const unsigned char* checked = end ? end : limit;
+            // Their first bytes are looked for first: a short stretch in
+            // place, a long one by the system's byte search.
+            if (checked - from <= 64) {
+                while (from < checked && !f.altLead[*from]) ++from;
+                if (from == checked) return end;
+            } else {
+                bool lead = false;
+                for (unsigned char b : f.altLeadBytes)
+                    if (std::memchr(from, b, checked - from)) {
+                        lead = true;
+                        break;
+                    }
+                if (!lead) return end;
             }
+            bool plain = true;
+            for (const std::string& c : f.altChars)
+                if (memmem(from, checked - from, c.data(), c.size())) {
+                    plain = false;
+                    break;
+                }
+            if (plain) return end;
+            mode = f.fallback;
         }
         switch (mode) {
         case Finder::Literal:
@@ -383,32 +461,68 @@ void prepareFinder(Segment& s) {
         f.mode = Finder::Table;
         f.highOnly = true;
         for (int b = 0xC2; b < 0xF5; ++b) f.table[b] = true;
-        return;
-    }
-    const auto& others = asciiFoldSources().leads[c];
-    unsigned char lo = static_cast<unsigned char>(c);
-    unsigned char up = (lo >= 'a' && lo <= 'z') ? lo - 32 : lo;
-    if (others.empty()) {
-        f.mode = lo == up ? Finder::Memchr1 : Finder::Memchr2;
-        f.b1 = lo;
-        f.b2 = up;
     } else {
-        f.mode = Finder::Table;
-        f.table[lo] = f.table[up] = true;
-        for (unsigned char b : others) f.table[b] = true;
+        const auto& others = foldSources().leads[c];
+        unsigned char lo = static_cast<unsigned char>(c);
+        unsigned char up = (lo >= 'a' && lo <= 'z') ? lo - 32 : lo;
+        if (others.empty()) {
+            f.mode = lo == up ? Finder::Memchr1 : Finder::Memchr2;
+            f.b1 = lo;
+            f.b2 = up;
+        } else {
+            f.mode = Finder::Table;
+            f.table[lo] = f.table[up] = true;
+            for (unsigned char b : others) f.table[b] = true;
+        }
     }
-    // All ASCII literals: the byte search, unless the text holds a character
-    // from beyond ASCII that folds into one of them.
+    // Literals only (of the first plane): the byte search, each character as
+    // its fold's bytes with 0x20 masked where its other case differs in that
+    // bit alone (ASCII letters, most Latin, Greek and Cyrillic letters);
+    // unless the text holds a character that folds into one of them and the
+    // mask does not cover.
     for (const Token& t : s.toks)
-        if (t.kind != Tok::Lit || t.cp >= 128) return;
+        if (t.kind != Tok::Lit || t.cp >= 0x10000) return;
     f.fallback = f.mode;
     f.mode = Finder::Literal;
+    auto alt = [&f](const std::string& c) {
+        if (std::find(f.altChars.begin(), f.altChars.end(), c) == f.altChars.end()) f.altChars.push_back(c);
+        const auto lead = static_cast<unsigned char>(c[0]);
+        if (!f.altLead[lead]) f.altLeadBytes.push_back(lead);
+        f.altLead[lead] = true;
+    };
     for (const Token& t : s.toks) {
-        const bool letter = t.cp >= 'a' && t.cp <= 'z';
-        f.lit.push_back(static_cast<unsigned char>(t.cp));
-        f.mask.push_back(letter ? 0x20 : 0);
-        for (const std::string& c : asciiFoldSources().chars[t.cp])
-            if (std::find(f.altChars.begin(), f.altChars.end(), c) == f.altChars.end()) f.altChars.push_back(c);
+        if (t.cp < 128) {
+            const bool letter = t.cp >= 'a' && t.cp <= 'z';
+            f.lit.push_back(static_cast<unsigned char>(t.cp));
+            f.mask.push_back(letter ? 0x20 : 0);
+            for (const std::string& c : foldSources().chars[t.cp]) alt(c);
+            continue;
+        }
+        f.highLiteral = true;
+        const std::string folded = utf8(t.cp);
+        int masked = -1;  // the byte where the one other case differs by 0x20
+        for (char32_t other : foldSources().of(t.cp)) {
+            const std::string o = utf8(other);
+            if (masked < 0 && o.size() == folded.size()) {
+                int differ = -1, count = 0;
+                for (size_t k = 0; k < o.size(); ++k)
+                    if (o[k] != folded[k]) {
+                        differ = static_cast<int>(k);
+                        ++count;
+                    }
+                if (count == 1 && (static_cast<unsigned char>(o[differ]) ^
+                                   static_cast<unsigned char>(folded[differ])) == 0x20) {
+                    masked = differ;
+                    continue;
+                }
+            }
+            alt(o);
+        }
+        for (size_t k = 0; k < folded.size(); ++k) {
+            const unsigned char m = static_cast<int>(k) == masked ? 0x20 : 0;
+            f.lit.push_back(static_cast<unsigned char>(folded[k]) | m);
+            f.mask.push_back(m);
+        }
     }
 }
 

@@ -196,16 +196,14 @@ QString Grid_count_sql(const GridQuery& q) {
     return two.toLongLong() == 0 ? q.count_sql_alone : q.count_sql;
 }
 
-// The reads begun before a table's window was built, what they read, and
-// the session's changes then (reads from before the session's own writes
-// are not taken).
+// The count begun before a table's window was built, what it counts, and
+// the session's changes then (a count from before the session's own writes
+// is not taken).
 struct Begun_reads {
     QString count_sql;
-    QString numbers_sql;
     QVariantList params;
     qint64 changes = 0;
     std::unique_ptr<Grid_numbers_read> count;
-    std::unique_ptr<Grid_numbers_read> numbers;
 };
 Begun_reads& begun() {
     static Begun_reads b;
@@ -225,63 +223,58 @@ void Begin_grid_reads(const GridQuery& q) {
         if (!sharedReadsSeeTheSession()) return;
         Begun_reads& b = begun();
         b.count_sql = Grid_count_sql(q);
-        b.numbers_sql = q.numbers_sql;
         b.params = q.params;
         b.changes = store_detail::Session_db().totalChanges();
         b.count.reset(new Grid_numbers_read(b.count_sql, q.params, nullptr, true));
-        b.numbers.reset(new Grid_numbers_read(q, true));
     } catch (const std::exception&) {
     }
 }
 
-void End_begun_grid_reads() {
-    begun().count.reset();
-    begun().numbers.reset();
-}
+void End_begun_grid_reads() { begun().count.reset(); }
 
 GridFirstNumbers Table_grid_first_numbers(const GridQuery& q, bool numeric, int limit) {
     GridFirstNumbers out;
     const QString first_sql =
         (numeric ? q.numbers_sql : q.numbers_sql_plain) + QStringLiteral(" limit %1").arg(limit);
     const QString& numbers_sql = numeric ? q.numbers_sql : q.numbers_sql_plain;
-    // Reads begun for another query, or before the session's last writes,
-    // are not wanted; those of this query are taken (the count as it was
-    // chosen then).
+    // A count begun for another query, or before the session's last writes,
+    // is not wanted; that of this query is taken (as it was chosen then).
     std::unique_ptr<Grid_numbers_read> count;
-    std::unique_ptr<Grid_numbers_read> rest;
     Begun_reads& b = begun();
-    const bool same = b.params == q.params && b.changes == store_detail::Session_db().totalChanges();
-    const bool count_begun = same && b.count && (b.count_sql == q.count_sql || b.count_sql == q.count_sql_alone);
+    const bool count_begun = b.count && b.params == q.params &&
+                             b.changes == store_detail::Session_db().totalChanges() &&
+                             (b.count_sql == q.count_sql || b.count_sql == q.count_sql_alone);
     const QString count_sql = count_begun ? b.count_sql : Grid_count_sql(q);
     if (count_begun) count = std::move(b.count);
-    if (same && b.numbers_sql == numbers_sql) rest = std::move(b.numbers);
     End_begun_grid_reads();
     // A further connection sees neither the session's open transaction nor
     // a file the session holds alone: then the two are read in turn.
     if (!sharedReadsSeeTheSession()) {
         count.reset();
-        rest.reset();
         out.total = Table_count(count_sql, q.params);
         out.first = Table_item_numbers(first_sql, q.params);
         out.rest.reset(new Grid_numbers_read(numbers_sql, q.params, store_detail::Session_db().openAnother()));
         return out;
     }
     // The count goes through every row while the first numbers stop early:
-    // it runs on a further connection in a thread of its own meanwhile.
+    // it runs on a further connection in a thread of its own, and the first
+    // screen does not wait for it.
     if (!count) count.reset(new Grid_numbers_read(count_sql, q.params, nullptr, true));
     out.first = Table_item_numbers(first_sql, q.params);  // a failure stops the count
-    out.total = count->take().value(0);
-    // A whole read not begun ahead starts once the first screen is there,
-    // on the count's connection.
-    out.rest = rest ? std::move(rest)
-                    : std::unique_ptr<Grid_numbers_read>(
-                          new Grid_numbers_read(numbers_sql, q.params, count->connection()));
+    if (out.first.size() < limit) {
+        // The first numbers are all of them: nothing more to read.
+        out.total = out.first.size();
+        return out;
+    }
+    out.count = std::move(count);
+    out.rest.reset(new Grid_numbers_read(numbers_sql, q.params));
     return out;
 }
 
 namespace {
 std::mutex hook_mutex;
 std::function<void()> read_hook;
+std::function<void()> count_hook;
 }  // namespace
 
 void Set_grid_numbers_read_hook(std::function<void()> hook) {
@@ -289,9 +282,15 @@ void Set_grid_numbers_read_hook(std::function<void()> hook) {
     read_hook = std::move(hook);
 }
 
+void Set_grid_count_read_hook(std::function<void()> hook) {
+    const std::lock_guard lock(hook_mutex);
+    count_hook = std::move(hook);
+}
+
 struct Grid_numbers_read::Impl {
     QString sql;
     QVariantList params;
+    bool count = false;
     std::function<std::unique_ptr<platform::Database>()> open;
     std::unique_ptr<platform::Database> db;  // once opened, under m
     std::thread thread;
@@ -308,21 +307,24 @@ Grid_numbers_read::Grid_numbers_read(const GridQuery& q, bool numeric)
     : Grid_numbers_read(numeric ? q.numbers_sql : q.numbers_sql_plain, q.params) {}
 
 std::unique_ptr<Grid_numbers_read> Grid_numbers_read::again() const {
-    return std::unique_ptr<Grid_numbers_read>(new Grid_numbers_read(d->sql, d->params));
+    return std::unique_ptr<Grid_numbers_read>(new Grid_numbers_read(d->sql, d->params, nullptr, d->count));
 }
+
+bool Grid_numbers_read::isCount() const { return d->count; }
 
 Grid_numbers_read::Grid_numbers_read(QString sql, QVariantList params, std::unique_ptr<platform::Database> db,
                                      bool count)
     : d(std::make_shared<Impl>()) {
     d->sql = std::move(sql);
     d->params = std::move(params);
+    d->count = count;
     d->db = std::move(db);
     if (!d->db) d->open = store_detail::Session_db().anotherOpener();
     std::shared_ptr<Impl> impl = d;
     std::function<void()> hook;
-    if (!count) {
+    {
         const std::lock_guard lock(hook_mutex);
-        hook = read_hook;
+        hook = count ? count_hook : read_hook;
     }
     d->thread = std::thread([impl, sql = d->sql, params = d->params, hook = std::move(hook)] {
         QVector<qint64> out;
@@ -350,12 +352,6 @@ Grid_numbers_read::Grid_numbers_read(QString sql, QVariantList params, std::uniq
             if (impl->ready && !impl->stop) impl->ready();
         }
     });
-}
-
-std::unique_ptr<platform::Database> Grid_numbers_read::connection() {
-    if (d->thread.joinable()) d->thread.join();
-    const std::lock_guard lock(d->m);
-    return std::move(d->db);
 }
 
 void Grid_numbers_read::whenReady(std::function<void()> f) {

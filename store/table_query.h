@@ -74,24 +74,27 @@ QString Image_condition();
 // The item numbers of the query in the grid's order; numeric false drops the
 // slot's numeric sort (the retry after a type mismatch, error 3464).
 QVector<qint64> Table_grid_numbers(const GridQuery& q, bool numeric);
-// The number of rows of the query and the item numbers of its first `limit`
-// rows, read together (the count in a thread of its own on a further
-// connection at the same time): a grid shows its first screen before the
-// rest. The whole read of the numbers is the one begun ahead, or begun
-// once they are there, on the count's connection when there is one.
+// The item numbers of the query's first `limit` rows, read at once, with
+// the number of all its rows when it is known by then (fewer rows than the
+// limit, or the session's file not shared), else its count under way in a
+// thread of its own on a further connection: a grid shows its first screen
+// before the count is there. The whole read of the numbers is begun once
+// the first ones are read, on a connection of its own.
 class Grid_numbers_read;
 struct GridFirstNumbers {
-    qint64 total = 0;
+    qint64 total = -1;  // -1 while the count is under way
     QVector<qint64> first;
+    std::unique_ptr<Grid_numbers_read> count;  // yields one number, the count; none when total is known
     std::unique_ptr<Grid_numbers_read> rest;
 };
 GridFirstNumbers Table_grid_first_numbers(const GridQuery& q, bool numeric, int limit);
-// The count of a query's rows and the whole read of its item numbers (the
-// numeric form) begun now, before its window is built, each in a thread of
-// its own (each goes through every row): the next Table_grid_first_numbers
-// of that query takes them. Reads begun and not taken are stopped by the
-// next ones begun, the next first numbers read, or End_begun_grid_reads.
-// Nothing while the session's file cannot be shared.
+// The count of a query's rows begun now, before its window is built, in a
+// thread of its own (it goes through every row): the next
+// Table_grid_first_numbers of that query takes it. The whole read of the
+// numbers is begun only once the first ones are read, so that they do not
+// wait for it. A count begun and not taken is stopped by the next one
+// begun, the next first numbers read, or End_begun_grid_reads. Nothing
+// while the session's file cannot be shared.
 void Begin_grid_reads(const GridQuery& q);
 void End_begun_grid_reads();
 
@@ -118,22 +121,24 @@ public:
     // A new read of the same numbers, started at once (in place of a
     // stopped one).
     std::unique_ptr<Grid_numbers_read> again() const;
+    // Whether it reads a count (one number) rather than item numbers.
+    bool isCount() const;
 
 private:
     friend GridFirstNumbers Table_grid_first_numbers(const GridQuery&, bool, int);
     friend void Begin_grid_reads(const GridQuery&);
     struct Impl;
     // The read of sql on db, or on a connection it opens when db is null;
-    // a count is not held by the hook below.
+    // a count is held by the counts' hook below, not by the numbers'.
     Grid_numbers_read(QString sql, QVariantList params, std::unique_ptr<platform::Database> db = nullptr,
                       bool count = false);
-    // The connection of a read that has ended, for the next read.
-    std::unique_ptr<platform::Database> connection();
     std::shared_ptr<Impl> d;
 };
 // Waits for the reads no longer wanted to end and closes their connections:
 // the session's file is left to its next user only then.
 void End_grid_numbers_reads();
 // Runs in each such read's thread before it reads; none by default (tests
-// hold a read there to act while it is under way).
+// hold a read there to act while it is under way). The first for the reads
+// of item numbers, the second for the counts.
 void Set_grid_numbers_read_hook(std::function<void()> hook);
+void Set_grid_count_read_hook(std::function<void()> hook);

@@ -35,8 +35,9 @@ bool f_gentabx::Run_grid_query(const GridQuery& q, bool& retried) {
     // The rows shown are being replaced: the engine is the new query's alone.
     model->stopNumbersRead();
     // Without a filter the rows come in the order of an index: the first
-    // screen is read at once with the count, and the other item numbers in
-    // a thread of their own after it (waited for when they are needed first).
+    // screen is read at once, the count and the other item numbers in
+    // threads of their own beside it (the count shown once it is there, the
+    // numbers waited for when they are needed first).
     const bool first_screen_first = q.filter_where.isEmpty() && !full_numbers_wanted_;
     auto run = [this, &q, first_screen_first](bool numeric) {
         if (!first_screen_first) {
@@ -44,7 +45,7 @@ bool f_gentabx::Run_grid_query(const GridQuery& q, bool& retried) {
             return;
         }
         GridFirstNumbers first = Table_grid_first_numbers(q, numeric, TableGridModel::kPageRows);
-        model->setFirstNumbers(std::move(first.first), first.total, std::move(first.rest));
+        model->setFirstNumbers(std::move(first.first), first.total, std::move(first.rest), std::move(first.count));
     };
     try {
         run(true);
@@ -244,6 +245,12 @@ void f_gentabx::Table_show_count() {
     b_edit->setEnabled(VL_record_count != 0 && VL_edit_mode.isEmpty());
     b_delete->setEnabled(VL_record_count != 0 && VL_edit_mode.isEmpty());
     b_storm->setEnabled(VL_record_count != 0);
+    // The first rows show before their count: the caption gets it once it is
+    // there (the model tells).
+    if (!model->countKnown()) {
+        setWindowTitle(VL_coll_name);
+        return;
+    }
     setWindowTitle(VL_coll_name +
                    (VL_scheduled_only ? QStringLiteral(" - SCHEDULED ITEMS ONLY (items found: ")
                                       : QStringLiteral(" (items found: ")) +

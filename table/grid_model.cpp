@@ -1,6 +1,7 @@
 #include "table/grid_model.h"
 
 #include <QTimer>
+#include <algorithm>
 #include <exception>
 
 #include "platform/guard.h"
@@ -13,6 +14,8 @@ void TableGridModel::setNumbers(QVector<qint64> numbers) {
     beginResetModel();
     read_.reset();
     read_stopped_ = false;
+    count_.reset();
+    count_stopped_ = false;
     numbers_ = std::move(numbers);
     total_ = numbers_.size();
     rows_.clear();
@@ -20,19 +23,53 @@ void TableGridModel::setNumbers(QVector<qint64> numbers) {
     endResetModel();
 }
 
-void TableGridModel::setFirstNumbers(QVector<qint64> first, qint64 total, std::unique_ptr<Grid_numbers_read> read) {
+void TableGridModel::setFirstNumbers(QVector<qint64> first, qint64 total, std::unique_ptr<Grid_numbers_read> read,
+                                     std::unique_ptr<Grid_numbers_read> count) {
     beginResetModel();
     read_.reset();
     read_stopped_ = false;
+    count_.reset();
+    count_stopped_ = false;
     numbers_ = std::move(first);
+    // Until the count is there the grid holds the first rows; without a
+    // count or a whole read to come, they are all.
+    if (total < 0 && count && read) count_ = std::move(count);
     total_ = std::max<qint64>(total, numbers_.size());
     rows_.clear();
     pages_.clear();
-    if (numbers_.size() < total_ && read) {
+    if ((numbers_.size() < total_ || count_) && read) {
         read_ = std::move(read);
         awaitRead();
     }
+    if (count_) awaitCount();
     endResetModel();
+}
+
+void TableGridModel::awaitCount() {
+    count_->whenReady([this] { QMetaObject::invokeMethod(this, [this] { countRead(); }, Qt::QueuedConnection); });
+}
+
+void TableGridModel::countRead() {
+    platform::guarded([&] {
+        if (!count_ || count_stopped_ || !count_->ready()) return;
+        qint64 total = -1;
+        try {
+            total = count_->take().value(0, -1);
+        } catch (const std::exception&) {
+        }
+        // A count that failed: the whole read counts the rows.
+        if (total < 0) {
+            completeNumbers();
+            return;
+        }
+        count_.reset();
+        if (total > total_) {
+            beginInsertRows(QModelIndex(), static_cast<int>(total_), static_cast<int>(total - 1));
+            total_ = total;
+            endInsertRows();
+        }
+        emit countChanged();
+    });
 }
 
 void TableGridModel::awaitRead() {
@@ -41,12 +78,21 @@ void TableGridModel::awaitRead() {
 }
 
 void TableGridModel::stopNumbersRead() {
+    if (count_ && !count_stopped_ && !count_->ready()) {
+        count_->stop();
+        count_stopped_ = true;
+    }
     if (!read_ || read_stopped_ || read_->ready()) return;
     read_->stop();
     read_stopped_ = true;
 }
 
 void TableGridModel::restartNumbersRead() {
+    if (count_stopped_) {
+        count_stopped_ = false;
+        count_ = count_->again();
+        awaitCount();
+    }
     if (!read_stopped_) return;
     read_stopped_ = false;
     read_ = read_->again();
@@ -68,17 +114,31 @@ void TableGridModel::completeNumbers() const {
     self->restartNumbersRead();
     const std::unique_ptr<Grid_numbers_read> read = std::move(read_);
     QVector<qint64> all = read->take();
-    if (all.size() != total_) {
-        // The database changed in between: the grid shows what is there now.
-        self->beginResetModel();
+    if (count_) {
+        // The numbers count the rows: the count is not waited for.
+        self->count_.reset();
+        self->count_stopped_ = false;
+        if (all.size() >= total_ && std::equal(numbers_.begin(), numbers_.end(), all.begin())) {
+            const bool more = all.size() > total_;
+            if (more) self->beginInsertRows(QModelIndex(), static_cast<int>(total_), static_cast<int>(all.size() - 1));
+            numbers_ = std::move(all);
+            self->total_ = numbers_.size();
+            if (more) self->endInsertRows();
+            emit self->countChanged();
+            return;
+        }
+    } else if (all.size() == total_) {
         numbers_ = std::move(all);
-        self->total_ = numbers_.size();
-        rows_.clear();
-        pages_.clear();
-        self->endResetModel();
         return;
     }
+    // The database changed in between: the grid shows what is there now.
+    self->beginResetModel();
     numbers_ = std::move(all);
+    self->total_ = numbers_.size();
+    rows_.clear();
+    pages_.clear();
+    self->endResetModel();
+    emit self->countChanged();
 }
 
 void TableGridModel::dropPages() {

@@ -30,8 +30,13 @@ public:
     // Shows a query of `total` rows of which the first numbers are known;
     // `read` reads all of them. They are taken in once they are there, or
     // waited for the first time anything past the first ones is needed (or
-    // completeNumbers is called).
-    void setFirstNumbers(QVector<qint64> first, qint64 total, std::unique_ptr<Grid_numbers_read> read);
+    // completeNumbers is called). A total of -1 is not known yet: the grid
+    // shows the first rows until `count` yields it.
+    void setFirstNumbers(QVector<qint64> first, qint64 total, std::unique_ptr<Grid_numbers_read> read,
+                         std::unique_ptr<Grid_numbers_read> count = nullptr);
+    // Whether the number of rows is known (else the grid holds the first
+    // rows only, and countKnown comes once it is).
+    bool countKnown() const { return !count_; }
     void completeNumbers() const;
     bool numbersComplete() const { return !read_; }
     // Whether every number is there: taken in, or read and not taken in yet
@@ -74,6 +79,10 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
+signals:
+    // The number of rows has become known, or has changed with the numbers read.
+    void countChanged();
+
 private:
     const TableRow* rowAt(int row) const;
     mutable QVector<qint64> numbers_;
@@ -88,6 +97,11 @@ private:
     QDeadlineTimer take_in_after_;
     mutable std::unique_ptr<Grid_numbers_read> read_;
     bool read_stopped_ = false;
+    // The count under way while the total is not known.
+    void awaitCount();
+    void countRead();
+    mutable std::unique_ptr<Grid_numbers_read> count_;
+    bool count_stopped_ = false;
     mutable QHash<qint64, TableRow> rows_;
     mutable QHash<int, bool> pages_;
     mutable int pages_read_ = 0;

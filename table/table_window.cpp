@@ -93,6 +93,10 @@ void f_gentabx::Build_controls() {
 
     // Grid.
     model = new TableGridModel(this);
+    // The count of the rows comes after the first rows: the caption shows it then.
+    platform::connectGuarded(model, &TableGridModel::countChanged, this, [this] {
+        if (!VL_closing) Table_show_count();
+    });
     grid = new QTableView(this);
     grid->setObjectName(QStringLiteral("grid"));
     grid->setModel(model);

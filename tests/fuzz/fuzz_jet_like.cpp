@@ -1,7 +1,7 @@
 // The LIKE matcher: a pattern and a text, one per line. A text made literal
 // matches itself, "*" matches anything, and the quoting of a text made of "?"
-// or "*" for a LIKE pattern finds that text and no other; a word of ASCII
-// letters and digits is found wherever the text, folded, holds it.
+// or "*" for a LIKE pattern finds that text and no other; a word of letters
+// and digits is found wherever the text, folded, holds it folded.
 #include <string>
 
 #include "platform/jet_sql.h"
@@ -16,16 +16,16 @@ ZEDOZADA_FUZZ_TARGET(jet_like) {
     (void)platform::jetLike(pattern, text);
     ZEDOZADA_FUZZ_CHECK(platform::jetLike(store_detail::Like_pattern_literal(text), text), "a literal misses its text");
     ZEDOZADA_FUZZ_CHECK(platform::jetLike(QStringLiteral("*"), text), "\"*\" misses a text");
-    // A word of ASCII letters and digits searched anywhere: found where the
-    // text, folded character by character, holds it.
+    // A word of letters and digits (of any alphabet) searched anywhere:
+    // found where the text, folded character by character, holds it folded.
     QString word;
     for (QChar c : pattern)
-        if (c.unicode() < 128 && c.isLetterOrNumber()) word += c;
+        if (!c.isSurrogate() && c.isLetterOrNumber()) word += c;
     if (!word.isEmpty()) {
-        std::u32string folded;
+        std::u32string folded, folded_word;
         for (char32_t c : text.toUcs4()) folded += QChar::toCaseFolded(c);
-        const QList<uint> w = word.toLower().toUcs4();
-        const bool holds = folded.find(std::u32string(w.begin(), w.end())) != std::u32string::npos;
+        for (char32_t c : word.toUcs4()) folded_word += QChar::toCaseFolded(c);
+        const bool holds = folded.find(folded_word) != std::u32string::npos;
         ZEDOZADA_FUZZ_CHECK(platform::jetLike(QLatin1Char('*') + word + QLatin1Char('*'), text) == holds,
                             QStringLiteral("*%1* and the folded text disagree").arg(word));
     }

@@ -159,6 +159,41 @@ const LikeCase kLikeCases[] = {
     {"*ka*", "Łódź and a text long enough for the wide scan without the pair", false},
     {"*ring*ord*", "a text long enough for the wide scan, the RING of wORDs", true},
     {"*ring*ord*", "a text long enough for the wide scan, the word of RINGs", false},
+    // Words beyond ASCII, in texts long enough for the wide scan: each
+    // letter and its other case (one fold, one letter to one letter), in any
+    // mix; nothing else.
+    {"*zürich*", "a text long enough for the wide scan: ZÜRICH, and more", true},
+    {"*ZÜRICH*", "a text long enough for the wide scan: Zürich, and more", true},
+    {"*zÜrIcH*", "a text long enough for the wide scan: zürich", true},
+    {"*zürich*", "a text long enough for the wide scan: Zurich, and more", false},
+    {"*zürich*", "a text long enough for the wide scan: Zu\u0308rich (two characters)", false},
+    {"*zürich*", "a text long enough for the wide scan: Zürіch (a Cyrillic і)", false},
+    {"*über*", "a text long enough for the wide scan, then ÜBERSEE", true},
+    {"*über*", "a text long enough for the wide scan, then ¼BER: a byte apart", false},
+    {"*ärger*", "ÄRGER", true},
+    {"*genève*", "Lake of GENÈVE, a text long enough for the wide scan", true},
+    {"*genève*", "Lake of GENEVE, a text long enough for the wide scan", false},
+    {"*σοφός*", "a text long enough for the wide scan: ΣΟΦΌΣ, and more", true},
+    {"*σοφοσ*", "a text long enough for the wide scan: σοφος with a final sigma", true},
+    {"*москва*", "a text long enough for the wide scan: МОСКВА and more", true},
+    {"*москва*", "a text long enough for the wide scan: Мocквa with Latin o, c, a", false},
+    {"*μm*", "a text long enough for the wide scan: 5 µm (the micro sign)", true},
+    {"*k€*", "a text long enough for the wide scan: \u212A€ with the Kelvin sign", true},
+    // The sharp s and the ligatures fold one letter to one letter: "ß" is
+    // not "ss", the capital sharp s is "ß", "ﬁ" is not "fi".
+    {"*straße*", "a text long enough for the wide scan: STRASSE", false},
+    {"*strasse*", "a text long enough for the wide scan: Straße", false},
+    {"*straße*", "a text long enough for the wide scan: STRA\u1E9EE", true},
+    {"*STRAẞE*", "a text long enough for the wide scan: straße", true},
+    {"*ﬁn*", "a text long enough for the wide scan: the ﬁnal word", true},
+    {"*ﬁn*", "a text long enough for the wide scan: the final word", false},
+    {"*fin*", "a text long enough for the wide scan: the ﬁnal word", false},
+    {"*ĳ*", "a text long enough for the wide scan: Ĳssel", true},
+    {"*ĳ*", "a text long enough for the wide scan: IJssel", false},
+    // Beyond ASCII with wildcards and lists.
+    {"*z?rich*", "a text long enough for the wide scan: ZÜRICH", true},
+    {"*ü#*", "a text long enough for the wide scan: Ü7", true},
+    {"*[äöü]ber*", "a text long enough for the wide scan: ÜBER", true},
 };
 
 TEST_F(JetSql, LikeFollowsJetPatterns) {

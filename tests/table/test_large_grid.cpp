@@ -1,5 +1,6 @@
-// A grid of more rows than one page: the first screen comes with the count,
-// the other item numbers when they are needed, and rows are read by page.
+// A grid of more rows than one page: the first screen comes at once, its
+// count in the caption once it is there, the other item numbers when they
+// are needed, and rows are read by page.
 #include <QScrollBar>
 
 #include <future>
@@ -11,6 +12,11 @@
 using namespace table_test;
 
 namespace {
+
+// The number of rows a first screen's read tells: at once, or by its count.
+qint64 countOf(GridFirstNumbers& first) {
+    return first.total >= 0 ? first.total : first.count->take().value(0);
+}
 
 class LargeGrid : public TableTest {
 protected:
@@ -27,7 +33,7 @@ protected:
 TEST_F(LargeGrid, OpensOnTheFirstPageAndReadsTheRestByPage) {
     f_gentabx* w = Open(5);
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->windowTitle(), QStringLiteral("Money (items found: 450)"));
+    QTRY_VERIFY(w->windowTitle() == QStringLiteral("Money (items found: 450)"));
     EXPECT_EQ(w->grid->model()->rowCount(), 450);
     EXPECT_FALSE(w->model->numbersComplete());
     const int pages = w->model->pagesRead();
@@ -56,7 +62,7 @@ TEST_F(LargeGrid, AnswersKeysWhileTheRestOfTheNumbersAreRead) {
     f_gentabx* w = Open(5);
     Set_grid_numbers_read_hook({});
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->windowTitle(), QStringLiteral("Money (items found: 450)"));
+    QTRY_VERIFY(w->windowTitle() == QStringLiteral("Money (items found: 450)"));
     EXPECT_EQ(Title_shown(w), QStringLiteral("item 0003"));
     Key(w, Qt::Key_Down);
     Key(w, Qt::Key_Down);
@@ -71,6 +77,38 @@ TEST_F(LargeGrid, AnswersKeysWhileTheRestOfTheNumbersAreRead) {
     const QVector<qint64> expected = Table_item_numbers(Sql_handed(w), {});
     EXPECT_EQ(w->model->numbers(), expected);
     EXPECT_EQ(expected.size(), 450);
+}
+
+TEST_F(LargeGrid, ShowsTheFirstRowsBeforeTheirCountAndTheCountOnceThere) {
+    // The count and the whole read are held: the first screen comes
+    // without them, the caption without a count.
+    std::promise<void> count_go, numbers_go;
+    const std::shared_future<void> count_gate = count_go.get_future().share();
+    const std::shared_future<void> numbers_gate = numbers_go.get_future().share();
+    Set_grid_count_read_hook([count_gate] { count_gate.wait_for(std::chrono::seconds(30)); });
+    Set_grid_numbers_read_hook([numbers_gate] { numbers_gate.wait_for(std::chrono::seconds(30)); });
+    f_gentabx* w = Open(5);
+    Set_grid_count_read_hook({});
+    Set_grid_numbers_read_hook({});
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Money"));
+    EXPECT_EQ(Title_shown(w), QStringLiteral("item 0003"));
+    EXPECT_EQ(w->grid->model()->rowCount(), TableGridModel::kPageRows);
+    EXPECT_TRUE(w->b_edit->isEnabled());
+    Key(w, Qt::Key_Down);
+    EXPECT_EQ(Title_shown(w), QStringLiteral("item 0006"));
+    // The count comes before the other numbers: the caption and the rows
+    // the grid holds follow it.
+    count_go.set_value();
+    QTRY_VERIFY(w->windowTitle() == QStringLiteral("Money (items found: 450)"));
+    EXPECT_EQ(w->grid->model()->rowCount(), 450);
+    EXPECT_FALSE(w->model->numbersComplete());
+    EXPECT_EQ(w->grid->currentIndex().row(), 1);
+    numbers_go.set_value();
+    const QStringList titles = Column(w, 7);
+    EXPECT_EQ(titles.size(), 450);
+    EXPECT_EQ(titles.value(449), QStringLiteral("item 0449"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Money (items found: 450)"));
 }
 
 TEST_F(LargeGrid, TheOtherNumbersAreReadAgainAfterTheirReadWasStoppedForAQuery) {
@@ -130,16 +168,19 @@ TEST_F(LargeGrid, TheFirstScreenCountsTheRowsTheSessionSees) {
                                            "values ('Money', 'Cat 1', 'item new', '000')"));
         }
         GridFirstNumbers first = Table_grid_first_numbers(*c.asked, true, TableGridModel::kPageRows);
-        const QVector<qint64> rest = first.rest->take();
+        // Fewer rows than a screen need no whole read.
+        const QVector<qint64> rest = first.rest ? first.rest->take() : first.first;
+        const qint64 total = countOf(first);
         const QVector<qint64> expected = Table_item_numbers(c.asked->numbers_sql, c.asked->params);
         if (c.in_transaction) GLB_db->rollbackTrans();
-        EXPECT_EQ(first.total, c.total);
+        EXPECT_EQ(total, c.total);
         EXPECT_EQ(first.first, expected.mid(0, TableGridModel::kPageRows));
-        // The whole read begun ahead, or after the first numbers on the
-        // count's connection: the numbers the session sees, or those the
-        // file holds.
+        // The whole read begun ahead, or beside the count: the numbers the
+        // session sees, or those the file holds.
         EXPECT_EQ(rest.size(), c.in_transaction ? 450 : c.total);
-        if (!c.in_transaction) { EXPECT_EQ(rest, expected); }
+        if (!c.in_transaction) {
+            EXPECT_EQ(rest, expected);
+        }
     }
 }
 
@@ -171,14 +212,14 @@ TEST_F(LargeGrid, TheCountIsOfTheRowsTheGridLists) {
                 GridFirstNumbers first = Table_grid_first_numbers(q, true, TableGridModel::kPageRows);
                 const QVector<qint64> listed = Table_item_numbers(q.numbers_sql, q.params);
                 EXPECT_EQ(listed.size(), total);
-                EXPECT_EQ(first.total, total);
-                EXPECT_EQ(first.rest->take(), listed);
+                EXPECT_EQ(countOf(first), total);
+                EXPECT_EQ(first.rest ? first.rest->take() : first.first, listed);
             }
         }
         // As the user sees it: the table's title and its rows.
         f_gentabx* w = Open(5);
         ASSERT_NE(w, nullptr);
-        EXPECT_EQ(w->windowTitle(), QStringLiteral("Money (items found: %1)").arg(c.all));
+        QTRY_VERIFY(w->windowTitle() == QStringLiteral("Money (items found: %1)").arg(c.all));
         EXPECT_EQ(w->grid->model()->rowCount(), c.all);
         EXPECT_EQ(Column(w, 7).size(), c.all);
         w->Frame()->close();
