@@ -1,7 +1,6 @@
 #include "startup/program_lock.h"
 
 #include <QApplication>
-#include <QGridLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -189,15 +188,7 @@ void Lock_program_now() {
     for (int tries = 0;;) {
         const Password_answer answer = Ask_database_password([](f_password& w) {
             w.b_change_db->hide();
-            auto* note = new QLabel(Lock_explanation_text(), &w);
-            note->setObjectName(QStringLiteral("lab_lock_note"));
-            note->setWordWrap(true);
-            if (auto* grid = qobject_cast<QGridLayout*>(w.layout())) {
-                grid->addWidget(note, 3, 0, 1, 2);
-                // The window grows to show the whole explanation at its width.
-                grid->activate();
-                w.resize(w.width(), std::max(w.height(), grid->totalHeightForWidth(w.width())));
-            }
+            w.Set_explanation(Lock_explanation_text());
         });
         if (answer != Password_answer::Entered || GLB_password.isEmpty()) {
             GLB_password = expected;
