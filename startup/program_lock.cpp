@@ -223,7 +223,14 @@ void Lock_program_now() {
         }
         main->activateWindow();
     }
-    if (menu) Shell().start_tick();
+    // The idle count starts again at the unlock. The tick that locked did
+    // not tick again while it waited for the password (a timer is not
+    // re-entered), so its clock is set too: the next tick counts from now,
+    // not the seconds the program stood locked.
+    if (menu) {
+        menu->last_tick_time = platform::now();
+        Shell().start_tick();
+    }
     GLB_idle_seconds = 0;
     if (g_check_after_unlock) {
         g_check_after_unlock = false;
