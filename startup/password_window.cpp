@@ -92,13 +92,19 @@ f_password::f_password() {
     grid->addWidget(lab_database, 1, 1);
     grid->addWidget(Label1, 2, 0);
     grid->addWidget(t_password, 2, 1);
+    lab_explanation_ = new QLabel(this);
+    lab_explanation_->setObjectName(QStringLiteral("lab_explanation"));
+    lab_explanation_->setTextFormat(Qt::PlainText);
+    lab_explanation_->setWordWrap(true);
+    lab_explanation_->hide();
+    grid->addWidget(lab_explanation_, 3, 0, 1, 2);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(b_enter);
     buttons->addWidget(b_change_db);
     buttons->addWidget(b_cancel);
     buttons->addStretch(1);
     buttons->addWidget(Command1);
-    grid->addLayout(buttons, 3, 0, 1, 2);
+    grid->addLayout(buttons, 4, 0, 1, 2);
     grid->setColumnStretch(1, 1);
 
     platform::connectGuarded(b_enter, &QPushButton::clicked, this, [this] { b_enter_Click(); });
@@ -124,12 +130,27 @@ void f_password::Form_Load() {
 }
 
 // As large as the controls ask, at least 480 pixels wide, and wide enough
-// for the caption to show whole in the frame's title bar.
+// for the caption to show whole in the frame's title bar; as high as the
+// controls need at that width (a wrapped explanation takes the lines its
+// font needs there).
 void f_password::fitToContents() {
     setMinimumWidth(0);
+    setMinimumHeight(0);
+    lab_explanation_->setMinimumWidth(0);
     adjustSize();
-    setMinimumWidth(std::max({width(), 480, platform::titleWidthNeeded(windowTitle())}));
-    resize(minimumWidth(), sizeHint().height());
+    const int width = std::max({this->width(), 480, platform::titleWidthNeeded(windowTitle())});
+    setMinimumWidth(width);
+    QLayout* grid = layout();
+    grid->activate();
+    const int height = std::max(sizeHint().height(), grid->hasHeightForWidth() ? grid->totalHeightForWidth(width) : 0);
+    setMinimumHeight(height);
+    resize(width, height);
+}
+
+void f_password::Set_explanation(const QString& text) {
+    lab_explanation_->setText(text);
+    lab_explanation_->setVisible(!text.isEmpty());
+    fitToContents();
 }
 
 void f_password::changeEvent(QEvent* event) {

@@ -44,6 +44,11 @@ public:
     QPushButton* b_cancel = nullptr;
     QPushButton* Command1 = nullptr;
 
+    // An explanation under the password (the lock's), in a row of its own
+    // above the buttons, wrapped at the window's width; the window grows
+    // down to show it whole.
+    void Set_explanation(const QString& text);
+
     void b_enter_Click();
     void b_change_db_Click();
     void b_cancel_Click();
@@ -60,6 +65,7 @@ private:
     void Form_Load();
     void t_password_Change();
     void fitToContents();
+    QLabel* lab_explanation_ = nullptr;
     QString load_caption_;
     void finish(Password_answer answer);
     bool leaving_ = false;

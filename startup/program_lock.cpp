@@ -1,7 +1,6 @@
 #include "startup/program_lock.h"
 
 #include <QApplication>
-#include <QGridLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -189,15 +188,7 @@ void Lock_program_now() {
     for (int tries = 0;;) {
         const Password_answer answer = Ask_database_password([](f_password& w) {
             w.b_change_db->hide();
-            auto* note = new QLabel(Lock_explanation_text(), &w);
-            note->setObjectName(QStringLiteral("lab_lock_note"));
-            note->setWordWrap(true);
-            if (auto* grid = qobject_cast<QGridLayout*>(w.layout())) {
-                grid->addWidget(note, 3, 0, 1, 2);
-                // The window grows to show the whole explanation at its width.
-                grid->activate();
-                w.resize(w.width(), std::max(w.height(), grid->totalHeightForWidth(w.width())));
-            }
+            w.Set_explanation(Lock_explanation_text());
         });
         if (answer != Password_answer::Entered || GLB_password.isEmpty()) {
             GLB_password = expected;
@@ -232,7 +223,14 @@ void Lock_program_now() {
         }
         main->activateWindow();
     }
-    if (menu) Shell().start_tick();
+    // The idle count starts again at the unlock. The tick that locked did
+    // not tick again while it waited for the password (a timer is not
+    // re-entered), so its clock is set too: the next tick counts from now,
+    // not the seconds the program stood locked.
+    if (menu) {
+        menu->last_tick_time = platform::now();
+        Shell().start_tick();
+    }
     GLB_idle_seconds = 0;
     if (g_check_after_unlock) {
         g_check_after_unlock = false;

@@ -5,6 +5,7 @@
 #include "platform/guard.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,11 +22,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/services.h"
 #include "platform/paths.h"
 #include "startup/database_file.h"
 #include "startup/hooks.h"
@@ -253,10 +256,56 @@ bool viewBesidesRandomItemsLeft() {
 bool closeEveryView() {
     const int refused = Unloads_refused();
     Close_all_windows();
-    if (Unloads_refused() != refused && viewBesidesRandomItemsLeft()) return false;
+    // The end asked by the system closes the random item windows too.
+    if (Unloads_refused() != refused && viewBesidesRandomItemsLeft() && !gEnd.quiet) return false;
     Close_all_windows();
     return Unloads_refused() == refused || !anyViewLeft();
 }
+
+// The dialogs while the end asked by the system runs: nobody answers.
+class NobodyAnswers : public platform::Dialogs {
+public:
+    platform::Answer message(const platform::MessageBox& box) override {
+        unanswered(box.text);
+        switch (box.buttons) {
+        case platform::Buttons::Ok: return platform::Answer::Ok;
+        case platform::Buttons::YesNo: return platform::Answer::No;
+        case platform::Buttons::AbortRetryIgnore: return platform::Answer::Abort;
+        case platform::Buttons::OkCancel:
+        case platform::Buttons::YesNoCancel:
+        case platform::Buttons::RetryCancel: break;
+        }
+        return platform::Answer::Cancel;
+    }
+    QString input(const QString& prompt, const QString&, const QString&) override {
+        unanswered(prompt);
+        return {};
+    }
+    QString openFile(const QString& title, const QString&, const QString&) override {
+        unanswered(title);
+        return {};
+    }
+    QString saveFile(const QString& title, const QString&, const QString&) override {
+        unanswered(title);
+        return {};
+    }
+    QString chooseFolder(const QString& title, const QString&) override {
+        unanswered(title);
+        return {};
+    }
+    std::optional<QColor> chooseColor(const QColor&) override {
+        unanswered(QStringLiteral("colour"));
+        return std::nullopt;
+    }
+
+private:
+    static void unanswered(const QString& text) {
+        try {
+            Write_trace(QStringLiteral("Not asked at the end asked by the system: ") + text);
+        } catch (...) {
+        }
+    }
+};
 
 void endProgram(bool forced) {
     EndScope end;
@@ -629,7 +678,13 @@ void Save_main_window_position() {
     if (GLB_main_window_reload && gEnd.depth == 0) finishEndWrites();
 }
 
-void End_asked_by_system() { gEnd.quiet = true; }
+void End_asked_by_system() {
+    gEnd.quiet = true;
+    GLB_save_without_asking = true;
+    platform::services().dialogs = std::make_shared<NobodyAnswers>();
+}
+
+void End_program_asked_by_system() { endProgram(true); }
 
 void Unload_Form1() { GLB_viewer_flag_b = false; }
 

@@ -41,9 +41,19 @@ void End_program_from_lock();
 // ("Database '<file>' is in use by another program: ...") and the end or the
 // switch goes on; another failure shows its own message and the end goes on.
 void Save_main_window_position();
-// The system asked for the end (a logout, a shutdown): what the end could
-// not save goes to the trace only, as no one is there to answer a message.
+// The system asked for the end (a logout, a shutdown): no one is there to
+// answer, so from now on no question waits. Each message, question, input
+// box or file dialog goes to the trace and is answered at once as a user who
+// cancels answers it (Cancel, else No, else Abort, else OK; nothing typed or
+// chosen); pending edits are saved without asking, and what the end could
+// not save goes to the trace only.
 void End_asked_by_system();
+// The end asked by the system, after End_asked_by_system: every view closes
+// through its normal close and stores what it can; an edit that its checks
+// refuse is dropped (its refusal answered as above) and the program ends all
+// the same, with the temporary files removed and the main window's place
+// stored.
+void End_program_asked_by_system();
 // The temporary files of the program folder (buff.tmp, the tmp folder) and
 // this run's private temporary folder; another running instance's files stay.
 void Remove_temporary_files();

@@ -28,18 +28,12 @@ void onSignal(int sig) {
 void closeOnSignal() {
     char byte = 0;
     [[maybe_unused]] ssize_t n = ::read(gSignalPipe[0], &byte, 1);
+    // The system asks for the end (a logout, a shutdown): nobody is there to
+    // answer a question, so none waits; pending edits are saved without
+    // asking, and one that its checks refuse is dropped.
     End_asked_by_system();
-    if (QWidget* w = Shell().main_window()) {
-        // The system asks for the end (a logout, a shutdown): nobody is there
-        // to answer a question, so pending edits are saved without asking.
-        GLB_save_without_asking = true;
-        w->close();
-        // A view that refused to close keeps the window; the system asked for
-        // the end, so the program ends anyway.
-        if (QWidget* still = Shell().main_window(); still && still->isVisible()) End_program_now();
-    } else {
-        End_program_now();
-    }
+    if (Shell().main_window()) End_program_asked_by_system();
+    else End_program_now();
 }
 
 }  // namespace

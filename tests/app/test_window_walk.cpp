@@ -14,6 +14,8 @@
 //    frame it sits in; no line edit or combo box is lower than its text;
 //  - every window of the main window lies wholly inside its client area, and
 //    every window's buttons are inside it;
+//  - no two controls in sight in one window overlap (a label drawn over a
+//    button, a field over its neighbour);
 //  - every window framed by the window manager is wide enough for its title
 //    beside the frame's buttons.
 // The walk runs at the default font size and at the largest font preference.
@@ -23,7 +25,15 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListView>
+#include <QProgressBar>
+#include <QScrollArea>
 #include <QScrollBar>
+#include <QSlider>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolBar>
 #include <QStyleOptionComboBox>
 #include <QTreeView>
 #include <QAbstractSpinBox>
@@ -44,7 +54,9 @@
 #include <QStyleOptionButton>
 #include <QTableView>
 #include <QTimer>
+#include <map>
 #include <set>
+#include <vector>
 
 #include "app/wiring.h"
 #include "platform/forms.h"
@@ -370,6 +382,89 @@ void checkDateField(const QDateTimeEdit* e, Findings& out) {
                 QString::number(need) + QStringLiteral(" px, has ") + QString::number(e->width()));
 }
 
+// What a user reads or works in a window: a label that shows something, a
+// button, a field, a list or grid, a bar. What holds controls (the main
+// window's area, a scrolled area, a group, a page, a tool bar) is none
+// itself, and the parts of a control (the field of a combo box, a grid's
+// scroll bars) are the control's.
+bool holdsControls(const QWidget* w) {
+    return w->isWindow() || qobject_cast<const QMdiSubWindow*>(w) || qobject_cast<const QMdiArea*>(w) ||
+           qobject_cast<const QScrollArea*>(w) || qobject_cast<const QGroupBox*>(w) ||
+           qobject_cast<const QTabWidget*>(w) || qobject_cast<const QStackedWidget*>(w) ||
+           qobject_cast<const QToolBar*>(w) || qobject_cast<const QSplitter*>(w);
+}
+bool isControl(const QWidget* w) {
+    if (holdsControls(w)) return false;
+    if (auto* l = qobject_cast<const QLabel*>(w))
+        return !l->text().isEmpty() || !l->pixmap().isNull() || l->autoFillBackground();
+    return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w) ||
+           qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
+           qobject_cast<const QAbstractScrollArea*>(w) || qobject_cast<const QTabBar*>(w) ||
+           qobject_cast<const QSlider*>(w) || qobject_cast<const QProgressBar*>(w);
+}
+
+// The window a control belongs to: its top-level window, or its frame in the
+// main window's area.
+const QWidget* ownWindowOf(const QWidget* w) {
+    for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+        if (p->isWindow() || qobject_cast<const QMdiSubWindow*>(p)) return p;
+    return w->window();
+}
+
+// Tags stand where the user dragged them (tag maps) or where chance put them
+// (random maps), over one another if so; the size grip sits on its window's
+// corner, over the corner of the box beside it.
+bool mayOverlap(const QWidget* w) {
+    const QString kind = QString::fromLatin1(w->metaObject()->className());
+    return kind == QLatin1String("StormTag") || kind == QLatin1String("TagButton") ||
+           w->objectName() == QLatin1String("pic_adjust");
+}
+
+// Windows whose controls overlap today, left to be mended: their overlaps
+// are printed, not failed.
+const QStringList kOverlapsToMend = {QStringLiteral("Tool bar and collections preferences"),
+                                     QStringLiteral("Image viewer")};
+
+// No two controls in sight in one window overlap. Two that share an edge
+// by a pixel or two (the rounding of their places from twips) hide nothing.
+void checkOverlaps(const QWidget* win, Findings& out) {
+    std::map<const QWidget*, std::vector<std::pair<const QWidget*, QRect>>> byWindow;
+    for (const QWidget* w : win->findChildren<QWidget*>()) {
+        if (!w->isVisible() || !isControl(w)) continue;
+        const QWidget* own = ownWindowOf(w);
+        bool part = false;
+        for (const QWidget* p = w->parentWidget(); p && p != own; p = p->parentWidget())
+            part = part || isControl(p);
+        if (part) continue;
+        const QRect sight = sightOf(w);
+        if (sight.isEmpty()) continue;
+        byWindow[own].emplace_back(w, QRect(w->mapTo(own, sight.topLeft()), sight.size()));
+    }
+    for (const auto& [own, controls] : byWindow) {
+        for (std::size_t i = 0; i < controls.size(); ++i) {
+            for (std::size_t j = i + 1; j < controls.size(); ++j) {
+                const QRect both = controls[i].second & controls[j].second;
+                if (both.width() <= 2 || both.height() <= 2) continue;
+                if (mayOverlap(controls[i].first) || mayOverlap(controls[j].first)) continue;
+                auto shown = [](const QWidget* c) -> QString {
+                    if (auto* l = qobject_cast<const QLabel*>(c)) return QStringLiteral(" \"") + l->text().left(30) + QLatin1Char('"');
+                    if (auto* b = qobject_cast<const QAbstractButton*>(c)) return QStringLiteral(" \"") + b->text() + QLatin1Char('"');
+                    return QString();
+                };
+                const QString finding =
+                    nameOf(controls[i].first) + shown(controls[i].first) + QStringLiteral(" overlaps ") +
+                        controls[j].first->objectName() + QStringLiteral(" (") +
+                        QString::fromLatin1(controls[j].first->metaObject()->className()) + QLatin1Char(')') +
+                        shown(controls[j].first) + QStringLiteral(" by ") + QString::number(both.width()) +
+                        QLatin1Char('x') + QString::number(both.height()) + QStringLiteral(" px");
+                const QString title = nameOf(own).section(QStringLiteral(": "), 0, 0);
+                if (kOverlapsToMend.contains(title)) fprintf(stderr, "to mend: %s\n", qPrintable(finding));
+                else out.add(finding);
+            }
+        }
+    }
+}
+
 // Every window in sight, measured.
 void measureWindows(Findings& out) {
     QMdiArea* area = Main_window() ? Main_window()->client : nullptr;
@@ -414,6 +509,7 @@ void measureWindows(Findings& out) {
             }
         }
         if (!win->isWindow()) continue;
+        checkOverlaps(win, out);
         checkTitle(win, out);
         const QRect screen(0, 0, 1280, 1024);
         if (!(win->windowFlags() & Qt::Popup) && !screen.contains(win->frameGeometry()) &&
@@ -673,6 +769,7 @@ TEST_P(WindowWalk, EveryWindowShowsItsTextsWholeInsideTheMainWindow) {
     script.then([this](f_password& w) {
         current = QStringLiteral("lock window");
         measurePasswordWindow(w);
+        walked.insert(QStringLiteral("lock window"));
         QTest::keyClicks(w.t_password, GLB_password);
         QTest::keyClick(w.t_password, Qt::Key_Return);
     });
@@ -685,7 +782,7 @@ TEST_P(WindowWalk, EveryWindowShowsItsTextsWholeInsideTheMainWindow) {
                               "Tool bar and collections preferences", "Synchronizing local database with foreign database",
                               "Bruvo - Enter the database password or select another database",
                               "Enter current password", "Enter new password", "Repeat new password",
-                              "Changing preferred font size", "Renaming the current database"})
+                              "Changing preferred font size", "Renaming the current database", "lock window"})
         EXPECT_TRUE(walked.count(QString::fromLatin1(title))) << "not walked: " << title;
     if (qEnvironmentVariableIsSet("WALK_VERBOSE"))
         for (const QString& t : walked) fprintf(stderr, "walked: %s\n", qPrintable(t));

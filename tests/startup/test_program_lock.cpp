@@ -47,7 +47,7 @@ protected:
             seen.input_box_open = GLB_input_box_open;
             seen.change_db_visible = w.b_change_db->isVisible();
             seen.in_front = w.windowHandle() && (w.windowHandle()->flags() & Qt::WindowStaysOnTopHint);
-            if (auto* note = w.findChild<QLabel*>(QStringLiteral("lab_lock_note"))) seen.note = note->text();
+            if (auto* note = w.findChild<QLabel*>(QStringLiteral("lab_explanation"))) seen.note = note->text();
             for (int i = 0; i < nested_ticks; ++i) {
                 world.clock->advanceMs(60000);
                 One_second_tick();
