@@ -670,8 +670,10 @@ void f_ghost::Timer1_Timer() {
     // After such a pause nothing was counted: a lock that became possible
     // meanwhile counts from this tick on.
     if (Timer1->interval() > kTickMs) tick.last_tick_time = QDateTime();
+    // A lock's end may close the program, and this form with it.
+    const QPointer<f_ghost> self(this);
     One_second_tick();
-    Timer1->setIntervalMs(Next_tick_ms());
+    if (self) Timer1->setIntervalMs(Next_tick_ms());
 }
 
 int f_ghost::Next_tick_ms() const {
