@@ -661,11 +661,11 @@ void f_ghost::m_random_item_view_Click() {
     Open_random_items();
 }
 
-// The tick comes each second while the idle seconds count towards a lock
-// (an auto-lock interval on a database with a password), a lock was asked
-// for or is under way, or the database is being switched. Otherwise a tick
-// only looks whether the minute refresh is due: the next one comes when it
-// is, and the program sleeps until then.
+// The tick comes each second while an auto-lock interval is set (the idle
+// seconds count as soon as the database has a password, which may come at
+// any moment), a lock was asked for or is under way, or the database is
+// being switched. Otherwise a tick only looks whether the minute refresh is
+// due: the next one comes when it is, and the program sleeps until then.
 void f_ghost::Timer1_Timer() {
     // After such a pause nothing was counted: a lock that became possible
     // meanwhile counts from this tick on.
@@ -677,7 +677,7 @@ void f_ghost::Timer1_Timer() {
 }
 
 int f_ghost::Next_tick_ms() const {
-    const bool counting = (GLB_lock_interval != 0 && !GLB_password.isEmpty()) || GLB_idle_seconds >= kForcedLock;
+    const bool counting = GLB_lock_interval != 0 || GLB_idle_seconds >= kForcedLock;
     if (counting || tick.lock_in_progress || GLB_program_locked || GLB_switching_database) return kTickMs;
     constexpr double kRefreshSeconds = 60;
     const double since = Seconds_since_midnight() - tick.last_refresh_time;

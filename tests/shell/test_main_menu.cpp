@@ -461,7 +461,7 @@ TEST_F(MainMenu, OtherKeysGoToTheHotKeysAndTheMapLetters) {
 // The menu form's tick over ten minutes of the test clock, each tick when
 // its timer asks: without an auto-lock that can come it wakes the program
 // about once a minute, and the due items are still checked each minute; an
-// auto-lock interval on a database with a password brings it back each second.
+// auto-lock interval brings it back each second.
 TEST_F(MainMenu, TheTickWakesTheProgramOnlyForWhatItDoes) {
     openWith({{"lock_interval", "0"}});
     f_ghost* f = menu();
