@@ -16,6 +16,8 @@
 #include <QPointer>
 #include <QToolBar>
 #include <QFileInfo>
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "platform/clock.h"
@@ -659,7 +661,31 @@ void f_ghost::m_random_item_view_Click() {
     Open_random_items();
 }
 
-void f_ghost::Timer1_Timer() { One_second_tick(); }
+// The tick comes each second while an auto-lock interval is set (the idle
+// seconds count as soon as the database has a password, which may come at
+// any moment), a lock was asked for or is under way, or the database is
+// being switched. Otherwise a tick only looks whether the minute refresh is
+// due: the next one comes when it is, and the program sleeps until then.
+void f_ghost::Timer1_Timer() {
+    // After such a pause nothing was counted: a lock that became possible
+    // meanwhile counts from this tick on.
+    if (Timer1->interval() > kTickMs) tick.last_tick_time = QDateTime();
+    // A lock's end may close the program, and this form with it.
+    const QPointer<f_ghost> self(this);
+    One_second_tick();
+    if (self) Timer1->setIntervalMs(Next_tick_ms());
+}
+
+int f_ghost::Next_tick_ms() const {
+    const bool counting = GLB_lock_interval != 0 || GLB_idle_seconds >= kForcedLock;
+    if (counting || tick.lock_in_progress || GLB_program_locked || GLB_switching_database) return kTickMs;
+    constexpr double kRefreshSeconds = 60;
+    const double since = Seconds_since_midnight() - tick.last_refresh_time;
+    if (since < 0 || since >= kRefreshSeconds) return kTickMs;
+    // On the second the refresh falls due, as the ticks each second would.
+    const int ms = static_cast<int>(std::ceil(kRefreshSeconds - since)) * kTickMs;
+    return std::clamp(ms, kTickMs, static_cast<int>(kRefreshSeconds) * kTickMs);
+}
 
 void f_ghost::Set_special_sound(const QString& key, const QString& description) {
     try {
@@ -771,6 +797,11 @@ void Change_lock_interval() {
         }
         GLB_lock_interval = seconds;
         GLB_idle_seconds = 0;
+        // The count starts now, at a tick each second when it may lock.
+        if (f_ghost* f = Menu_form(); f && f->Timer1->interval() != f->Next_tick_ms()) {
+            f->tick.last_tick_time = platform::now();
+            f->Timer1->setIntervalMs(f->Next_tick_ms());
+        }
         Set_general_param(QStringLiteral("lock_interval"), QString::number(GLB_lock_interval));
         Show_lock_interval_caption();
         if (GLB_lock_interval != 0 && GLB_password.isEmpty())

@@ -144,6 +144,10 @@ public:
     void m_random_item_view_Click();
     void m_show_toolbar_Click();
     void Timer1_Timer();
+    // The interval to the next tick (milliseconds): a second, or until the
+    // minute refresh when nothing counts meanwhile.
+    int Next_tick_ms() const;
+    static constexpr int kTickMs = 1000;
     void Set_special_sound(const QString& key, const QString& description);
 
     // The menu form's keys (key down and key press in one event).

@@ -458,4 +458,39 @@ TEST_F(MainMenu, OtherKeysGoToTheHotKeysAndTheMapLetters) {
     EXPECT_NE(views.map(QStringLiteral("Books")), nullptr);
 }
 
+// The menu form's tick over ten minutes of the test clock, each tick when
+// its timer asks: without an auto-lock that can come it wakes the program
+// about once a minute, and the due items are still checked each minute; an
+// auto-lock interval brings it back each second.
+TEST_F(MainMenu, TheTickWakesTheProgramOnlyForWhatItDoes) {
+    openWith({{"lock_interval", "0"}});
+    f_ghost* f = menu();
+    ASSERT_TRUE(f->Timer1->isActive());
+    const auto tenMinutes = [&] {
+        const int checks = due_checks;
+        int wakes = 0;
+        for (qint64 elapsed = 0; elapsed < 10 * 60 * 1000; ++wakes) {
+            const int ms = f->Timer1->interval();
+            world.clock->advanceMs(ms);
+            elapsed += ms;
+            f->Timer1_Timer();
+        }
+        return std::pair{wakes, due_checks - checks};
+    };
+    const auto [wakes, checks] = tenMinutes();
+    EXPECT_LE(wakes, 12);
+    EXPECT_GE(checks, 9);
+    EXPECT_LE(checks, 11);
+
+    GLB_password = QStringLiteral("secret");  // the count may now lock
+    GLB_lock_interval = 3600;
+    f->Timer1_Timer();
+    const auto [counted, checked] = tenMinutes();
+    EXPECT_GE(counted, 590);
+    EXPECT_GE(checked, 9);
+    EXPECT_LE(checked, 11);
+    EXPECT_GE(GLB_idle_seconds, 590);
+    EXPECT_LT(GLB_idle_seconds, 3600);
+}
+
 }  // namespace
