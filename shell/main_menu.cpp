@@ -385,7 +385,13 @@ void f_ghost::connectCommands() {
     on(m_release_notes, nothing);
     on(m_about_this_program, nothing);
     on(m_quit, [] { End_program(); });
-    on(m_lock_the_program, [] { Lock_the_program(); });
+    on(m_lock_the_program, [this] {
+        // A lock held back (a transaction runs) comes at the next tick: the
+        // tick comes each second until it has.
+        const QPointer<f_ghost> self(this);
+        Lock_the_program();
+        if (self) Timer1->setIntervalMs(Next_tick_ms());
+    });
     on(m_change_database, [] { Change_database(); });
     on(m_change_password, nothing);
     on(m_rename, nothing);

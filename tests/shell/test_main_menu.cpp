@@ -493,4 +493,19 @@ TEST_F(MainMenu, TheTickWakesTheProgramOnlyForWhatItDoes) {
     EXPECT_LT(GLB_idle_seconds, 3600);
 }
 
+TEST_F(MainMenu, ALockHeldBackByARunComesAtTheNextSecond) {
+    openWith({{"lock_interval", "0"}});
+    f_ghost* f = menu();
+    world.clock->advanceMs(1000);
+    f->Timer1_Timer();
+    ASSERT_GT(f->Timer1->interval(), f_ghost::kTickMs) << "idle, the tick waits for the minute refresh";
+    GLB_password = QStringLiteral("secret");
+    GLB_db->beginTrans();
+    f->m_lock_the_program->trigger();
+    QTRY_COMPARE(f->Timer1->interval(), f_ghost::kTickMs);
+    EXPECT_FALSE(GLB_program_locked) << "the lock waits for the end of the run";
+    GLB_db->rollbackTrans();
+    GLB_idle_seconds = 0;
+}
+
 }  // namespace
