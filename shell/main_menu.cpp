@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QToolBar>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -198,6 +199,12 @@ f_ghost::f_ghost(QWidget* main_window, bool load_later) : QWidget(main_window) {
     Timer1 = new platform::FormTimer(this);
     Timer1->setIntervalMs(1000);
     platform::connectGuarded(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
+    db_watch_ = new QFileSystemWatcher(this);
+    const auto wake = [this] {
+        if (Timer1->interval() > kTickMs) Timer1->setIntervalMs(kTickMs);
+    };
+    platform::connectGuarded(db_watch_, &QFileSystemWatcher::fileChanged, this, wake);
+    platform::connectGuarded(db_watch_, &QFileSystemWatcher::directoryChanged, this, wake);
     lab_measure = new QLabel(this);
     lab_measure->setObjectName(QStringLiteral("lab_measure"));
     lab_measure->hide();
@@ -679,7 +686,19 @@ void f_ghost::Timer1_Timer() {
     // A lock's end may close the program, and this form with it.
     const QPointer<f_ghost> self(this);
     One_second_tick();
-    if (self) Timer1->setIntervalMs(Next_tick_ms());
+    if (!self) return;
+    Watch_database_file();
+    Timer1->setIntervalMs(Next_tick_ms());
+}
+
+void f_ghost::Watch_database_file() {
+    const QStringList files = db_watch_->files();
+    if (files.size() == 1 && files.first() == GLB_db_path) return;
+    if (!files.isEmpty()) db_watch_->removePaths(files);
+    if (const QStringList folders = db_watch_->directories(); !folders.isEmpty()) db_watch_->removePaths(folders);
+    if (GLB_db_path.isEmpty() || !QFileInfo::exists(GLB_db_path)) return;
+    db_watch_->addPath(GLB_db_path);
+    db_watch_->addPath(QFileInfo(GLB_db_path).absolutePath());
 }
 
 int f_ghost::Next_tick_ms() const {

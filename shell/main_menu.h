@@ -26,6 +26,8 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+
+class QFileSystemWatcher;
 #include <functional>
 #include <map>
 
@@ -163,6 +165,11 @@ private:
     void Form_Load();
     void buildMenu();
     void connectCommands();
+    // The database file and its folder watched, so that a file another
+    // program takes away or replaces wakes the tick within a second, while
+    // an idle tick waits for the minute refresh.
+    void Watch_database_file();
+    QFileSystemWatcher* db_watch_ = nullptr;
 };
 
 // The loaded menu form, nullptr when none.
