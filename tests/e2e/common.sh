@@ -168,6 +168,15 @@ wait_trace() {
   return 1
 }
 
+# Waits up to 20 s for the query on the database $db to answer the text.
+wait_rows() {
+  for _ in $(seq 200); do
+    [ "$("$helper" query "$db" "$1")" = "$2" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 # Answers the notice of the items due at the start, then closes the calendar
 # that it opens, with $title the main window's.
 e2e_past_due_notice() {
@@ -468,4 +477,20 @@ e2e_panel_thumbnails_of_results() {
   e2e_panel_button 3 3
   e2e_answer "Veltrano Zedozada" Return
   "$helper" wait-title "search_and_\$\$_01.tnf (1 of 1)" 20 || fail "no thumbnail sheet"
+}
+
+# e2e_agenda_with_today database: a new database with an item of today,
+# "alpha" (Agenda: Home, due at 23:59), and two records "beta" and "gamma"
+# (Agenda: Work), set to open Agenda as a table, with no sounds, tips, lock
+# or clean-up; $items is the number of its items.
+e2e_agenda_with_today() {
+  local db="$1" t
+  "$helper" make-store "$db"
+  "$helper" query "$db" "insert into repos (collection, cat, item_title, date_expiry) values ('Agenda', 'Home', 'alpha', '$(date '+%Y-%m-%d 23:59:00')')" > /dev/null
+  for t in beta gamma; do
+    "$helper" query "$db" "insert into repos (collection, cat, item_title) values ('Agenda', 'Work', '$t')" > /dev/null
+  done
+  items="$("$helper" query "$db" "select count(*) from repos")"
+  e2e_set_params "$db" - show_toolbar Y lock_interval 0 mind_mgt N show_tips_on_startup N cat01_open_as_table -1 \
+    sound_path_startup none sound_path_expirations none date_last_cleanup 2999/01/01
 }

@@ -19,15 +19,7 @@ if [ "$(date +%H%M)" -ge 2350 ]; then echo "skipped: too close to midnight"; exi
 e2e_begin_traced "$@"
 
 db="$HOME/data/focus [kept].zuk"
-"$helper" make-store "$db"
-today_item="$(date '+%Y-%m-%d 23:59:00')"
-"$helper" query "$db" "insert into repos (collection, cat, item_title, date_expiry) values ('Agenda', 'Home', 'alpha', '$today_item')" > /dev/null
-for t in beta gamma; do
-  "$helper" query "$db" "insert into repos (collection, cat, item_title) values ('Agenda', 'Work', '$t')" > /dev/null
-done
-items="$("$helper" query "$db" "select count(*) from repos")"
-e2e_set_params "$db" - show_toolbar Y lock_interval 0 mind_mgt N show_tips_on_startup N cat01_open_as_table -1 \
-  sound_path_startup none sound_path_expirations none date_last_cleanup 2999/01/01
+e2e_agenda_with_today "$db"
 
 e2e_inner_script <<'INNER'
 program="$1"; helper="$2"; db="$3"; trace="$4"
@@ -35,14 +27,6 @@ title="Bruvo (focus [kept]) "
 start_traced_program "$db" "$title"
 wait_trace "start_or_restart finished" || fail "the start did not finish"
 
-# Waits up to 20 s for the query to answer the text.
-wait_rows() {
-  for _ in $(seq 200); do
-    [ "$("$helper" query "$db" "$1")" = "$2" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
 # Delete in the window that has the keyboard: the question must be the
 # table's; No keeps the record.
 delete_asks_the_table() {
