@@ -28,13 +28,7 @@ start_traced_program "$db" "$title"
 sleep 1
 
 # 1. The calendar, a new item with its title typed.
-"$helper" keys "$title" Control+F3 || fail "no keys"
-wait_trace "calendar form_load end" || fail "the calendar did not open"
-sleep 1
-"$helper" click "$title" 700 95 1 || fail "no click"
-sleep 0.5
-"$helper" keys - Insert || fail "no keys"
-sleep 0.5
+e2e_calendar_new_item
 "$helper" keys - x y z || fail "no keys"
 sleep 0.5
 

@@ -494,3 +494,25 @@ e2e_agenda_with_today() {
   e2e_set_params "$db" - show_toolbar Y lock_interval 0 mind_mgt N show_tips_on_startup N cat01_open_as_table -1 \
     sound_path_startup none sound_path_expirations none date_last_cleanup 2999/01/01
 }
+
+# e2e_meeting_twins: the pair of e2e_store_pair, each with the same record
+# "Meeting" (Agenda: Work, seq 002) whose content differs: "monday" in $a,
+# "friday" in $b.
+e2e_meeting_twins() {
+  e2e_store_pair
+  "$helper" query "$a" "insert into repos (collection, cat, item_title, item_content, seq) values ('Agenda', 'Work', 'Meeting', 'monday', '002')" > /dev/null
+  "$helper" query "$b" "insert into repos (collection, cat, item_title, item_content, seq) values ('Agenda', 'Work', 'Meeting', 'friday', '002')" > /dev/null
+}
+
+# For run.sh: the calendar opened from the main window ($title) with
+# CTRL+F3, its day list clicked and a new item begun there (Insert), its
+# title field then having the keyboard.
+e2e_calendar_new_item() {
+  "$helper" keys "$title" Control+F3 || fail "no keys"
+  wait_trace "calendar form_load end" || fail "the calendar did not open"
+  sleep 1
+  "$helper" click "$title" 700 95 1 || fail "no click"
+  sleep 0.5
+  "$helper" keys - Insert || fail "no keys"
+  sleep 0.5
+}

@@ -14,9 +14,7 @@
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 e2e_begin_traced "$@"
-e2e_store_pair
-"$helper" query "$a" "insert into repos (collection, cat, item_title, item_content, seq) values ('Agenda', 'Work', 'Meeting', 'monday', '002')" > /dev/null
-"$helper" query "$b" "insert into repos (collection, cat, item_title, item_content, seq) values ('Agenda', 'Work', 'Meeting', 'friday', '002')" > /dev/null
+e2e_meeting_twins
 for db in "$a" "$b"; do
   e2e_set_params "$db" - show_toolbar Y lock_interval 0 mind_mgt N show_tips_on_startup N date_last_cleanup 2999/01/01
 done

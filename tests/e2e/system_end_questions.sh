@@ -43,13 +43,7 @@ one_run() {
     "$helper" type "$title" "$pad" || fail "no typing"
     sleep 0.5
   fi
-  "$helper" keys "$title" Control+F3 || fail "no keys"
-  wait_trace "calendar form_load end" || fail "the calendar did not open"
-  sleep 1
-  "$helper" click "$title" 700 95 1 || fail "no click"
-  sleep 0.5
-  "$helper" keys - Insert || fail "no keys"
-  sleep 0.5
+  e2e_calendar_new_item
   if [ "$calendar" = "-" ]; then "$helper" keys - space || fail "no keys"
   else "$helper" keys - $calendar || fail "no keys"; fi
   sleep 0.5
