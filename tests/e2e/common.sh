@@ -504,6 +504,18 @@ e2e_meeting_twins() {
   "$helper" query "$b" "insert into repos (collection, cat, item_title, item_content, seq) values ('Agenda', 'Work', 'Meeting', 'friday', '002')" > /dev/null
 }
 
+# e2e_meeting_twins_kept: both twins still hold their own content, and both
+# files pass the integrity check; exits with a failure otherwise.
+e2e_meeting_twins_kept() {
+  local pair content
+  for pair in "$a monday" "$b friday"; do
+    set -- $pair
+    content="$("$helper" query "$1" "select item_content from repos where item_title = 'Meeting'")"
+    [ "$content" = "$2" ] || { echo "FAILED: $1 holds '$content'"; exit 1; }
+    "$helper" integrity "$1" | grep -qx ok || { echo "FAILED: $1 fails the integrity check"; exit 1; }
+  done
+}
+
 # For run.sh: the calendar opened from the main window ($title) with
 # CTRL+F3, its day list clicked and a new item begun there (Insert), its
 # title field then having the keyboard.

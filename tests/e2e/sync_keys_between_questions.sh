@@ -42,10 +42,5 @@ terminate_program
 INNER
 
 e2e_road "the run" 150 "$program" "$helper" "$a"
-for pair in "$a monday" "$b friday"; do
-  set -- $pair
-  content="$("$helper" query "$1" "select item_content from repos where item_title = 'Meeting'")"
-  [ "$content" = "$2" ] || { echo "FAILED: $1 holds '$content'"; exit 1; }
-  "$helper" integrity "$1" | grep -qx ok || { echo "FAILED: $1 fails the integrity check"; exit 1; }
-done
+e2e_meeting_twins_kept
 echo "ok"
