@@ -131,6 +131,8 @@ TEST_F(LargeGrid, TheOtherNumbersAreReadAgainAfterTheirReadWasStoppedForAQuery) 
     f_gentabx* w = Open(5);
     Set_grid_numbers_read_hook({});
     ASSERT_NE(w, nullptr);
+    // The count is not held: the grid holds every row once it is there.
+    QTRY_VERIFY(w->windowTitle() == QStringLiteral("Money (items found: 450)"));
     EXPECT_FALSE(w->model->numbersComplete());
     w->model->stopNumbersRead();
     const QStringList titles = Column(w, 7);
