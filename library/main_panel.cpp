@@ -200,13 +200,15 @@ void f_start::build() {
     c_auto_show = new QCheckBox(QStringLiteral("Automatic slide show"), fra_slides);
     t_interval = new QLineEdit(fra_slides);
     lab_show_interval = label(fra_slides, "Interval (msecs)");
+    // Made in the order Tab reaches them, which is the screen's: each frame
+    // from the top down, with the options under it; then the rows below.
+    c_black_screen = new QCheckBox(QStringLiteral("Black screen"), this);
+    c_fit_mode = new QCheckBox(QStringLiteral("Fit mode (enlarging)"), this);
 
     fra_thumbnails = new QGroupBox(QStringLiteral("Thumbnails"), this);
     b_build_and_show_thumbnails = button(fra_thumbnails, "build and show thumb nails...");
     b_show_thumbnail_file = button(fra_thumbnails, "show thumbnail file...");
     b_thumbnails_from_search_results = button(fra_thumbnails, "thumbnails from search results...");
-    c_fit_mode = new QCheckBox(QStringLiteral("Fit mode (enlarging)"), this);
-    c_black_screen = new QCheckBox(QStringLiteral("Black screen"), this);
     fra_by_file_name = new QGroupBox(this);
     o_sort_by_filename = new QRadioButton(QStringLiteral("sort by file name"), fra_by_file_name);
     o_sort_by_datetime = new QRadioButton(QStringLiteral("sort by file date/time"), fra_by_file_name);
@@ -217,13 +219,13 @@ void f_start::build() {
     lab_last_picture = label(this, "last picture");
     t_last_file = new QLineEdit(this);
     b_rename_last_pic = button(this, "rename");
-    l_picture_editor = label(this, "picture editor");
-    t_picture_editor = new QLineEdit(this);
-    b_change_editor = button(this, "change");
     lab_last_slideshow = label(this, "last slide show");
     t_last_slideshow = new QLineEdit(this);
     lab_last_thumbnail = label(this, "last thumbnail file");
     t_last_thumbnail_file = new QLineEdit(this);
+    l_picture_editor = label(this, "picture editor");
+    t_picture_editor = new QLineEdit(this);
+    b_change_editor = button(this, "change");
     lab_init_dir_for_search = label(this, "in. dir for search");
     t_init_dir_for_search = new QLineEdit(this);
     b_change_init_dir_for_search = button(this, "change");

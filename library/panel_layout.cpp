@@ -1,6 +1,8 @@
 #include "library/panel_layout.h"
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 namespace {
 // A height as a whole number of 15-twip pixels.
@@ -44,7 +46,10 @@ PanelLayout Compute_panel_layout(const LabelSizes& labels) {
     for (int i = 0; i < 3; ++i) at(findBoxes[i]) = {findLeft, at(findLabels[i]).top, findWidth, HT};
     at("option_and") = {315, 90, 735, 195};
     at("option_or") = {1125, 90, 735, 195};
-    at("fra_andor") = {90 + 160, below("t_search_string_3"), rightOf("option_or"), below("option_and")};
+    // Below the last find row, its label included (a large font's label is
+    // higher than its box).
+    at("fra_andor") = {90 + 160, std::max(below("t_search_string_3"), below("lab_string3")), rightOf("option_or"),
+                       below("option_and")};
     at("fra_pictures").height = below("fra_andor") + 60;
 
     // Slide shows frame.
@@ -65,7 +70,7 @@ PanelLayout Compute_panel_layout(const LabelSizes& labels) {
         l.top = at("t_interval").top;
         at("lab_show_interval") = l;
     }
-    at("fra_slides").height = below("t_interval") + 90;
+    at("fra_slides").height = std::max(below("t_interval"), below("lab_show_interval")) + 90;
     at("fra_slides").width = at("fra_pictures").width;
     at("c_black_screen") = {at("fra_slides").left, below("fra_slides") + 90, 1725, 210};
     at("c_fit_mode") = {at("fra_slides").left, below("c_black_screen") + 90, 1725, 210};
@@ -82,7 +87,8 @@ PanelLayout Compute_panel_layout(const LabelSizes& labels) {
     at("fra_thumbnails").height = below("b_thumbnails_from_search_results") + 75;
     at("fra_thumbnails").width = at("fra_pictures").width;
     at("o_sort_by_filename") = {0, 30, 1650, 270};
-    at("o_sort_by_datetime") = {0, below("o_sort_by_filename") - 30, 1725, 270};
+    // The second option stands right below the first (not over its foot).
+    at("o_sort_by_datetime") = {0, below("o_sort_by_filename"), 1725, 270};
     at("fra_by_file_name") = {at("fra_thumbnails").left, below("fra_thumbnails") + 45, 1875,
                               below("o_sort_by_datetime")};
     at("o_sort_ascending") = {0, at("o_sort_by_filename").top, 1530, 270};
@@ -90,7 +96,14 @@ PanelLayout Compute_panel_layout(const LabelSizes& labels) {
     at("fra_ascending") = {at("fra_by_file_name").left, below("fra_by_file_name"), 1905, below("o_sort_descending")};
     out.width = rightOf("fra_thumbnails") + 180;
 
-    // Path rows.
+    // Path rows. Each row is as high as the tallest of its label, its box and
+    // its button (which stands 15 below the row's top); the next row starts
+    // below it, so that no button reaches into the row under it.
+    auto rowBottom = [&](std::initializer_list<const char*> names) {
+        int bottom = 0;
+        for (const char* n : names) bottom = std::max(bottom, below(n));
+        return bottom;
+    };
     {
         TwipsBox l = label("lab_last_picture");
         l.left = 500;
@@ -107,14 +120,14 @@ PanelLayout Compute_panel_layout(const LabelSizes& labels) {
         l.top = labelTop;
         at(name) = l;
     };
-    rightAligned("lab_last_slideshow", below("lab_last_picture") + 90);
+    rightAligned("lab_last_slideshow", rowBottom({"lab_last_picture", "t_last_file", "b_rename_last_pic"}) + 90);
     at("t_last_slideshow") = {boxLeft, at("lab_last_slideshow").top, wideWidth, HT};
-    rightAligned("lab_last_thumbnail", below("lab_last_slideshow") + 90);
+    rightAligned("lab_last_thumbnail", rowBottom({"lab_last_slideshow", "t_last_slideshow"}) + 90);
     at("t_last_thumbnail_file") = {boxLeft, at("lab_last_thumbnail").top, wideWidth, HT};
-    rightAligned("l_picture_editor", below("lab_last_thumbnail") + 45);
+    rightAligned("l_picture_editor", rowBottom({"lab_last_thumbnail", "t_last_thumbnail_file"}) + 45);
     at("t_picture_editor") = {boxLeft, at("l_picture_editor").top, at("t_last_file").width, HT};
     at("b_change_editor") = {rightOf("t_picture_editor") + 45, at("l_picture_editor").top + 15, 1000, 285};
-    rightAligned("lab_init_dir_for_search", below("l_picture_editor") + 90);
+    rightAligned("lab_init_dir_for_search", rowBottom({"l_picture_editor", "t_picture_editor", "b_change_editor"}) + 90);
     at("t_init_dir_for_search") = {boxLeft, at("lab_init_dir_for_search").top, at("t_last_file").width, 285};
     at("b_change_init_dir_for_search") = {rightOf("t_init_dir_for_search") + 45, at("lab_init_dir_for_search").top + 15,
                                           1000, 285};
@@ -123,7 +136,7 @@ PanelLayout Compute_panel_layout(const LabelSizes& labels) {
     {
         TwipsBox l = label("lab_search_results");
         l.width = kSearchResultsWidth;
-        l.top = below("t_init_dir_for_search") + 90;
+        l.top = rowBottom({"lab_init_dir_for_search", "t_init_dir_for_search", "b_change_init_dir_for_search"}) + 90;
         l.left = static_cast<int>(std::lround(out.width / 2.0 - l.width / 2.0));
         at("lab_search_results") = l;
     }

@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
+#include <map>
+#include <set>
+#include <vector>
 
 #include "library/folder_scan.h"
 #include "library/panel_layout.h"
@@ -57,8 +60,8 @@ TEST(PanelLayout, FramesButtonsAndRowsFollowTheirEdges) {
     EXPECT_EQ(l["t_search_string_1"].width, 2500 - 600 - 120);
     EXPECT_EQ(l["t_search_string_2"].left, 90 + 600 + 45);
     EXPECT_EQ(l["t_search_string_3"].height, 240);
-    // Sort options overlap by 30.
-    EXPECT_EQ(l["o_sort_by_datetime"].top, 270);
+    // The second sort option stands right below the first.
+    EXPECT_EQ(l["o_sort_by_datetime"].top, 300);
     // Path rows: labels end 45 before the boxes, which end with the buttons.
     EXPECT_EQ(l["t_last_file"].left, 500 + 600 + 45);
     EXPECT_EQ(l["lab_last_slideshow"].right(), l["t_last_file"].left - 45);
@@ -79,6 +82,58 @@ TEST(PanelLayout, LongerCaptionsMoveTheBoxes) {
     EXPECT_EQ(l["t_picture_editor"].left, 1545);
     EXPECT_EQ(l["b_change_editor"].left, 1545 + 5800 + 45);
     EXPECT_EQ(l["lab_last_slideshow"].left, 1545 - 45 - 1400);
+}
+
+// No two controls of the panel overlap, whatever its font makes of the
+// labels: with the design's labels, and with labels as high as a large
+// font makes them. A row of paths is as high as its button.
+TEST(PanelLayout, NoTwoControlsOverlap) {
+    // Controls placed inside a frame, by frame.
+    const std::map<QString, QString> frameOf = {
+        {"b_open_picture", "fra_pictures"},          {"b_open_last_picture", "fra_pictures"},
+        {"b_delete_last_picture", "fra_pictures"},   {"b_edit_last_picture", "fra_pictures"},
+        {"b_search_picture", "fra_pictures"},        {"lab_string1", "fra_pictures"},
+        {"lab_string2", "fra_pictures"},             {"lab_string3", "fra_pictures"},
+        {"t_search_string_1", "fra_pictures"},       {"t_search_string_2", "fra_pictures"},
+        {"t_search_string_3", "fra_pictures"},       {"fra_andor", "fra_pictures"},
+        {"option_and", "fra_andor"},                 {"option_or", "fra_andor"},
+        {"b_build_slide_show", "fra_slides"},        {"b_open_slide_show", "fra_slides"},
+        {"b_resume_slide_show", "fra_slides"},       {"b_slideshow_from_search_results", "fra_slides"},
+        {"c_random", "fra_slides"},                  {"c_auto_show", "fra_slides"},
+        {"t_interval", "fra_slides"},                {"lab_show_interval", "fra_slides"},
+        {"b_build_and_show_thumbnails", "fra_thumbnails"}, {"b_show_thumbnail_file", "fra_thumbnails"},
+        {"b_thumbnails_from_search_results", "fra_thumbnails"},
+        {"o_sort_by_filename", "fra_by_file_name"},  {"o_sort_by_datetime", "fra_by_file_name"},
+        {"o_sort_ascending", "fra_ascending"},       {"o_sort_descending", "fra_ascending"}};
+    const std::set<QString> frames = {"fra_pictures", "fra_andor", "fra_slides", "fra_thumbnails", "fra_by_file_name",
+                                      "fra_ascending"};
+    for (const TwipsBox label : {TwipsBox{0, 0, 600, 195}, TwipsBox{0, 0, 900, 420}}) {
+        SCOPED_TRACE(label.height);
+        LabelSizes labels;
+        for (const char* n : {"lab_string1", "lab_string2", "lab_string3", "lab_show_interval", "lab_last_picture",
+                              "lab_last_slideshow", "lab_last_thumbnail", "l_picture_editor",
+                              "lab_init_dir_for_search", "lab_search_results"})
+            labels.insert(QString::fromLatin1(n), label);
+        const PanelLayout l = Compute_panel_layout(labels);
+        // Each control's box on the panel, its frames' places added.
+        std::vector<std::pair<QString, TwipsBox>> placed;
+        for (auto it = l.boxes.begin(); it != l.boxes.end(); ++it) {
+            if (frames.count(it.key())) continue;
+            TwipsBox b = it.value();
+            for (auto f = frameOf.find(it.key()); f != frameOf.end(); f = frameOf.find(f->second)) {
+                b.left += l[f->second].left;
+                b.top += l[f->second].top;
+            }
+            placed.emplace_back(it.key(), b);
+        }
+        for (std::size_t i = 0; i < placed.size(); ++i)
+            for (std::size_t j = i + 1; j < placed.size(); ++j) {
+                const TwipsBox& a = placed[i].second;
+                const TwipsBox& b = placed[j].second;
+                const bool overlap = a.left < b.right() && b.left < a.right() && a.top < b.bottom() && b.top < a.bottom();
+                EXPECT_FALSE(overlap) << placed[i].first.toStdString() << " overlaps " << placed[j].first.toStdString();
+            }
+    }
 }
 
 // ---- Search ---------------------------------------------------------------------
