@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/jet_sql.h"
@@ -44,6 +45,8 @@ constexpr int kHelpContext = 5;
 constexpr int kPicWindowIcon = 58;
 // A picture higher than this is shown at this size (twips).
 constexpr double kPictureSize = 240;
+// The height of a picture beside its boxes (twips): the picture's own.
+constexpr double kToolPictureHeight = kPictureSize;
 
 QIcon picture(int element) {
     if (f_ghost* menu = Menu_form()) return menu->Pic(element);
@@ -116,7 +119,7 @@ f_config::f_config() : QWidget(nullptr) {
     check_visible[0] = checkBox(content_, QStringLiteral("check_visible_0"));
     check_col_open_as_tagmap[0] = checkBox(content_, QStringLiteral("check_col_open_as_tagmap_0"));
     check_cat_open_as_tagmap[0] = checkBox(content_, QStringLiteral("check_cat_open_as_tagmap_0"));
-    place(icona[0], 150, 600, 345, 285);
+    place(icona[0], 150, 600, 345, kToolPictureHeight);
     place(lab_collection[0], 810, 735, 810, 195);
     place(check_visible[0], 2280, 720, 255, 255);
     place(check_col_open_as_tagmap[0], 3480, 720, 255, 255);
@@ -308,6 +311,9 @@ void f_config::Build_config_rows() {
     // Column headers.
     setLeft(icona[0], 200);
     setLeft(lab_col_collection, right(icona[0]));
+    // The headers of one line are as wide as their captions: "Collection"
+    // ends before "visible" begins.
+    autoSize(lab_col_collection);
     autoSize(lab_col_visible);
     setLeft(lab_col_visible, 1700);
     setLeft(lab_col_open_as_tagmap, right(lab_col_visible) + 480);
@@ -333,7 +339,10 @@ void f_config::Build_config_rows() {
     icona[0]->hide();
 
     // The rows, one below the other; a hidden row takes no room.
-    const double step = Twips(lab_collection[0]).height + 45;
+    // A row is as high as the tallest of its label, its picture and its
+    // boxes, so that none reaches into the row below.
+    const double step = std::max({Twips(lab_collection[0]).height, Twips(icona[0]).height,
+                                  Twips(check_visible[0]).height}) + 45;
     for (int k = 1; k <= kCollectionSlots; ++k) {
         const double t = top(lab_collection[k - 1]) + (rowShown(k) ? step : 0);
         setTop(lab_collection[k], t);
@@ -356,8 +365,16 @@ void f_config::Build_config_rows() {
           std::max(Twips(lab_toolbar_icons).height,
                    platform::pixelsToTwips(lab_toolbar_icons->heightForWidth(
                        platform::twipsToPixels(Twips(lab_toolbar_icons).width)))));
-    const double tool_step = Twips(lab_collection[1]).height + 45;
-    double tool_top = top(lab_collection[0]) + Twips(lab_collection[0]).height + 45;
+    // Each picture and its box take a row as high as the taller of the two
+    // in the window's font (no lower than a collection's row), so that
+    // neither reaches over the picture below.
+    double box_height = 195;
+    for (const ToolBox& t : toolBoxes())
+        box_height = std::max(box_height, platform::pixelsToTwips(t.box->sizeHint().height()));
+    const double tool_step = std::max({Twips(lab_collection[1]).height, kToolPictureHeight, box_height}) + 45;
+    // The first stands at the first row's top, or below the column's
+    // heading when the font makes that taller.
+    double tool_top = std::max(top(lab_collection[0]) + step, bottom(lab_toolbar_icons) + 45);
     double column_bottom = 0;
     for (const ToolBox& t : toolBoxes()) {
         t.picture->setPixmap(rowPixmap(picture(t.picture == icona_viewer        ? 59
@@ -371,8 +388,7 @@ void f_config::Build_config_rows() {
         t.picture->setVisible(!hidden);
         t.box->setVisible(!hidden);
         if (hidden) continue;
-        place(t.picture, left(lab_toolbar_icons), tool_top, 345, 285);
-        const double box_height = std::max(195.0, platform::pixelsToTwips(t.box->sizeHint().height()));
+        place(t.picture, left(lab_toolbar_icons), tool_top, 345, kToolPictureHeight);
         place(t.box, right(t.picture) + 30, tool_top, 2220, box_height);
         column_bottom = std::max(column_bottom, bottom(t.box));
         tool_top += tool_step;

@@ -420,11 +420,6 @@ bool mayOverlap(const QWidget* w) {
            w->objectName() == QLatin1String("pic_adjust");
 }
 
-// Windows whose controls overlap today, left to be mended: their overlaps
-// are printed, not failed.
-const QStringList kOverlapsToMend = {QStringLiteral("Tool bar and collections preferences"),
-                                     QStringLiteral("Image viewer")};
-
 // No two controls in sight in one window overlap. Two that share an edge
 // by a pixel or two (the rounding of their places from twips) hide nothing.
 void checkOverlaps(const QWidget* win, Findings& out) {
@@ -457,9 +452,7 @@ void checkOverlaps(const QWidget* win, Findings& out) {
                         QString::fromLatin1(controls[j].first->metaObject()->className()) + QLatin1Char(')') +
                         shown(controls[j].first) + QStringLiteral(" by ") + QString::number(both.width()) +
                         QLatin1Char('x') + QString::number(both.height()) + QStringLiteral(" px");
-                const QString title = nameOf(own).section(QStringLiteral(": "), 0, 0);
-                if (kOverlapsToMend.contains(title)) fprintf(stderr, "to mend: %s\n", qPrintable(finding));
-                else out.add(finding);
+                out.add(finding);
             }
         }
     }

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextStream>
+#include <algorithm>
+#include <initializer_list>
 
 #include "shell/config_window.h"
 #include "shell/preference_commands.h"
@@ -67,8 +69,14 @@ TEST_F(ConfigWindow, TheDefaultTableShowsItsCollectionsInSlotOrder) {
     EXPECT_EQ(w->lab_collection[1]->text(), GLB_coll_name[1]);
     // A hidden row takes no room: it has the top of the row above.
     EXPECT_EQ(w->Twips(w->lab_collection[11]).top, w->Twips(w->lab_collection[10]).top);
-    const double step = w->Twips(w->lab_collection[0]).height + 45;
+    // A row is as high as the tallest of its label, its picture and its
+    // boxes: none reaches into the row below.
+    const double step = std::max({w->Twips(w->lab_collection[0]).height, w->Twips(w->icona[0]).height,
+                                  w->Twips(w->check_visible[0]).height}) + 45;
     EXPECT_DOUBLE_EQ(w->Twips(w->lab_collection[18]).top - w->Twips(w->lab_collection[10]).top, step);
+    for (QWidget* c : std::initializer_list<QWidget*>{w->icona[10], w->lab_collection[10], w->check_visible[10],
+                                                      w->check_col_open_as_tagmap[10], w->check_cat_open_as_tagmap[10]})
+        EXPECT_LE(w->Twips(c).top + w->Twips(c).height, w->Twips(w->lab_collection[18]).top) << c->objectName().toStdString();
     // The boxes of a row share its top and stand 180 right of their header.
     EXPECT_EQ(w->Twips(w->check_visible[5]).top, w->Twips(w->lab_collection[5]).top);
     EXPECT_DOUBLE_EQ(w->Twips(w->check_cat_open_as_tagmap[5]).left, w->Twips(w->lab_cat_open_as_tagmap).left + 180);
@@ -266,8 +274,13 @@ TEST_F(ConfigWindow, WithTheImageViewerOffItsBoxIsHiddenButStillStored) {
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->c_icona_viewer->isHidden());
     EXPECT_TRUE(w->icona_viewer->isHidden());
+    // The first shown picture takes the first place: the first row's top,
+    // or below the column's heading.
+    const double step = std::max({w->Twips(w->lab_collection[0]).height, w->Twips(w->icona[0]).height,
+                                  w->Twips(w->check_visible[0]).height}) + 45;
+    const auto heading = w->Twips(w->lab_toolbar_icons);
     EXPECT_DOUBLE_EQ(w->Twips(w->icona_find).top,
-                     w->Twips(w->lab_collection[0]).top + w->Twips(w->lab_collection[0]).height + 45);
+                     std::max(w->Twips(w->lab_collection[0]).top + step, heading.top + heading.height + 45));
     EXPECT_DOUBLE_EQ(w->Twips(w->c_icona_find).left, w->Twips(w->icona_find).left + 345 + 30);
     w->b_save_and_exit->click();
     EXPECT_EQ(param("icona_viewer_visible"), QStringLiteral("0"));
