@@ -562,6 +562,8 @@ void f_start::b_delete_last_picture_Click() {
                          platform::Buttons::OkCancel, platform::Icon::Critical, QStringLiteral("Deleting last picture"),
                          2) != platform::Answer::Ok)
         return;
+    // The file may have gone while the question waited for its answer.
+    if (Last_picture_gone()) return;
     Delete_picture_file(path);
     GLB_pic_file.clear();
     store("last_picture_file", QString());

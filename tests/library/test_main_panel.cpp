@@ -27,6 +27,7 @@
 #include "library/slide_show_file.h"
 #include "library/slide_shows.h"
 #include "library/thumbnail_files.h"
+#include "platform/guard.h"
 #include "startup/hooks.h"
 #include "shell/main_window.h"
 #include "store/session.h"
@@ -520,6 +521,47 @@ TEST_F(PanelTest, DeletingTheLastPictureSendsItToTheTrash) {
     EXPECT_EQ(trash_test::Bytes(trash_test::Trashed_copy_of(one)), one.toUtf8());
     EXPECT_EQ(trash_test::Bytes(trash_test::Trashed_copy_of(two)), two.toUtf8());
     EXPECT_EQ(GLB_deleted_files, QLatin1Char('|') + one + QLatin1Char('|') + two);
+}
+
+// Dialogs that run something when a question comes up, before it is answered.
+class AskingDialogs : public testsupport::FakeDialogs {
+public:
+    std::function<void()> on_question;
+    platform::Answer message(const platform::MessageBox& box) override {
+        if (on_question && box.buttons == platform::Buttons::OkCancel) on_question();
+        return FakeDialogs::message(box);
+    }
+};
+
+// "delete last picture" whose picture goes from the disk while its question
+// waits: OK finds it gone, names it as "show last picture" does and forgets
+// it; no error, nothing in the Trash or among the deleted files.
+TEST_F(PanelTest, ALastPictureGoneWhileItsDeleteIsAskedIsForgotten) {
+    const QString p = world.path(QStringLiteral("going/x.jpg"));
+    Touch(p);
+    auto dialogs = std::make_shared<AskingDialogs>();
+    platform::services().dialogs = dialogs;
+    dialogs->on_question = [&] { ASSERT_TRUE(QFile::remove(p)); };
+    Scrivi_parametro_in_registro(QStringLiteral("last_picture_file"), p);
+    f_start* panel = Panel();
+    panel->Activate();
+    ASSERT_TRUE(panel->b_delete_last_picture->isEnabled());
+    const int errors = platform::guardedErrorCount();
+    dialogs->answerMessage(platform::Answer::Ok);
+    dialogs->answerMessage(platform::Answer::Ok);
+    QTest::mouseClick(panel->b_delete_last_picture, Qt::LeftButton);
+    EXPECT_EQ(dialogs->messages(), (QStringList{QStringLiteral("Do you really want to delete file ") + p + "?",
+                                                QStringLiteral("File \"") + p + QStringLiteral("\" not found")}));
+    EXPECT_EQ(platform::guardedErrorCount(), errors);
+    EXPECT_TRUE(panel->t_last_file->text().isEmpty());
+    EXPECT_TRUE(Parametro_da_registro(QStringLiteral("last_picture_file")).isEmpty());
+    for (QPushButton* b : {panel->b_open_last_picture, panel->b_delete_last_picture, panel->b_edit_last_picture,
+                           panel->b_rename_last_pic})
+        EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
+    EXPECT_TRUE(GLB_deleted_files.isEmpty());
+    EXPECT_TRUE(trash_test::Trashed_copy_of(p).isEmpty());
+    EXPECT_TRUE(dialogs->allAnswered());
+    platform::services().dialogs = world.dialogs;
 }
 
 // The panel closed while its picture search runs, by the close box and by
