@@ -741,13 +741,9 @@ void Switch_database() {
     if (GLB_db_open) Close_session();
     GLB_db_open = 0;
     GLB_switching_database = true;
-    const int help_showings = Shell().help_window_showings();
     start_or_restart(false);
     GLB_switching_database = false;
     if (QWidget* w = Shell().main_window()) w->show();
-    // The help contents that the opening showed (no database remembered)
-    // come in front of the main window that was shown after them.
-    if (Shell().help_window_showings() != help_showings) Shell().bring_help_window_forward();
     GLB_main_window_reload = false;
     QGuiApplication::setQuitOnLastWindowClosed(quit_on_last);
 }
