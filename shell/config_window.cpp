@@ -87,6 +87,8 @@ f_config::f_config() : QWidget(nullptr) {
     scroll_ = new QScrollArea(this);
     scroll_->setObjectName(QStringLiteral("scroll"));
     scroll_->setFrameShape(QFrame::NoFrame);
+    // Tab passes from control to control; the area follows the focus.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -416,6 +418,21 @@ void f_config::Build_config_rows() {
     setLeft(b_save_and_exit, g);
     setLeft(b_cancel, right(b_save_and_exit) + g);
     twips_[this] = {was.left, was.top, width, height};
+    // Tab goes as the window reads: from "Save and exit" (which has the
+    // focus at the opening) to "Cancel", down the rows (each from left to
+    // right), then down the toolbar column and back to "Save and exit".
+    QWidget* previous = b_cancel;
+    auto next = [&previous](QWidget* w) {
+        QWidget::setTabOrder(previous, w);
+        previous = w;
+    };
+    QWidget::setTabOrder(b_save_and_exit, b_cancel);
+    for (int k = 1; k <= kCollectionSlots; ++k) {
+        next(check_visible[k]);
+        next(check_col_open_as_tagmap[k]);
+        next(check_cat_open_as_tagmap[k]);
+    }
+    for (const ToolBox& t : toolBoxes()) next(t.box);
     // The window sees every key before its controls.
     for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
 }

@@ -268,6 +268,41 @@ TEST_F(ConfigWindow, ClearingAVisibilityHidesTheCollectionAtOnce) {
     EXPECT_FALSE(menu()->m_collection_x[4]->isVisible());
 }
 
+// Tab goes as the window reads: from "Save and exit" to "Cancel", down the
+// rows of the collections (each row from left to right), down the toolbar
+// column and back; Shift+Tab goes back the same way.
+TEST_F(ConfigWindow, TabFollowsTheScreen) {
+    openWith();
+    f_config* w = openConfig();
+    ASSERT_NE(w, nullptr);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    QStringList screen = {"b_save_and_exit", "b_cancel"};
+    for (int k : shownRows(w))
+        for (QCheckBox* c : {w->check_visible[k], w->check_col_open_as_tagmap[k], w->check_cat_open_as_tagmap[k]})
+            screen << c->objectName();
+    for (QCheckBox* c : {w->c_icona_viewer, w->c_icona_find, w->c_icona_calendar, w->c_icona_lock, w->c_icona_print,
+                         w->c_icona_help, w->c_icona_preferences})
+        screen << c->objectName();
+    w->b_save_and_exit->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->b_save_and_exit->hasFocus(); }));
+    QStringList forward;
+    for (int i = 0; i < screen.size(); ++i) {
+        forward << QApplication::focusWidget()->objectName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(forward, screen);
+    EXPECT_EQ(QApplication::focusWidget(), w->b_save_and_exit)
+        << "Tab comes back to the first control, not to " << QApplication::focusWidget()->objectName().toStdString();
+    QStringList backward;
+    for (int i = 0; i < screen.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        backward.prepend(QApplication::focusWidget()->objectName());
+    }
+    EXPECT_EQ(backward, screen);
+    w->b_cancel->click();
+}
+
 TEST_F(ConfigWindow, WithTheImageViewerOffItsBoxIsHiddenButStillStored) {
     openWith({{"icona_viewer_visible", "0"}}, {QStringLiteral("para_image_viewer=false")});
     f_config* w = openConfig();
