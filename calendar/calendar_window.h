@@ -8,9 +8,10 @@
 //
 // The window's capabilities live in separate files: its life cycle, place,
 // keys and view answers (calendar_window.cpp), the lists and their selection
-// (lists.cpp), the edit frame (edit_frame.cpp), the save (save.cpp), the
-// month view, day strip and busy days (month_view.cpp). Geometry comes from
-// the twips computation of layout.h.
+// (lists.cpp), the painter of their lines (line_pictures.h), the edit frame
+// (edit_frame.cpp), the save (save.cpp), the month view, day strip and busy
+// days (month_view.cpp). Geometry comes from the twips computation of
+// layout.h.
 
 #include <QCalendarWidget>
 #include <QDateTime>
