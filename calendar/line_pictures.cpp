@@ -45,6 +45,7 @@ void CalendarLinePictures::paintLine(QPainter* painter, const QStyleOptionViewIt
     if (!(look == look_)) {
         look_ = look;
         pictures_.clear();
+        seen_.clear();
     }
     const QString key = QString::number(static_cast<int>(line.state)) + QLatin1Char(' ') +
                         QString::number(static_cast<int>(line.viewItemPosition)) + QLatin1Char(' ') +
@@ -54,6 +55,15 @@ void CalendarLinePictures::paintLine(QPainter* painter, const QStyleOptionViewIt
     if (it == pictures_.constEnd()) {
         // Twice the lines that show, and never more.
         const int shown = viewport->height() / std::max(1, line.rect.height()) + 1;
+        // A line shown for the first time is drawn in place: the picture is
+        // made when it is drawn again (a list that opens draws each line once).
+        if (!seen_.contains(key)) {
+            if (seen_.size() >= 2 * shown + 8) seen_.clear();
+            seen_.insert(key);
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        seen_.remove(key);
         if (pictures_.size() >= 2 * shown + 8) pictures_.clear();
         QImage picture(line.rect.size() * ratio, format);
         picture.setDevicePixelRatio(ratio);
