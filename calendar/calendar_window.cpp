@@ -16,17 +16,16 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QPaintEngine>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
-#include <QStyledItemDelegate>
 #include <QTableView>
 
 #include "calendar/calendar_rules.h"
 #include "calendar/layout.h"
+#include "calendar/line_pictures.h"
 #include "platform/clock.h"
 #include "platform/date_time_field.h"
 #include "platform/dialogs.h"
@@ -133,112 +132,9 @@ void CalendarStripLabel::paintCaption(QPaintEvent* event) {
     painter.drawText(unscaled, Qt::AlignCenter, caption);
 }
 
-namespace {
-
-// Draws each line of a list once into a picture, on the list's background,
-// and copies it from there afterwards: a window moving over the calendar
-// uncovers strips of its lists, and each strip would otherwise lay out its
-// lines (up to 255 characters) three times over. The selected line is drawn
-// in place (its frame blends with what is beneath). A line's picture answers
-// for its text, its state and its size; a new font, palette or direction
-// draws every line afresh.
-class LinePictures : public QStyledItemDelegate {
-public:
-    explicit LinePictures(QListView* list) : QStyledItemDelegate(list), list_(list) {}
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        platform::guarded([&] { paintLine(painter, option, index); });
-    }
-
-private:
-    void paintLine(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
-        QStyleOptionViewItem line = option;
-        initStyleOption(&line, index);
-        const QWidget* viewport = list_->viewport();
-        const QBrush back = viewport->palette().brush(viewport->backgroundRole());
-        if (!viewport->autoFillBackground() || back.style() != Qt::SolidPattern || back.color().alpha() != 255 ||
-            list_->alternatingRowColors() || line.backgroundBrush.style() != Qt::NoBrush || !line.icon.isNull() ||
-            (line.features & QStyleOptionViewItem::HasCheckIndicator) || line.rect.isEmpty() ||
-            (line.state & (QStyle::State_Selected | QStyle::State_HasFocus)) ||
-            painter->transform().type() > QTransform::TxTranslate) {
-            QStyledItemDelegate::paint(painter, option, index);
-            return;
-        }
-        // The picture is of the screen's own pixels, so that the line's
-        // edges blend with the background as they would drawn in place.
-        const QPaintDevice* device = painter->paintEngine() ? painter->paintEngine()->paintDevice() : nullptr;
-        QImage::Format format = QImage::Format_Invalid;
-        if (device && device->devType() == QInternal::Image)
-            format = static_cast<const QImage*>(device)->format();
-        else if (device && device->devType() == QInternal::Pixmap)
-            format = static_cast<const QPixmap*>(device)->hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                                             : QImage::Format_RGB32;
-        if (format == QImage::Format_Invalid) {
-            QStyledItemDelegate::paint(painter, option, index);
-            return;
-        }
-        const qreal ratio = painter->device()->devicePixelRatio();
-        const Look look{line.palette.cacheKey(), line.font,           back.color(),
-                        line.features,          line.displayAlignment, line.textElideMode,
-                        line.direction,         ratio,                 list_->isEnabled(),
-                        list_->style(),         line.showDecorationSelected, format};
-        if (!(look == look_)) {
-            look_ = look;
-            pictures_.clear();
-        }
-        const QString key = QString::number(static_cast<int>(line.state)) + QLatin1Char(' ') +
-                            QString::number(static_cast<int>(line.viewItemPosition)) + QLatin1Char(' ') +
-                            QString::number(line.rect.width()) + QLatin1Char('x') +
-                            QString::number(line.rect.height()) + QLatin1Char(' ') + line.text;
-        auto it = pictures_.constFind(key);
-        if (it == pictures_.constEnd()) {
-            // Twice the lines that show, and never more.
-            const int shown = viewport->height() / std::max(1, line.rect.height()) + 1;
-            if (pictures_.size() >= 2 * shown + 8) pictures_.clear();
-            QImage picture(line.rect.size() * ratio, format);
-            picture.setDevicePixelRatio(ratio);
-            picture.fill(back.color());
-            {
-                QPainter p(&picture);
-                QStyleOptionViewItem at = option;
-                at.rect.moveTo(0, 0);
-                QStyledItemDelegate::paint(&p, at, index);
-            }
-            it = pictures_.insert(key, picture);
-        }
-        painter->drawImage(line.rect.topLeft(), *it);
-    }
-
-    struct Look {
-        qint64 palette = 0;
-        QFont font;
-        QColor back;
-        QStyleOptionViewItem::ViewItemFeatures features;
-        Qt::Alignment alignment;
-        Qt::TextElideMode elide = Qt::ElideNone;
-        Qt::LayoutDirection direction = Qt::LeftToRight;
-        qreal ratio = 0;
-        bool enabled = false;
-        const QStyle* style = nullptr;
-        bool decoration_selected = false;
-        QImage::Format format = QImage::Format_Invalid;
-        bool operator==(const Look& o) const {
-            return palette == o.palette && font == o.font && back == o.back && features == o.features &&
-                   alignment == o.alignment && elide == o.elide && direction == o.direction && ratio == o.ratio &&
-                   enabled == o.enabled && style == o.style && decoration_selected == o.decoration_selected &&
-                   format == o.format;
-        }
-    };
-    QListView* list_;
-    mutable Look look_;
-    mutable QHash<QString, QImage> pictures_;
-};
-
-}  // namespace
-
 CalendarListBox::CalendarListBox(QWidget* parent) : QListView(parent), lines_(new CalendarListModel(this)) {
     setModel(lines_);
-    setItemDelegate(new LinePictures(this));
+    setItemDelegate(new CalendarLinePictures(this));
     platform::connectGuarded(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                              [this](const QModelIndex& current, const QModelIndex&) {
                                  emit currentRowChanged(current.isValid() ? current.row() : -1);
@@ -611,6 +507,8 @@ void f_calendar::Load() {
 }
 
 void f_calendar::Form_Load() {
+    // The busy days' rows are read beside the window's building and its lists.
+    busy_read_ = std::make_unique<CalendarBusyRead>();
     // The window's frame in the main window.
     if (!frame_) {
         if ((frame_ = Add_child_window(this))) {
@@ -870,7 +768,8 @@ void f_calendar::Layout_calendar_form() {
     const platform::TwipsRect now = platform::windowTwips(f);
     platform::setWindowTwips(f, {now.left, now.top, L.window_width, L.window_height});
     VL_resizing = false;
-    Mark_busy_days();
+    // The opening marks them once its lists are built.
+    if (!VL_loading) Mark_busy_days();
 }
 
 void f_calendar::Apply_layout(const CalendarLayout& L) {

@@ -8,9 +8,10 @@
 //
 // The window's capabilities live in separate files: its life cycle, place,
 // keys and view answers (calendar_window.cpp), the lists and their selection
-// (lists.cpp), the edit frame (edit_frame.cpp), the save (save.cpp), the
-// month view, day strip and busy days (month_view.cpp). Geometry comes from
-// the twips computation of layout.h.
+// (lists.cpp), the painter of their lines (line_pictures.h), the edit frame
+// (edit_frame.cpp), the save (save.cpp), the month view, day strip and busy
+// days (month_view.cpp). Geometry comes from the twips computation of
+// layout.h.
 
 #include <QCalendarWidget>
 #include <QDateTime>
@@ -179,7 +180,8 @@ public:
     bool Is_users_window() const;
     bool Is_input_field_focused() const;
     void Restore_calendar_position();
-    // Applies the layout computation to the widgets, then marks the busy days.
+    // Applies the layout computation to the widgets, then marks the busy days
+    // (while the window loads, its lists' refresh marks them).
     void Layout_calendar_form();
     QWidget* Frame() const;
     // Opens the popup menu m_popup at the global point. Its entries act on the
@@ -384,6 +386,9 @@ private:
     // month paged to while nothing was written reads no row again.
     std::vector<CalendarBusyRow> busy_rows_;
     ItemStoreStamp busy_rows_mark_;
+    // The opening's read of those rows, begun as the window loads and taken
+    // by the first marking of the busy days.
+    std::unique_ptr<CalendarBusyRead> busy_read_;
     int VL_list_line_height = 242;
     bool VL_full_layout = true;
     QString VL_lookup_target;

@@ -60,7 +60,8 @@ TEST_F(CalendarTest, OpensWithItsListsAndAnswersTheViewProtocol) {
 
 // The lists draw their lines from pictures kept between repaints: a list
 // shows what it shows drawn afresh, after its selection, its colour and its
-// lines change, and again when drawn from the pictures.
+// lines change, when its pictures are made (its lines drawn again) and when
+// drawn from them.
 TEST_F(CalendarTest, ListsShowTheirLinesAsDrawnAfresh) {
     Open_store(Rows());
     f_calendar* w = Open();
@@ -70,12 +71,14 @@ TEST_F(CalendarTest, ListsShowTheirLinesAsDrawnAfresh) {
         QAbstractItemDelegate* kept = box->itemDelegate();
         const QImage first = box->viewport()->grab().toImage();
         const QImage again = box->viewport()->grab().toImage();
+        const QImage thrice = box->viewport()->grab().toImage();
         QStyledItemDelegate plain;
         box->setItemDelegate(&plain);
         const QImage fresh = box->viewport()->grab().toImage();
         box->setItemDelegate(kept);
         EXPECT_EQ(first, fresh);
         EXPECT_EQ(again, fresh);
+        EXPECT_EQ(thrice, fresh);
     };
     const std::vector<CalendarListBox*> lists{w->list_today, w->list_expired, w->List_calendar};
     for (CalendarListBox* box : lists) check(box);
