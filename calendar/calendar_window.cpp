@@ -507,8 +507,6 @@ void f_calendar::Load() {
 }
 
 void f_calendar::Form_Load() {
-    // The busy days' rows are read beside the window's building and its lists.
-    busy_read_ = std::make_unique<CalendarBusyRead>();
     // The window's frame in the main window.
     if (!frame_) {
         if ((frame_ = Add_child_window(this))) {
@@ -768,8 +766,7 @@ void f_calendar::Layout_calendar_form() {
     const platform::TwipsRect now = platform::windowTwips(f);
     platform::setWindowTwips(f, {now.left, now.top, L.window_width, L.window_height});
     VL_resizing = false;
-    // The opening marks them once its lists are built.
-    if (!VL_loading) Mark_busy_days();
+    Mark_busy_days();
 }
 
 void f_calendar::Apply_layout(const CalendarLayout& L) {

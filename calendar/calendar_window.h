@@ -180,8 +180,7 @@ public:
     bool Is_users_window() const;
     bool Is_input_field_focused() const;
     void Restore_calendar_position();
-    // Applies the layout computation to the widgets, then marks the busy days
-    // (while the window loads, its lists' refresh marks them).
+    // Applies the layout computation to the widgets, then marks the busy days.
     void Layout_calendar_form();
     QWidget* Frame() const;
     // Opens the popup menu m_popup at the global point. Its entries act on the
@@ -386,9 +385,6 @@ private:
     // month paged to while nothing was written reads no row again.
     std::vector<CalendarBusyRow> busy_rows_;
     ItemStoreStamp busy_rows_mark_;
-    // The opening's read of those rows, begun as the window loads and taken
-    // by the first marking of the busy days.
-    std::unique_ptr<CalendarBusyRead> busy_read_;
     int VL_list_line_height = 242;
     bool VL_full_layout = true;
     QString VL_lookup_target;

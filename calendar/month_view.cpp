@@ -112,11 +112,7 @@ void f_calendar::Mark_busy_days() {
     const ItemStoreStamp mark = Read_item_store_stamp();
     if (mark != busy_rows_mark_) {
         busy_rows_mark_ = {};  // nothing kept if the read fails
-        // The opening's read, begun as the file stands now.
-        std::optional<std::vector<CalendarBusyRow>> begun;
-        if (busy_read_ && busy_read_->stamp() == mark) begun = busy_read_->take();
-        busy_read_.reset();
-        busy_rows_ = begun ? std::move(*begun) : Calendar_busy_rows();
+        busy_rows_ = Calendar_busy_rows();
         busy_rows_mark_ = mark;
     }
     const std::vector<CalendarBusyRow>& rows = busy_rows_;

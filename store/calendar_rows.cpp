@@ -407,23 +407,25 @@ QDate storedDay(const platform::RowView& row, int column) {
 // Item number and day of every row with a date in the field, read from the
 // field's index alone ("-9e999": every number and text, none of the Nulls,
 // which fill most of the index).
-std::vector<std::pair<qint64, QDate>> daysOfIndex(platform::Database& db, const QString& sql) {
+std::vector<std::pair<qint64, QDate>> daysOfIndex(const QString& sql) {
     std::vector<std::pair<qint64, QDate>> out;
-    platform::forEachRow(db, sql, {}, [&](const platform::RowView& row) {
+    platform::forEachRow(store_detail::Session_db(), sql, {}, [&](const platform::RowView& row) {
         out.emplace_back(row.integer(0), storedDay(row, 1));
     });
     return out;
 }
 
+}  // namespace
+
 // Two scans of the date indexes: the rows themselves, whose dates lie after
 // their contents (on overflow pages for a long one), are never read.
-std::vector<CalendarBusyRow> busyRows(platform::Database& db) {
+std::vector<CalendarBusyRow> Calendar_busy_rows() {
     std::vector<std::pair<qint64, QDate>> reminders =
-        daysOfIndex(db, QStringLiteral("select item_nr, date_remind from repos where date_remind>=-9e999"));
+        daysOfIndex(QStringLiteral("select item_nr, date_remind from repos where date_remind>=-9e999"));
     std::sort(reminders.begin(), reminders.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
     const std::vector<std::pair<qint64, QDate>> expiries =
-        daysOfIndex(db, QStringLiteral("select item_nr, date_expiry from repos where date_expiry>=-9e999"));
+        daysOfIndex(QStringLiteral("select item_nr, date_expiry from repos where date_expiry>=-9e999"));
     std::vector<CalendarBusyRow> rows;
     rows.reserve(expiries.size() + reminders.size());
     // A reminder on its own row's expiry day counts once: with that row. The
@@ -443,43 +445,6 @@ std::vector<CalendarBusyRow> busyRows(platform::Database& db) {
     for (size_t i = 0; i < reminders.size(); ++i)
         if (!taken[i]) rows.push_back({QDate(), reminders[i].second});
     return rows;
-}
-
-}  // namespace
-
-std::vector<CalendarBusyRow> Calendar_busy_rows() {
-    return busyRows(store_detail::Session_db());
-}
-
-CalendarBusyRead::CalendarBusyRead() {
-    try {
-        const platform::Database& session = store_detail::Session_db();
-        if (session.engineInTransaction() || session.isExclusive()) return;
-        const ItemStoreStamp stamp = Read_item_store_stamp();
-        if (!stamp.settled) return;
-        thread_ = std::thread([this, open = session.anotherOpener()] {
-            try {
-                const std::unique_ptr<platform::Database> db = open();
-                rows_ = busyRows(*db);
-            } catch (...) {
-                rows_.reset();  // read again through the session
-            }
-        });
-        stamp_ = stamp;
-    } catch (const std::exception&) {
-        // No session, or no thread: the rows are read through the session.
-    }
-}
-
-CalendarBusyRead::~CalendarBusyRead() {
-    if (thread_.joinable()) thread_.join();
-}
-
-std::optional<std::vector<CalendarBusyRow>> CalendarBusyRead::take() {
-    if (thread_.joinable()) thread_.join();
-    std::optional<std::vector<CalendarBusyRow>> out = std::move(rows_);
-    rows_.reset();
-    return out;
 }
 
 std::vector<QDate> Calendar_expiry_days_from(const QDate& day, int limit) {

@@ -13,11 +13,9 @@
 #include <QtGlobal>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "platform/db.h"
-#include "store/session.h"
 
 // The mark and category filter fields of the calendar, as typed. A field
 // whose text is blank filters nothing; a mark filter beginning "not " (any
@@ -133,28 +131,6 @@ struct CalendarBusyRow {
     QDate remind;
 };
 std::vector<CalendarBusyRow> Calendar_busy_rows();
-// The same rows read on a further connection in a thread of its own, begun
-// when made: the calendar's opening builds its window and reads its lists
-// meanwhile. Not begun while the session's file holds writes a further
-// connection would not see (an open transaction, a file held alone). The
-// destructor waits for the thread.
-class CalendarBusyRead {
-public:
-    CalendarBusyRead();
-    ~CalendarBusyRead();
-    CalendarBusyRead(const CalendarBusyRead&) = delete;
-    CalendarBusyRead& operator=(const CalendarBusyRead&) = delete;
-    // The stamp of the session when the read began (not settled: not begun).
-    const ItemStoreStamp& stamp() const { return stamp_; }
-    // The rows, once the thread has read them; nullopt when it was not begun
-    // or failed (the caller reads them through the session, which tells the error).
-    std::optional<std::vector<CalendarBusyRow>> take();
-
-private:
-    ItemStoreStamp stamp_;
-    std::thread thread_;
-    std::optional<std::vector<CalendarBusyRow>> rows_;
-};
 
 // Expiry days from the day on (ascending), or before the day (descending),
 // in order, repeated days once. At most limit days (0: all).
