@@ -54,6 +54,13 @@ struct GridQuery {
     // it while no category has two order rows (see Table_grid_first_numbers).
     QString count_sql_alone;
     QVariantList params;
+    // How the first screen of an unfiltered grid in its category order can
+    // be read without sorting every row: collection by collection (all
+    // collections by collection) or in the one collection of the first
+    // value (a collection's table by category), each category's items
+    // along the index of the table's order. None: by the query itself.
+    enum class FirstScreen { ByQuery, ByCollections, ByCategories };
+    FirstScreen first_screen = FirstScreen::ByQuery;
 };
 
 // The order a table of a slot opens in: by collection for all collections,
@@ -74,6 +81,11 @@ QString Image_condition();
 // The item numbers of the query in the grid's order; numeric false drops the
 // slot's numeric sort (the retry after a type mismatch, error 3464).
 QVector<qint64> Table_grid_numbers(const GridQuery& q, bool numeric);
+// The item numbers of the query's first `limit` rows, in the order of its
+// numbers (numeric or not), read at once; a query whose first screen can be
+// read along the index of the table's order (GridQuery::first_screen) is
+// read that way, category by category, and stops after `limit` rows.
+QVector<qint64> Table_grid_first_page(const GridQuery& q, bool numeric, int limit);
 // The item numbers of the query's first `limit` rows, read at once, with
 // the number of all its rows when it is known by then (fewer rows than the
 // limit, or the session's file not shared), else its count under way in a
