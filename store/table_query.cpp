@@ -322,14 +322,16 @@ QString Grid_count_sql(const GridQuery& q) {
     return two.toLongLong() == 0 ? q.count_sql_alone : q.count_sql;
 }
 
-// The count begun before a table's window was built, what it counts, and
-// the session's changes then (a count from before the session's own writes
-// is not taken).
+// The reads begun before a table's window was built, what they read, and
+// the session's changes then (reads from before the session's own writes
+// are not taken).
 struct Begun_reads {
     QString count_sql;
+    QString numbers_sql;
     QVariantList params;
     qint64 changes = 0;
     std::unique_ptr<Grid_numbers_read> count;
+    std::unique_ptr<Grid_numbers_read> numbers;
 };
 Begun_reads& begun() {
     static Begun_reads b;
@@ -351,30 +353,38 @@ void Begin_grid_reads(const GridQuery& q) {
         b.count_sql = Grid_count_sql(q);
         b.params = q.params;
         b.changes = store_detail::Session_db().totalChanges();
+        b.numbers_sql = q.numbers_sql;
         b.count.reset(new Grid_numbers_read(b.count_sql, q.params, nullptr, true));
+        b.numbers.reset(new Grid_numbers_read(q, true));
     } catch (const std::exception&) {
     }
 }
 
-void End_begun_grid_reads() { begun().count.reset(); }
+void End_begun_grid_reads() {
+    begun().count.reset();
+    begun().numbers.reset();
+}
 
 GridFirstNumbers Table_grid_first_numbers(const GridQuery& q, bool numeric, int limit) {
     GridFirstNumbers out;
     const QString& numbers_sql = numeric ? q.numbers_sql : q.numbers_sql_plain;
-    // A count begun for another query, or before the session's last writes,
-    // is not wanted; that of this query is taken (as it was chosen then).
+    // Reads begun for another query, or before the session's last writes,
+    // are not wanted; those of this query are taken (the count as it was
+    // chosen then).
     std::unique_ptr<Grid_numbers_read> count;
+    std::unique_ptr<Grid_numbers_read> rest;
     Begun_reads& b = begun();
-    const bool count_begun = b.count && b.params == q.params &&
-                             b.changes == store_detail::Session_db().totalChanges() &&
-                             (b.count_sql == q.count_sql || b.count_sql == q.count_sql_alone);
+    const bool same = b.params == q.params && b.changes == store_detail::Session_db().totalChanges();
+    const bool count_begun = same && b.count && (b.count_sql == q.count_sql || b.count_sql == q.count_sql_alone);
     const QString count_sql = count_begun ? b.count_sql : Grid_count_sql(q);
     if (count_begun) count = std::move(b.count);
+    if (same && b.numbers_sql == numbers_sql) rest = std::move(b.numbers);
     End_begun_grid_reads();
     // A further connection sees neither the session's open transaction nor
     // a file the session holds alone: then the two are read in turn.
     if (!sharedReadsSeeTheSession()) {
         count.reset();
+        rest.reset();
         out.total = Table_count(count_sql, q.params);
         out.first = Table_grid_first_page(q, numeric, limit);
         out.rest.reset(new Grid_numbers_read(numbers_sql, q.params, store_detail::Session_db().openAnother()));
@@ -391,7 +401,7 @@ GridFirstNumbers Table_grid_first_numbers(const GridQuery& q, bool numeric, int 
         return out;
     }
     out.count = std::move(count);
-    out.rest.reset(new Grid_numbers_read(numbers_sql, q.params));
+    out.rest = rest ? std::move(rest) : std::unique_ptr<Grid_numbers_read>(new Grid_numbers_read(numbers_sql, q.params));
     return out;
 }
 

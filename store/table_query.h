@@ -90,8 +90,8 @@ QVector<qint64> Table_grid_first_page(const GridQuery& q, bool numeric, int limi
 // the number of all its rows when it is known by then (fewer rows than the
 // limit, or the session's file not shared), else its count under way in a
 // thread of its own on a further connection: a grid shows its first screen
-// before the count is there. The whole read of the numbers is begun once
-// the first ones are read, on a connection of its own.
+// before the count is there. The whole read of the numbers is the one begun
+// ahead, or begun at once on a connection of its own.
 class Grid_numbers_read;
 struct GridFirstNumbers {
     qint64 total = -1;  // -1 while the count is under way
@@ -100,13 +100,14 @@ struct GridFirstNumbers {
     std::unique_ptr<Grid_numbers_read> rest;
 };
 GridFirstNumbers Table_grid_first_numbers(const GridQuery& q, bool numeric, int limit);
-// The count of a query's rows begun now, before its window is built, in a
-// thread of its own (it goes through every row): the next
-// Table_grid_first_numbers of that query takes it. The whole read of the
-// numbers is begun only once the first ones are read, so that they do not
-// wait for it. A count begun and not taken is stopped by the next one
-// begun, the next first numbers read, or End_begun_grid_reads. Nothing
-// while the session's file cannot be shared.
+// The count of a query's rows and the whole read of its item numbers (the
+// numeric form) begun now, before its window is built, each in a thread of
+// its own (each goes through every row): the next Table_grid_first_numbers
+// of that query takes them. Its first screen does not wait for them: it is
+// read along an index and stops after a screen (GridQuery::first_screen).
+// Reads begun and not taken are stopped by the next ones begun, the next
+// first numbers read, or End_begun_grid_reads. Nothing while the session's
+// file cannot be shared.
 void Begin_grid_reads(const GridQuery& q);
 void End_begun_grid_reads();
 
