@@ -308,6 +308,11 @@ void BM_IdleWindowsOnX(benchmark::State& state) {
         const int calendar = run.traced(QStringLiteral("calendar form_load end"));
         const int storm = run.traced(QStringLiteral("f_storm form_load [^\\n]* tags=100\\n"));
         std::fprintf(stderr, "maps %d, random windows %d, calendar %d, storm %d\n", maps, randomWindows, calendar, storm);
+        // What each step measured, also when a window was missing from it.
+        std::fprintf(stderr,
+                     "cpu %%: main and calendar %.3f, main %.3f, maps %.3f, maps and random items %.3f, "
+                     "with the storm %.3f, with the calendar %.3f\n",
+                     baseCpu, mainCpu, mapsCpu, viewsCpu, stormCpu, allCpu);
         if (!run.running() || maps < 10 || randomWindows < 1 || storm < 1 || calendar < 2) {
             state.SkipWithError("the windows did not all open");
             break;

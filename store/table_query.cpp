@@ -75,11 +75,18 @@ QString Image_condition() {
                           "'*.gif*' or item_content like '*.bmp*') ");
 }
 
-QString Grid_order_by(const GridSort& sort) {
+namespace {
+// The column a sort orders by first, and its direction as the order clause
+// writes it.
+std::pair<int, QString> mainKey(const GridSort& sort) {
     int c = sort.column < 1 ? 2 : sort.column;
     if (c >= kGridColumns || c == 5) c = 2;
-    const QString stored = sort.dir[c];
-    const QString dir = QLatin1Char(' ') + stored + QLatin1Char(' ');
+    return {c, QLatin1Char(' ') + sort.dir[c] + QLatin1Char(' ')};
+}
+}  // namespace
+
+QString Grid_order_by(const GridSort& sort) {
+    const auto [c, dir] = mainKey(sort);
     QString out;
     switch (c) {
     case 1: out = QStringLiteral(" order by  repos.collection "); break;
@@ -176,11 +183,130 @@ GridQuery Build_grid_query(int slot, const QString& collection_name, const GridF
     q.sql = text_query + numeric_order;
     q.numbers_sql_plain = numbers_query + order;
     q.numbers_sql = numbers_query + numeric_order;
+    const auto [column, dir] = mainKey(sort);
+    // Unfiltered, by collection then category order, ascending: the order of
+    // the index of the table's order within each category.
+    const QString direction = dir.trimmed();
+    const bool ascending = direction.isEmpty() || direction.compare(QLatin1String("ASC"), Qt::CaseInsensitive) == 0;
+    if (conditions.empty() && ascending) {
+        if (slot == kAllCollectionsSlot && column == 1) q.first_screen = GridQuery::FirstScreen::ByCollections;
+        else if (slot != kAllCollectionsSlot && column == 2 && numeric_order == order)
+            q.first_screen = GridQuery::FirstScreen::ByCategories;
+    }
     return q;
 }
 
 QVector<qint64> Table_grid_numbers(const GridQuery& q, bool numeric) {
     return Table_item_numbers(numeric ? q.numbers_sql : q.numbers_sql_plain, q.params);
+}
+
+namespace {
+// The first screen of a grid in category order, read without sorting every
+// row. Within a collection the grid lists its categories by their order
+// rows (a category without one first; one with two at both places), then
+// by name, and each category's items by position, title and expiry: the
+// order of the index of the table's order, read a category at a time.
+// Items without a category come first (no name sorts lower), and items
+// without a collection before every collection.
+class First_screen_walk {
+public:
+    First_screen_walk(platform::Database& db, int limit) : db_(db), limit_(limit) {}
+
+    // The items of one collection (one value of the items' rules for equal
+    // names: any of its spellings), in the grid's order, until the screen is full.
+    void collection(const QVariant& name) {
+        if (full()) return;
+        if (name.isNull()) {
+            // No order row joins an item without a collection.
+            take(QStringLiteral("select item_nr from repos where collection is null "
+                                "order by cat, seq, item_title, date_expiry limit ?"),
+                 {});
+            return;
+        }
+        take(QStringLiteral("select item_nr from repos where collection = ? and cat is null "
+                            "order by seq, item_title, date_expiry limit ?"),
+             {name});
+        if (full()) return;
+        // Its categories (one name each, found from one to the next on the
+        // index), with their order rows.
+        std::vector<QVariant> categories;
+        platform::forEachRow(
+            db_,
+            QStringLiteral(
+                "with recursive names(cat) as ("
+                "select (select cat from repos where collection = ?1 and cat is not null order by cat limit 1) "
+                "union all select (select cat from repos where collection = ?1 and cat > names.cat "
+                "order by cat limit 1) from names where names.cat is not null) "
+                "select names.cat from names left join cat_seq on cat_seq.collection = ?1 and cat_seq.cat = names.cat "
+                "where names.cat is not null order by cat_seq.seq, names.cat collate nocase"),
+            {name}, [&](const platform::RowView& row) { categories.push_back(text(row)); });
+        for (const QVariant& cat : categories) {
+            if (full()) return;
+            take(QStringLiteral("select item_nr from repos where collection = ? and cat = ? "
+                                "order by seq, item_title, date_expiry limit ?"),
+                 {name, cat});
+        }
+    }
+
+    // Every collection in turn, as the grid of all collections lists them.
+    void allCollections() {
+        bool any_unnamed = false;
+        platform::forEachRow(db_, QStringLiteral("select 1 from repos where collection is null limit 1"), {},
+                             [&](const platform::RowView&) { any_unnamed = true; });
+        if (any_unnamed) collection(QVariant());
+        QVariant name;
+        while (!full()) {
+            QVariant next;
+            platform::forEachRow(
+                db_,
+                name.isNull() ? QStringLiteral("select collection from repos where collection is not null "
+                                               "order by collection limit 1")
+                              : QStringLiteral("select collection from repos where collection > ? "
+                                               "order by collection limit 1"),
+                name.isNull() ? QVariantList() : QVariantList{name},
+                [&](const platform::RowView& row) { next = text(row); });
+            if (next.isNull()) return;
+            collection(next);
+            name = next;
+        }
+    }
+
+    QVector<qint64> numbers;
+
+private:
+    static QVariant text(const platform::RowView& row) {
+        if (row.isNull(0)) return QVariant();
+        const QByteArrayView utf8 = row.utf8(0);
+        return QString::fromUtf8(utf8.data(), utf8.size());
+    }
+    bool full() const { return numbers.size() >= limit_; }
+    void take(const QString& sql, QVariantList params) {
+        params << qint64(limit_ - numbers.size());
+        platform::forEachRow(db_, sql, params, [&](const platform::RowView& row) { numbers.push_back(row.integer(0)); });
+    }
+    platform::Database& db_;
+    int limit_;
+};
+}  // namespace
+
+QVector<qint64> Table_grid_first_page(const GridQuery& q, bool numeric, int limit) {
+    switch (q.first_screen) {
+    case GridQuery::FirstScreen::ByCollections: {
+        First_screen_walk walk(store_detail::Session_db(), limit);
+        walk.allCollections();
+        return walk.numbers;
+    }
+    case GridQuery::FirstScreen::ByCategories:
+        if (!q.params.isEmpty()) {
+            First_screen_walk walk(store_detail::Session_db(), limit);
+            walk.collection(q.params.first());
+            return walk.numbers;
+        }
+        break;
+    case GridQuery::FirstScreen::ByQuery: break;
+    }
+    return Table_item_numbers((numeric ? q.numbers_sql : q.numbers_sql_plain) + QStringLiteral(" limit %1").arg(limit),
+                              q.params);
 }
 
 namespace {
@@ -196,14 +322,16 @@ QString Grid_count_sql(const GridQuery& q) {
     return two.toLongLong() == 0 ? q.count_sql_alone : q.count_sql;
 }
 
-// The count begun before a table's window was built, what it counts, and
-// the session's changes then (a count from before the session's own writes
-// is not taken).
+// The reads begun before a table's window was built, what they read, and
+// the session's changes then (reads from before the session's own writes
+// are not taken).
 struct Begun_reads {
     QString count_sql;
+    QString numbers_sql;
     QVariantList params;
     qint64 changes = 0;
     std::unique_ptr<Grid_numbers_read> count;
+    std::unique_ptr<Grid_numbers_read> numbers;
 };
 Begun_reads& begun() {
     static Begun_reads b;
@@ -225,34 +353,40 @@ void Begin_grid_reads(const GridQuery& q) {
         b.count_sql = Grid_count_sql(q);
         b.params = q.params;
         b.changes = store_detail::Session_db().totalChanges();
+        b.numbers_sql = q.numbers_sql;
         b.count.reset(new Grid_numbers_read(b.count_sql, q.params, nullptr, true));
+        b.numbers.reset(new Grid_numbers_read(q, true));
     } catch (const std::exception&) {
     }
 }
 
-void End_begun_grid_reads() { begun().count.reset(); }
+void End_begun_grid_reads() {
+    begun().count.reset();
+    begun().numbers.reset();
+}
 
 GridFirstNumbers Table_grid_first_numbers(const GridQuery& q, bool numeric, int limit) {
     GridFirstNumbers out;
-    const QString first_sql =
-        (numeric ? q.numbers_sql : q.numbers_sql_plain) + QStringLiteral(" limit %1").arg(limit);
     const QString& numbers_sql = numeric ? q.numbers_sql : q.numbers_sql_plain;
-    // A count begun for another query, or before the session's last writes,
-    // is not wanted; that of this query is taken (as it was chosen then).
+    // Reads begun for another query, or before the session's last writes,
+    // are not wanted; those of this query are taken (the count as it was
+    // chosen then).
     std::unique_ptr<Grid_numbers_read> count;
+    std::unique_ptr<Grid_numbers_read> rest;
     Begun_reads& b = begun();
-    const bool count_begun = b.count && b.params == q.params &&
-                             b.changes == store_detail::Session_db().totalChanges() &&
-                             (b.count_sql == q.count_sql || b.count_sql == q.count_sql_alone);
+    const bool same = b.params == q.params && b.changes == store_detail::Session_db().totalChanges();
+    const bool count_begun = same && b.count && (b.count_sql == q.count_sql || b.count_sql == q.count_sql_alone);
     const QString count_sql = count_begun ? b.count_sql : Grid_count_sql(q);
     if (count_begun) count = std::move(b.count);
+    if (same && b.numbers_sql == numbers_sql) rest = std::move(b.numbers);
     End_begun_grid_reads();
     // A further connection sees neither the session's open transaction nor
     // a file the session holds alone: then the two are read in turn.
     if (!sharedReadsSeeTheSession()) {
         count.reset();
+        rest.reset();
         out.total = Table_count(count_sql, q.params);
-        out.first = Table_item_numbers(first_sql, q.params);
+        out.first = Table_grid_first_page(q, numeric, limit);
         out.rest.reset(new Grid_numbers_read(numbers_sql, q.params, store_detail::Session_db().openAnother()));
         return out;
     }
@@ -260,14 +394,14 @@ GridFirstNumbers Table_grid_first_numbers(const GridQuery& q, bool numeric, int 
     // it runs on a further connection in a thread of its own, and the first
     // screen does not wait for it.
     if (!count) count.reset(new Grid_numbers_read(count_sql, q.params, nullptr, true));
-    out.first = Table_item_numbers(first_sql, q.params);  // a failure stops the count
+    out.first = Table_grid_first_page(q, numeric, limit);  // a failure stops the count
     if (out.first.size() < limit) {
         // The first numbers are all of them: nothing more to read.
         out.total = out.first.size();
         return out;
     }
     out.count = std::move(count);
-    out.rest.reset(new Grid_numbers_read(numbers_sql, q.params));
+    out.rest = rest ? std::move(rest) : std::unique_ptr<Grid_numbers_read>(new Grid_numbers_read(numbers_sql, q.params));
     return out;
 }
 

@@ -54,6 +54,13 @@ struct GridQuery {
     // it while no category has two order rows (see Table_grid_first_numbers).
     QString count_sql_alone;
     QVariantList params;
+    // How the first screen of an unfiltered grid in its category order can
+    // be read without sorting every row: collection by collection (all
+    // collections by collection) or in the one collection of the first
+    // value (a collection's table by category), each category's items
+    // along the index of the table's order. None: by the query itself.
+    enum class FirstScreen { ByQuery, ByCollections, ByCategories };
+    FirstScreen first_screen = FirstScreen::ByQuery;
 };
 
 // The order a table of a slot opens in: by collection for all collections,
@@ -74,12 +81,17 @@ QString Image_condition();
 // The item numbers of the query in the grid's order; numeric false drops the
 // slot's numeric sort (the retry after a type mismatch, error 3464).
 QVector<qint64> Table_grid_numbers(const GridQuery& q, bool numeric);
+// The item numbers of the query's first `limit` rows, in the order of its
+// numbers (numeric or not), read at once; a query whose first screen can be
+// read along the index of the table's order (GridQuery::first_screen) is
+// read that way, category by category, and stops after `limit` rows.
+QVector<qint64> Table_grid_first_page(const GridQuery& q, bool numeric, int limit);
 // The item numbers of the query's first `limit` rows, read at once, with
 // the number of all its rows when it is known by then (fewer rows than the
 // limit, or the session's file not shared), else its count under way in a
 // thread of its own on a further connection: a grid shows its first screen
-// before the count is there. The whole read of the numbers is begun once
-// the first ones are read, on a connection of its own.
+// before the count is there. The whole read of the numbers is the one begun
+// ahead, or begun at once on a connection of its own.
 class Grid_numbers_read;
 struct GridFirstNumbers {
     qint64 total = -1;  // -1 while the count is under way
@@ -88,13 +100,14 @@ struct GridFirstNumbers {
     std::unique_ptr<Grid_numbers_read> rest;
 };
 GridFirstNumbers Table_grid_first_numbers(const GridQuery& q, bool numeric, int limit);
-// The count of a query's rows begun now, before its window is built, in a
-// thread of its own (it goes through every row): the next
-// Table_grid_first_numbers of that query takes it. The whole read of the
-// numbers is begun only once the first ones are read, so that they do not
-// wait for it. A count begun and not taken is stopped by the next one
-// begun, the next first numbers read, or End_begun_grid_reads. Nothing
-// while the session's file cannot be shared.
+// The count of a query's rows and the whole read of its item numbers (the
+// numeric form) begun now, before its window is built, each in a thread of
+// its own (each goes through every row): the next Table_grid_first_numbers
+// of that query takes them. Its first screen does not wait for them: it is
+// read along an index and stops after a screen (GridQuery::first_screen).
+// Reads begun and not taken are stopped by the next ones begun, the next
+// first numbers read, or End_begun_grid_reads. Nothing while the session's
+// file cannot be shared.
 void Begin_grid_reads(const GridQuery& q);
 void End_begun_grid_reads();
 

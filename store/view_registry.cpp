@@ -378,8 +378,9 @@ void Open_table_view(int slot) {
         return;
     }
     GLB_collection_idx = k;
-    // The count of the rows a table opens with goes through all of them:
-    // it runs while the window is built, and is let go once the table is open.
+    // The count of the rows a table opens with and the read of their
+    // numbers go through all of them: they run while the window is built,
+    // and are let go once the table is open.
     struct Reads_ahead {
         ~Reads_ahead() { End_begun_grid_reads(); }
     } reads_ahead;

@@ -229,6 +229,38 @@ TEST_F(LargeGrid, TheCountIsOfTheRowsTheGridLists) {
     }
 }
 
+TEST_F(LargeGrid, TheFirstScreenReadByCategoryIsTheStartOfTheWholeRead) {
+    // The first screen of the grids in category order is read a category at
+    // a time: it must list what the whole read lists first, also for names
+    // in other letter cases, items without a collection or a category,
+    // categories with no or two order rows, and items of equal keys.
+    GLB_db->execute(QStringLiteral("delete from repos"));
+    const char* const collections[] = {"Money", "MONEY", "Agenda", nullptr, "Zoo", "money"};
+    const char* const cats[] = {"b", "B", "a", nullptr, "c", "d", "", "A"};
+    const char* const seqs[] = {"", "2", "10", "002"};
+    const char* const titles[] = {"t", "T", "u"};
+    GLB_db->beginTrans();
+    for (int i = 0; i < 400; ++i) {
+        auto value = [](const char* text) { return text ? QVariant(QString::fromLatin1(text)) : QVariant(); };
+        GLB_db->execute(QStringLiteral("insert into repos (collection, cat, seq, item_title) values (?, ?, ?, ?)"),
+                        {value(collections[i % 6]), value(cats[i % 8]), value(seqs[i % 4]), value(titles[i % 3])});
+    }
+    GLB_db->commitTrans();
+    GLB_db->execute(QStringLiteral("insert into cat_seq values ('Money', 'b', 2), ('money', 'A', 1), "
+                                   "('Money', 'd', 0), ('MONEY', 'D', 5), ('Agenda', 'c', 3), ('Zoo', 'x', 1)"));
+    for (const int slot : {kAllCollectionsSlot, 5}) {
+        SCOPED_TRACE(slot);
+        const GridQuery q = Build_grid_query(slot, QStringLiteral("Money"), {}, Grid_opening_sort(slot));
+        ASSERT_NE(q.first_screen, GridQuery::FirstScreen::ByQuery);
+        const QVector<qint64> whole = Table_item_numbers(q.numbers_sql, q.params);
+        ASSERT_EQ(whole.size(), slot == kAllCollectionsSlot ? 434 : 234);  // the two order rows of "d"
+        for (const int limit : {1, 5, 60, 200, 2000}) {
+            SCOPED_TRACE(limit);
+            EXPECT_EQ(Table_grid_first_page(q, true, limit), whole.mid(0, limit));
+        }
+    }
+}
+
 TEST_F(LargeGrid, ItemsPastTheFirstPageAreFoundAndKept) {
     GLB_target_item_nr = 449;  // as the calendar hands an item over
     f_gentabx* w = Open(5);
