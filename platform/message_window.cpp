@@ -7,6 +7,7 @@
 #include "platform/message_window.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QAccessible>
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -497,6 +498,9 @@ int MessageWindow::askKeptUp() {
         setAttribute(Qt::WA_ShowModal, true);
         show();
     }
+    shownButtons_ = buttons();
+    shownKinds_ = standardButtons();
+    shownTitle_ = windowTitle();
     QEventLoop loop;
     asking_ = &loop;
     const QPointer<MessageWindow> self(this);
@@ -512,17 +516,29 @@ void MessageWindow::answered() {
     if (QEventLoop* loop = std::exchange(asking_, nullptr)) loop->exit();
 }
 
-// A window kept up shows its next text as a box shown anew would: the text
-// placed and laid out, the box sized and placed for it (its show's own
-// steps), in front and active, and input taken again once that is on the
-// screen. Only what changed is drawn again (the text, a button, or all of
-// a box of another size), at the next paint of the event loop, as for any
-// window: the whole window drawn at once took most of the time between two
-// questions.
+// A window kept up shows its next text in front and active, and takes input
+// again once that is on the screen. A question with the buttons and title
+// of the one before, whose text fits the box, keeps the box's size and
+// place: only the text (and a button whose focus moved) is drawn again, at
+// the next paint of the event loop. Any other is shown as a box shown anew
+// would be: the text placed and laid out, the box sized and placed for it
+// (its show's own steps). A box resized for every question was drawn whole
+// each time, and moved on the screen, which took most of the time between
+// two questions.
 void MessageWindow::showAgain() {
     if (!scroller_) prepareText();
-    QShowEvent shown;
-    QCoreApplication::sendEvent(this, &shown);
+    if (keepsRoom()) {
+        roomKept_ = true;
+        QAccessibleEvent alert(this, QAccessible::Alert);
+        QAccessible::updateAccessibility(&alert);
+    } else {
+        roomKept_ = false;
+        // The size and place a new box would take: Qt's, for the new text.
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        QShowEvent shown;
+        QCoreApplication::sendEvent(this, &shown);
+    }
     if (QLabel* label = textLabel(); label && label->isVisible()) label->update();
     if (scroller_) scroller_->viewport()->update();
     // (A window the program raised meanwhile would hide it.)
@@ -531,9 +547,26 @@ void MessageWindow::showAgain() {
     markDue_ = true;
 }
 
+// Whether the next question, of the same buttons and title as the one on
+// the screen, fits the box as it stands: its text laid out once, at the
+// width the box gives it, needs no more room than the box has.
+bool MessageWindow::keepsRoom() {
+    if (scroller_ || !text_ || !isVisible() || buttons() != shownButtons_ || standardButtons() != shownKinds_ ||
+        windowTitle() != shownTitle_)
+        return false;
+    layTextOutOnce();
+    auto* grid = qobject_cast<QGridLayout*>(layout());
+    if (!text_ || !grid || grid->indexOf(text_) < 0) return false;
+    const QSize least = grid->totalMinimumSize();
+    const int high = grid->hasHeightForWidth() ? grid->totalHeightForWidth(width()) : least.height();
+    return least.width() <= width() && high <= height();
+}
+
 void MessageWindow::putAway() {
     keptUp_ = false;
     markDue_ = false;
+    roomKept_ = false;
+    shownButtons_.clear();
     frame_ = QMargins();
     if (isVisible()) hide();
     setAttribute(Qt::WA_ShowModal, false);
@@ -548,11 +581,14 @@ bool MessageWindow::staleInputDropped() {
 void MessageWindow::setMessageText(const QString& text) {
     auto* grid = qobject_cast<QGridLayout*>(layout());
     const bool inPlace = isVisible() && text_ && grid && grid->indexOf(text_) >= 0;
-    // The size and place a new box would take: Qt's, for the new text.
-    setMinimumSize(0, 0);
-    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    // Placed as a new box would be, unless it keeps the room of the one
+    // before (see showAgain).
     setAttribute(Qt::WA_Moved, false);
     if (!inPlace) {
+        // The size a new box would take: Qt's, for the new text.
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        roomKept_ = false;
         takeBackText();
         setText(text);
         return;
@@ -594,8 +630,12 @@ int MessageWindow::widthForTitle(int width) {
     if (!screen()) return width;
     const int needed = titleWidthNeeded(windowTitle());
     if (width >= needed) return width;  // (the frame, asked of the X server, is not needed then)
+    // A title within half the usable screen fits it beside any frame: the
+    // frame, asked of the X server at each question of a series, is not needed.
+    const int usable = screen()->availableGeometry().width();
+    if (needed <= usable / 2) return needed;
     const QMargins margins = frame();
-    return std::max(width, std::min(needed, screen()->availableGeometry().width() - margins.left() - margins.right()));
+    return std::max(width, std::min(needed, usable - margins.left() - margins.right()));
 }
 
 bool MessageWindow::event(QEvent* e) {
@@ -608,6 +648,9 @@ bool MessageWindow::event(QEvent* e) {
         });
         return done;
     }
+    // A box that kept its room lays its controls out in it: Qt's message box
+    // would size it again for its text.
+    if (roomKept_ && !scroller_ && e->type() == QEvent::LayoutRequest) return QDialog::event(e);
     if (!scroller_ && e->type() == QEvent::LayoutRequest && isVisible()) {
         const bool done = QMessageBox::event(e);
         guarded([&] { fitTitle(false); });

@@ -15,7 +15,9 @@
 //   only: Escape and the close button do nothing, so that a key pressed twice
 //   never answers No to a question about saving.
 // - Asked again with another text (a series of questions in one window), it
-//   is laid out anew and placed as a new box would be. On X it takes no key
+//   keeps its size and place when the text fits it and the buttons and title
+//   are those of the question before; else it is laid out anew and placed as
+//   a new box would be. On X it takes no key
 //   or click from its answer until the next question is on the screen:
 //   input typed in between is dropped, never taken as the answer to a
 //   question not yet seen.
@@ -24,6 +26,7 @@
 #include <QMessageBox>
 #include <QSize>
 
+class QAbstractButton;
 class QAbstractScrollArea;
 class QEventLoop;
 class QLabel;
@@ -62,6 +65,7 @@ private:
     QLabel* textLabel() const;  // the label that shows the text
     void prepareText();
     void showAgain();
+    bool keepsRoom();
     void answered();
     void takeBackText();
     void placeText();
@@ -87,6 +91,10 @@ private:
     QObject* keeper_ = nullptr;
     QEventLoop* asking_ = nullptr;  // the loop of a question kept up, while it waits
     bool markDue_ = false;          // its next question is yet to be drawn
+    bool roomKept_ = false;         // its question took the size and place of the one before
+    QList<QAbstractButton*> shownButtons_;  // the buttons and title of the question on the screen
+    QMessageBox::StandardButtons shownKinds_;
+    QString shownTitle_;
 };
 
 }  // namespace platform

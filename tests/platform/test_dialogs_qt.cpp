@@ -435,10 +435,13 @@ TEST(MessageWindow, AShortMessageKeepsTheSizeAndPlaceOfQtsMessageBox) {
     }
 }
 
-// The questions of a series share one window, yet each looks, sits and
-// answers as a box of its own would: its text and size, the focus and Enter
-// on its default button, Escape; whatever the question before it showed or
-// was answered with (focus moved to another button, a text that scrolled).
+// The questions of a series share one window, yet each answers as a box of
+// its own would: the focus and Enter on its default button, Escape; whatever
+// the question before it showed or was answered with (focus moved to another
+// button, a text that scrolled). Each looks as its own box, its text and
+// size, except that one with the buttons and title of the question before,
+// whose text fits that box, keeps the box as it stands, its text whole in it;
+// one that does not fit takes its own box.
 TEST(MessageWindow, EachQuestionOfASeriesLooksAndAnswersAsABoxOfItsOwn) {
     if (!kScreensSet) GTEST_SKIP() << "screens are set on the offscreen platform only";
     testsupport::World w;
@@ -455,20 +458,23 @@ TEST(MessageWindow, EachQuestionOfASeriesLooksAndAnswersAsABoxOfItsOwn) {
         Buttons buttons;
         std::vector<Qt::Key> keys;
         Answer answer;
+        bool keepsBox = false;  // shown in the box of the question before
     } cases[] = {
         {syncQuestion(), ync, {Qt::Key_Return}, Answer::Yes},
-        {shortText, ync, {Qt::Key_Tab, Qt::Key_Return}, Answer::No},
+        {shortText, ync, {Qt::Key_Tab, Qt::Key_Return}, Answer::No, true},
         {summary, Buttons::Ok, {Qt::Key_Escape}, Answer::Ok},
         {syncQuestion(), ync, {Qt::Key_Return}, Answer::Yes},
         {shortText, Buttons::YesNo, {Qt::Key_Escape, Qt::Key_Return}, Answer::Yes},
         {summary, Buttons::Ok, {Qt::Key_Escape}, Answer::Ok},
         {shortText, ync, {Qt::Key_Escape}, Answer::Cancel},
+        {syncQuestion(), ync, {Qt::Key_Return}, Answer::Yes},
         {dueItems(150), ync, {Qt::Key_Return}, Answer::Yes},
         {shortText, ync, {Qt::Key_Return}, Answer::Yes},
     };
     struct Shown {
         QRect frame;
         QImage text;
+        bool textWhole = false;
         QString focus;
         Answer answer;
         QWidget* window;
@@ -483,8 +489,11 @@ TEST(MessageWindow, EachQuestionOfASeriesLooksAndAnswersAsABoxOfItsOwn) {
         shown.answer = showing(box, [&](QWidget* d, const Seen& s) {
             shown.frame = s.frame;
             shown.window = d;
-            if (auto* label = d->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")); label && label->isVisible())
+            if (auto* label = d->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")); label && label->isVisible()) {
                 shown.text = label->grab().toImage();
+                shown.textWhole = label->width() >= label->minimumSizeHint().width() &&
+                                  label->height() >= label->heightForWidth(label->width());
+            }
             if (auto* b = qobject_cast<QAbstractButton*>(d->focusWidget())) shown.focus = b->text();
             for (Qt::Key key : c.keys) QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, key);
         });
@@ -494,18 +503,26 @@ TEST(MessageWindow, EachQuestionOfASeriesLooksAndAnswersAsABoxOfItsOwn) {
     for (const auto& c : cases) own.push_back(ask(c));
     const platform::QuestionSeries series;
     QWidget* first = nullptr;
+    QRect before;
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(i);
         const Shown shown = ask(cases[i]);
         EXPECT_EQ(shown.answer, cases[i].answer);
         EXPECT_EQ(shown.answer, own[i].answer);
-        EXPECT_EQ(shown.frame, own[i].frame);
         EXPECT_EQ(shown.focus, own[i].focus);
         EXPECT_FALSE(own[i].focus.isEmpty());
-        EXPECT_TRUE(shown.text == own[i].text);
+        if (cases[i].keepsBox) {
+            EXPECT_EQ(shown.frame, before);
+            EXPECT_NE(shown.frame, own[i].frame);
+            EXPECT_TRUE(shown.textWhole);
+        } else {
+            EXPECT_EQ(shown.frame, own[i].frame);
+            EXPECT_TRUE(shown.text == own[i].text);
+        }
+        before = shown.frame;
         // One window for the series until a text scrolled in it.
         if (i == 0) first = shown.window;
-        else if (i < 8) { EXPECT_EQ(shown.window, first); }
+        else if (i < 9) { EXPECT_EQ(shown.window, first); }
     }
 }
 
