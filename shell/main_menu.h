@@ -14,9 +14,12 @@
 // No entry has a shortcut: the keys named in the captions are the global hot
 // keys, which the menu form passes on like every view.
 //
-// Every entry runs its command of the registry (store/commands.h), as the
-// toolbar's buttons and the global hot keys do. Entries whose command belongs
-// to another part of the program (the help texts, the database commands, most
+// The general menu is laid out here (which commands, in which order, the
+// submenus and separators); each entry takes its caption and key text from
+// its command's row and runs its command of the registry (store/commands.h),
+// as the toolbar's buttons and the global hot keys do. The shell's own
+// bodies are in shell/shell_commands.h; entries whose command belongs to
+// another part of the program (the help texts, the database commands, the
 // preference prompts, the CSV commands) run the command that part installed;
 // the openers of the item store are built into the registry; until a command
 // is there its entry says that it is not available.
@@ -141,7 +144,8 @@ public:
     TickState tick;
     bool ctrl_m_flag = false;
 
-    // Public operations.
+    // Public operations. The three Click operations and the special sounds'
+    // prompt are the bodies of their entries' commands (shell/shell_commands.cpp).
     void m_mdiform_minimum_size_Click();
     void m_random_item_view_Click();
     void m_show_toolbar_Click();
@@ -164,7 +168,6 @@ protected:
 private:
     void Form_Load();
     void buildMenu();
-    void connectCommands();
     // The database file and its folder watched, so that a file another
     // program takes away or replaces wakes the tick within a second, while
     // an idle tick waits for the minute refresh.
@@ -210,22 +213,9 @@ struct MenuHooks {
 };
 // Replaces the hooks that are set in the argument.
 void Install_menu_hooks(const MenuHooks& hooks);
+// The hooks installed (a hook not installed is empty).
+const MenuHooks& Menu_hooks();
 
 namespace main_menu_module {
 void reset();  // forgets installed commands and hooks
 }
-
-// The readme file of the edition in the program folder.
-QString Readme_path();
-// The text of the support message.
-QString Support_message_text(const QStringList& contacts);
-// Some window of the program holds text that is not saved (it marks itself
-// with QWidget::setWindowModified).
-bool Any_window_holds_unsaved_text();
-
-// The lock's entries: the auto-lock interval's caption (Lock_interval_caption
-// of startup/program_lock.h) and prompt, and the skip-login option.
-void Show_lock_interval_caption();
-void Change_lock_interval();
-// "Skip password check if password is blank on/off".
-void m_skip_login_Click();

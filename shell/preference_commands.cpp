@@ -20,6 +20,8 @@
 #include "shell/main_window.h"
 #include "shell/preference_captions.h"
 #include "startup/preferences.h"
+#include "startup/program_lock.h"
+#include "store/hot_keys.h"
 #include "store/numbers.h"
 #include "store/session.h"
 #include "store/utilities.h"
@@ -148,6 +150,47 @@ void Change_auto_dial_prefix() {
         GLB_auto_dial_prefix = answer;
         Set_general_param(QStringLiteral("auto_dial_prefix"), answer);
         if (f_ghost* f = Menu_form()) f->m_change_auto_dial_prefix->setText(Auto_dial_prefix_caption(answer));
+        return;
+    }
+}
+
+void Show_lock_interval_caption() {
+    if (f_ghost* f = Menu_form()) f->m_lock_interval->setText(Lock_interval_caption());
+}
+
+void Change_lock_interval() {
+    for (;;) {
+        QString answer = Input_box(
+            QStringLiteral("New interval (minimum 0.5 minutes)? (minutes, 0 = no auto-lock)"),
+            QStringLiteral("Changing preferred auto-lock interval"),
+            QString::number(static_cast<double>(GLB_lock_interval) / 60.0, 'f', 1));
+        if (answer.isEmpty()) return;
+        double minutes = 0;
+        if (!Number_from_text(answer, minutes)) {
+            platform::msgBox(QStringLiteral("Invalid value"));
+            continue;
+        }
+        if (minutes != 0 && minutes < 0.5) {
+            platform::msgBox(QStringLiteral("Value should not be less than 0.5 minutes"));
+            continue;
+        }
+        long seconds = 0;  // halves to the even number
+        if (!Rounded_long(minutes * 60, seconds)) {
+            platform::msgBox(QStringLiteral("Invalid value"));
+            continue;
+        }
+        GLB_lock_interval = seconds;
+        GLB_idle_seconds = 0;
+        // The count starts now, at a tick each second when it may lock.
+        if (f_ghost* f = Menu_form(); f && f->Timer1->interval() != f->Next_tick_ms()) {
+            f->tick.last_tick_time = platform::now();
+            f->Timer1->setIntervalMs(f->Next_tick_ms());
+        }
+        Set_general_param(QStringLiteral("lock_interval"), QString::number(GLB_lock_interval));
+        Show_lock_interval_caption();
+        if (GLB_lock_interval != 0 && GLB_password.isEmpty())
+            platform::msgBox(QStringLiteral("No database password is set. The auto-lock function will not function when "
+                                            "the database password is blank."));
         return;
     }
 }

@@ -1,9 +1,9 @@
 #pragma once
 // The preference commands of the general menu's "Preferences" submenu that
-// ask for a value or choose a colour or picture: each asks, checks the
-// answer, stores it as a general parameter of the open database, updates the
-// variable the rest of the program reads and shows the new value in the
-// menu. The value prompts for the font size, the word-processor extension,
+// ask for a value (the auto-lock interval's among them) or choose a colour or
+// picture: each asks, checks the answer, stores it as a general parameter of
+// the open database, updates the variable the rest of the program reads and
+// shows the new value in the menu. The value prompts for the font size, the word-processor extension,
 // the random item interval and the calendar's first weekday are also called
 // by the views' own menus.
 //
@@ -43,6 +43,14 @@ void Change_calendar_start_day();
 QString Load_calendar_start_day();
 // The auto-dial prefix: a number (commas for pauses), never emptied here.
 void Change_auto_dial_prefix();
+// The auto-lock interval in minutes: 0 (no auto-lock) or at least 0.5,
+// stored in whole seconds (halves to the even number): lock_interval,
+// GLB_lock_interval; the idle count starts again and the menu form's tick
+// comes each second when a lock may come. Says when no password is set, as
+// the lock then never comes.
+void Change_lock_interval();
+// The lock interval's caption in the menu (Lock_interval_caption of startup/program_lock.h).
+void Show_lock_interval_caption();
 // The background colour, tried in the rebuilt main window until kept or
 // restored.
 void Change_background_color();

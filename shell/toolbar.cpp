@@ -10,6 +10,7 @@
 #include "platform/dialogs.h"
 #include "shell/main_menu.h"
 #include "shell/main_window_host.h"
+#include "shell/shell_commands.h"
 #include "startup/preferences.h"
 #include "store/collections.h"
 #include "store/commands.h"
@@ -23,60 +24,50 @@ namespace {
 
 // ---- The buttons ---------------------------------------------------------------------
 
+// What else a tool button needs to be shown.
+enum class ShownWhile : char { Always, CalendarAvailable, MindManagementOn, ViewerNotHidden };
+
+// The tool buttons in toolbar order, each the button of its command's row.
+// A button with a word is hidden when the general parameter
+// "icona_<word>_visible" is "0".
 struct ToolButton {
-    const char* key;
-    int image;
-    const char* tip;
     CommandId command;
+    const char* word = nullptr;
+    ShownWhile also = ShownWhile::Always;
 };
 
-// The tool buttons in toolbar order, each with its command of the registry.
 const ToolButton kTools[] = {
-    {"calendar", 64, "Calendar", CommandId::OpenCalendar},
-    {"global_search", 50, "Global search", CommandId::GlobalSearch},
-    {"table_view", 54, "Table view of active form", CommandId::TableOfActiveView},
-    {"map_view_of_cat", 52, "Tag map view of active form", CommandId::TagMapOfActiveView},
-    {"tree", 63, "Tree view", CommandId::TreeView},
-    {"random_map_view", 53, "Random map view of active form", CommandId::RandomMapOfActiveView},
-    {"random_item", 56, "Random item view of active form", CommandId::RandomItemsOfActiveView},
-    {"start_map", 55, "Open start map", CommandId::DefaultMap},
-    {"pad", 57, "Pad", CommandId::OpenPad},
-    {"imvora", 59, "Image viewer", CommandId::ImageViewer},
-    {"chiave", 61, "Lock the program", CommandId::LockTheProgram},
-    {"print", 62, "Print (export to text editor)", CommandId::Print},
-    {"help", 69, "General menu", CommandId::GeneralMenu},
-    {"config", 58, "Tool bar and collections preferences", CommandId::ToolbarAndCollections},
-    {"clear", 51, "Close all tag maps and tables", CommandId::CloseAllAndFocusMain},
+    {CommandId::OpenCalendar, "calendar", ShownWhile::CalendarAvailable},
+    {CommandId::GlobalSearch, "find"},
+    {CommandId::TableOfActiveView},
+    {CommandId::TagMapOfActiveView},
+    {CommandId::TreeView},
+    {CommandId::RandomMapOfActiveView, nullptr, ShownWhile::MindManagementOn},
+    {CommandId::RandomItemsOfActiveView, nullptr, ShownWhile::MindManagementOn},
+    {CommandId::DefaultMap},
+    {CommandId::OpenPad},
+    {CommandId::ImageViewer, "viewer", ShownWhile::ViewerNotHidden},
+    {CommandId::LockTheProgram, "lock"},
+    {CommandId::Print, "print"},
+    {CommandId::GeneralMenu, "help"},
+    {CommandId::ToolbarAndCollections, "preferences"},
+    {CommandId::CloseAllAndFocusMain},
 };
-
-// The command of a button's key, with the slot of a collection's button.
-std::optional<CommandId> commandOfKey(const QString& key, int& slot) {
-    const QString k = key.toLower();
-    if (k.startsWith(QLatin1String("coll"))) {
-        slot = k.mid(4).toInt();
-        return CommandId::OpenCollectionButton;
-    }
-    for (const ToolButton& t : kTools)
-        if (k == QLatin1String(t.key)) return t.command;
-    return std::nullopt;
-}
-
-// The commands of the buttons that the toolbar itself carries out.
-void installToolbarCommands() {
-    Install_default_command(CommandId::Print, [] { Toolbar_print(); });
-    Install_default_command(CommandId::GeneralMenu, [] {
-        int button = 2;
-        Popup_general_menu(button);
-    });
-    Install_default_command(CommandId::CloseAllAndFocusMain, [] {
-        Close_all_windows();
-        if (QWidget* main = Host_window()) main->setFocus();
-    });
-}
 
 bool shown(const char* word) {
     return Get_general_param(QStringLiteral("icona_") + QLatin1String(word) + QStringLiteral("_visible")) !=
            QLatin1String("0");
+}
+
+bool toolShown(const ToolButton& t) {
+    if (t.word && !shown(t.word)) return false;
+    switch (t.also) {
+    case ShownWhile::Always: return true;
+    case ShownWhile::CalendarAvailable: return GLB_coll_available[1];
+    case ShownWhile::MindManagementOn: return GLB_mind_mgt;
+    case ShownWhile::ViewerNotHidden: return !GLB_image_viewer_hidden;
+    }
+    return true;
 }
 
 bool collectionShown(int k) {
@@ -89,7 +80,7 @@ void Build_toolbar() {
     QWidget* w = Host_window();
     if (!w) return;
     f_ghost* menu = Load_menu_form();
-    installToolbarCommands();
+    Install_shell_commands();
     QToolBar* bar = Host_toolbar();
     bar->clear();
     const bool large = menu->m_large_toolbar->isChecked();
@@ -118,17 +109,8 @@ void Build_toolbar() {
         for (int k = 1; k <= kCollectionSlots; ++k)
             if (collectionShown(k)) add(QStringLiteral("coll%1").arg(k), image(k), GLB_coll_name[k]);
         for (const ToolButton& t : kTools) {
-            const QString key = QString::fromLatin1(t.key);
-            bool visible = true;
-            if (key == QLatin1String("calendar")) visible = shown("calendar") && GLB_coll_available[1];
-            else if (key == QLatin1String("global_search")) visible = shown("find");
-            else if (key == QLatin1String("random_map_view") || key == QLatin1String("random_item")) visible = GLB_mind_mgt;
-            else if (key == QLatin1String("imvora")) visible = shown("viewer") && !GLB_image_viewer_hidden;
-            else if (key == QLatin1String("chiave")) visible = shown("lock");
-            else if (key == QLatin1String("print")) visible = shown("print");
-            else if (key == QLatin1String("help")) visible = shown("help");
-            else if (key == QLatin1String("config")) visible = shown("preferences");
-            if (visible) add(key, image(t.image), QString::fromLatin1(t.tip));
+            const CommandButton& button = Command_row(t.command).button;
+            if (toolShown(t)) add(QString::fromLatin1(button.key), image(button.picture), QString::fromLatin1(button.tip));
         }
     } catch (const std::exception& e) {
         Show_error(e);
@@ -137,7 +119,7 @@ void Build_toolbar() {
 
 void Draw_toolbar_pictures_ahead() {
     std::vector<int> tools;
-    for (const ToolButton& t : kTools) tools.push_back(t.image);
+    for (const ToolButton& t : kTools) tools.push_back(Command_row(t.command).button.picture);
     Draw_design_pictures_ahead(tools);
 }
 
@@ -197,7 +179,7 @@ void Toolbar1_ButtonClick(const QString& key) {
     if (bar) bar->setEnabled(false);
     CommandChoice choice;
     Take_toolbar_click(choice.alt, choice.ctrl);
-    if (const auto id = commandOfKey(key, choice.slot)) Run_command(*id, choice);
+    if (const auto id = Command_of_button(key, &choice.slot)) Run_command(*id, choice);
     // The toolbar takes clicks again after the event loop has had one whole
     // turn: what the command left waiting (repaints, deletions) and the
     // clicks that came while it ran are handled first, the clicks while the

@@ -1,11 +1,15 @@
 #pragma once
 // The registry of the program's commands: the one road by which the general
 // menu's entries, the toolbar's buttons and the global hot keys run what they
-// stand for. Each of them is connected to a command by its id and runs it
-// with Run_command, through the program's guard. The part of the program that
-// carries a command out installs it here; the commands that only call the
-// item store's openers are built in. A command whose window is not in this
-// version yet says so when chosen, so that no entry, button or key does
+// stand for. Each command has one row here: its id, the name of its entry,
+// button or key, the caption and the key text the general menu shows, its
+// toolbar button, the window it opens and, for the commands that only call
+// the item store's openers, its body. The menu, the toolbar and the hot keys
+// (store/hot_keys.h) take their captions, key texts and keys from the rows and
+// run the command by its id with Run_command, through the program's guard.
+// The part of the program that carries a command out installs its body here
+// (the shell's own: shell/shell_commands.h). A command whose window is not in
+// this version yet says so when chosen, so that no entry, button or key does
 // nothing.
 
 #include <QString>
@@ -54,6 +58,57 @@ struct CommandChoice {
     bool alt = false;
     bool ctrl = false;
 };
+
+// ---- The command's row -------------------------------------------------------------
+
+// How the key named in a row's key text works: named in the entry's caption
+// only (its press runs another command, or none), or pressed anywhere it runs
+// the row's command, with exactly the Ctrl or Alt of the text, or with any
+// of them (the choice then carries the Alt or Ctrl held).
+enum class KeyUse : char { Shown, Runs, RunsWithAnyShift };
+
+// The toolbar's button of a command: its key (the button's object name), its
+// picture in the menu form's picture array and its tool tip.
+struct CommandButton {
+    const char* key = nullptr;
+    int picture = 0;
+    const char* tip = nullptr;
+};
+
+// The commands that only call the item store's openers carry their body in
+// their row; the others are carried out by the part that owns them, which
+// installs the body (shell/shell_commands.h for the shell's own).
+using CommandBody = void (*)(const CommandChoice&);
+
+// Everything the program shows of a command, and its built-in body. Rows are
+// listed in the order of the ids; a table out of that order, or one that
+// misses an id, does not build.
+struct CommandRow {
+    CommandId id;
+    // The menu entry's name ("m_..."), else the button's or key's.
+    const char* name;
+    // The general menu entry's caption without its key ("" without an entry).
+    const char* caption = "";
+    // The key the caption names, as the menu writes it ("CTL+F3", "ALT+0",
+    // "F4"); "" for none. Keys other than function keys are a letter or a digit.
+    const char* key = "";
+    KeyUse key_use = KeyUse::Shown;
+    // A key that runs the command does so only while this collection slot is
+    // available (0: always).
+    int key_needs_slot = 0;
+    CommandButton button{};
+    // The window the command opens, when it opens one.
+    std::optional<ViewKind> view{};
+    CommandBody body = nullptr;
+};
+
+// The command's row.
+const CommandRow& Command_row(CommandId id);
+// The entry's caption as the menu shows it: "Open calendar (CTL+F3)".
+QString Command_caption(CommandId id);
+// The command of a toolbar button's key (a collection's button "coll7" names
+// OpenCollectionButton and gives its slot); none for an unknown key.
+std::optional<CommandId> Command_of_button(const QString& key, int* slot = nullptr);
 
 // The name of the general menu's entry of the command ("m_export_csv");
 // empty for a toolbar button's or a hot key's own command.

@@ -3,6 +3,7 @@
 #include "platform/module_state.h"
 
 #include <QString>
+#include <vector>
 
 #include "store/collections.h"
 #include "store/commands.h"
@@ -15,6 +16,58 @@ namespace {
 QChar keyCharacter(int key_code) {
     if ((key_code >= 'A' && key_code <= 'Z') || (key_code >= '0' && key_code <= '9')) return QChar(key_code);
     return QChar();
+}
+
+// A key that runs a command, read from the key text of the command's row.
+struct Binding {
+    CommandId id;
+    int shift;  // the Ctrl and Alt the text names
+    int key_code;
+    bool any_shift;
+    int needs_slot;
+};
+
+// "CTL+F3" -> Ctrl and F3, "ALT+0" -> Alt and 0, "F4" -> F4; a letter or a digit stands for its key.
+bool readKeyText(const QString& text, int& shift, int& key_code) {
+    QString rest = text;
+    shift = 0;
+    if (rest.startsWith(QLatin1String("CTL+"))) shift = kCtrlMask, rest = rest.mid(4);
+    else if (rest.startsWith(QLatin1String("ALT+"))) shift = kAltMask, rest = rest.mid(4);
+    if (rest.size() == 1) {
+        key_code = rest.at(0).unicode();
+        return !keyCharacter(key_code).isNull();
+    }
+    bool ok = false;
+    const int n = rest.startsWith(QLatin1Char('F')) ? rest.mid(1).toInt(&ok) : 0;
+    key_code = kVkF1 + n - 1;
+    return ok && n >= 1 && n <= 24;
+}
+
+// The keys of the commands' rows that run their command, in the rows' order.
+const std::vector<Binding>& bindings() {
+    static const std::vector<Binding> all = [] {
+        std::vector<Binding> out;
+        for (int i = 0; i < kCommandCount; ++i) {
+            const CommandRow& row = Command_row(static_cast<CommandId>(i));
+            if (row.key_use == KeyUse::Shown) continue;
+            Binding b{row.id, 0, 0, row.key_use == KeyUse::RunsWithAnyShift, row.key_needs_slot};
+            if (readKeyText(QString::fromLatin1(row.key), b.shift, b.key_code)) out.push_back(b);
+        }
+        return out;
+    }();
+    return all;
+}
+
+// The binding of the key, among the function keys' (function) or the
+// others'; nullptr when none, or when its collection is not available.
+const Binding* bindingOf(int shift, int key_code, bool function) {
+    if ((key_code >= kVkF1 && key_code < kVkF1 + 24) != function) return nullptr;
+    for (const Binding& b : bindings()) {
+        if (b.key_code != key_code || (!b.any_shift && b.shift != shift)) continue;
+        if (b.needs_slot != 0 && !GLB_coll_available[b.needs_slot]) continue;
+        return &b;
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -94,31 +147,23 @@ void Handle_global_hot_key(int& shift, int& key_code) {
         key_code = 0;
         Run_command(id, c);
     };
-    if (key == kVkF4 && shift == 0) {
-        if (GLB_coll_available[1]) run(CommandId::ShowGlobalSearch);
-        return;
-    }
-    if (key == kVkF6) return run(CommandId::FindMap);
-    if (key == kVkF11 && GLB_coll_available[2]) return run(CommandId::OpenContacts, choice);
+    // The function keys of the commands' rows.
+    if (const Binding* b = bindingOf(shift, key, true)) return run(b->id, b->any_shift ? choice : CommandChoice{});
+    // F3 is the calendar's (CTRL) and the file search's (ALT): taken whatever the shift state.
     if (key == kVkF3) {
-        key_code = 0;  // consumed whatever the shift state
-        if (shift == kCtrlMask) Run_command(CommandId::OpenCalendar);
-        else if (shift == kAltMask) Run_command(CommandId::FileSearch);
+        key_code = 0;
         return;
     }
     if (shift < kCtrlMask) return;
     GLB_request_text.clear();
-    const QChar c = keyCharacter(key);
-    if (c == QLatin1Char('0') && shift == kAltMask) return run(CommandId::CollectionsMap);
-    if (c == QLatin1Char('1') && shift == kAltMask) return run(CommandId::DefaultMap);
-    if (c == QLatin1Char('Z') && shift == kAltMask) return run(CommandId::CloseAllWindows);
-    if (c == QLatin1Char('Q') && shift == kCtrlMask) return run(CommandId::SaveAndQuit);
+    // The letters and digits of the commands' rows, then the collections' letters.
+    if (const Binding* b = bindingOf(shift, key, false)) return run(b->id);
     if (key == kVkAlt || key >= 90) return;
     if (shift != kCtrlMask && shift != kAltMask) return;
+    const QChar c = keyCharacter(key);
     if (c.isNull()) return;
     for (int k = 1; k <= kCollectionSlots; ++k) {
         if (GLB_coll_hot_key[k].compare(QString(c), Qt::CaseInsensitive) == 0)
             return run(CommandId::OpenCollectionByKey, {.slot = k, .alt = choice.alt, .ctrl = choice.ctrl});
     }
 }
-

@@ -6,7 +6,9 @@
 // Handle_global_hot_key, with the key code and shift state the program's
 // logic was written with (Vb_key_code, Vb_shift_state), and looks at the key
 // code afterwards: 0 means the key was consumed. Each hot key runs its
-// command of the registry (store/commands.h) through the guard.
+// command of the registry (store/commands.h) through the guard: the keys are
+// those the commands' rows name as running their command (the key texts the
+// general menu shows), then CTRL or ALT and a collection's letter.
 
 #include <Qt>
 #include <QtGlobal>
