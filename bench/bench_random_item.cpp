@@ -54,8 +54,7 @@ void openWindow() {
 bench::Use_check shownItem(const char* selection) {
     bench::Use_check c;
     f_random_item* w = window();
-    qint64 nr = 0;
-    if (w) w->Get_item_nr(nr);
+    const qint64 nr = w ? w->attributes().item_nr : 0;
     QString collection, cat;
     c.engine_ms = bench::Engine_on_started([&](sqlite3* db) {
         if (selection) bench::engineRows(db, selection);

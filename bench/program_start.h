@@ -442,11 +442,6 @@ private:
 namespace bench {
 // The grid's statement of a table window, as it tells other windows.
 inline QString Table_grid_sql(View& table) {
-    qint64 item = 0;
-    QString sql, map;
-    HandedList listed = HandedList::Items;
-    int slot = 0;
-    table.form_attributes(item, sql, listed, slot, map);
-    return sql;
+    return table.attributes().sql;
 }
 }  // namespace bench

@@ -617,8 +617,19 @@ void f_calendar::Rinfresca() {
     Refresh_calendar_views();
 }
 
-void f_calendar::Get_item_nr(qint64& item_nr) {
-    item_nr = VL_current_item_nr;
+bool f_calendar::performs(ViewAction action) const {
+    return action == ViewAction::Refresh || action == ViewAction::NoteNearestItem;
+}
+
+void f_calendar::run_action(ViewAction action) {
+    if (action == ViewAction::Refresh) Rinfresca();
+    else if (action == ViewAction::NoteNearestItem) Get_position_of_nearest_item();
+}
+
+ViewAttributes f_calendar::attributes() {
+    ViewAttributes a;
+    a.item_nr = VL_current_item_nr;
+    return a;
 }
 
 qint64 f_calendar::Item_under_edit() const {

@@ -146,13 +146,16 @@ public:
     void Unload() override;
     void Show() override;
     QWidget* window() override { return this; }
-    void Rinfresca() override;
+    // Refresh: Rinfresca; NoteNearestItem: Get_position_of_nearest_item.
+    bool performs(ViewAction action) const override;
+    // Get_item_nr: its current item (no query, slot 0).
+    ViewAttributes attributes() override;
+    void Rinfresca();
     // Once the clock has passed midnight since the lists were built: the
     // strip, today's list, the expired list and the day colours follow the
     // new day. An edit under way is left alone (its save refreshes them).
     // The minute refresh calls it.
     void Follow_day_change();
-    void Get_item_nr(qint64& item_nr) override;
     // The item whose changes the edit frame holds, or that the delete, done,
     // recurrence or drop question names while it is up (0: none): the due check leaves it where
     // it stands until the user has answered.
@@ -285,7 +288,7 @@ public:
     void Lab_day_DragDrop(int index);
     void Drop_item_on_day(const QString& target, const QString& source_tag);
     void Drop_item_on_item(qint64 target, bool before);
-    void Get_position_of_nearest_item() override;
+    void Get_position_of_nearest_item();
     // The list VL_focused_list names; none for the month view or no list.
     CalendarListBox* Focused_list_box() const;
     // Starts the drag of the selected line of a list (the mouse moved with the button held).
@@ -344,6 +347,7 @@ public:
     static bool Button_highlighted(const QPushButton* button);
 
 protected:
+    void run_action(ViewAction action) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -357,7 +361,7 @@ private:
     // ---- Window state ---------------------------------------------------------------------------
     // Behind what the window shows: its lists' lines, the month view's
     // days, the day strip, the edit frame's fields and buttons, its
-    // messages, and the view protocol's answer (Get_item_nr).
+    // messages, and the view protocol's answer (attributes).
     qint64 VL_current_item_nr = 0;
     qint64 item_in_question_ = 0;  // the item a delete, done, recurrence or drop question names while it is up
     bool asking_save_ = false;     // a save of the edit is under way: one asked for meanwhile is refused

@@ -143,7 +143,7 @@ void f_calendar::End_list_drag(QWidget* target, const QPoint& global_pos) {
             return;
         }
         if (View* editor = editorOfWindow(w)) {
-            editor->t_testo_DragDrop();
+            editor->perform(ViewAction::TakeDroppedItem);
             return;
         }
     }

@@ -643,6 +643,12 @@ int f_start::Result_list_count() { return List1->count(); }
 QString f_start::Result_list_item(int index) const {
     return index >= 0 && index < List1->count() ? List1->item(index)->text() : QString();
 }
+QStringList f_start::listed_entries(int max) const {
+    QStringList entries;
+    const int n = std::min(List1->count(), max);
+    for (int k = 0; k < n; ++k) entries << List1->item(k)->text();
+    return entries;
+}
 
 void f_start::b_search_picture_Click() {
     const FindStrings find{t_search_string_1->text(), t_search_string_2->text(), t_search_string_3->text()};

@@ -40,8 +40,10 @@ public:
     void Unload() override;
     void Show() override;
     QWidget* window() override { return this; }
-    int Result_list_count() override;
-    QString Result_list_item(int index) const override;
+    // Its result list (List1): entries and one entry (empty outside the list).
+    int Result_list_count();
+    QString Result_list_item(int index) const;
+    QStringList listed_entries(int max) const override;
 
     // Refreshes the panel from the viewer's state (also after a delete).
     void Activate();

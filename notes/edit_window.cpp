@@ -337,16 +337,20 @@ void f_edit::Activated() {
 
 // ---- The view protocol -------------------------------------------------------------------
 
-void f_edit::Get_item_nr(qint64& item_nr) { item_nr = Edit_item_nr; }
-void f_edit::Get_sticky_format(bool& sticky) { sticky = Edit_sticky; }
+bool f_edit::performs(ViewAction action) const {
+    return action == ViewAction::Refresh || action == ViewAction::TakeDroppedItem;
+}
 
-void f_edit::form_attributes(qint64& item_nr, QString& sql, HandedList& sql_kind, int& collection_slot,
-                             QString& map_text) {
-    item_nr = Edit_item_nr;
-    sql.clear();
-    sql_kind = HandedList::Items;
-    collection_slot = 0;
-    map_text.clear();
+void f_edit::run_action(ViewAction action) {
+    if (action == ViewAction::Refresh) Rinfresca();
+    else if (action == ViewAction::TakeDroppedItem) t_testo_DragDrop();
+}
+
+ViewAttributes f_edit::attributes() {
+    ViewAttributes a;
+    a.item_nr = Edit_item_nr;
+    a.sticky = Edit_sticky;
+    return a;
 }
 
 void f_edit::Rinfresca() {

@@ -38,11 +38,12 @@ public:
     void Unload() override;  // the closing sequence; a Cancel keeps the window
     void Show() override;
     QWidget* window() override { return this; }
-    void Rinfresca() override;
-    void form_attributes(qint64& item_nr, QString& sql, HandedList& sql_kind, int& collection_slot,
-                         QString& map_text) override;
-    void Get_item_nr(qint64& item_nr) override;
-    void Get_sticky_format(bool& sticky) override;
+    // Refresh: Rinfresca; TakeDroppedItem: t_testo_DragDrop.
+    bool performs(ViewAction action) const override;
+    // form_attributes: its item, no query, slot 0; whether it is a sticky
+    // note (Get_sticky_format).
+    ViewAttributes attributes() override;
+    void Rinfresca();
 
     void Salva_posizione_non_tagmap_window();
     // The window's frame in the main window (the sub-window), or the window itself.
@@ -82,6 +83,7 @@ public:
     QAction* m_find = nullptr;
 
 protected:
+    void run_action(ViewAction action) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -30,7 +30,9 @@ public:
 
     ViewKind kind() const override { return ViewKind::MapList; }
     void Load() override;
-    void Rinfresca() override;
+    // Refresh: Rinfresca.
+    bool performs(ViewAction action) const override { return action == ViewAction::Refresh; }
+    void Rinfresca();
 
     // Refills the list from the maps in memory with the current filter.
     void Show_topic_list();
@@ -55,6 +57,7 @@ public:
     bool Loading = false;
 
 protected:
+    void run_action(ViewAction) override { Rinfresca(); }
     void Form_Unload() override;
     void Form_KeyDown(int& KeyCode, int& Shift, QObject* from) override;
     void Focus_first() override;

@@ -19,7 +19,9 @@ public:
 
     ViewKind kind() const override { return ViewKind::Pad; }
     void Load() override;
-    void Export_text_to_notepad() override;
+    // ExportText: Export_text_to_notepad.
+    bool performs(ViewAction action) const override { return action == ViewAction::ExportText; }
+    void Export_text_to_notepad();
 
     void Salva_posizione_non_tagmap_window();
     // Saves the text when it differs from the stored one; ask: ask first.
@@ -40,6 +42,7 @@ public:
     QString Pad_saved_text;
 
 protected:
+    void run_action(ViewAction) override { Export_text_to_notepad(); }
     bool Form_QueryUnload() override;
     void Form_Unload() override;
     void Form_KeyDown(int& KeyCode, int& Shift, QObject* from) override;

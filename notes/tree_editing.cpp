@@ -78,10 +78,7 @@ QTreeWidgetItem* f_tree::Node_to_edit(const QString& collection_refusal, qint64&
         return nullptr;
     }
     if (Item_node_gone(node)) return nullptr;
-    QString sql, name;
-    HandedList listed = HandedList::Items;
-    int slot = 0;
-    form_attributes(item_nr, sql, listed, slot, name);
+    item_nr = attributes().item_nr;
     current = item_nr != 0 ? Get_item_title(item_nr) : node->text(0);
     if (item_nr == 0 && current.endsWith(QLatin1Char('~'))) current.chop(1);
     return node;
@@ -133,11 +130,7 @@ void f_tree::Delete_tree_branch() {
         return;
     }
     if (Item_node_gone(node)) return;
-    qint64 item_nr = 0;
-    QString sql, name;
-    HandedList listed = HandedList::Items;
-    int slot = 0;
-    form_attributes(item_nr, sql, listed, slot, name);
+    const qint64 item_nr = attributes().item_nr;
     if (item_nr != 0) {
         Note_item row;
         if (!Read_note_item_start(item_nr, row)) return;

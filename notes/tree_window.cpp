@@ -499,18 +499,23 @@ void f_tree::Salva_posizione_non_tagmap_window() {
 
 // ---- The view protocol ---------------------------------------------------------------------------
 
-void f_tree::form_attributes(qint64& item_nr, QString& sql, HandedList& sql_kind, int& collection_slot,
-                             QString& map_text) {
-    item_nr = Tree_item_nr;
-    sql.clear();
-    sql_kind = HandedList::Items;
-    collection_slot = Tree_slot;
-    map_text = Tree_category;
+bool f_tree::performs(ViewAction action) const { return action == ViewAction::Refresh; }
+
+void f_tree::run_action(ViewAction action) {
+    if (action == ViewAction::Refresh) Rinfresca();
+}
+
+ViewAttributes f_tree::attributes() {
+    ViewAttributes a;
+    a.item_nr = Tree_item_nr;
+    a.collection_slot = Tree_slot;
+    a.map_text = Tree_category;
     const QString text = Box_first_line();
     if (text.left(7).compare(QLatin1String("PICDIR="), Qt::CaseInsensitive) == 0) {
         const QString folder = text.mid(7).trimmed();
         if (!folder.isEmpty() && Path_exist(folder + QStringLiteral("/"))) GLB_selected_folder = folder;
     }
+    return a;
 }
 
 void f_tree::Rinfresca() {

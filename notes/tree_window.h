@@ -43,9 +43,13 @@ public:
     void Unload() override;  // Form_Unload, then the window closes
     void Show() override;
     QWidget* window() override { return this; }
-    void Rinfresca() override;
-    void form_attributes(qint64& item_nr, QString& sql, HandedList& sql_kind, int& collection_slot,
-                         QString& map_text) override;
+    // Refresh: Rinfresca.
+    bool performs(ViewAction action) const override;
+    // form_attributes: the selected item, no query, the collection slot and
+    // the map name of the selected node; a selected "PICDIR=" content naming
+    // a folder puts it in GLB_selected_folder.
+    ViewAttributes attributes() override;
+    void Rinfresca();
 
     QWidget* Frame() const;
 
@@ -113,6 +117,7 @@ public:
     qint64 Tree_find_last_nr = 0;
 
 protected:
+    void run_action(ViewAction action) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

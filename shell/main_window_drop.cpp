@@ -70,11 +70,7 @@ void moveRandomItemWindow(double x, double y) {
             Set_form_left(w, x - GLB_random_drag_dx);
             Set_form_top(w, y - GLB_random_drag_dy - 400);
         }
-        try {
-            form->Set_previous_center();
-        } catch (const platform::Error& e) {
-            if (e.number() != kErrNotAnswered) throw;
-        }
+        if (form->performs(ViewAction::NotePlace)) form->perform(ViewAction::NotePlace);
     }
     GLB_random_drag_slot = 0;
     GLB_random_drag = false;
@@ -95,13 +91,9 @@ void deleteDroppedItem(bool from_calendar) {
     Set_hourglass(true);
     try {
         if (from_calendar && GLB_calendar_open) {
-            if (View* calendar = Single_view(ViewKind::Calendar)) {
-                try {
-                    calendar->Get_position_of_nearest_item();
-                } catch (const platform::Error& e) {
-                    if (e.number() != kErrNotAnswered) throw;
-                }
-            }
+            View* calendar = Single_view(ViewKind::Calendar);
+            if (calendar && calendar->performs(ViewAction::NoteNearestItem))
+                calendar->perform(ViewAction::NoteNearestItem);
         }
         Delete_item(item);
     } catch (...) {

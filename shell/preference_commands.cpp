@@ -130,7 +130,7 @@ void Change_calendar_start_day() {
         // The calendar's own entry shows the same caption.
         if (QWidget* w = calendar->window())
             for (QAction* a : w->findChildren<QAction*>(QStringLiteral("m_calendar_start_day"))) a->setText(caption);
-        calendar->Rinfresca();
+        calendar->perform(ViewAction::Refresh);
     }
 }
 

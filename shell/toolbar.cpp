@@ -137,7 +137,7 @@ void Toolbar_print() {
         return;
     }
     if (GLB_pad_open) {
-        if (View* pad = Single_view(ViewKind::Pad)) pad->Export_text_to_notepad();
+        if (View* pad = Single_view(ViewKind::Pad)) pad->perform(ViewAction::ExportText);
         return;
     }
     if (Count_open_tag_maps() == 0 && Any_table_open() == 0) {
@@ -168,8 +168,8 @@ void Toolbar_print() {
     const bool table_active = GLB_active_form.compare(QLatin1String("f_gentabx"), Qt::CaseInsensitive) == 0;
     View* map = openMap();
     View* table = openTable();
-    if ((!table_active || !table) && map) map->m_export_map_to_wordpad_Click();
-    else if (table) table->m_export_filtered_items_to_notepad_Click();
+    if ((!table_active || !table) && map) map->perform(ViewAction::ExportText);
+    else if (table) table->perform(ViewAction::ExportText);
 }
 
 void Toolbar1_ButtonClick(const QString& key) {

@@ -233,17 +233,15 @@ void Open_random_map_for_collection(int slot) {
 
 void Open_table_of_active_item() {
     GLB_title_filter.clear();
-    qint64 item = 0;
-    QString query, name;
-    HandedList listed = HandedList::Items;
-    int slot = 0;
-    if (Get_active_form_attributes(item, query, listed, slot, name)) {
-        GLB_target_item_nr = item;
+    ViewAttributes active;
+    if (Get_active_form_attributes(active)) {
+        GLB_target_item_nr = active.item_nr;
+        const int slot = active.collection_slot;
         if (slot != 0 && validSlot(slot) && GLB_table_loaded[slot]) {
             // The table of that collection stays as it is; slot 45 opens instead.
             Open_collection(kAllCollectionsSlot, false, false, false, false);
         } else {
-            GLB_cat_filter = name;
+            GLB_cat_filter = active.map_text;
             GLB_collection_idx = slot;
             Open_table_view(slot);
         }
@@ -262,14 +260,11 @@ void Open_table_of_active_item() {
 }
 
 void Open_random_map_of_active_view() {
-    qint64 item = 0;
-    QString query, name;
-    HandedList listed = HandedList::Items;
-    int slot = 0;
-    if (!Get_active_form_attributes(item, query, listed, slot, name)) {
+    ViewAttributes active;
+    if (!Get_active_form_attributes(active)) {
         if (GLB_active_form.compare(Form_name(ViewKind::MainPanel), Qt::CaseInsensitive) == 0 && GLB_main_panel_open) {
             View* panel = Single_view(ViewKind::MainPanel);
-            if (panel && panel->Result_list_count() > 0) {
+            if (panel && !panel->listed_entries(1).isEmpty()) {
                 GLB_selected_folder = QStringLiteral("§from_f_start_list§");
                 Open_random_map();
                 return;
@@ -281,9 +276,9 @@ void Open_random_map_of_active_view() {
             platform::msgBox(QStringLiteral("Invalid selection."));
             return;
         }
-        name = Category_of(GLB_colcat);
-        slot = Collection_index(Collection_of(GLB_colcat));
-        if (slot == 0) {
+        active.map_text = Category_of(GLB_colcat);
+        active.collection_slot = Collection_index(Collection_of(GLB_colcat));
+        if (active.collection_slot == 0) {
             // The top map stands for all collections; any other name that is
             // no collection cannot be shown.
             QString title;
@@ -291,25 +286,29 @@ void Open_random_map_of_active_view() {
                 platform::msgBox(QStringLiteral("Invalid selection."));
                 return;
             }
-            slot = kAllCollectionsSlot;
-            query = kAllItems;
+            active.collection_slot = kAllCollectionsSlot;
+            active.sql = kAllItems;
         } else {
-            query = name.isEmpty() ? itemsOfCollection(GLB_coll_name[slot], true)
-                                   : itemsOfCategory(GLB_coll_name[slot], name, true);
+            const QString& collection = GLB_coll_name[active.collection_slot];
+            active.sql = active.map_text.isEmpty() ? itemsOfCollection(collection, true)
+                                                   : itemsOfCategory(collection, active.map_text, true);
         }
     }
-    if (slot == 0) slot = kAllCollectionsSlot;
-    GLB_view_title = name;
-    GLB_collection_idx = slot;
-    if (!query.isEmpty() && listed == HandedList::Items) {
-        GLB_sql = query;
+    if (active.collection_slot == 0) active.collection_slot = kAllCollectionsSlot;
+    GLB_view_title = active.map_text;
+    GLB_collection_idx = active.collection_slot;
+    if (!active.sql.isEmpty() && active.sql_kind == HandedList::Items) {
+        GLB_sql = active.sql;
         GLB_sql_kind = HandedList::Items;
-    } else if (name.isEmpty()) {
-        GLB_sql = slot == kAllCollectionsSlot ? kAllItems : itemsOfCollection(GLB_coll_name[slot], true);
+    } else if (active.map_text.isEmpty()) {
+        GLB_sql = active.collection_slot == kAllCollectionsSlot
+                      ? kAllItems
+                      : itemsOfCollection(GLB_coll_name[active.collection_slot], true);
         GLB_sql_kind = HandedList::Items;
     }
-    if (GLB_sql.isEmpty() && !name.isEmpty() && slot != kAllCollectionsSlot && validSlot(slot)) {
-        GLB_sql = itemsOfCategory(GLB_coll_name[slot], name, true);
+    if (GLB_sql.isEmpty() && !active.map_text.isEmpty() && active.collection_slot != kAllCollectionsSlot &&
+        validSlot(active.collection_slot)) {
+        GLB_sql = itemsOfCategory(GLB_coll_name[active.collection_slot], active.map_text, true);
         GLB_sql_kind = HandedList::Items;
     }
     Open_random_map();
@@ -318,24 +317,23 @@ void Open_random_map_of_active_view() {
 void Open_random_items_of_active_view() {
     const bool active_is_random_item =
         GLB_active_form.compare(Form_name(ViewKind::RandomItem), Qt::CaseInsensitive) == 0;
-    qint64 item = 0;
-    QString query, name;
-    HandedList listed = HandedList::Items;
-    int slot = 0;
-    if (!active_is_random_item && Get_active_form_attributes(item, query, listed, slot, name)) {
-        const bool all_collections = slot == 0 || slot == kAllCollectionsSlot;
+    ViewAttributes active;
+    if (!active_is_random_item && Get_active_form_attributes(active)) {
+        const bool all_collections = active.collection_slot == 0 || active.collection_slot == kAllCollectionsSlot;
         GLB_sql_kind = HandedList::Items;
-        if (!query.isEmpty()) {
-            if (listed == HandedList::Items)
-                GLB_sql = query;
+        if (!active.sql.isEmpty()) {
+            if (active.sql_kind == HandedList::Items)
+                GLB_sql = active.sql;
             else  // a collection or top map lists categories, not items
-                GLB_sql = all_collections ? kAllItems : itemsOfCollection(GLB_coll_name[slot]);
-        } else if (!name.isEmpty()) {
+                GLB_sql = all_collections ? kAllItems : itemsOfCollection(GLB_coll_name[active.collection_slot]);
+        } else if (!active.map_text.isEmpty()) {
             // Without a collection, the category's items in every collection.
-            GLB_sql = validSlot(slot) ? itemsOfCategory(GLB_coll_name[slot], name)
-                                      : QStringLiteral("Select * from repos where cat=") + quoted(name);
+            GLB_sql = validSlot(active.collection_slot)
+                          ? itemsOfCategory(GLB_coll_name[active.collection_slot], active.map_text)
+                          : QStringLiteral("Select * from repos where cat=") + quoted(active.map_text);
         } else {
-            GLB_sql = all_collections ? QStringLiteral("Select * from repos ") : itemsOfCollection(GLB_coll_name[slot]);
+            GLB_sql = all_collections ? QStringLiteral("Select * from repos ")
+                                      : itemsOfCollection(GLB_coll_name[active.collection_slot]);
         }
         Open_random_items();
         return;
@@ -358,18 +356,16 @@ void Open_random_items_of_active_view() {
 }
 
 void Open_tag_map_of_active_view() {
-    qint64 item = 0;
-    QString query, name;
-    HandedList listed = HandedList::Items;
-    int slot = 0;
-    if (Get_active_form_attributes(item, query, listed, slot, name)) {
-        if (item != 0) {
-            GLB_select_item_nr = item;
-            Open_tag_map(Colcat_of_item(item));
-        } else if (slot == kAllCollectionsSlot && name.isEmpty()) {
+    ViewAttributes active;
+    if (Get_active_form_attributes(active)) {
+        if (active.item_nr != 0) {
+            GLB_select_item_nr = active.item_nr;
+            Open_tag_map(Colcat_of_item(active.item_nr));
+        } else if (active.collection_slot == kAllCollectionsSlot && active.map_text.isEmpty()) {
             Open_top_map();
-        } else if (validSlot(slot)) {
-            Open_tag_map(name.isEmpty() ? GLB_coll_name[slot] : GLB_coll_name[slot] + QStringLiteral(": ") + name);
+        } else if (validSlot(active.collection_slot)) {
+            const QString& collection = GLB_coll_name[active.collection_slot];
+            Open_tag_map(active.map_text.isEmpty() ? collection : collection + QStringLiteral(": ") + active.map_text);
         }
         return;
     }
@@ -387,28 +383,24 @@ void Open_tree_of_active_view() {
     Unload_single_view(ViewKind::Tree);
     GLB_select_item_nr = 0;
     GLB_colcat.clear();
-    qint64 item = 0;
-    QString query, name;
-    HandedList listed = HandedList::Items;
-    int slot = 0;
-    if (Get_active_form_attributes(item, query, listed, slot, name)) {
-        if (item != 0)
-            GLB_select_item_nr = item;
-        else if (validSlot(slot))
-            GLB_colcat = name.isEmpty() ? GLB_coll_name[slot] : GLB_coll_name[slot] + QStringLiteral(": ") + name;
+    ViewAttributes active;
+    if (Get_active_form_attributes(active)) {
+        if (active.item_nr != 0)
+            GLB_select_item_nr = active.item_nr;
+        else if (validSlot(active.collection_slot))
+            GLB_colcat = active.map_text.isEmpty()
+                             ? GLB_coll_name[active.collection_slot]
+                             : GLB_coll_name[active.collection_slot] + QStringLiteral(": ") + active.map_text;
     }
     Show_single_view(ViewKind::Tree);
 }
 
 void Open_calendar() {
-    qint64 item = 0;
-    QString query, name;
-    HandedList listed = HandedList::Items;
-    int slot = 0;
-    GLB_target_item_nr = Get_active_form_attributes(item, query, listed, slot, name) ? item : 0;
+    ViewAttributes active;
+    GLB_target_item_nr = Get_active_form_attributes(active) ? active.item_nr : 0;
     Write_trace(QStringLiteral("Open_calendar before unload"));
     if (GLB_calendar_open) {
-        if (View* calendar = Single_view(ViewKind::Calendar)) calendar->Rinfresca();
+        if (View* calendar = Single_view(ViewKind::Calendar)) calendar->perform(ViewAction::Refresh);
     } else {
         Show_single_view(ViewKind::Calendar);
     }

@@ -127,34 +127,33 @@ private:
     std::function<void()> give_back_;
 };
 
-void rinfresca(View& v) { v.Rinfresca(); }
-void refreshTable(View& v) { v.Refresh_table(); }
+void refresh(View& v) { v.perform(ViewAction::Refresh); }
 
 void refreshMapsAndEditors(RefreshWalk& walk, const QString* except_map) {
     // A window's refresh may open or close others; the bounds are read as the walk goes.
     for (int i = 1; i <= GLB_map_count && i <= kMaxTagMaps; ++i) {
         if (!GLB_map_in_use[i]) continue;
         if (except_map && GLB_map_colcat[i].compare(*except_map, Qt::CaseInsensitive) == 0) continue;
-        walk.ask(GLB_map_forms[i], rinfresca);
+        walk.ask(GLB_map_forms[i], refresh);
     }
     for (int i = 1; i <= kMaxEditForms; ++i)
-        if (GLB_edit_in_use[i]) walk.ask(GLB_edit_forms[i], rinfresca);
+        if (GLB_edit_in_use[i]) walk.ask(GLB_edit_forms[i], refresh);
 }
 
 void refreshTables(RefreshWalk& walk) {
     for (int k = 1; k <= kCollectionSlots; ++k)
-        if (GLB_table_loaded[k]) walk.ask(GLB_table_forms[k], refreshTable);
+        if (GLB_table_loaded[k]) walk.ask(GLB_table_forms[k], refresh);
 }
 
 void refreshAll(const QString* except_map) {
     RefreshWalk walk;
-    if (GLB_calendar_open) walk.ask(Single_view(ViewKind::Calendar), rinfresca);
-    if (GLB_tree_open) walk.ask(Single_view(ViewKind::Tree), rinfresca);
-    if (GLB_map_list_open) walk.ask(Single_view(ViewKind::MapList), rinfresca);
+    if (GLB_calendar_open) walk.ask(Single_view(ViewKind::Calendar), refresh);
+    if (GLB_tree_open) walk.ask(Single_view(ViewKind::Tree), refresh);
+    if (GLB_map_list_open) walk.ask(Single_view(ViewKind::MapList), refresh);
     refreshTables(walk);
     refreshMapsAndEditors(walk, except_map);
     for (int i = 1; i <= kMaxRandomItems; ++i)
-        if (GLB_random_item_in_use[i]) walk.ask(GLB_random_item_forms[i], rinfresca);
+        if (GLB_random_item_in_use[i]) walk.ask(GLB_random_item_forms[i], refresh);
 }
 
 }  // namespace
@@ -181,13 +180,9 @@ void Refresh_all_tables() {
     refreshTables(walk);
 }
 
-bool Get_active_form_attributes(qint64& item_nr, QString& sql, HandedList& sql_kind, int& collection_slot,
-                                QString& map_text) {
-    item_nr = 0;
-    sql.clear();
-    sql_kind = HandedList::Items;
-    collection_slot = kAllCollectionsSlot;
-    map_text.clear();
+bool Get_active_form_attributes(ViewAttributes& attributes) {
+    attributes = ViewAttributes{};
+    attributes.collection_slot = kAllCollectionsSlot;
 
     ViewKind kind;
     if (!View_kind_of_form(GLB_active_form, kind)) return false;
@@ -212,13 +207,13 @@ bool Get_active_form_attributes(qint64& item_nr, QString& sql, HandedList& sql_k
     if (!view) return false;
 
     if (kind == ViewKind::Calendar) {
-        view->Get_item_nr(item_nr);
-        sql = QStringLiteral("select * from repos where date_expiry is not null");
-        collection_slot = 0;
-        map_text.clear();
+        attributes = ViewAttributes{};
+        attributes.item_nr = view->attributes().item_nr;
+        attributes.sql = QStringLiteral("select * from repos where date_expiry is not null");
+        attributes.collection_slot = 0;
         return true;
     }
-    view->form_attributes(item_nr, sql, sql_kind, collection_slot, map_text);
+    attributes = view->attributes();
     return true;
 }
 

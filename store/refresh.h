@@ -44,8 +44,7 @@ void Install_refresh_focus_keeper(Refresh_focus_hold hold);
 // Asks the active view (GLB_active_form, GLB_active_slot) what it shows.
 // False, with item 0, empty SQL of items, slot 45 and empty map text, when no
 // open view answers. The calendar answers its item, its fixed query and slot 0.
-bool Get_active_form_attributes(qint64& item_nr, QString& sql, HandedList& sql_kind, int& collection_slot,
-                                QString& map_text);
+bool Get_active_form_attributes(ViewAttributes& attributes);
 
 // A table, random map, random item window, tag map, the map list or the file
 // search is open (the calendar, tree, editors and pad do not count).

@@ -61,17 +61,18 @@ View::~View() {
     Forget_view(this);
 }
 
-void View::Rinfresca() { notAnswered(); }
-void View::Refresh_table() { notAnswered(); }
-void View::form_attributes(qint64&, QString&, HandedList&, int&, QString&) { notAnswered(); }
-void View::Get_item_nr(qint64&) { notAnswered(); }
-void View::Get_sticky_format(bool&) { notAnswered(); }
-void View::m_export_map_to_wordpad_Click() { notAnswered(); }
-void View::m_export_filtered_items_to_notepad_Click() { notAnswered(); }
-void View::Export_text_to_notepad() { notAnswered(); }
-void View::Get_position_of_nearest_item() { notAnswered(); }
-void View::Set_previous_center() { notAnswered(); }
-void View::t_testo_DragDrop() { notAnswered(); }
+bool View::performs(ViewAction) const { return false; }
+
+void View::perform(ViewAction action) {
+    if (!performs(action)) notAnswered();
+    run_action(action);
+}
+
+void View::run_action(ViewAction) { notAnswered(); }
+
+ViewAttributes View::attributes() { notAnswered(); }
+
+QStringList View::listed_entries(int) const { return {}; }
 
 namespace view_protocol_module {
 void reset() {

@@ -3,10 +3,11 @@
 // hand-over variables through which openers and views talk.
 //
 // A view window (tag map, table, editor, calendar, tree, storm, random item,
-// ...) derives from View besides its widget class and overrides the
-// operations its kind answers. The item store reaches views only through this
-// interface and the registry of store/view_registry.h, so store/ builds and is
-// tested without any real view.
+// ...) derives from View besides its widget class, says which standard
+// actions its kind performs, runs them with its own procedures and answers
+// what it shows (attributes). The item store reaches views only through
+// this interface and the registry of store/view_registry.h, so store/ builds
+// and is tested without any real view.
 //
 // Load and unload contracts (see the registry for the slots):
 //  - An opener never passes arguments: it writes the hand-over variables
@@ -46,6 +47,7 @@
 //  - A view tells the registry when it is activated (View_activated).
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 class QWidget;
@@ -87,6 +89,32 @@ bool View_kind_of_form(const QString& form_name, ViewKind& kind);
 // Kinds with instance arrays; the others are single windows.
 bool Is_multi_instance(ViewKind kind);
 
+// The standard actions a view may perform; each names the view's own
+// procedure it runs (see the views).
+enum class ViewAction {
+    Refresh,            // reload its data from the database and redraw: Rinfresca of a tag map,
+                        // editor, calendar, tree, map list and random item; Refresh_table of a table
+    ExportText,         // write what it shows to a text file and open it: m_export_map_to_wordpad_Click
+                        // (tag map), m_export_filtered_items_to_notepad_Click (table),
+                        // Export_text_to_notepad (pad)
+    NoteNearestItem,    // calendar: before its current item goes, note the next line's item to select
+                        // (Get_position_of_nearest_item)
+    NotePlace,          // random item: moved by its handle, it keeps its new centre (Set_previous_center)
+    TakeDroppedItem,    // editor: the item dragged from the calendar dropped on its text (t_testo_DragDrop)
+};
+
+// What a view shows: its current item, the query of its rows and what they
+// are, its collection slot and the fourth value (category, filter, title or
+// map name, by kind); for an editor, whether it is a sticky note.
+struct ViewAttributes {
+    qint64 item_nr = 0;
+    QString sql;
+    HandedList sql_kind = HandedList::Items;
+    int collection_slot = 0;
+    QString map_text;
+    bool sticky = false;
+};
+
 // Raised by a view operation that the window does not answer.
 inline constexpr long kErrNotAnswered = 438;  // "Object doesn't support this property or method"
 // Raised by a window that unloaded itself while it was loading.
@@ -110,33 +138,25 @@ public:
     // The window itself, when it is a widget (moving, enabling); may be null.
     virtual QWidget* window() { return nullptr; }
 
-    // The protocol. Each kind overrides what it answers; the others raise
-    // platform::Error(kErrNotAnswered).
-    // Reload this window's data from the database and redraw it
-    // (tag map, editor, calendar, tree).
-    virtual void Rinfresca();
-    // Re-run the table's query and redraw the grid (table).
-    virtual void Refresh_table();
-    // The current item, the query and what its rows are, the collection slot
-    // and the fourth value (category, filter, title or map name, by kind).
-    virtual void form_attributes(qint64& item_nr, QString& sql, HandedList& sql_kind, int& collection_slot,
-                                 QString& map_text);
-    // The current item (tag map, table, storm, random item, editor, calendar).
-    virtual void Get_item_nr(qint64& item_nr);
-    // True when this editor is a sticky note (editor).
-    virtual void Get_sticky_format(bool& sticky);
+    // The protocol: standard actions and one query, the same for every kind.
+    // perform() of an action the view does not perform raises
+    // platform::Error(kErrNotAnswered); a caller that goes on without the
+    // action asks performs() first.
+    virtual bool performs(ViewAction action) const;
+    void perform(ViewAction action);
+    // What the view shows (its form_attributes, which also gives what
+    // Get_item_nr and Get_sticky_format answer). Raises
+    // platform::Error(kErrNotAnswered) where the kind shows no item.
+    virtual ViewAttributes attributes();
+    // The first entries (at most max) of the list the view hands to other
+    // windows: the image viewer's main panel, its result list (List1). None
+    // elsewhere.
+    virtual QStringList listed_entries(int max) const;
 
-    // Operations other windows call by name.
-    virtual void m_export_map_to_wordpad_Click();             // tag map: text export of the map
-    virtual void m_export_filtered_items_to_notepad_Click();  // table: text export of its query
-    virtual void Export_text_to_notepad();                    // pad: text export of its text
-    virtual void Get_position_of_nearest_item();              // calendar: keep the neighbour selected
-    virtual void Set_previous_center();                       // random item: after being moved
-    virtual void t_testo_DragDrop();                          // editor: the calendar's item dropped on its text
-    // Image viewer main panel: number of entries in its result list (List1),
-    // and one entry (empty outside the list).
-    virtual int Result_list_count() { return 0; }
-    virtual QString Result_list_item(int) const { return {}; }
+protected:
+    // Runs an action performs() answered true for; each view dispatches to
+    // its own procedure.
+    virtual void run_action(ViewAction action);
 };
 
 // ---- Hand-over variables -------------------------------------------------

@@ -508,11 +508,8 @@ QList<qint64> Sticky_note_items() {
 void Close_sticky_note(qint64 item_nr) {
     for (int i = 1; i <= kMaxEditForms; ++i) {
         if (!GLB_edit_in_use[i] || !GLB_edit_forms[i]) continue;
-        qint64 shown = 0;
-        bool sticky = false;
-        GLB_edit_forms[i]->Get_item_nr(shown);
-        GLB_edit_forms[i]->Get_sticky_format(sticky);
-        if (shown == item_nr && sticky) {
+        const ViewAttributes shown = GLB_edit_forms[i]->attributes();
+        if (shown.item_nr == item_nr && shown.sticky) {
             Unload_view(GLB_edit_forms[i]);
         }
     }

@@ -298,17 +298,21 @@ void f_random_item::Rinfresca() {
     rows_loaded_ = false;
 }
 
-void f_random_item::Get_item_nr(qint64& item_nr) {
-    item_nr = Shown_item_nr;
+bool f_random_item::performs(ViewAction action) const {
+    return action == ViewAction::Refresh || action == ViewAction::NotePlace;
 }
 
-void f_random_item::form_attributes(qint64& item_nr, QString& sql, HandedList& sql_kind, int& collection_slot,
-                                    QString& map_text) {
-    item_nr = Shown_item_nr;
-    sql = Window_sql;
-    sql_kind = HandedList::Items;
-    collection_slot = Window_selection.isEmpty() ? 0 : Collection_index(Collection_of(Window_selection));
-    map_text.clear();
+void f_random_item::run_action(ViewAction action) {
+    if (action == ViewAction::Refresh) Rinfresca();
+    else if (action == ViewAction::NotePlace) Set_previous_center();
+}
+
+ViewAttributes f_random_item::attributes() {
+    ViewAttributes a;
+    a.item_nr = Shown_item_nr;
+    a.sql = Window_sql;
+    a.collection_slot = Window_selection.isEmpty() ? 0 : Collection_index(Collection_of(Window_selection));
+    return a;
 }
 
 void f_random_item::Set_previous_center() {

@@ -40,14 +40,16 @@ public:
     void Unload() override;
     void Show() override;
     QWidget* window() override { return Frame(); }
-    void Rinfresca() override;
+    // Refresh: Rinfresca; NotePlace: Set_previous_center.
+    bool performs(ViewAction action) const override;
+    // form_attributes: the shown item, the window's query, the slot of the
+    // collection of its selection (0 without one), no fourth value.
+    ViewAttributes attributes() override;
+    void Rinfresca();
 
     // Public operations.
     void display_tag(bool force);
-    void Get_item_nr(qint64& item_nr) override;
-    void form_attributes(qint64& item_nr, QString& sql, HandedList& sql_kind, int& collection_slot,
-                         QString& map_text) override;
-    void Set_previous_center() override;
+    void Set_previous_center();
 
     QWidget* Frame() const;
     int Slot_number() const { return Slot; }
@@ -89,6 +91,7 @@ public:
     void Form_Activate();
 
 protected:
+    void run_action(ViewAction action) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

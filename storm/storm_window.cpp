@@ -343,15 +343,12 @@ void f_storm::m_exit_Click() {
     platform::runLater([this] { Unload_view(this); }, this);
 }
 
-void f_storm::Get_item_nr(qint64& item_nr) {
-    item_nr = Storm_item_nr;
-}
-
-void f_storm::form_attributes(qint64& item_nr, QString& sql, HandedList& sql_kind, int& collection_slot,
-                              QString& map_text) {
-    item_nr = Storm_item_nr;
-    sql = Storm_sql;
-    sql_kind = Storm_sql_kind;
-    collection_slot = Storm_collection_idx;
-    map_text = Storm_title;
+ViewAttributes f_storm::attributes() {
+    ViewAttributes a;
+    a.item_nr = Storm_item_nr;
+    a.sql = Storm_sql;
+    a.sql_kind = Storm_sql_kind;
+    a.collection_slot = Storm_collection_idx;
+    a.map_text = Storm_title;
+    return a;
 }

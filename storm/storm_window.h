@@ -159,9 +159,9 @@ public:
     void Unload() override;
     void Show() override;
     QWidget* window() override { return Frame(); }
-    void Get_item_nr(qint64& item_nr) override;
-    void form_attributes(qint64& item_nr, QString& sql, HandedList& sql_kind, int& collection_slot,
-                         QString& map_text) override;
+    // form_attributes: the current tag's item, the storm's query and what
+    // its rows are, its collection slot and its title. It performs no action.
+    ViewAttributes attributes() override;
     // The window's outer frame (the MDI sub-window, or the widget itself).
     QWidget* Frame() const;
     double Window_width() const;

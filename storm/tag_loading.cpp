@@ -158,10 +158,8 @@ void f_storm::Storm_load_pictures() {
         GLB_selected_folder.clear();
         setWindowTitle(QStringLiteral("Random map of pictures from image viewer list"));
         // The entries of the image viewer's result list as they stand, the first 1000.
-        if (View* panel = Single_view(ViewKind::MainPanel)) {
-            const int n = std::min(panel->Result_list_count(), storm::kMaxListPictures);
-            for (int k = 0; k < n; ++k) loading.candidates << panel->Result_list_item(k);
-        }
+        if (View* panel = Single_view(ViewKind::MainPanel))
+            loading.candidates = panel->listed_entries(storm::kMaxListPictures);
     } else {
         setWindowTitle(QStringLiteral("Random map of pictures in ") + GLB_selected_folder);
         loading.candidates = storm::Picture_candidates(GLB_selected_folder);

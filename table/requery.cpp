@@ -45,19 +45,27 @@ void f_gentabx::Refresh_table() {
     Table_requery_keep_position();
 }
 
-void f_gentabx::Get_item_nr(qint64& item_nr) { item_nr = VL_item_nr; }
+bool f_gentabx::performs(ViewAction action) const {
+    return action == ViewAction::Refresh || action == ViewAction::ExportText;
+}
 
-void f_gentabx::form_attributes(qint64& item_nr, QString& sql, HandedList& sql_kind, int& collection_slot,
-                                QString& map_text) {
-    item_nr = VL_item_nr;
-    sql = VL_grid_sql;
-    sql_kind = HandedList::Items;
-    collection_slot = VL_coll_idx;
-    map_text = t_cat->text();
+void f_gentabx::run_action(ViewAction action) {
+    if (action == ViewAction::Refresh) Refresh_table();
+    else if (action == ViewAction::ExportText) m_export_filtered_items_to_notepad_Click();
+}
+
+ViewAttributes f_gentabx::attributes() {
+    ViewAttributes a;
+    a.item_nr = VL_item_nr;
+    a.sql = VL_grid_sql;
+    a.sql_kind = HandedList::Items;
+    a.collection_slot = VL_coll_idx;
+    a.map_text = t_cat->text();
     GLB_selected_folder.clear();
     const QString content = Content_text();
     if (content.startsWith(QLatin1String("PICDIR="), Qt::CaseInsensitive)) {
         const QString folder = content.mid(7);
         if (!folder.isEmpty() && QFileInfo(folder + QLatin1Char('/')).isDir()) GLB_selected_folder = folder;
     }
+    return a;
 }

@@ -52,10 +52,13 @@ public:
     void Unload() override;
     void Show() override;
     QWidget* window() override { return this; }
-    void Refresh_table() override;
-    void form_attributes(qint64& item_nr, QString& sql, HandedList& sql_kind, int& collection_slot,
-                         QString& map_text) override;
-    void Get_item_nr(qint64& item_nr) override;
+    // Refresh: Refresh_table; ExportText: m_export_filtered_items_to_notepad_Click.
+    bool performs(ViewAction action) const override;
+    // form_attributes: the current record's item, the grid's query, the
+    // collection slot and the category filter; a current "PICDIR=" content
+    // naming a folder puts it in GLB_selected_folder (cleared otherwise).
+    ViewAttributes attributes() override;
+    void Refresh_table();
 
     // ---- Life cycle, keys and captions (table_window.cpp) -------------------
     void Form_Load();
@@ -159,7 +162,7 @@ public:
     void m_random_item_of_filtered_records_Click();
     void m_random_item_of_selected_record_Click();
     void m_print_record_Click();
-    void m_export_filtered_items_to_notepad_Click() override;
+    void m_export_filtered_items_to_notepad_Click();
     void m_copy_to_clipboard_Click();
     void m_convert_current_content_into_items_Click();
     void Table_sum_bracket_numbers();
@@ -238,6 +241,7 @@ public:
     std::array<QString, 11> VL_sort_dir{};
 
 protected:
+    void run_action(ViewAction action) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void Caret_to_end_on_command(QObject* field, Qt::FocusReason reason);
     void closeEvent(QCloseEvent* event) override;

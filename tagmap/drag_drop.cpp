@@ -41,7 +41,7 @@ void enableCalendar(bool on) {
 
 void refreshCalendar() {
     if (!GLB_calendar_open) return;
-    if (View* calendar = Single_view(ViewKind::Calendar)) calendar->Rinfresca();
+    if (View* calendar = Single_view(ViewKind::Calendar)) calendar->perform(ViewAction::Refresh);
 }
 
 // The tag button under a global position, in any map window.

@@ -635,23 +635,29 @@ void f_tagmap::Activate_next_map_window(bool backwards) {
     }
 }
 
-void f_tagmap::Get_item_nr(qint64& item_nr_out) {
-    item_nr_out = VL_current_item_nr;
+bool f_tagmap::performs(ViewAction action) const {
+    return action == ViewAction::Refresh || action == ViewAction::ExportText;
 }
 
-void f_tagmap::form_attributes(qint64& item_nr_out, QString& sql, HandedList& sql_kind, int& collection_slot,
-                               QString& map_text) {
-    item_nr_out = VL_current_item_nr;
-    sql = VL_sql;
-    sql_kind = VL_sql_kind();
-    collection_slot = VL_collection_idx;
-    map_text = VL_cat;
+void f_tagmap::run_action(ViewAction action) {
+    if (action == ViewAction::Refresh) Rinfresca();
+    else if (action == ViewAction::ExportText) m_export_map_to_wordpad_Click();
+}
+
+ViewAttributes f_tagmap::attributes() {
+    ViewAttributes a;
+    a.item_nr = VL_current_item_nr;
+    a.sql = VL_sql;
+    a.sql_kind = VL_sql_kind();
+    a.collection_slot = VL_collection_idx;
+    a.map_text = VL_cat;
     const int i = idx();
-    if (i < 1 || i > VL_nr_items) return;
+    if (i < 1 || i > VL_nr_items) return a;
     const QString& content = tags_[i].content;
-    if (!content.startsWith(QLatin1String("picdir="), Qt::CaseInsensitive)) return;
+    if (!content.startsWith(QLatin1String("picdir="), Qt::CaseInsensitive)) return a;
     const QString folder = content.mid(7);
     if (!folder.trimmed().isEmpty() && QFileInfo(folder).isDir()) GLB_selected_folder = folder;
+    return a;
 }
 
 bool f_tagmap::event(QEvent* event) {

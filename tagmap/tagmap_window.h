@@ -105,10 +105,13 @@ public:
     void Unload() override;  // Form_Unload, then the window closes
     void Show() override;    // brings the loaded window to the front
     QWidget* window() override { return this; }
-    void Rinfresca() override;
-    void form_attributes(qint64& item_nr, QString& sql, HandedList& sql_kind, int& collection_slot,
-                         QString& map_text) override;
-    void Get_item_nr(qint64& item_nr) override;
+    // Refresh: Rinfresca; ExportText: m_export_map_to_wordpad_Click.
+    bool performs(ViewAction action) const override;
+    // form_attributes: the current tag's item, the map's query, collection
+    // slot and category; a current "picdir=" tag naming a folder puts it in
+    // GLB_selected_folder.
+    ViewAttributes attributes() override;
+    void Rinfresca();
 
     // ---- Identity and life cycle (tagmap_window.cpp) ---------------------
     void Form_Load();
@@ -236,7 +239,7 @@ public:
     void Delete_map_rows();
     void m_copy_items_from_another_map_Click();
     void m_copy_items_to_clipboard_Click();
-    void m_export_map_to_wordpad_Click() override;
+    void m_export_map_to_wordpad_Click();
     void m_show_other_topics_with_similar_item_Click();
 
     // ---- Hand-over to other views (handover.cpp) -----------------------------------------------------
@@ -318,6 +321,7 @@ public:
     QAction* m_edit_contentx = nullptr;
 
 protected:
+    void run_action(ViewAction action) override;
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

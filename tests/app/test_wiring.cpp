@@ -14,14 +14,19 @@
 #include <QTimer>
 #include <QPointer>
 #include <QSet>
+#include <map>
+#include <memory>
+#include <set>
 
 #include "app/wiring.h"
 #include "platform/dialogs.h"
+#include "platform/error.h"
 #include "platform/guard.h"
 #include "shell/main_menu.h"
 #include "shell/toolbar.h"
 #include "store/collections.h"
 #include "store/commands.h"
+#include "store/view_protocol.h"
 #include "store/view_registry.h"
 #include "startup/password_window.h"
 #include "tests/startup/main_window_world.h"
@@ -473,6 +478,41 @@ TEST_F(Wiring, EveryToolbarButtonAndHotKeyWithTheDatabaseLocked) {
         << dialogs->said.mid(said).join(QLatin1Char('|')).toStdString();
 
     releaseAndCheck(std::move(other), QStringLiteral("'one','Ann','Kim'"), 3);
+}
+
+// Each window of the program says which standard actions it performs; the
+// refresh, the toolbar's print and the drops on windows run those and ask
+// before the others.
+TEST_F(Wiring, EachWindowPerformsTheActionsOfItsKind) {
+    using A = ViewAction;
+    const A actions[] = {A::Refresh, A::ExportText, A::NoteNearestItem, A::NotePlace, A::TakeDroppedItem};
+    const std::map<ViewKind, std::set<A>> performed = {
+        {ViewKind::TagMap, {A::Refresh, A::ExportText}},
+        {ViewKind::Table, {A::Refresh, A::ExportText}},
+        {ViewKind::Editor, {A::Refresh, A::TakeDroppedItem}},
+        {ViewKind::RandomItem, {A::Refresh, A::NotePlace}},
+        {ViewKind::RandomMap, {}},
+        {ViewKind::Calendar, {A::Refresh, A::NoteNearestItem}},
+        {ViewKind::Tree, {A::Refresh}},
+        {ViewKind::MapList, {A::Refresh}},
+        {ViewKind::Pad, {A::ExportText}},
+        {ViewKind::MainPanel, {}},
+    };
+    for (const auto& [kind, expected] : performed) {
+        SCOPED_TRACE(Form_name(kind).toStdString());
+        const std::unique_ptr<View> view(Create_view(kind));
+        ASSERT_NE(view, nullptr);
+        for (const A a : actions) EXPECT_EQ(view->performs(a), expected.count(a) == 1) << static_cast<int>(a);
+        if (expected.empty()) {
+            // One it does not perform is refused as not answered.
+            try {
+                view->perform(A::Refresh);
+                ADD_FAILURE() << "performed";
+            } catch (const platform::Error& e) {
+                EXPECT_EQ(e.number(), kErrNotAnswered);
+            }
+        }
+    }
 }
 
 }  // namespace

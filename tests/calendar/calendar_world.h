@@ -134,11 +134,7 @@ protected:
         return QStringLiteral("frames locked, New %1, Edit %2").arg(add).arg(edit);
     }
     // The item the window answers other views as its current one.
-    static qint64 Current_item(f_calendar* w) {
-        qint64 nr = 0;
-        w->Get_item_nr(nr);
-        return nr;
-    }
+    static qint64 Current_item(f_calendar* w) { return w->attributes().item_nr; }
     static QString Date(const QDateTime& d) { return QLocale().toString(d.date(), QLocale::ShortFormat); }
 
     testsupport::World world;

@@ -37,7 +37,8 @@ public:
     ViewKind kind() const override { return ViewKind::Editor; }
     void Load() override { opened.push_back({GLB_edit_item_nr, GLB_edit_as_sticky}); }
     void Unload() override {}
-    void Rinfresca() override {}
+    bool performs(ViewAction a) const override { return a == ViewAction::Refresh; }
+    void run_action(ViewAction) override {}
     static inline std::vector<std::pair<qint64, bool>> opened;
 };
 

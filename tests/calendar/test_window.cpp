@@ -48,9 +48,7 @@ TEST_F(CalendarTest, OpensWithItsListsAndAnswersTheViewProtocol) {
     EXPECT_EQ(w->t_item_title->text(), QStringLiteral("meeting"));
     EXPECT_EQ(Selected(w->list_today), QStringLiteral("14:30 [1 / +7] meeting"));
     EXPECT_EQ(w->list_expired->currentRow(), -1);
-    qint64 nr = 0;
-    w->Get_item_nr(nr);
-    EXPECT_EQ(nr, Item_nr_of(QStringLiteral("meeting")));
+    EXPECT_EQ(w->attributes().item_nr, Item_nr_of(QStringLiteral("meeting")));
     // Opening again only refreshes: the chosen day stays.
     w->Strip_click(3);
     Open_calendar();

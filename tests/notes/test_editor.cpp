@@ -40,9 +40,7 @@ TEST_F(Editor, OpensWithItsCaptionAndStoredTexts) {
     EXPECT_EQ(e->t_testo->toPlainText(), QStringLiteral("line one\nline two"));
     EXPECT_TRUE(e->b_save->isVisible());
     EXPECT_FALSE(e->lab_do->isVisible());
-    qint64 shown = 0;
-    e->Get_item_nr(shown);
-    EXPECT_EQ(shown, call);
+    EXPECT_EQ(e->attributes().item_nr, call);
     // Nothing typed: closing asks nothing.
     e->Frame()->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

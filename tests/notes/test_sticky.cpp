@@ -38,9 +38,7 @@ TEST_F(Sticky, NoteFormHasCommandsInsteadOfButtons) {
     EXPECT_TRUE(n->lab_do->isVisible());
     EXPECT_FALSE(n->b_save->isVisible());
     EXPECT_EQ(n->t_testo->palette().color(QPalette::Base), QColor(255, 255, 128));
-    bool sticky = false;
-    n->Get_sticky_format(sticky);
-    EXPECT_TRUE(sticky);
+    EXPECT_TRUE(n->attributes().sticky);
     // The marker is the label "Save (F12)"; a click on it saves.
     EXPECT_FALSE(n->lab_save->isVisible());
     Type(n->t_testo, QStringLiteral(" bread"));
@@ -170,9 +168,7 @@ TEST_F(Sticky, CreateStickyNoteFromTheGeneralMenuOpensTheNewNote) {
 TEST_F(Sticky, TheOpeningOfADatabaseOpensTheNotes) {
     Run_command(CommandId::OpenAllStickyNotes);
     ASSERT_EQ(Editors().size(), 1u);
-    qint64 item = 0;
-    Editors()[0]->Get_item_nr(item);
-    EXPECT_EQ(item, milk);
+    EXPECT_EQ(Editors()[0]->attributes().item_nr, milk);
 }
 
 // Closing a note stores its place: one write for its four values, so closing

@@ -88,15 +88,11 @@ TEST_F(Tree, OpensOnACategoryWhoseNameHasPoints) {
     ASSERT_NE(cat, nullptr);
     EXPECT_EQ(t->TreeView1->currentItem(), cat);
     EXPECT_EQ(Children(cat), QStringList{QStringLiteral("dotted")});
-    qint64 item = 1;
-    QString sql, name;
-    HandedList listed = HandedList::Items;
-    int slot = 0;
     t->Tree_node_click(cat);
-    t->form_attributes(item, sql, listed, slot, name);
-    EXPECT_EQ(item, 0);
-    EXPECT_EQ(slot, 1);
-    EXPECT_EQ(name, QStringLiteral("v.2: plans"));
+    const ViewAttributes a = t->attributes();
+    EXPECT_EQ(a.item_nr, 0);
+    EXPECT_EQ(a.collection_slot, 1);
+    EXPECT_EQ(a.map_text, QStringLiteral("v.2: plans"));
 }
 
 TEST_F(Tree, OpensOnAnItemAndOnTheAllCollectionsNameSelectsNothing) {
@@ -195,13 +191,10 @@ TEST_F(Tree, F10OpensTheEditorAndTheMenuASticyNote) {
     ASSERT_NE(t, nullptr);
     QTest::keyClick(t->TreeView1, Qt::Key_F10);
     ASSERT_EQ(Editors().size(), 1u);
-    bool sticky = true;
-    Editors()[0]->Get_sticky_format(sticky);
-    EXPECT_FALSE(sticky);
+    EXPECT_FALSE(Editors()[0]->attributes().sticky);
     t->m_sticky_note->trigger();
     ASSERT_EQ(Editors().size(), 2u);
-    Editors()[1]->Get_sticky_format(sticky);
-    EXPECT_TRUE(sticky);
+    EXPECT_TRUE(Editors()[1]->attributes().sticky);
 }
 
 TEST_F(Tree, ClosingKeepsThePlace) {
@@ -225,11 +218,8 @@ TEST_F(Tree, TreeViewOfTheActiveEditorShowsItsItem) {
     EXPECT_EQ(t->Key_of(t->TreeView1->currentItem()), Item_node_key(emma));
     EXPECT_EQ(t->Edit_box->toPlainText(), QStringLiteral("> Agenda: Home\n\n"));
     // The tree is now the active view: its item is what the other views are asked for.
-    qint64 item = 0;
-    QString sql, name;
-    HandedList listed = HandedList::Items;
-    int slot = 0;
-    ASSERT_TRUE(Get_active_form_attributes(item, sql, listed, slot, name));
-    EXPECT_EQ(item, emma);
-    EXPECT_EQ(name, QStringLiteral("Novels"));
+    ViewAttributes active;
+    ASSERT_TRUE(Get_active_form_attributes(active));
+    EXPECT_EQ(active.item_nr, emma);
+    EXPECT_EQ(active.map_text, QStringLiteral("Novels"));
 }

@@ -27,7 +27,13 @@ public:
 class Calendar : public testsupport::ChildView {
 public:
     Calendar() : ChildView(ViewKind::Calendar) {}
-    void Get_position_of_nearest_item() override { ++nearest_asked; }
+    bool performs(ViewAction a) const override {
+        return a == ViewAction::NoteNearestItem || ChildView::performs(a);
+    }
+    void run_action(ViewAction a) override {
+        if (a == ViewAction::NoteNearestItem) ++nearest_asked;
+        else ChildView::run_action(a);
+    }
     int nearest_asked = 0;
 };
 
@@ -35,7 +41,11 @@ public:
 class RandomItem : public testsupport::ChildView {
 public:
     RandomItem() : ChildView(ViewKind::RandomItem) {}
-    void Set_previous_center() override { ++centred; }
+    bool performs(ViewAction a) const override { return a == ViewAction::NotePlace || ChildView::performs(a); }
+    void run_action(ViewAction a) override {
+        if (a == ViewAction::NotePlace) ++centred;
+        else ChildView::run_action(a);
+    }
     int centred = 0;
 };
 

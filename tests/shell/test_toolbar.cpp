@@ -228,9 +228,13 @@ public:
         static QStringList e;
         return e;
     }
-    void m_export_map_to_wordpad_Click() override { exports() << QStringLiteral("map ") + colcat; }
-    void m_export_filtered_items_to_notepad_Click() override { exports() << QStringLiteral("table %1").arg(slot); }
-    void Export_text_to_notepad() override { exports() << QStringLiteral("pad"); }
+    bool performs(ViewAction a) const override { return a == ViewAction::ExportText || ChildView::performs(a); }
+    void run_action(ViewAction a) override {
+        if (a != ViewAction::ExportText) return ChildView::run_action(a);
+        if (kind() == ViewKind::TagMap) exports() << QStringLiteral("map ") + colcat;
+        else if (kind() == ViewKind::Table) exports() << QStringLiteral("table %1").arg(slot);
+        else exports() << QStringLiteral("pad");
+    }
 };
 
 TEST_F(Toolbar, PrintExportsThePadTheMapOrTheTable) {

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -83,10 +84,10 @@ public:
     bool unload_while_loading = false;
     bool fail_load = false;
     bool finds_nothing = false;              // random item window: its query is empty
-    std::optional<long> fail_refresh;        // error number raised by Rinfresca / Refresh_table
-    bool answers_refresh = true;             // false: the operation is not answered
+    std::optional<long> fail_refresh;        // error number raised by its refresh
+    bool answers_refresh = true;             // false: it does not perform the refresh
     std::function<void(TestView&)> on_refresh;
-    // What form_attributes / Get_item_nr / Get_sticky_format answer.
+    // What attributes() answers.
     qint64 item = 0;
     QString sql;
     HandedList sql_kind = HandedList::Items;  // random views: also what they were handed
@@ -242,26 +243,24 @@ public:
             GLB_chooser_cancelled = true;
     }
 
-    void Rinfresca() override { refreshed(QStringLiteral("Rinfresca")); }
-    void Refresh_table() override { refreshed(QStringLiteral("Refresh_table")); }
-    void form_attributes(qint64& i, QString& s, HandedList& k, int& c, QString& m) override {
-        i = item;
-        s = sql;
-        k = sql_kind;
-        c = collection_slot;
-        m = map_text;
+    bool performs(ViewAction action) const override { return action == ViewAction::Refresh && answers_refresh; }
+    ViewAttributes attributes() override { return {item, sql, sql_kind, collection_slot, map_text, sticky}; }
+    QStringList listed_entries(int max) const override {
+        QStringList entries;
+        for (int k = 0; k < std::min(results, max); ++k) entries << QStringLiteral("entry %1").arg(k);
+        return entries;
     }
-    void Get_item_nr(qint64& i) override { i = item; }
-    void Get_sticky_format(bool& s) override { s = sticky; }
-    int Result_list_count() override { return results; }
 
-private:
-    void refreshed(const QString& op) {
-        if (!answers_refresh) View::Rinfresca();
-        Log() << name() + QLatin1Char(' ') + op;
+protected:
+    // The refresh is logged by the name the window's kind runs it with.
+    void run_action(ViewAction) override {
+        Log() << name() + QLatin1Char(' ') +
+                     (kind_ == ViewKind::Table ? QStringLiteral("Refresh_table") : QStringLiteral("Rinfresca"));
         if (on_refresh) on_refresh(*this);
         if (fail_refresh) throw platform::Error(*fail_refresh, QStringLiteral("refresh failed"));
     }
+
+private:
     ViewKind kind_;
 };
 

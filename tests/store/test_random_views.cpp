@@ -33,7 +33,7 @@ protected:
             then();
         });
     }
-    // Opens a window of the kind that answers form_attributes as given and makes it the active view.
+    // Opens a window of the kind whose attributes are as given and makes it the active view.
     TestView* activate(ViewKind kind, qint64 item, const QString& sql, int slot, const QString& name,
                        HandedList listed = HandedList::Items) {
         TestView* v = nullptr;

@@ -168,18 +168,15 @@ TEST_F(Refresh, ActiveFormAttributes) {
         SCOPED_TRACE(c.form);
         GLB_active_form = QString::fromUtf8(c.form);
         GLB_active_slot = c.slot;
-        qint64 item = -1;
-        QString sql = QStringLiteral("stale"), text = QStringLiteral("stale");
-        HandedList listed = HandedList::Categories;
-        int slot = -1;
-        EXPECT_EQ(Get_active_form_attributes(item, sql, listed, slot, text), c.answered);
-        EXPECT_EQ(item, c.item);
-        EXPECT_EQ(sql, QString::fromUtf8(c.sql));
+        ViewAttributes a{-1, QStringLiteral("stale"), HandedList::Categories, -1, QStringLiteral("stale"), true};
+        EXPECT_EQ(Get_active_form_attributes(a), c.answered);
+        EXPECT_EQ(a.item_nr, c.item);
+        EXPECT_EQ(a.sql, QString::fromUtf8(c.sql));
         const bool map = c.answered && QByteArray(c.form) == "f_tagmap";
-        EXPECT_EQ(listed, map ? HandedList::Categories : HandedList::Items);
-        EXPECT_EQ(slot, c.collection_slot);
+        EXPECT_EQ(a.sql_kind, map ? HandedList::Categories : HandedList::Items);
+        EXPECT_EQ(a.collection_slot, c.collection_slot);
         const bool has_text = c.answered && QByteArray(c.form) != "f_calendar" && QByteArray(c.form) != "f_storm";
-        EXPECT_EQ(text, has_text ? QStringLiteral("text") : QString());
+        EXPECT_EQ(a.map_text, has_text ? QStringLiteral("text") : QString());
     }
 }
 

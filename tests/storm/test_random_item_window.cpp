@@ -81,17 +81,13 @@ TEST_F(RandomItemTest, OpensWithTwoEntriesAndWalksTheHistory) {
     w->setFocus();
     QTest::keyClick(w, Qt::Key_Backspace);  // previous
     EXPECT_EQ(w->History().pos, 1);
-    qint64 first = 0;
-    w->Get_item_nr(first);
-    EXPECT_EQ(QString::number(first), w->History().entry[1]);
+    EXPECT_EQ(QString::number(w->attributes().item_nr), w->History().entry[1]);
     QTest::keyClick(w, Qt::Key_PageDown);  // next: the same entry as before
     EXPECT_EQ(w->History().pos, 2);
     EXPECT_EQ(Shown(w), second);
     QTest::keyClick(w, Qt::Key_Return);  // a new choice
     EXPECT_EQ(w->History().pos, 3);
-    qint64 nr = 0;
-    w->Get_item_nr(nr);
-    EXPECT_EQ(QString::number(nr), w->History().current());
+    EXPECT_EQ(QString::number(w->attributes().item_nr), w->History().current());
 }
 
 TEST_F(RandomItemTest, OneRowSelectionShowsThatRowAndPreviousStays) {
@@ -115,15 +111,11 @@ TEST_F(RandomItemTest, BooksShowTitleAndContentAndAnswerTheirCollectionSlot) {
                                   QStringLiteral("Books: Sci'fi"));
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->lab_item->text(), " Dune - Herbert ");
-    qint64 nr = 0;
-    QString sql, name = QStringLiteral("x");
-    HandedList listed = HandedList::Items;
-    int slot = -1;
-    w->form_attributes(nr, sql, listed, slot, name);
-    EXPECT_EQ(slot, 7);
-    EXPECT_EQ(name, "");
-    EXPECT_GT(nr, 0);
-    EXPECT_TRUE(sql.contains(QLatin1String("Sci''fi")));
+    const ViewAttributes a = w->attributes();
+    EXPECT_EQ(a.collection_slot, 7);
+    EXPECT_EQ(a.map_text, "");
+    EXPECT_GT(a.item_nr, 0);
+    EXPECT_TRUE(a.sql.contains(QLatin1String("Sci''fi")));
 }
 
 // The windows asked for open two seconds apart; a change of database in
@@ -201,12 +193,7 @@ TEST_F(RandomItemTest, WindowsStillToOpenKeepTheirOwnSelection) {
         if (GLB_random_item_in_use[i] && i != 1) second = dynamic_cast<f_random_item*>(GLB_random_item_forms[i]);
     ASSERT_NE(second, nullptr);
     EXPECT_TRUE(Shown(second).startsWith(QLatin1String("work"))) << Shown(second).toStdString();
-    qint64 nr = 0;
-    QString sql, name;
-    HandedList listed = HandedList::Items;
-    int slot = 0;
-    second->form_attributes(nr, sql, listed, slot, name);
-    EXPECT_EQ(slot, 1);  // Agenda
+    EXPECT_EQ(second->attributes().collection_slot, 1);  // Agenda
     // The other request finds its own hand-over as it left it.
     EXPECT_EQ(GLB_sql, QStringLiteral("Select * from repos where collection='Contacts'"));
     EXPECT_EQ(GLB_colcat, QStringLiteral("Contacts: Friends"));
@@ -390,9 +377,8 @@ TEST_F(RandomItemTest, EachChangeStandsInsideTheMainWindowAtItsLabelsSize) {
     f_random_item* w = Open_items(QStringLiteral("Select * from repos"));
     ASSERT_NE(w, nullptr);
     const QSize area = Main_window()->client->viewport()->size();
-    auto titleOf = [&](const f_random_item* v) {
-        qint64 nr = 0;
-        const_cast<f_random_item*>(v)->Get_item_nr(nr);
+    auto titleOf = [&](f_random_item* v) {
+        const qint64 nr = v->attributes().item_nr;
         return Scalar(QStringLiteral("select item_title from repos where item_nr=?"), {nr}).toString();
     };
     for (int step = 0; step < 12; ++step) {
@@ -455,8 +441,7 @@ TEST_F(RandomItemTest, CollectionAndCategoryShownAgainFitTheCurrentItem) {
         QTest::keyClick(w, Qt::Key_Return);
         w->m_col_and_cat_visible->trigger();  // shown
         ASSERT_TRUE(w->lab_cat->isVisible());
-        qint64 nr = 0;
-        w->Get_item_nr(nr);
+        const qint64 nr = w->attributes().item_nr;
         EXPECT_EQ(w->lab_cat->text().trimmed(),
                   Scalar(QStringLiteral("select cat from repos where item_nr=?"), {nr}).toString());
         EXPECT_EQ(w->lab_collection->size(), w->lab_collection->sizeHint());

@@ -40,15 +40,11 @@ TEST_F(StormTest, OpensOnACategoryLeavingOutPlaceholdersAndHeadings) {
     EXPECT_EQ(w->m_change_picture_size->text(), "Change picture size (now 150 pixels)");
     // The first focus step enlarged the first tag.
     EXPECT_GT(w->lab(1)->font().pointSizeF(), w->lab(2)->font().pointSizeF());
-    qint64 item = -1;
-    QString sql, name;
-    HandedList listed = HandedList::Categories;
-    int slot = 0;
-    w->form_attributes(item, sql, listed, slot, name);
-    EXPECT_EQ(sql, kWorkSql);
-    EXPECT_EQ(listed, HandedList::Items);
-    EXPECT_EQ(slot, 1);
-    EXPECT_EQ(name, "Work");
+    const ViewAttributes a = w->attributes();
+    EXPECT_EQ(a.sql, kWorkSql);
+    EXPECT_EQ(a.sql_kind, HandedList::Items);
+    EXPECT_EQ(a.collection_slot, 1);
+    EXPECT_EQ(a.map_text, "Work");
 }
 
 TEST_F(StormTest, TopMapHasTheFortyFourCollectionNames) {
@@ -180,8 +176,7 @@ public:
     ViewKind kind() const override { return ViewKind::MainPanel; }
     void Load() override { GLB_main_panel_open = true; }
     void Unload() override { GLB_main_panel_open = false; }
-    int Result_list_count() override { return static_cast<int>(entries.size()); }
-    QString Result_list_item(int index) const override { return entries.value(index); }
+    QStringList listed_entries(int max) const override { return entries.mid(0, max); }
 };
 
 TEST_F(StormTest, TheImageViewerListHandsItsPicturesOver) {

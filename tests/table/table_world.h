@@ -106,15 +106,8 @@ protected:
         if (edit && !add) return QStringLiteral("edit");
         return QStringLiteral("grid closed, New %1, Edit %2").arg(add).arg(edit);
     }
-    // The query the window hands to other views (its answer to form_attributes).
-    static QString Sql_handed(f_gentabx* w) {
-        qint64 item = 0;
-        QString sql, text;
-        HandedList listed = HandedList::Items;
-        int slot = 0;
-        w->form_attributes(item, sql, listed, slot, text);
-        return sql;
-    }
+    // The query the window hands to other views (its attributes).
+    static QString Sql_handed(f_gentabx* w) { return w->attributes().sql; }
     // A key pressed on the focused control of the window (or the grid).
     static void Key(f_gentabx* w, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
         QWidget* target = QApplication::focusWidget();

@@ -110,30 +110,28 @@ TEST_F(Presets, AnswersToOtherViews) {
     Open_store({{.collection = "Agenda", .cat = "Photos", .title = "holiday", .content = "PICDIR=" + pictures}});
     f_gentabx* w = Open(1);
     ASSERT_NE(w, nullptr);
-    qint64 item = 0;
-    QString sql, text;
-    HandedList listed = HandedList::Categories;
-    int slot = 0;
-    ASSERT_TRUE(Get_active_form_attributes(item, sql, listed, slot, text));
-    EXPECT_EQ(item, 1);
-    EXPECT_EQ(listed, HandedList::Items);
+    ViewAttributes a;
+    a.sql_kind = HandedList::Categories;
+    ASSERT_TRUE(Get_active_form_attributes(a));
+    EXPECT_EQ(a.item_nr, 1);
+    EXPECT_EQ(a.sql_kind, HandedList::Items);
     // The query handed over yields the rows the grid shows.
     QStringList handed;
-    for (auto rs = GLB_db->openRecordset(sql); !rs->eof(); rs->moveNext()) handed << rs->text(QStringLiteral("item_title"));
+    for (auto rs = GLB_db->openRecordset(a.sql); !rs->eof(); rs->moveNext())
+        handed << rs->text(QStringLiteral("item_title"));
     EXPECT_EQ(handed, Column(w, 7));
-    EXPECT_TRUE(sql.startsWith(QStringLiteral("Select item_nr,repos.collection")));
-    EXPECT_EQ(slot, 1);
-    EXPECT_EQ(text, QStringLiteral("Photos"));
+    EXPECT_TRUE(a.sql.startsWith(QStringLiteral("Select item_nr,repos.collection")));
+    EXPECT_EQ(a.collection_slot, 1);
+    EXPECT_EQ(a.map_text, QStringLiteral("Photos"));
     EXPECT_EQ(GLB_selected_folder, pictures);
     EXPECT_EQ(GLB_active_colcat, QStringLiteral("Agenda: Photos"));
     // The SQL handed over runs on its own.
-    EXPECT_EQ(Open_shared_recordset(sql), 1);
+    EXPECT_EQ(Open_shared_recordset(a.sql), 1);
 
     // The item last shown stays the answer when the grid empties.
     GLB_db->execute(QStringLiteral("delete from repos"));
     w->Refresh_table();
-    w->Get_item_nr(item);
-    EXPECT_EQ(item, 1);
+    EXPECT_EQ(w->attributes().item_nr, 1);
     EXPECT_FALSE(w->fra_edit->isEnabled());
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Agenda (items found: 0)"));
 }

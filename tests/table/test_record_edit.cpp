@@ -204,9 +204,7 @@ TEST_F(RecordEdit, SavingANewRecordWritesItAfterTheShownOneAndShowsIt) {
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Money (items found: 4)"));
     EXPECT_EQ(Mode_shown(w), QString());
     EXPECT_TRUE(w->grid->isEnabled());
-    qint64 current = 0;
-    w->Get_item_nr(current);
-    EXPECT_EQ(current, nr);
+    EXPECT_EQ(w->attributes().item_nr, nr);
 }
 
 TEST_F(RecordEdit, ANewRecordTheFiltersHideClearsThem) {

@@ -117,11 +117,7 @@ protected:
         return 0;
     }
     // The item the map hands to other views as its current one.
-    static qint64 Current_item(f_tagmap* w) {
-        qint64 nr = -1;
-        w->Get_item_nr(nr);
-        return nr;
-    }
+    static qint64 Current_item(f_tagmap* w) { return w->attributes().item_nr; }
     // What the map tells other views about itself: its query and what it
     // lists, its collection slot and its category.
     struct Attributes {
@@ -131,10 +127,8 @@ protected:
         QString category;
     };
     static Attributes Attributes_of(f_tagmap* w) {
-        Attributes a;
-        qint64 nr = 0;
-        w->form_attributes(nr, a.sql, a.sql_kind, a.collection_slot, a.category);
-        return a;
+        const ViewAttributes v = w->attributes();
+        return {v.sql, v.sql_kind, v.collection_slot, v.map_text};
     }
     // The registry slot the map stands in; 0 when it is not open.
     static int Slot_of(const f_tagmap* w) {

@@ -50,9 +50,7 @@ TEST_F(TagMapCurrentTag, ClickingTheCurrentTagTakesItsColourButKeepsIt) {
     Click(w, 1);
     EXPECT_TRUE(Highlighted(w).isEmpty());
     EXPECT_EQ(w->idx(), 1);
-    qint64 item = 0;
-    w->Get_item_nr(item);
-    EXPECT_EQ(item, Item_nr_of(QStringLiteral("item 1")));
+    EXPECT_EQ(w->attributes().item_nr, Item_nr_of(QStringLiteral("item 1")));
     EXPECT_TRUE(w->pan_pan->hasFocus());  // a tag never keeps the focus
 }
 

@@ -42,7 +42,8 @@ public:
     ViewKind kind() const override { return ViewKind::MapList; }
     void Load() override { GLB_map_list_open = true; }
     void Unload() override { GLB_map_list_open = false; }
-    void Rinfresca() override {
+    bool performs(ViewAction a) const override { return a == ViewAction::Refresh; }
+    void run_action(ViewAction) override {
         auto other = platform::Database::open(path_);
         seen.push_back(other->scalar(QStringLiteral("select count(*) from repos where cat=?"), {category_}).toInt());
     }
@@ -62,7 +63,8 @@ public:
     ViewKind kind() const override { return ViewKind::Table; }
     void Load() override {}
     void Unload() override {}
-    void Refresh_table() override {
+    bool performs(ViewAction a) const override { return a == ViewAction::Refresh; }
+    void run_action(ViewAction) override {
         const Busy_pointer busy;
         ++requeries;
     }
@@ -75,7 +77,10 @@ public:
     ViewKind kind() const override { return ViewKind::MapList; }
     void Load() override { GLB_map_list_open = true; }
     void Unload() override { GLB_map_list_open = false; }
-    void Rinfresca() override { throw platform::Error(3051, QStringLiteral("The file is locked by another program")); }
+    bool performs(ViewAction a) const override { return a == ViewAction::Refresh; }
+    void run_action(ViewAction) override {
+        throw platform::Error(3051, QStringLiteral("The file is locked by another program"));
+    }
 };
 
 // The dialogs of the world, noting for each message whether the hourglass showed.

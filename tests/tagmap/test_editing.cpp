@@ -411,7 +411,8 @@ public:
     ViewKind kind() const override { return ViewKind::Table; }
     void Load() override {}
     void Unload() override {}
-    void Refresh_table() override { const Busy_pointer busy; }
+    bool performs(ViewAction a) const override { return a == ViewAction::Refresh; }
+    void run_action(ViewAction) override { const Busy_pointer busy; }
 };
 }  // namespace
 

@@ -329,37 +329,29 @@ TEST_F(TagMapWindow, AnswersTheViewProtocolWithItsCurrentTag) {
                 {.collection = "Media", .cat = "Photos", .title = "lines", .content = "picdir=" + pics + "\r\nmore", .seq = "003"}});
     f_tagmap* w = Open(QStringLiteral("Media: Photos"));
     ASSERT_NE(w, nullptr);
-    qint64 item = 0;
-    QString sql, map_text;
-    HandedList listed = HandedList::Categories;
-    int slot = 0;
     GLB_selected_folder = QStringLiteral("before");
     w->Select_tag(2);
-    w->form_attributes(item, sql, listed, slot, map_text);
-    EXPECT_EQ(item, Item_nr_of(QStringLiteral("gone")));
-    EXPECT_EQ(slot, 8);
-    EXPECT_EQ(map_text, QStringLiteral("Photos"));
-    EXPECT_EQ(sql, QStringLiteral("select * from repos where collection = 'Media' and cat like '*Photos*' "
-                                  "order by seq,item_title"));
-    EXPECT_EQ(listed, HandedList::Items);
-    EXPECT_EQ(GLB_db->openRecordset(sql)->recordCount(), 3);
+    ViewAttributes a = w->attributes();
+    EXPECT_EQ(a.item_nr, Item_nr_of(QStringLiteral("gone")));
+    EXPECT_EQ(a.collection_slot, 8);
+    EXPECT_EQ(a.map_text, QStringLiteral("Photos"));
+    EXPECT_EQ(a.sql, QStringLiteral("select * from repos where collection = 'Media' and cat like '*Photos*' "
+                                    "order by seq,item_title"));
+    EXPECT_EQ(a.sql_kind, HandedList::Items);
+    EXPECT_EQ(GLB_db->openRecordset(a.sql)->recordCount(), 3);
     EXPECT_EQ(GLB_selected_folder, QStringLiteral("before"));
     w->Select_tag(3);
-    w->form_attributes(item, sql, listed, slot, map_text);
+    w->attributes();
     EXPECT_EQ(GLB_selected_folder, QStringLiteral("before"));
     w->Select_tag(1);
-    w->form_attributes(item, sql, listed, slot, map_text);
+    a = w->attributes();
     EXPECT_EQ(GLB_selected_folder, pics);
-    w->Get_item_nr(item);
-    EXPECT_EQ(item, Item_nr_of(QStringLiteral("holiday")));
+    EXPECT_EQ(a.item_nr, Item_nr_of(QStringLiteral("holiday")));
 
     // The active view answers for the program.
-    QString active_sql, active_text;
-    HandedList active_listed = HandedList::Categories;
-    int active_slot = 0;
-    qint64 active_item = 0;
-    ASSERT_TRUE(Get_active_form_attributes(active_item, active_sql, active_listed, active_slot, active_text));
-    EXPECT_EQ(active_item, item);
+    ViewAttributes active;
+    ASSERT_TRUE(Get_active_form_attributes(active));
+    EXPECT_EQ(active.item_nr, a.item_nr);
 }
 
 TEST_F(TagMapWindow, RandomEntriesFollowTheMindManagementOption) {
