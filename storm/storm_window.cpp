@@ -7,7 +7,6 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QFrame>
-#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 
@@ -155,8 +154,8 @@ void f_storm::Load() {
 
 void f_storm::Form_Load() {
     Storm_loading = true;
-    Storm_sql = GLB_sql;
-    Storm_sql_kind = GLB_sql_kind;
+    Storm_query.sql = GLB_sql;
+    Storm_query.kind = GLB_sql_kind;
     GLB_sql.clear();
     GLB_sql_kind = HandedList::Items;
     Storm_title = GLB_view_title;
@@ -168,9 +167,9 @@ void f_storm::Form_Load() {
         setPalette(p);
         setAutoFillBackground(true);
     }
-    Storm_collection_idx = GLB_collection_idx != 0 ? GLB_collection_idx : kAllCollectionsSlot;
-    if (Storm_collection_idx < 1 || Storm_collection_idx > kCollectionSlots) Storm_collection_idx = kAllCollectionsSlot;
-    Storm_collection = GLB_coll_name[Storm_collection_idx];
+    Storm_query.slot = GLB_collection_idx != 0 ? GLB_collection_idx : kAllCollectionsSlot;
+    if (Storm_query.slot < 1 || Storm_query.slot > kCollectionSlots) Storm_query.slot = kAllCollectionsSlot;
+    Storm_collection = GLB_coll_name[Storm_query.slot];
     GLB_collection_idx = 0;
     const QString folder = GLB_selected_folder;
 
@@ -195,7 +194,7 @@ void f_storm::Form_Load() {
 
     m_transparent_tags->setChecked(GLB_random_map_transparent != 0);
     try {
-        Set_collection_icon(Storm_collection_idx, Frame());
+        Set_collection_icon(Storm_query.slot, Frame());
     } catch (...) {
     }
     m_use_pictures->setChecked(Get_general_param(QStringLiteral("use_pictures")).compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0);
@@ -350,8 +349,8 @@ void f_storm::Get_item_nr(qint64& item_nr) {
 void f_storm::form_attributes(qint64& item_nr, QString& sql, HandedList& sql_kind, int& collection_slot,
                               QString& map_text) {
     item_nr = Storm_item_nr;
-    sql = Storm_sql;
-    sql_kind = Storm_sql_kind;
-    collection_slot = Storm_collection_idx;
+    sql = Storm_query.sql;
+    sql_kind = Storm_query.kind;
+    collection_slot = Storm_query.slot;
     map_text = Storm_title;
 }
