@@ -322,10 +322,7 @@ inline double median(std::vector<double> v) {
 // A new session connection on the database, as the opening leaves it (its
 // page cache, the path and the password), no window closed or opened.
 inline void openSessionAsOpened(const QString& path, const QString& password) {
-    Close_session();
-    GLB_db = platform::Database::open(path, password);
-    GLB_db->useSessionCache();
-    GLB_db_open = -1;
+    Open_session(path, password);
     GLB_db_path = path;
     GLB_password = password;
 }
@@ -380,9 +377,7 @@ struct ItemStore {
 
 // A new session on the database: a new connection, as after a start.
 inline void openSession(const QString& path) {
-    Close_session();
-    GLB_db = platform::Database::open(path);
-    GLB_db_open = -1;
+    Open_session(path);
     GLB_db_path = path;
 }
 

@@ -164,8 +164,7 @@ void openCopy(const QString& prepare, bool warm) {
         auto db = platform::Database::open(copyPath());
         if (!prepare.isEmpty()) db->executeScript(prepare);
     }
-    GLB_db = platform::Database::open(copyPath());
-    GLB_db_open = -1;
+    Open_session(copyPath());
     GLB_db_path = copyPath();
     if (warm)
         benchmark::DoNotOptimize(

@@ -210,7 +210,7 @@ void f_calendar::Random_views_of_expired_items(bool as_map) {
     const QString n = Date_time_text(now());
     GLB_sql = QStringLiteral("select * from repos where (date_expiry<=cvdate('") + n +
               QStringLiteral("') or date_remind<=cvdate('") + n + QStringLiteral("')) ");
-    GLB_sql_kind = HandedList::Items;
+    GLB_sql_kind = HandedList::DueItems;
     if (as_map) Open_random_map();
     else Open_random_items();
 }

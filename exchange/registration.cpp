@@ -5,7 +5,6 @@
 #include "exchange/commands.h"
 #include "exchange/sync_window.h"
 #include "startup/hooks.h"
-#include "shell/main_menu.h"
 #include "store/view_registry.h"
 
 void Register_exchange() {

@@ -25,10 +25,6 @@ QString Text_as_box_holds(const QString& text) {
     return out;
 }
 
-bool Same_text_ignoring_case(const QString& a, const QString& b) {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
 int Find_text_from(const QString& text, const QString& what, int& pos) {
     if (what.isEmpty()) return 0;
     if (pos < 1) pos = 1;

@@ -18,8 +18,6 @@ QString Text_for_store(const QString& box_text);
 // Lets a window know what its box holds without reading a long text back.
 QString Text_as_box_holds(const QString& text);
 
-// Two texts are the same for the closing test and the refresh (ignoring case).
-bool Same_text_ignoring_case(const QString& a, const QString& b);
 
 // Searches what (blanks included, ignoring case) in text from the 1-based
 // position pos (0 counts as 1), wrapping once to the start. Returns the

@@ -180,7 +180,6 @@ void Rename_database() {
     }
     const QString password = GLB_password;
     Close_session();
-    GLB_db_open = 0;
     if (GLB_db_path != file_path || Database_file_of(old_path) != file_path) {
         // Another program took the file away meanwhile: the items were
         // written again under another name, and that file is reopened; the
@@ -405,10 +404,8 @@ private:
 };
 
 void openSession(const QString& path, const QString& password) {
-    GLB_db = platform::Database::open(path, password);
-    GLB_db->useSessionCache();
+    Open_session(path, password);
     GLB_db_path = path;
-    GLB_db_open = -1;
 }
 
 void setNewPassword(const QString& old_password, const QString& new_password) {

@@ -378,19 +378,17 @@ Session_result openSession(Call& c) {
     phase.start();
     if (holder) {
         try {
-            GLB_db = holder->reopen();
+            Open_session(holder->reopen());
         } catch (const std::exception& ex) {
             // Replaced meanwhile by a file under another key: the password opens it.
             const platform::Error e = asError(ex);
             if (isInUseError(e)) throw e;
             holder.reset();
-            GLB_db = platform::Database::open(db, GLB_password);
+            Open_session(db, GLB_password);
         }
     } else {
-        GLB_db = platform::Database::open(db, GLB_password);
+        Open_session(db, GLB_password);
     }
-    GLB_db->useSessionCache();
-    GLB_db_open = -1;
     if (GLB_compaction_failed) {
         // The backups of the uncompacted file, once its shape is known.
         Check_database_shape(*GLB_db);

@@ -547,9 +547,7 @@ bool Keep_database_file() {
     }
     QString reopen_error;
     try {
-        GLB_db = platform::Database::open(kept, password);
-        GLB_db->useSessionCache();
-        GLB_db_open = -1;
+        Open_session(kept, password);
     } catch (const std::exception& e) {
         // The copy is written and whole; the session cannot go on in it.
         auto* engine = dynamic_cast<const platform::Error*>(&e);

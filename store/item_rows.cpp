@@ -159,63 +159,58 @@ void Change_item_title(const QString& current_title, qint64 item_nr, QString& ne
     new_title = answer;
 }
 
-void Create_category_from_lines(const QString& content, const QString& map_name, const QString& title,
-                                QString& collection, QString& category) {
-    GLB_chooser_mode = QStringLiteral("collection_only");
-    GLB_colcat = map_name;
-    if (!Show_map_chooser() || GLB_colcat.isEmpty()) return;
-    if (!Title_of_reference(GLB_colcat).isEmpty()) {
-        platform::msgBox(QStringLiteral("Only collection should be selected."));
-        return;
-    }
-    const QString chosen = Collection_of(GLB_colcat);
-    const QString answer = Input_box(
-        QStringLiteral("Name of category in collection \"") + chosen + QStringLiteral("\"?"), QString(), title);
-    if (answer.isEmpty()) return;
-    collection = chosen;
-    category = answer;
+QString Lines_collection_refusal(const QString& chosen_map) {
+    return Title_of_reference(chosen_map).isEmpty() ? QString() : QStringLiteral("Only collection should be selected.");
+}
 
-    const Busy_pointer busy;
-    auto& db = Session_db();
+QStringList Lines_of_content(const QString& content) {
+    QStringList lines;
     QString remaining = Trim_blanks(content);
-    {
-        platform::Transaction transaction(db);
-        while (!remaining.isEmpty()) {
-            // The line ends at the first line break or comma, whichever comes first.
-            int cut = remaining.size(), skip = 0;
-            const int newline = remaining.indexOf(QLatin1Char('\n'));
-            if (newline >= 0) {
-                const bool crlf = newline > 0 && remaining.at(newline - 1) == QLatin1Char('\r');
-                cut = crlf ? newline - 1 : newline;
-                skip = crlf ? 2 : 1;
-            }
-            const int comma = remaining.indexOf(QLatin1Char(','));
-            if (comma >= 0 && comma < cut) {
-                cut = comma;
-                skip = 1;
-            }
-            QString line = remaining.left(cut).trimmed();
-            remaining = remaining.mid(cut + skip);
-            if (line.startsWith(QLatin1String("-- "))) line = line.mid(3);
-            if (line.startsWith(QLatin1String("- "))) line = line.mid(2);
-            if (line.isEmpty()) continue;
-            // The title field holds 255 characters; a longer line is cut there,
-            // before a character that would not fit whole (an emoji is two).
-            line = Left_whole_characters(line, kTitleFieldLength);
-            try {
-                db.execute(QStringLiteral("insert into repos (collection, cat, item_title) values (?, ?, ?)"),
-                           {collection, category, line});
-            } catch (const platform::Error& e) {
-                if (e.number() == platform::kErrDuplicateKey) continue;
-                transaction.commit();  // the rows added so far stay
-                Show_error(e);
-                return;
-            }
+    while (!remaining.isEmpty()) {
+        // The line ends at the first line break or comma, whichever comes first.
+        int cut = remaining.size(), skip = 0;
+        const int newline = remaining.indexOf(QLatin1Char('\n'));
+        if (newline >= 0) {
+            const bool crlf = newline > 0 && remaining.at(newline - 1) == QLatin1Char('\r');
+            cut = crlf ? newline - 1 : newline;
+            skip = crlf ? 2 : 1;
         }
-        transaction.commit();
+        const int comma = remaining.indexOf(QLatin1Char(','));
+        if (comma >= 0 && comma < cut) {
+            cut = comma;
+            skip = 1;
+        }
+        QString line = remaining.left(cut).trimmed();
+        remaining = remaining.mid(cut + skip);
+        if (line.startsWith(QLatin1String("-- "))) line = line.mid(3);
+        if (line.startsWith(QLatin1String("- "))) line = line.mid(2);
+        if (line.isEmpty()) continue;
+        // The title field holds 255 characters; a longer line is cut there,
+        // before a character that would not fit whole (an emoji is two).
+        lines << Left_whole_characters(line, kTitleFieldLength);
     }
-    Refresh_all_views();
-    Open_tag_map(collection + QStringLiteral(": ") + category);
+    return lines;
+}
+
+RowsOutcome Write_category_from_lines(const QString& content, const QString& collection, const QString& category) {
+    RowsOutcome outcome;
+    auto& db = Session_db();
+    platform::Transaction transaction(db);
+    for (const QString& line : Lines_of_content(content)) {
+        try {
+            db.execute(QStringLiteral("insert into repos (collection, cat, item_title) values (?, ?, ?)"),
+                       {collection, category, line});
+            ++outcome.rows;
+        } catch (const platform::Error& e) {
+            if (e.number() == platform::kErrDuplicateKey) continue;
+            transaction.commit();  // the rows added so far stay
+            outcome.error = e.number();
+            outcome.refusal = e.description();
+            return outcome;
+        }
+    }
+    transaction.commit();
+    return outcome;
 }
 
 QString Find_references_to_map(const QString& map_name, QList<qint64>* item_nrs) {

@@ -9,6 +9,7 @@
 // ignoring case; pattern characters in names are literal.
 
 #include <QList>
+#include <QStringList>
 #include <QString>
 #include <QtGlobal>
 #include <memory>
@@ -63,10 +64,25 @@ QString Colcat_of_item(qint64 item_nr);
 // Asks for a new title and stores it; new_title gets the stored title (left
 // as the caller set it when nothing changed).
 void Change_item_title(const QString& current_title, qint64 item_nr, QString& new_title);
-// Asks for a collection and a category name and makes one item of each line
-// (or comma-separated part) of the content; then refreshes and opens the map.
-void Create_category_from_lines(const QString& content, const QString& map_name, const QString& title,
-                                QString& collection, QString& category);
+// What a write of item rows came to: the rows written, or the engine's
+// refusal of one with its text (the rows written before it stay).
+struct RowsOutcome {
+    qint64 rows = 0;
+    long error = 0;   // the refusal's error number; 0 when none
+    QString refusal;  // the refusal's text
+    bool refused() const { return error != 0; }
+};
+// The collection a category made of lines goes to, from the map the user
+// chose: an item's name is refused with the text shown ("Only collection
+// should be selected."); "" when the choice stands.
+QString Lines_collection_refusal(const QString& chosen_map);
+// The titles of the items a category made of a content gets: one for each
+// line or comma-separated part, trimmed, without a leading "-- " or "- ",
+// empty ones left out, each cut to the title field between whole characters.
+QStringList Lines_of_content(const QString& content);
+// Adds an item of the collection and category for each of the content's
+// lines, in one transaction; a title the category has already is skipped.
+RowsOutcome Write_category_from_lines(const QString& content, const QString& collection, const QString& category);
 // One line "Collection: Category.Title" (CR LF) per item whose content refers
 // to the map; their numbers, in the same order, go to item_nrs when given.
 QString Find_references_to_map(const QString& map_name, QList<qint64>* item_nrs = nullptr);

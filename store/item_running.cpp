@@ -16,6 +16,7 @@
 #include "platform/services.h"
 #include "store/dialling.h"
 #include "store/globals.h"
+#include "store/item_commands.h"
 #include "store/map_names.h"
 #include "store/session.h"
 #include "store/text_rules.h"

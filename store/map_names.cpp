@@ -126,29 +126,27 @@ bool Reference_exists(const QString& text) {
     return Map_has_items(r, true);
 }
 
-bool Follow_reference(const QString& text) {
-    if (!text.startsWith(kReferencePrefix)) return false;
+ReferenceTarget Reference_target(const QString& text) {
+    ReferenceTarget target;
+    if (!text.startsWith(kReferencePrefix)) return target;
     const QString r = Trim_blanks(text.mid(2));
+    target.map_name = r;
     if (isTopMap(r)) {
-        Open_top_map();
-        return true;
+        target.kind = ReferenceTarget::TopMap;
+        return target;
     }
-    if (!Map_has_items(r, true)) return false;
-    GLB_cat_filter = Category_of(r);
+    if (!Map_has_items(r, true)) return target;
+    target.collection = Collection_of(r);
+    target.category = Category_of(r);
     const int point = r.indexOf(QLatin1Char('.'));
-    if (point >= 0) GLB_title_filter = Trim_blanks(r.mid(point + 1));
-    const int slot = Collection_index(Collection_of(r));
-    if (point >= 0 && slot != 0 && !GLB_cat_open_as_map[slot]) {
-        // The category's table, filtered on the category and the title
-        // (Open_category_table would clear the title filter).
-        GLB_request_text.clear();
-        GLB_target_item_nr = 0;
-        Open_table_by_collection_name(Collection_of(r));
-    } else {
-        Open_category(r, false);
+    if (point >= 0) {
+        target.names_item = true;
+        target.title = Trim_blanks(r.mid(point + 1));
     }
-    GLB_title_filter.clear();
-    return true;
+    const int slot = Collection_index(target.collection);
+    target.kind = point >= 0 && slot != 0 && !GLB_cat_open_as_map[slot] ? ReferenceTarget::CategoryTable
+                                                                        : ReferenceTarget::Map;
+    return target;
 }
 
 bool Has_link_marker(const QString& title, const QString& content) {

@@ -39,9 +39,20 @@ bool Is_collection_name(const QString& text);
 // True for a text that is no reference, for "> Top map", and for a reference
 // to an existing map or item.
 bool Reference_exists(const QString& text);
-// Opens what a reference points to (the top map, or the category's map or
-// table filtered on the title); false when it points to nothing.
-bool Follow_reference(const QString& text);
+// What a reference points to, for the command that opens it
+// (Follow_reference): nothing (no reference, or no such map or item), the top
+// map, the table of an item's category (its collection's categories open as
+// tables), or a map. An item's map is opened filtered on its title.
+struct ReferenceTarget {
+    enum Kind { Nothing, TopMap, CategoryTable, Map };
+    Kind kind = Nothing;
+    QString map_name;    // the reference's name, trimmed ("Agenda: Work.Call Bob")
+    QString collection;  // its collection
+    QString category;    // its category
+    bool names_item = false;  // it names an item: title is its title
+    QString title;
+};
+ReferenceTarget Reference_target(const QString& text);
 // The item carries a working reference, a link, a dial command or a web address.
 bool Has_link_marker(const QString& title, const QString& content);
 

@@ -112,12 +112,6 @@ QList<QPair<QString, qint64>> Collection_row_counts() {
     return counts;
 }
 
-qint64 Collection_row_count(const QString& collection) {
-    return Session_db()
-        .scalar(QStringLiteral("select count(*) from repos where collection=?"), {collection})
-        .toLongLong();
-}
-
 QStringList Tree_categories(const QString& collection) {
     // One row per category whatever its case; a category listed more than
     // once in the order table takes its least position.

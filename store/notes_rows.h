@@ -47,8 +47,6 @@ qint64 Delete_note_item(qint64 item_nr);
 
 // Number of rows of each collection (by stored name, ignoring case), in one query.
 QList<QPair<QString, qint64>> Collection_row_counts();
-// Number of rows of one collection.
-qint64 Collection_row_count(const QString& collection);
 // The categories of a collection, once each whatever their letter case, in the
 // order of the category order table (its least position per category);
 // categories without a position first, by name. Each in a stored spelling.

@@ -36,8 +36,7 @@ void pause(double seconds, std::function<void()> then) {
 // What one request for random item windows hands each of its windows.
 struct RandomItemRequest {
     int count = 0;
-    QString sql;
-    HandedList sql_kind = HandedList::Items;
+    HandedQuery query;  // its SQL and what its rows are
     QString folder;
     QString colcat;
     QString db_path;  // the database it was asked on
@@ -115,8 +114,7 @@ void Open_random_items() {
     }
     // Each window takes the query, or the picture folder, and empties it.
     RandomItemRequest request;
-    request.sql = GLB_sql;
-    request.sql_kind = GLB_sql_kind;
+    request.query = {GLB_sql, GLB_sql_kind};
     request.folder = GLB_selected_folder;
     request.colcat = GLB_colcat;
     request.count = askHowMany();
@@ -138,22 +136,21 @@ void openRandomItemWindows(int n, const RandomItemRequest& request) {
     if (n >= request.count) return;
     if (!GLB_db || GLB_db_path != request.db_path) return;
     struct HandOver {
-        QString sql;
-        HandedList sql_kind;
+        HandedQuery query;
         QString folder, colcat;
     };
     std::optional<HandOver> found;
     if (n > 0) {
-        found = HandOver{GLB_sql, GLB_sql_kind, GLB_selected_folder, GLB_colcat};
-        GLB_sql = request.sql;
-        GLB_sql_kind = request.sql_kind;
+        found = HandOver{{GLB_sql, GLB_sql_kind}, GLB_selected_folder, GLB_colcat};
+        GLB_sql = request.query.sql;
+        GLB_sql_kind = request.query.kind;
         GLB_selected_folder = request.folder;
         GLB_colcat = request.colcat;
     }
     const auto give_back = qScopeGuard([&] {
         if (!found) return;
-        GLB_sql = found->sql;
-        GLB_sql_kind = found->sql_kind;
+        GLB_sql = found->query.sql;
+        GLB_sql_kind = found->query.kind;
         GLB_selected_folder = found->folder;
         GLB_colcat = found->colcat;
     });

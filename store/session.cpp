@@ -1,5 +1,6 @@
 #include "store/session.h"
-#include "store/table_query.h"
+
+#include <vector>
 
 #include "platform/module_state.h"
 
@@ -159,8 +160,30 @@ QString Parametro_da_registro(const QString& key) {
     }
 }
 
+namespace {
+// Filled as the program runs, on its main thread; a module reset keeps them.
+std::vector<void (*)()>& closingListeners() {
+    static std::vector<void (*)()> listeners;
+    return listeners;
+}
+}  // namespace
+
+void On_session_closing(void (*listener)()) { closingListeners().push_back(listener); }
+
+void Open_session(const QString& path, const QString& password) {
+    if (GLB_db) Close_session();
+    Open_session(platform::Database::open(path, password));
+}
+
+void Open_session(std::unique_ptr<platform::Database> db) {
+    if (GLB_db) Close_session();
+    db->useSessionCache();
+    GLB_db = std::move(db);
+    GLB_db_open = -1;
+}
+
 void Close_session() {
-    End_grid_numbers_reads();
+    for (void (*listener)() : closingListeners()) listener();
     GLB_rs.reset();
     if (GLB_db) GLB_db->close();
     GLB_db.reset();

@@ -87,5 +87,17 @@ QString Parametro_da_registro(const QString& key);
 // the program goes on without keeping its settings, and false is returned.
 bool Remember_in_registro(const QString& key, const QString& value);
 
-// Closes GLB_rs and the session connection.
+// Opens the session on the file with its password (plain when empty), or
+// makes an open connection the session's: the page cache of the connection
+// the user works through, and its writes allowed (GLB_db_open). A session
+// still open is closed first. Engine errors pass to the caller, with no
+// session open; GLB_db_path is the caller's.
+void Open_session(const QString& path, const QString& password = {});
+void Open_session(std::unique_ptr<platform::Database> db);
+
+// Closes GLB_rs and the session connection; what holds a read of its own on
+// the file (a listener) ends it first.
 void Close_session();
+// Adds a listener that Close_session calls, in the order added, before the
+// connection closes. Listeners stay for the whole run.
+void On_session_closing(void (*listener)());

@@ -449,6 +449,12 @@ bool Grid_numbers_read::isCount() const { return d->count; }
 Grid_numbers_read::Grid_numbers_read(QString sql, QVariantList params, std::unique_ptr<platform::Database> db,
                                      bool count)
     : d(std::make_shared<Impl>()) {
+    // The session's file is left to its next user only once the reads end.
+    static const bool ends_with_the_session = [] {
+        On_session_closing(&End_grid_numbers_reads);
+        return true;
+    }();
+    (void)ends_with_the_session;
     d->sql = std::move(sql);
     d->params = std::move(params);
     d->count = count;

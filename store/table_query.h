@@ -148,7 +148,8 @@ private:
     std::shared_ptr<Impl> d;
 };
 // Waits for the reads no longer wanted to end and closes their connections:
-// the session's file is left to its next user only then.
+// the session's file is left to its next user only then. Close_session runs
+// it once a read has been made.
 void End_grid_numbers_reads();
 // Runs in each such read's thread before it reads; none by default (tests
 // hold a read there to act while it is under way). The first for the reads

@@ -410,10 +410,6 @@ void Delete_map_item(qint64 item_nr) {
     Session_db().execute(QStringLiteral("delete from repos where item_nr=?"), {item_nr});
 }
 
-void Set_item_content(qint64 item_nr, const QString& content) {
-    Session_db().execute(QStringLiteral("update repos set item_content=? where item_nr=?"), {content, item_nr});
-}
-
 // ---- Categories of a collection ----------------------------------------------------
 
 void Rename_category_rows(const QString& collection, const QString& old_name, const QString& new_name) {
@@ -445,13 +441,6 @@ void Save_category_positions(const QString& collection, const QStringList& categ
         }
     }
     transaction.commit();
-}
-
-int Category_position(const QString& collection, const QString& category) {
-    return Session_db()
-        .scalar(QStringLiteral("select seq from cat_seq where collection=? and cat=? order by rowid limit 1"),
-                {collection, category})
-        .toInt();
 }
 
 void Move_category_rows(const QString& from_collection, const QString& category, const QString& to_collection) {
@@ -563,14 +552,17 @@ void Insert_reference_row(const QString& collection, const QString& category, co
 
 // ---- Lists the preview box shows -------------------------------------------------------
 
+QString Collection_categories_sql(const QString& collection) {
+    return QStringLiteral(
+               "select distinct cat_seq.seq,repos.cat from repos left join cat_seq on "
+               "repos.collection=cat_seq.collection and repos.cat=cat_seq.cat where repos.collection = '") +
+           Sql_escape(collection) + QStringLiteral("' order by cat_seq.seq,repos.cat");
+}
+
 QStringList Categories_in_order(const QString& collection) {
     QStringList out;
-    auto rs = Session_db().openRecordset(
-        QStringLiteral("select distinct repos.cat,cat_seq.seq from repos left join cat_seq on "
-                       "repos.collection=cat_seq.collection and repos.cat=cat_seq.cat where repos.collection = ? "
-                       "order by cat_seq.seq,repos.cat"),
-        {collection});
-    for (; !rs->eof(); rs->moveNext()) out << rs->value(0).toString();
+    auto rs = Session_db().openRecordset(Collection_categories_sql(collection));
+    for (; !rs->eof(); rs->moveNext()) out << rs->value(QStringLiteral("cat")).toString();
     return out;
 }
 

@@ -144,7 +144,6 @@ qint64 Add_item_to_map(const QString& collection, const QString& category, const
 // false when the row is missing or was renamed elsewhere.
 bool Rename_map_item(qint64 item_nr, const QString& old_title, const QString& new_title);
 void Delete_map_item(qint64 item_nr);
-void Set_item_content(qint64 item_nr, const QString& content);
 
 // ---- Categories of a collection ----------------------------------------------------
 
@@ -155,8 +154,6 @@ void Delete_category_rows(const QString& collection, const QString& category);
 // Stores each category's position (1-based) in cat_seq; unchanged ones are
 // not written, empty names (fillers) are passed over.
 void Save_category_positions(const QString& collection, const QStringList& categories);
-// The stored position of a category; 0 when none.
-int Category_position(const QString& collection, const QString& category);
 // Moves every row of a category to another collection.
 void Move_category_rows(const QString& from_collection, const QString& category, const QString& to_collection);
 
@@ -192,5 +189,8 @@ void Insert_reference_row(const QString& collection, const QString& category, co
 // The categories of a collection in their stored order (by stored position,
 // then by name): a collection map's tags.
 QStringList Categories_in_order(const QString& collection);
+// The same list as a query text (columns seq and cat, the name embedded as a
+// literal), which the collection map hands to other views.
+QString Collection_categories_sql(const QString& collection);
 // Titles and categories of the rows of a collection whose category contains the text.
 QList<QPair<QString, QString>> Titles_of_category_like(const QString& collection, const QString& category);

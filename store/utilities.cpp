@@ -227,5 +227,3 @@ void reportCommandError(const std::exception& e) {
 const bool guardReporterInstalled = (platform::setGuardReporter(&reportCommandError), true);
 }  // namespace
 
-void Empty_procedure(const QVariant&) {}
-void Tag_map_empty_method() {}

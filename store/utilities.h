@@ -72,5 +72,3 @@ QString Copy_string(const QString& text);
 // "Error <number> - <description>", OK only.
 void Show_error(long number, const QString& description);
 void Show_error(const std::exception& e);
-void Empty_procedure(const class QVariant& ignored);
-void Tag_map_empty_method();

@@ -53,10 +53,19 @@
 class QWidget;
 
 // What the rows of a query handed between windows are: items (whole rows of
-// the item table) or categories (one "cat" column, as a collection map lists
-// them). The window that makes the query says which; nobody reads it off the
-// SQL text.
-enum class HandedList { Items, Categories };
+// the item table), the items due (items too: the expired ones and those to
+// remind, as the calendar hands them, which a window names in its caption)
+// or categories (one "cat" column, as a collection map lists them). The
+// window that makes the query says which; nobody reads it off the SQL text.
+enum class HandedList { Items, Categories, DueItems };
+
+// A query handed from one window to another as one value: its SQL, what its
+// rows are, and the collection slot it belongs to (45: all collections).
+struct HandedQuery {
+    QString sql;
+    HandedList kind = HandedList::Items;
+    int slot = 0;
+};
 
 // The kinds of view windows, each named by its form name (GLB_active_form).
 enum class ViewKind {

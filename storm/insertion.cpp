@@ -21,7 +21,7 @@ void f_storm::ins_item() {
     }
     Storm_unfocus_tag();
     QString m;
-    if (!Storm_title.isEmpty() && !Storm_collection.isEmpty() && Storm_collection_idx != kAllCollectionsSlot)
+    if (!Storm_title.isEmpty() && !Storm_collection.isEmpty() && Storm_query.slot != kAllCollectionsSlot)
         m = Storm_collection + QStringLiteral(": ") + Storm_title;
     else
         m = Colcat_of_item(Storm_last_item_nr);

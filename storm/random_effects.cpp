@@ -4,7 +4,6 @@
 #include "storm/random_item_window.h"
 
 #include <QApplication>
-#include <QMdiArea>
 #include <QMdiSubWindow>
 
 #include "storm/random_item_support.h"

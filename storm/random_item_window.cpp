@@ -4,7 +4,6 @@
 #include "storm/random_item_window.h"
 
 #include <QCloseEvent>
-#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 

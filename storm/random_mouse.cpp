@@ -3,7 +3,6 @@
 // clicks that open it elsewhere.
 #include "storm/random_item_window.h"
 
-#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>

@@ -75,10 +75,9 @@ double Stored_size(const QString& stored, double usual, double smallest) {
     return v >= smallest && v > 0 ? v : usual;
 }
 
-QString Tags_caption(const QString& title, int collection_idx, const QString& sql, const QString& collection) {
-    if (!title.isEmpty() && collection_idx != 45) return title;
-    if (sql.contains(QLatin1String("where (date_expiry"), Qt::CaseInsensitive))
-        return QStringLiteral("Agenda - expired items");
+QString Tags_caption(const QString& title, const HandedQuery& query, const QString& collection) {
+    if (!title.isEmpty() && query.slot != 45) return title;
+    if (query.kind == HandedList::DueItems) return QStringLiteral("Agenda - expired items");
     return collection;
 }
 

@@ -13,6 +13,8 @@
 #include <functional>
 #include <vector>
 
+#include "store/view_protocol.h"
+
 namespace storm {
 
 inline constexpr int kMaxTags = 100;
@@ -47,8 +49,10 @@ double Leading_number(const QString& text);
 // shown at (a window of no width shows nothing to take hold of).
 double Stored_size(const QString& stored, double usual, double smallest);
 
-// The window's caption for an item, category or collection source.
-QString Tags_caption(const QString& title, int collection_idx, const QString& sql, const QString& collection);
+// The window's caption for an item, category or collection source: the
+// title, unless it is empty or the rows are of all collections (slot 45);
+// then the due items' own caption, or the collection's name.
+QString Tags_caption(const QString& title, const HandedQuery& query, const QString& collection);
 
 // The first place of a tag w by h in a window W by H, with draws rx and ry.
 double First_left(double W, double w, double rx);

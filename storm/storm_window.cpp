@@ -7,7 +7,6 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QFrame>
-#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 
@@ -155,8 +154,8 @@ void f_storm::Load() {
 
 void f_storm::Form_Load() {
     Storm_loading = true;
-    Storm_sql = GLB_sql;
-    Storm_sql_kind = GLB_sql_kind;
+    Storm_query.sql = GLB_sql;
+    Storm_query.kind = GLB_sql_kind;
     GLB_sql.clear();
     GLB_sql_kind = HandedList::Items;
     Storm_title = GLB_view_title;
@@ -168,9 +167,9 @@ void f_storm::Form_Load() {
         setPalette(p);
         setAutoFillBackground(true);
     }
-    Storm_collection_idx = GLB_collection_idx != 0 ? GLB_collection_idx : kAllCollectionsSlot;
-    if (Storm_collection_idx < 1 || Storm_collection_idx > kCollectionSlots) Storm_collection_idx = kAllCollectionsSlot;
-    Storm_collection = GLB_coll_name[Storm_collection_idx];
+    Storm_query.slot = GLB_collection_idx != 0 ? GLB_collection_idx : kAllCollectionsSlot;
+    if (Storm_query.slot < 1 || Storm_query.slot > kCollectionSlots) Storm_query.slot = kAllCollectionsSlot;
+    Storm_collection = GLB_coll_name[Storm_query.slot];
     GLB_collection_idx = 0;
     const QString folder = GLB_selected_folder;
 
@@ -195,7 +194,7 @@ void f_storm::Form_Load() {
 
     m_transparent_tags->setChecked(GLB_random_map_transparent != 0);
     try {
-        Set_collection_icon(Storm_collection_idx, Frame());
+        Set_collection_icon(Storm_query.slot, Frame());
     } catch (...) {
     }
     m_use_pictures->setChecked(Get_general_param(QStringLiteral("use_pictures")).compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0);
@@ -346,9 +345,9 @@ void f_storm::m_exit_Click() {
 ViewAttributes f_storm::attributes() {
     ViewAttributes a;
     a.item_nr = Storm_item_nr;
-    a.sql = Storm_sql;
-    a.sql_kind = Storm_sql_kind;
-    a.collection_slot = Storm_collection_idx;
+    a.sql = Storm_query.sql;
+    a.sql_kind = Storm_query.kind;
+    a.collection_slot = Storm_query.slot;
     a.map_text = Storm_title;
     return a;
 }

@@ -322,10 +322,8 @@ private:
     bool Storm_popup_open = false;
     int Storm_slot = 0;
     QString Storm_collection;
-    int Storm_collection_idx = 0;
     QString Storm_title;
-    QString Storm_sql;
-    HandedList Storm_sql_kind = HandedList::Items;  // what the rows of Storm_sql are
+    HandedQuery Storm_query;  // the rows shown, what they are, and their collection slot
     qint64 Storm_item_nr = 0;
     qint64 Storm_last_item_nr = 0;
     bool Storm_loading = false;

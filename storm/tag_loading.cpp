@@ -94,10 +94,10 @@ bool f_storm::Add_label_tag(int n, qint64 item_nr, const QString& title, const Q
 bool f_storm::Storm_load_tags() {
     int n = 0;
     try {
-        if (!Storm_sql.isEmpty() || !Storm_title.isEmpty()) {
-            setWindowTitle(storm::Tags_caption(Storm_title, Storm_collection_idx, Storm_sql, Storm_collection));
-            const bool categories = Storm_sql_kind == HandedList::Categories;
-            const auto rows = Read_storm_rows(Storm_sql, categories, storm::kMaxTags + 1);
+        if (!Storm_query.sql.isEmpty() || !Storm_title.isEmpty()) {
+            setWindowTitle(storm::Tags_caption(Storm_title, Storm_query, Storm_collection));
+            const bool categories = Storm_query.kind == HandedList::Categories;
+            const auto rows = Read_storm_rows(Storm_query.sql, categories, storm::kMaxTags + 1);
             for (const StormSourceRow& r : rows) {
                 if (n + 1 > storm::kMaxTags) {
                     platform::msgBox(QStringLiteral("Max number of tags (100) exceeded. Some tags will not be shown."));

@@ -257,11 +257,6 @@ void f_gentabx::Table_show_count() {
                    QString::number(VL_record_count) + QLatin1Char(')'));
 }
 
-bool f_gentabx::Any_record_with_content_too_long() {
-    // The grid shows contents of any length: no record needs to be left out.
-    return false;
-}
-
 void f_gentabx::Table_warn_long_contents() {
     // The warning belongs to a grid that cannot show records with long
     // contents (it counts them but shows no row). This grid shows every

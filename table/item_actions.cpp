@@ -33,6 +33,7 @@
 #include "store/globals.h"
 #include "store/hot_keys.h"
 #include "store/item_export.h"
+#include "store/item_commands.h"
 #include "store/item_rows.h"
 #include "store/item_running.h"
 #include "store/random_views.h"

@@ -36,10 +36,6 @@ void f_gentabx::Table_requery_keep_position() {
     if (!Edit_in_progress()) Table_show_current_record();
 }
 
-void f_gentabx::Regenerate_sequence_within_cat(const QString& collection, qint64 after_item, qint64 moved_item) {
-    Renumber_category(collection, t_cat->text(), after_item, moved_item);
-}
-
 void f_gentabx::Refresh_table() {
     model->dropPages();
     Table_requery_keep_position();

@@ -99,7 +99,6 @@ public:
     void set_filters();
     void clear_filters();
     void Table_show_count();
-    bool Any_record_with_content_too_long();
     void Table_warn_long_contents();
 
     // ---- Edit frame (edit_frame.cpp) ----------------------------------------
@@ -129,7 +128,6 @@ public:
 
     // ---- Re-query and sequence (requery.cpp) -----------------------------------
     void Table_requery_keep_position();
-    void Regenerate_sequence_within_cat(const QString& collection, qint64 after_item, qint64 moved_item);
 
     // ---- Layout (table_window.cpp) ----------------------------------------------
     // Places and sizes every control from the window's size, its collection
@@ -300,7 +298,6 @@ private:
     void Open_zoom_editor();
     bool Run_grid_query(const struct GridQuery& q, bool& retried);
     bool Grid_event(QObject* watched, QEvent* event);
-    void Show_after_save(qint64 item_nr);
 
     QPointer<QMdiSubWindow> frame_;
     // Column widths in twips, as stored and as the layout reads them.

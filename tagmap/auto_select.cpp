@@ -3,7 +3,6 @@
 // tag or to a random one, optionally keeping the previous one highlighted
 // beside it (double random selection). The settings are map parameters.
 #include <QAction>
-#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QRandomGenerator>

@@ -109,7 +109,7 @@ bool f_tagmap::Load_items(const QString& /*name*/) {
             }
             VL_nr_items = i;
         } else if (VL_is_collection_map) {
-            VL_sql = Collection_map_sql(VL_collection);
+            VL_sql = Collection_categories_sql(VL_collection);
             QStringList categories = Categories_in_order(VL_collection);
             if (categories.isEmpty()) {
                 // A collection without rows gets its first category and item.

@@ -17,13 +17,6 @@ QString Category_map_sql(const QString& collection, const QString& category, con
     return Category_map_query(collection, category, order).Text();
 }
 
-QString Collection_map_sql(const QString& collection) {
-    return QStringLiteral(
-               "select distinct cat_seq.seq,repos.cat from repos left join cat_seq on "
-               "repos.collection=cat_seq.collection and repos.cat=cat_seq.cat where repos.collection = '") +
-           Sql_escape(collection) + QStringLiteral("' order by cat_seq.seq,repos.cat");
-}
-
 bool Is_tag_of_category(const QString& row_cat, const QString& row_title, const QString& category) {
     if (row_cat.compare(category, Qt::CaseInsensitive) != 0 &&
         !store_detail::Has_category_element(row_cat, category))

@@ -22,8 +22,6 @@ inline const QString kJournalOrderMessage =
 // (Category_map_query with its values embedded); the map reads its rows with
 // Read_category_map_rows, through the same query.
 QString Category_map_sql(const QString& collection, const QString& category, const QString& order);
-// The query text of a collection map's categories, in their stored order.
-QString Collection_map_sql(const QString& collection);
 
 // A row of a category's query is a tag of the map: its category is the map's
 // or lists it among several (one comma-separated element equal, ignoring

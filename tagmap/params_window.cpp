@@ -146,13 +146,6 @@ void f_tagmap::Salva_posizione_form() {
     writeParams(VL_colcat, values);
 }
 
-void f_tagmap::Save_height() {
-    const platform::TwipsRect r = platform::windowTwips(Frame());
-    double height = r.height;
-    if (fra_edit->isVisibleTo(this)) height -= platform::pixelsToTwips(Edit_box->height());
-    writeParams(VL_colcat, {qMakePair(kHeight, Number_text(height))});
-}
-
 void f_tagmap::m_set_map_as_default_map_Click() {
     VL_start_map = !VL_start_map;
     m_set_map_as_default_map->setChecked(VL_start_map);

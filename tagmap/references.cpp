@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include "platform/dialogs.h"
+#include "store/item_commands.h"
 #include "store/item_rows.h"
 #include "store/map_names.h"
 #include "store/refresh.h"

@@ -613,10 +613,6 @@ void f_tagmap::Form_Activate() {
             this);
 }
 
-void f_tagmap::Form_GotFocus() {
-    Complete_pending_reference(VL_colcat);
-}
-
 void f_tagmap::Activate_next_map_window(bool backwards) {
     if (Count_open_tag_maps() <= 1 || GLB_map_count < 1) return;
     int s = VL_slot;

@@ -117,7 +117,6 @@ public:
     void Form_Load();
     void Form_Unload();
     void Form_Activate();
-    void Form_GotFocus();
     void m_exit_Click();
     // Gives the focus to the next (or previous) open map window in slot order.
     void Activate_next_map_window(bool backwards);
@@ -143,7 +142,6 @@ public:
     void Load_parameters(const QString& name);
     void Save_parameters();
     void Salva_posizione_form();
-    void Save_height();
     void m_set_map_as_default_map_Click();
 
     // ---- Layout (tag_panels.cpp) ----------------------------------------------

@@ -49,12 +49,6 @@ void encode(const cDIBSection& dib, long quality, JpegBuffer& out) {
 
 }  // namespace
 
-QByteArray Encode_jpeg(const cDIBSection& dib, long quality) {
-    JpegBuffer out;
-    encode(dib, quality, out);
-    return QByteArray(reinterpret_cast<const char*>(out.data), static_cast<qsizetype>(out.size));
-}
-
 bool Save_jpeg(cDIBSection& dib, const QString& file, long quality) {
     const QFileInfo target(file);
     const bool existed = target.exists();

@@ -18,5 +18,3 @@ inline constexpr long kErrJpegWriter = 26001;
 // 26001 (the encoder) or 75 (the file cannot be written).
 bool Save_jpeg(cDIBSection& dib, const QString& file, long quality);
 
-// The compressed bytes alone (no file): for measuring the encoder.
-QByteArray Encode_jpeg(const cDIBSection& dib, long quality);

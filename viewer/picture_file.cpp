@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 
 #include <algorithm>
 #include <cmath>
@@ -23,14 +22,6 @@
 bool Is_picture_file_name(const QString& path) {
     const QString ext = path.right(4).toLower();
     return ext == QLatin1String(".jpg") || ext == QLatin1String(".gif") || ext == QLatin1String(".bmp");
-}
-
-QSize Picture_natural_size(const QString& path) {
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    QSize size = reader.size();
-    if (reader.transformation() & QImageIOHandler::TransformationRotate90) size.transpose();
-    return size;
 }
 
 QImage Decode_picture(const QString& path, QSize fit, QSize* natural) {

@@ -11,9 +11,6 @@
 // The last four characters are ".jpg", ".gif" or ".bmp" (any case).
 bool Is_picture_file_name(const QString& path);
 
-// The natural size of a picture file from its header; invalid when the file
-// is not a picture.
-QSize Picture_natural_size(const QString& path);
 
 // Decodes a picture file. With a valid fit, a JPEG is decoded at the
 // smallest of its scales (1/8, 1/4, 1/2, 1) that still covers fit; other

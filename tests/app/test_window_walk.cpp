@@ -69,7 +69,7 @@
 #include "store/preference_values.h"
 #include "store/view_registry.h"
 #include "store/viewer_services.h"
-#include "tests/startup/main_window_world.h"
+#include "tests/support/main_window_world.h"
 #include "tests/startup/password_script.h"
 
 using testsupport::MainWindowWorld;

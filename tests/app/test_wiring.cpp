@@ -29,7 +29,7 @@
 #include "store/view_protocol.h"
 #include "store/view_registry.h"
 #include "startup/password_window.h"
-#include "tests/startup/main_window_world.h"
+#include "tests/support/main_window_world.h"
 #include "tests/startup/password_script.h"
 
 using testsupport::MainWindowWorld;

@@ -57,8 +57,7 @@ protected:
 
     void Open_store(const std::vector<ItemRow>& rows = {}, const QString& name = QStringLiteral("cal.zuk")) {
         db_path = world.makeItemStore(name, rows);
-        GLB_db = platform::Database::open(db_path);
-        GLB_db_open = -1;
+        world.openSession(db_path);
         GLB_db_path = db_path;
         Set_default_collections();
         Install_main_window_services();

@@ -24,8 +24,7 @@ QDateTime At(int day, int h = 0, int m = 0) {
 class CalendarRows : public ::testing::Test {
 protected:
     void Open(const std::vector<ItemRow>& rows) {
-        GLB_db = platform::Database::open(world.makeItemStore(QStringLiteral("rows.zuk"), rows));
-        GLB_db_open = -1;
+        world.openSession(world.makeItemStore(QStringLiteral("rows.zuk"), rows));
     }
     void TearDown() override { Close_session(); }
     static QStringList Titles(std::unique_ptr<platform::Recordset> rs) {

@@ -9,7 +9,7 @@
 #include "store/progress_window.h"
 #include "store/utilities.h"
 #include "startup/program_lock.h"
-#include "tests/startup/main_window_world.h"
+#include "tests/support/main_window_world.h"
 #include "tests/startup/password_script.h"
 #include "tests/support/file_size_limit.h"
 

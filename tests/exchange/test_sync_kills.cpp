@@ -21,7 +21,7 @@
 
 #include "exchange/registration.h"
 #include "exchange/sync_window.h"
-#include "tests/startup/main_window_world.h"
+#include "tests/support/main_window_world.h"
 
 using testsupport::ItemRow;
 using testsupport::MainWindowWorld;

@@ -17,7 +17,7 @@
 #include "store/exchange_rows.h"
 #include "store/progress_window.h"
 #include "store/utilities.h"
-#include "tests/startup/main_window_world.h"
+#include "tests/support/main_window_world.h"
 #include "tests/support/child_as_nobody.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/cpu_timer.h"
@@ -767,8 +767,7 @@ TEST_F(SyncWindow, ASessionClosedUnderTheRunStopsItCleanly) {
         if (box.buttons != platform::Buttons::YesNoCancel || ++questions != 2) return;
         // What the password change does to the session while the question waits.
         Close_session();
-        GLB_db = platform::Database::open(local_path);
-        GLB_db_open = -1;
+        world.openSession(local_path);
     });
     answer({Answer::Yes,                         // import f1
             Answer::Yes,                         // import f2: the session is closed meanwhile

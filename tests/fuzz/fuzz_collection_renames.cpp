@@ -16,9 +16,8 @@ ZEDOZADA_FUZZ_TARGET(collection_renames) {
     testsupport::World& world = fuzz::world();
     static const QString database = [&world] {
         const QString path = world.makeItemStore(fuzz::workFolder() + QStringLiteral("/renames.zuk"));
-        GLB_db = platform::Database::open(path);
+        world.openSession(path);
         GLB_db->execute(QStringLiteral("pragma synchronous = off"));  // speed: the file is thrown away
-        GLB_db_open = -1;
         GLB_db_path = path;
         return path;
     }();

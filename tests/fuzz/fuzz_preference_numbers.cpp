@@ -19,9 +19,8 @@ const char* const kKeys[] = {"lock_interval", "font_size", "random_item_colcat_v
 ZEDOZADA_FUZZ_TARGET(preference_numbers) {
     static const QString database = [] {
         const QString path = fuzz::world().makeItemStore(fuzz::workFolder() + QStringLiteral("/preferences.zuk"));
-        GLB_db = platform::Database::open(path);
+        fuzz::world().openSession(path);
         GLB_db->execute(QStringLiteral("pragma synchronous = off"));  // speed: the file is thrown away
-        GLB_db_open = -1;
         GLB_db_path = path;
         return path;
     }();

@@ -16,7 +16,7 @@
 #include "shell/config_window.h"
 #include "shell/preference_commands.h"
 #include "store/screen_geometry.h"
-#include "tests/startup/main_window_world.h"
+#include "tests/support/main_window_world.h"
 
 using testsupport::MainWindowWorld;
 

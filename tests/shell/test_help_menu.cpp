@@ -14,7 +14,7 @@
 #include "shell/tips.h"
 #include "store/item_running.h"
 #include "store/text_window.h"
-#include "tests/startup/main_window_world.h"
+#include "tests/support/main_window_world.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "store/random_views.h"
 #include "store/screen_geometry.h"
 #include "store/view_placement.h"
-#include "tests/startup/main_window_world.h"
+#include "tests/support/main_window_world.h"
 
 using testsupport::MainWindowWorld;
 

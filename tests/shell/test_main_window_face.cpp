@@ -6,7 +6,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 
-#include "tests/startup/main_window_world.h"
+#include "tests/support/main_window_world.h"
 
 using testsupport::MainWindowWorld;
 

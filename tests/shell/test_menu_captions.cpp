@@ -4,7 +4,7 @@
 #include <QFile>
 
 #include "shell/preference_commands.h"
-#include "tests/startup/main_window_world.h"
+#include "tests/support/main_window_world.h"
 
 using testsupport::MainWindowWorld;
 

@@ -5,7 +5,7 @@
 
 #include "platform/forms.h"
 #include "shell/preference_commands.h"
-#include "tests/startup/main_window_world.h"
+#include "tests/support/main_window_world.h"
 
 using platform::Answer;
 using testsupport::MainWindowWorld;

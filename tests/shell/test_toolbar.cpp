@@ -10,7 +10,7 @@
 #include "shell/toolbar.h"
 #include "store/commands.h"
 #include "store/random_views.h"
-#include "tests/startup/main_window_world.h"
+#include "tests/support/main_window_world.h"
 
 using testsupport::MainWindowWorld;
 

@@ -22,8 +22,7 @@ protected:
         GLB_product_title = QStringLiteral("Veltrano Zedozada Information Manager");
         QDir().mkpath(world.path(QStringLiteral("data")));
         db = world.makeItemStore(QStringLiteral("data/my.notes.zuk"));
-        GLB_db = platform::Database::open(db);
-        GLB_db_open = -1;
+        world.openSession(db);
         GLB_db_path = db;
         Set_default_collections();
     }

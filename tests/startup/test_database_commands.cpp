@@ -17,7 +17,7 @@
 #include "startup/program_lock.h"
 #include "startup/shutdown.h"
 #include "tests/support/file_size_limit.h"
-#include "tests/startup/main_window_world.h"
+#include "tests/support/main_window_world.h"
 #include "tests/startup/password_script.h"
 
 using platform::Answer;

@@ -12,7 +12,7 @@
 #include "shell/main_menu.h"
 #include "shell/preference_commands.h"
 #include "startup/shutdown.h"
-#include "tests/startup/main_window_world.h"
+#include "tests/support/main_window_world.h"
 
 using platform::Answer;
 using testsupport::MainWindowWorld;

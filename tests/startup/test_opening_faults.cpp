@@ -679,9 +679,8 @@ TEST(OpeningKillChild, Run) {
         say("go\n");
         Open_database_and_main_window(true);
     } else {
-        GLB_db = platform::Database::open(db, password);
+        world.openSession(db, password);
         GLB_db_path = db;
-        GLB_db_open = -1;
         GLB_password = password;
         PasswordScript passwords;
         if (work.endsWith(QLatin1String("-password"))) {

@@ -20,8 +20,7 @@ class Preferences : public ::testing::Test {
 protected:
     void SetUp() override {
         db = world.makeItemStore(QStringLiteral("prefs.zuk"));
-        GLB_db = platform::Database::open(db);
-        GLB_db_open = -1;
+        world.openSession(db);
         GLB_db_path = db;
         Set_default_collections();
     }

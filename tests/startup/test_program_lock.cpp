@@ -8,7 +8,7 @@
 #include "startup/program_lock.h"
 #include "startup/shutdown.h"
 #include "store/screen_geometry.h"
-#include "tests/startup/main_window_world.h"
+#include "tests/support/main_window_world.h"
 #include "tests/startup/password_script.h"
 
 using testsupport::MainWindowWorld;

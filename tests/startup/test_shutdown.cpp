@@ -24,7 +24,7 @@
 #include "store/progress_window.h"
 #include "store/screen_geometry.h"
 #include "store/viewer_services.h"
-#include "tests/startup/main_window_world.h"
+#include "tests/support/main_window_world.h"
 #include "tests/startup/password_script.h"
 #include "tests/support/file_size_limit.h"
 

@@ -7,7 +7,7 @@
 #include "startup/shutdown.h"
 #include "store/commands.h"
 #include "store/session.h"
-#include "tests/startup/main_window_world.h"
+#include "tests/support/main_window_world.h"
 #include "tests/support/other_writer.h"
 
 using testsupport::MainWindowWorld;

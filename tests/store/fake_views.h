@@ -64,8 +64,7 @@ private:
     bool active_ = false;
 };
 [[nodiscard]] inline SessionGuard Open_session(const QString& path) {
-    GLB_db = platform::Database::open(path);
-    GLB_db_open = -1;
+    ::Open_session(path);
     return SessionGuard(true);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/services.h"
+#include "store/item_commands.h"
 #include "store/item_rows.h"
 #include "tests/store/fake_views.h"
 #include "tests/support/world.h"
@@ -270,6 +271,39 @@ TEST_F(CategoryFromLines, StopsWithoutAChoice) {
     EXPECT_EQ(category, QStringLiteral("same"));
     EXPECT_EQ(count(QStringLiteral("1")), 1);
     EXPECT_TRUE(views.of(ViewKind::TagMap).empty());
+}
+
+TEST(LinesOfContent, OneTitlePerLineOrCommaPart) {
+    const QString emoji = QStringLiteral("\U0001F600");
+    const std::pair<QString, QStringList> cases[] = {
+        {QStringLiteral("  a\r\nb, c\r\n\r\n-- x\r\n- y\n  z  ,,\r\n"), {"a", "b", "c", "x", "y", "z"}},
+        {QStringLiteral("   \r\n , ,"), {}},
+        {QStringLiteral("--x,-y,- - z"), {"--x", "-y", "- z"}},
+        {QString(254, QLatin1Char('L')) + emoji, {QString(254, QLatin1Char('L'))}},
+        {QString(253, QLatin1Char('M')) + emoji + QStringLiteral("tail"), {QString(253, QLatin1Char('M')) + emoji}},
+    };
+    for (const auto& [content, titles] : cases) EXPECT_EQ(Lines_of_content(content), titles) << content.left(40).toStdString();
+}
+
+// The rows are written without a question or a window; an engine's refusal
+// keeps the rows written before it and tells its text.
+TEST_F(ItemRows, WriteCategoryFromLinesTellsWhatItWrote) {
+    open({{.collection = "Books", .cat = "Reading", .title = "b", .itemNr = 1}});
+    RowsOutcome done = Write_category_from_lines(QStringLiteral("a,b,c"), QStringLiteral("Books"), QStringLiteral("Reading"));
+    EXPECT_FALSE(done.refused());
+    EXPECT_EQ(done.rows, 3);
+    EXPECT_EQ(count(QStringLiteral("cat='Reading'")), 4);
+
+    GLB_db->execute(QStringLiteral("create trigger no_bad before insert on repos when new.item_title='bad' "
+                                   "begin select raise(abort, 'bad title'); end"));
+    done = Write_category_from_lines(QStringLiteral("d\nbad\ne"), QStringLiteral("Books"), QStringLiteral("Later"));
+    EXPECT_TRUE(done.refused());
+    EXPECT_EQ(done.rows, 1);
+    EXPECT_TRUE(done.refusal.contains(QStringLiteral("bad title"))) << done.refusal.toStdString();
+    EXPECT_EQ(count(QStringLiteral("cat='Later'")), 1);
+    EXPECT_TRUE(world.dialogs->prompts.empty());
+    EXPECT_EQ(Lines_collection_refusal(QStringLiteral("Books")), QString());
+    EXPECT_EQ(Lines_collection_refusal(QStringLiteral("Agenda: Work.List")), QStringLiteral("Only collection should be selected."));
 }
 
 TEST_F(ItemRows, FindReferencesToMapMatchesTheWholeName) {

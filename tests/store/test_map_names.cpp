@@ -2,6 +2,7 @@
 // that look a name up.
 #include <gtest/gtest.h>
 
+#include "store/item_commands.h"
 #include "store/map_names.h"
 #include "tests/store/fake_views.h"
 #include "tests/support/world.h"
@@ -171,6 +172,41 @@ TEST_F(References, FollowReferenceOpensTheMapOrTheFilteredTable) {
 
     EXPECT_TRUE(Follow_reference(QStringLiteral("> Top map")));
     EXPECT_NE(views.map(QStringLiteral("Top map")), nullptr);
+}
+
+// What a reference points to is decided without a window: nothing opens.
+TEST_F(References, ReferenceTargetTellsWhatToOpen) {
+    using K = ReferenceTarget::Kind;
+    struct Case {
+        const char* text;
+        bool categories_as_maps;
+        K kind;
+        const char* category;
+        bool names_item;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"Agenda: Work", false, K::Nothing, "", false, ""},          // no "> "
+        {"> Agenda: Empty", false, K::Nothing, "", false, ""},       // no such map
+        {"> Agenda: Work.Nobody", false, K::CategoryTable, "Work", true, "Nobody"},  // the map exists
+        {">  top map ", false, K::TopMap, "", false, ""},
+        {">  Agenda: Work.Call Bob ", false, K::CategoryTable, "Work", true, "Call Bob"},
+        {"> Agenda: Work.Call Bob", true, K::Map, "Work", true, "Call Bob"},
+        {"> Agenda: Work", false, K::Map, "Work", false, ""},
+        {"> Agenda", false, K::Map, "", false, ""},
+    };
+    for (const Case& c : cases) {
+        GLB_cat_open_as_map[1] = c.categories_as_maps;
+        const ReferenceTarget t = Reference_target(QString::fromUtf8(c.text));
+        EXPECT_EQ(t.kind, c.kind) << c.text;
+        if (c.kind == K::Nothing || c.kind == K::TopMap) continue;
+        EXPECT_EQ(t.collection, QStringLiteral("Agenda")) << c.text;
+        EXPECT_EQ(t.category, QString::fromUtf8(c.category)) << c.text;
+        EXPECT_EQ(t.names_item, c.names_item) << c.text;
+        EXPECT_EQ(t.title, QString::fromUtf8(c.title)) << c.text;
+    }
+    EXPECT_EQ(GLB_title_filter, QString());
+    EXPECT_EQ(GLB_cat_filter, QString());
 }
 
 TEST_F(References, FindMapByTitle) {

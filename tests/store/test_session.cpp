@@ -1,6 +1,8 @@
 // The session, SQL quoting and the three parameter stores.
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include "platform/db.h"
 #include "store/session.h"
 #include "tests/support/world.h"
@@ -33,8 +35,7 @@ protected:
                                    {{.collection = "Agenda", .cat = "Work", .title = "???"},
                                     {.collection = "Agenda", .cat = "Work", .title = "abc"},
                                     {.collection = "Agenda", .cat = "Home", .title = "it's"}});
-        GLB_db = platform::Database::open(path);
-        GLB_db_open = -1;
+        world.openSession(path);
     }
     qint64 rows(const QString& sql, const QVariantList& params = {}) {
         return GLB_db->scalar(sql, params).toLongLong();
@@ -88,6 +89,36 @@ TEST_F(SessionTest, SetGeneralParamWritesNothingWhileTheSessionIsClosed) {
     Close_session();
     EXPECT_NO_THROW(Set_general_param(QStringLiteral("k"), QStringLiteral("v")));
     EXPECT_THROW(Get_general_param(QStringLiteral("k")), platform::Error);
+}
+
+// Opening over an open session closes it first; a file that does not open
+// leaves no session. What listens to the closing hears it while the
+// connection is still open, once per closing.
+TEST_F(SessionTest, OpenAndCloseSession) {
+    static int told = 0, told_open = 0;
+    On_session_closing([] {
+        ++told;
+        if (GLB_db && GLB_db->isOpen()) ++told_open;
+    });
+    const quint64 closings = GLB_session_closings;
+    world.openSession(path);
+    EXPECT_EQ(GLB_session_closings, closings + 1);
+    EXPECT_EQ(GLB_db_open, -1);
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from repos")), 3);
+
+    const QString damaged = world.path(QStringLiteral("damaged.zuk"));
+    {
+        QFile f(damaged);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(8192, 'x'));
+    }
+    EXPECT_THROW(world.openSession(damaged), std::exception);
+    EXPECT_EQ(GLB_db, nullptr);
+    EXPECT_EQ(GLB_db_open, 0);
+    EXPECT_EQ(told, 2);
+    EXPECT_EQ(told_open, 2);
+    Close_session();
+    EXPECT_EQ(told, 3);
 }
 
 TEST_F(SessionTest, MapParamsAddOnceAndDeleteEveryRowOfTheKey) {

@@ -54,8 +54,7 @@ protected:
 
     void Open_store(const std::vector<ItemRow>& rows = {}) {
         db_path = world.makeItemStore(QStringLiteral("storm%1.zuk").arg(++stores_), rows);
-        GLB_db = platform::Database::open(db_path);
-        GLB_db_open = -1;
+        world.openSession(db_path);
         GLB_db_path = db_path;
         Set_default_collections();
         Install_main_window_services();

@@ -138,8 +138,7 @@ TEST_F(RandomItemTest, WindowsStillToOpenAreDroppedWhenTheDatabaseChanges) {
     // A password change opens the same file again: the windows go on coming.
     const QString asked_on = GLB_db_path;
     Close_session();
-    GLB_db = platform::Database::open(asked_on);
-    GLB_db_open = -1;
+    world.openSession(asked_on);
     auto due = std::move(pending.back());
     pending.clear();
     due();
@@ -160,9 +159,8 @@ TEST_F(RandomItemTest, WindowsStillToOpenAreDroppedWhenTheDatabaseChanges) {
 
     // Once the other file is open, nothing of the old request comes either.
     const QString other = world.makeItemStore(QStringLiteral("other.zuk"), Items(QStringLiteral("Notes"), QStringLiteral("Home"), 3));
-    GLB_db = platform::Database::open(other);
+    world.openSession(other);
     GLB_db_path = other;
-    GLB_db_open = -1;
     due();
     EXPECT_EQ(open_windows(), 0);
     EXPECT_TRUE(world.dialogs->messages().isEmpty()) << world.dialogs->messages().join(" | ").toStdString();

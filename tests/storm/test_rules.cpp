@@ -128,10 +128,15 @@ TEST(StormRules, TagTexts) {
     EXPECT_EQ(Tool_tip_of_content(QString(121, QLatin1Char('a'))), QString(120, QLatin1Char('a')) + "...");
     EXPECT_EQ(Content_caption(QStringLiteral("first\r\nsecond")), " first");
     EXPECT_EQ(Content_caption(QString(61, QLatin1Char('x'))), " " + QString(60, QLatin1Char('x')) + "... ");
-    EXPECT_EQ(Tags_caption("Work", 1, "x", "Agenda"), "Work");
-    EXPECT_EQ(Tags_caption("Work", 45, "select * from repos", "All collections"), "All collections");
-    EXPECT_EQ(Tags_caption("x", 45, "Select * From repos WHERE (DATE_EXPIRY < now)", "All collections"),
+    EXPECT_EQ(Tags_caption("Work", {"x", HandedList::Items, 1}, "Agenda"), "Work");
+    EXPECT_EQ(Tags_caption("Work", {"select * from repos", HandedList::Items, 45}, "All collections"), "All collections");
+    EXPECT_EQ(Tags_caption("x", {"Select * From repos WHERE (DATE_EXPIRY < now)", HandedList::DueItems, 45},
+                           "All collections"),
               "Agenda - expired items");
+    // The caption comes from what the rows are, never from the SQL's words.
+    EXPECT_EQ(Tags_caption("", {"select * from repos where (date_expiry<=cvdate('x'))", HandedList::Items, 45},
+                           "All collections"),
+              "All collections");
     EXPECT_EQ(Leading_number("123abc"), 123);
     EXPECT_EQ(Leading_number("/pics/a.jpg"), 0);
     EXPECT_EQ(Position_key_base("Agenda", ""), "storm_Agenda: ");

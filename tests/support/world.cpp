@@ -11,6 +11,7 @@
 #include "platform/db.h"
 #include "platform/paths.h"
 #include "platform/serial.h"
+#include "store/session.h"
 #include "tests/support/fake_serial.h"
 
 namespace testsupport {
@@ -255,6 +256,8 @@ QVariant dateOrNull(const QVariant& v) {
 }
 
 }  // namespace
+
+void World::openSession(const QString& path, const QString& password) { Open_session(path, password); }
 
 QString World::makeItemStore(const QString& name, const std::vector<ItemRow>& rows, const QString& password) {
     const QString file = QFileInfo(name).isAbsolute() ? name : path(name);

@@ -159,6 +159,9 @@ public:
     // returns its path.
     QString makeItemStore(const QString& name, const std::vector<ItemRow>& rows = {},
                           const QString& password = {});
+    // Opens the program's session on an item store as the program's opening
+    // does (Open_session); GLB_db_path is left to the test.
+    void openSession(const QString& path, const QString& password = {});
 
     std::shared_ptr<FakeDialogs> dialogs;
     std::shared_ptr<FakeShell> shell;

@@ -51,8 +51,7 @@ protected:
 
     void Open_store(const std::vector<ItemRow>& rows = {}) {
         db_path = world.makeItemStore(QStringLiteral("table%1.zuk").arg(++stores_), rows);
-        GLB_db = platform::Database::open(db_path);
-        GLB_db_open = -1;
+        world.openSession(db_path);
         GLB_db_path = db_path;
         Set_default_collections();
         for (int k = 1; k <= kCollectionSlots; ++k) GLB_coll_visible[k] = true;

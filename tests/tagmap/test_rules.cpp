@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tagmap/current_tag.h"
+#include "store/tagmap_rows.h"
 #include "tagmap/items.h"
 #include "tagmap/mouse.h"
 #include "tagmap/params.h"
@@ -127,7 +128,7 @@ TEST(TagMapItems, QueriesQuoteTheirNamesAndOrderBySlot) {
     EXPECT_EQ(Category_map_sql(QStringLiteral("Bob's"), QStringLiteral("50% * off?"), Category_order(1)),
               QStringLiteral("select * from repos where collection = 'Bob''s' and cat like '*50% [*] off[?]*' "
                              "order by seq,item_title"));
-    EXPECT_TRUE(Collection_map_sql(QStringLiteral("O'Neil")).contains(QStringLiteral("repos.collection = 'O''Neil'")));
+    EXPECT_TRUE(Collection_categories_sql(QStringLiteral("O'Neil")).contains(QStringLiteral("repos.collection = 'O''Neil'")));
 }
 
 TEST(TagMapItems, ChangesThatCount) {

@@ -8,7 +8,7 @@
 
 #include "platform/forms.h"
 #include "store/screen_geometry.h"
-#include "tests/startup/main_window_world.h"
+#include "tests/support/main_window_world.h"
 #include "tests/viewer/viewer_world.h"
 
 namespace {
