@@ -15,6 +15,7 @@
 #include "store/commands.h"
 #include "store/globals.h"
 #include "store/hot_keys.h"
+#include "store/main_window_face.h"
 #include "store/session.h"
 #include "store/utilities.h"
 #include "store/view_registry.h"
@@ -70,7 +71,7 @@ void installToolbarCommands() {
     });
     Install_default_command(CommandId::CloseAllAndFocusMain, [] {
         Close_all_windows();
-        if (QWidget* main = Host_window()) main->setFocus();
+        if (QWidget* main = Main_window_face().window()) main->setFocus();
     });
 }
 
@@ -86,11 +87,11 @@ bool collectionShown(int k) {
 }  // namespace
 
 void Build_toolbar() {
-    QWidget* w = Host_window();
+    QWidget* w = Main_window_face().window();
     if (!w) return;
     f_ghost* menu = Load_menu_form();
     installToolbarCommands();
-    QToolBar* bar = Host_toolbar();
+    auto* bar = qobject_cast<QToolBar*>(Main_window_face().toolbar());
     bar->clear();
     const bool large = menu->m_large_toolbar->isChecked();
     const int size = large ? 32 : 16;
@@ -143,7 +144,7 @@ void Draw_toolbar_pictures_ahead() {
 
 QStringList Toolbar_button_keys() {
     QStringList keys;
-    if (QToolBar* bar = Host_toolbar())
+    if (auto* bar = qobject_cast<QToolBar*>(Main_window_face().toolbar()))
         for (QAction* a : bar->actions()) keys << a->objectName();
     return keys;
 }
@@ -191,7 +192,7 @@ void Toolbar_print() {
 }
 
 void Toolbar1_ButtonClick(const QString& key) {
-    QPointer<QToolBar> bar = Host_toolbar();
+    QPointer<QWidget> bar = Main_window_face().toolbar();
     GLB_idle_seconds = 0;
     // No second click starts while the command runs.
     if (bar) bar->setEnabled(false);
