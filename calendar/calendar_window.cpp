@@ -509,8 +509,8 @@ void f_calendar::Load() {
 void f_calendar::Form_Load() {
     // The window's frame in the main window.
     if (!frame_) {
-        if ((frame_ = Add_child_window(this))) {
-            On_child_window_activated(this, [this](QMdiSubWindow* w) {
+        if ((frame_ = Main_window_face().add_child_window(this))) {
+            Main_window_face().on_child_window_activated(this, [this](QMdiSubWindow* w) {
                 if (w && w == frame_ && !VL_closing) Form_Activate();
             });
         }
@@ -525,7 +525,7 @@ void f_calendar::Form_Load() {
     // 4. Menus.
     m_random_item_of_expired_items->setVisible(GLB_mind_mgt);
     m_random_map_of_expired_items->setVisible(GLB_mind_mgt);
-    Enable_tile_command(true);
+    Main_window_face().enable_tile_command(true);
     // 5. The hide-today option.
     const QString hide = Get_general_param(QStringLiteral("hide_expired_today"));
     m_hide_expired_today->setChecked(!hide.isEmpty() && hide.trimmed().toDouble() != 0);
@@ -533,7 +533,7 @@ void f_calendar::Form_Load() {
     // 6-8.
     monthview->setFirstWeekday(GLB_calendar_start_day);
     setWindowTitle(QStringLiteral("Calendar"));
-    if (const auto& pl = Main_window_placement(); pl.pic) setWindowIcon(pl.pic(64));
+    setWindowIcon(Main_window_face().picture(64));
     // 9. Colours.
     list_today->setBackColor(0xC0FFC0);
     list_expired->setBackColor(0xC0FFFF);
@@ -671,7 +671,7 @@ void f_calendar::Refresh_calendar_views() {
 bool f_calendar::Is_users_window() const {
     if (QWidget* focus = QApplication::focusWidget()) return focus == this || isAncestorOf(focus);
     // The user is in another program: the window that gets the keyboard back.
-    if (frame_) return frame_->mdiArea() && frame_->mdiArea()->currentSubWindow() == frame_;
+    if (frame_) return Main_window_face().current_child_window() == frame_;
     return isActiveWindow();
 }
 
@@ -715,7 +715,7 @@ bool f_calendar::Is_input_field_focused() const {
 
 void f_calendar::Restore_calendar_position() {
     double main_w = 12000, main_h = 9000;
-    if (QWidget* main = Main_window_widget()) {
+    if (QWidget* main = Main_window_face().window()) {
         const platform::TwipsRect r = platform::windowTwips(main);
         main_w = r.width;
         main_h = r.height;
@@ -1071,7 +1071,7 @@ bool f_calendar::Form_Unload(bool may_cancel) {
     Salva_posizione_non_tagmap_window();
     GLB_calendar_open = false;
     if (Count_open_tag_maps() == 0)
-        Enable_tile_command(false);
+        Main_window_face().enable_tile_command(false);
     return true;
 }
 

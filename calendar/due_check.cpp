@@ -36,7 +36,7 @@ void tellDue(const QString& notice, bool any_due, bool open_calendar) {
     bool shown = false;
     if (!notice.isEmpty()) {
         try {
-            if (QWidget* w = Main_window_widget()) {
+            if (QWidget* w = Main_window_face().window()) {
                 w->raise();
                 w->activateWindow();
             }

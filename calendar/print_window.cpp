@@ -54,9 +54,9 @@ QWidget* f_print_calendar::Frame() const {
 }
 
 void f_print_calendar::Load() {
-    if (!frame_) frame_ = Add_child_window(this);
+    if (!frame_) frame_ = Main_window_face().add_child_window(this);
     setWindowTitle(QStringLiteral("Print calendar"));
-    if (const auto& pl = Main_window_placement(); pl.pic) setWindowIcon(pl.pic(64));
+    setWindowIcon(Main_window_face().picture(64));
     const int w = 480 + 1815 + 540 + GLB_frame_extra_width;
     const int h = 1800 + 375 + 645 + GLB_frame_extra_height;
     Frame()->resize(platform::twipsToPixels(w), platform::twipsToPixels(h));

@@ -149,15 +149,15 @@ void f_sync::Load() { Form_Load(); }
 void f_sync::Form_Load() {
     loading_ = true;
     if (!frame_) {
-        if ((frame_ = Add_child_window(this, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+        if ((frame_ = Main_window_face().add_child_window(this, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint))) {
-            On_child_window_activated(this, [this](QMdiSubWindow* w) {
+            Main_window_face().on_child_window_activated(this, [this](QMdiSubWindow* w) {
                 if (w && w == frame_ && !unloaded_) Form_Activate();
             });
         }
     }
     // Icon and caption.
-    if (const auto& placement = Main_window_placement(); placement.pic) Frame()->setWindowIcon(placement.pic(0));
+    Frame()->setWindowIcon(Main_window_face().picture(0));
     setWindowTitle(QStringLiteral("Synchronizing local database with foreign database"));
     if (frame_) frame_->setWindowTitle(windowTitle());
     Restore_sync_position();
@@ -184,14 +184,14 @@ void f_sync::Show() {
     Frame()->show();
     Frame()->raise();
     if (frame_) {
-        if (auto* area = frame_->mdiArea()) area->setActiveSubWindow(frame_);
+        Main_window_face().bring_to_front(frame_);
     } else {
         activateWindow();
     }
 }
 
 void f_sync::Restore_sync_position() {
-    QWidget* main = Main_window_widget();
+    QWidget* main = Main_window_face().window();
     const double main_height = main ? Form_height(main) : Usable_screen_height();
     const double main_width = main ? Form_width(main) : Usable_screen_width();
     auto read = [](const char* key, double if_empty) {
@@ -234,7 +234,7 @@ void f_sync::Layout_sync_collection_rows() {
         } else {
             name_top[i] = name_top[i - 1] + kNameHeight + kRowPitchGap;
             QIcon icon;
-            if (const auto& placement = Main_window_placement(); placement.pic) icon = placement.pic(i);
+            icon = Main_window_face().picture(i);
             const int side = platform::twipsToPixels(kIconLimit);
             icona[i]->setPixmap(icon.pixmap(side, side));
             icona[i]->setScaledContents(true);

@@ -904,7 +904,7 @@ void f_start::m_associate_Click() {
 void f_start::m_exit_Click() {
     if (GLB_mdi_loaded) {
         platform::runLater([this] { Unload(); }, this);
-        Bring_up_main_window();
+        Main_window_face().show();
         return;
     }
     End_viewer();

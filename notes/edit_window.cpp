@@ -240,9 +240,9 @@ void f_edit::Form_Load() {
     t_title->setFont(f);
 
     if (!frame_) {
-        if ((frame_ = Add_child_window(this))) {
+        if ((frame_ = Main_window_face().add_child_window(this))) {
             frame_->installEventFilter(this);
-            On_child_window_activated(this, [this](QMdiSubWindow* w) {
+            Main_window_face().on_child_window_activated(this, [this](QMdiSubWindow* w) {
                 if (w && w == frame_ && !closed_) Activated();
             });
         }
@@ -631,7 +631,7 @@ void f_edit::Edit_restore_position() {
         t = Get_general_param(QStringLiteral("f_edit_top"));
         l = Get_general_param(QStringLiteral("f_edit_left"));
     }
-    QWidget* main = Main_window_widget();
+    QWidget* main = Main_window_face().window();
     const Twips_box r = Restore_edit_geometry(Edit_sticky, h.trimmed(), w.trimmed(), t.trimmed(), l.trimmed(),
                                               Usable_screen_width(), Usable_screen_height(),
                                               main ? Form_width(main) : Usable_screen_width());

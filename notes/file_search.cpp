@@ -359,7 +359,7 @@ void f_file_search::Form_Unload() {
     GLB_file_search_open = false;
     Save_form_position();
     if (GLB_mdi_loaded) {
-        if (QWidget* main = Main_window_widget()) main->setFocus(Qt::OtherFocusReason);
+        if (QWidget* main = Main_window_face().window()) main->setFocus(Qt::OtherFocusReason);
         Autosize_main_window_if_enabled();
     }
 }

@@ -25,9 +25,9 @@ QWidget* Nav_window::Frame() const {
 void Nav_window::Attach_to_main_window(const QString& caption, const QIcon& icon) {
     setWindowTitle(caption);
     if (!frame_) {
-        if ((frame_ = Add_child_window(this))) {
+        if ((frame_ = Main_window_face().add_child_window(this))) {
             const ViewKind k = kind();
-            On_child_window_activated(this, [this, k](QMdiSubWindow* w) {
+            Main_window_face().on_child_window_activated(this, [this, k](QMdiSubWindow* w) {
                 if (w && w == frame_ && !unloaded_) GLB_active_form = Form_name(k);
             });
             // The frame shows the window's caption, also when it changes.
@@ -126,12 +126,11 @@ bool Nav_window::eventFilter(QObject* watched, QEvent* event) {
 }
 
 QIcon Menu_form_picture(int element) {
-    const auto& placement = Main_window_placement();
-    return placement.pic ? placement.pic(element) : QIcon();
+    return Main_window_face().picture(element);
 }
 
 QIcon Main_window_icon() {
-    if (QWidget* main = Main_window_widget()) return main->windowIcon();
+    if (QWidget* main = Main_window_face().window()) return main->windowIcon();
     return {};
 }
 

@@ -190,7 +190,7 @@ void f_pad::Form_KeyDown(int& KeyCode, int& Shift, QObject* from) {
 }
 
 void f_pad::Pad_restore_position() {
-    QWidget* main = Main_window_widget();
+    QWidget* main = Main_window_face().window();
     const platform::TwipsRect m = main ? platform::windowTwips(main) : platform::TwipsRect{0, 0, 12000, 9000};
     const double M = m.height, N = m.width;
     bool has = false;

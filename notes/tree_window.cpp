@@ -146,10 +146,10 @@ void f_tree::Form_Load() {
     Tree_slot = 0;
     GLB_tree_open = true;
     setWindowTitle(QStringLiteral("Tree view"));
-    const QIcon icon = Main_window_placement().pic ? Main_window_placement().pic(kTreeIcon) : QIcon();
+    const QIcon icon = Main_window_face().picture(kTreeIcon);
     if (!frame_) {
-        if ((frame_ = Add_child_window(this))) {
-            On_child_window_activated(this, [this](QMdiSubWindow* w) {
+        if ((frame_ = Main_window_face().add_child_window(this))) {
+            Main_window_face().on_child_window_activated(this, [this](QMdiSubWindow* w) {
                 if (w && w == frame_ && !unloaded_) GLB_active_form = Form_name(ViewKind::Tree);
             });
         }
@@ -367,9 +367,7 @@ void f_tree::Set_item_icon(QTreeWidgetItem* node, const QString& title, int slot
 
 void f_tree::Build_roots() {
     icons_.fill(QIcon(), 45);
-    const auto& placement = Main_window_placement();
-    if (placement.pic)
-        for (int k = 1; k <= 44; ++k) icons_[k] = placement.pic(k);
+    for (int k = 1; k <= 44; ++k) icons_[k] = Main_window_face().picture(k);
     QHash<QString, qint64> counts;
     for (const auto& c : Collection_row_counts()) counts[c.first.toLower()] += c.second;
     int position = 0;

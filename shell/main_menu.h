@@ -9,7 +9,8 @@
 // m_show_toolbar, m_Presence_of_similar_item_indicator).
 //
 // The menu form is the shell's (shell/): it reaches the main window that
-// carries it through shell/main_window_host.h.
+// carries it through its face (store/main_window_face.h) and
+// shell/main_window_host.h.
 //
 // No entry has a shortcut: the keys named in the captions are the global hot
 // keys, which the menu form passes on like every view.

@@ -31,9 +31,11 @@
 #include "startup/shell_face.h"
 #include "startup/shutdown.h"
 #include "startup/termination.h"
+#include "shell/shell_entries.h"
 #include "shell/toolbar.h"
 #include "store/commands.h"
 #include "store/hot_keys.h"
+#include "store/refresh_focus.h"
 #include "store/screen_geometry.h"
 #include "platform/clock.h"
 #include "store/session.h"
@@ -443,18 +445,6 @@ void MDIForm1::closeEvent(QCloseEvent* event) {
 
 MDIForm1* Main_window() { return mainWindow().data(); }
 
-QWidget* Host_window() { return Main_window(); }
-
-QMdiArea* Host_client_area() {
-    MDIForm1* w = Main_window();
-    return w ? w->client : nullptr;
-}
-
-QToolBar* Host_toolbar() {
-    MDIForm1* w = Main_window();
-    return w ? w->Toolbar1 : nullptr;
-}
-
 void Take_toolbar_click(bool& alt, bool& ctrl) {
     MDIForm1* w = Main_window();
     alt = w && w->toolbar_alt_click;
@@ -549,48 +539,9 @@ void Install_main_window_services() {
              if (MDIForm1* w = Main_window()) platform::setWindowState(w, platform::WindowState::Maximized);
          }});
 
-    MainWindowPlacement p;
-    p.window = []() -> QWidget* { return Main_window(); };
-    p.toolbar_height = []() -> double {
-        MDIForm1* w = Main_window();
-        // A hidden toolbar takes no room above the views.
-        return w && !w->Toolbar1->isHidden() ? platform::pixelsToTwips(w->Toolbar1->height()) : 0.0;
-    };
-    p.title_width = []() -> double {
-        MDIForm1* w = Main_window();
-        f_ghost* menu = Menu_form();
-        if (!w || !menu) return 0.0;
-        menu->lab_measure->setText(w->windowTitle());
-        menu->lab_measure->adjustSize();
-        return platform::pixelsToTwips(menu->lab_measure->width());
-    };
-    p.minimum_size_checked = [] {
-        f_ghost* menu = Menu_form();
-        return menu && menu->m_mdiform_minimum_size->isChecked();
-    };
-    p.pic = [](int element) {
-        if (f_ghost* menu = Menu_form()) return menu->Pic(element);
-        return Design_picture(element);
-    };
-    p.form_for_icon = [](int slot) { return Form_icon(slot); };
-    Install_main_window_placement(std::move(p));
-
-    MainWindowFace face;
-    face.window = []() -> QWidget* { return Main_window(); };
-    face.client_area = []() -> QMdiArea* {
-        MDIForm1* w = Main_window();
-        return w ? w->client : nullptr;
-    };
-    face.toolbar = []() -> QWidget* {
-        MDIForm1* w = Main_window();
-        return w ? w->Toolbar1 : nullptr;
-    };
-    face.show = [] { Show_main_window(); };
-    face.enable_tile = [](bool on) {
-        if (f_ghost* menu = Menu_form())
-            if (menu->m_tile) menu->m_tile->setEnabled(on);
-    };
-    Install_main_window_face(std::move(face));
+    Install_shell_entries();
+    // The views' refresh leaves the user's window where it is.
+    Keep_the_users_window_through_refreshes();
 
     Install_command(CommandId::SaveAndQuit, [] {
         Save_main_window_position();

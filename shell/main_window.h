@@ -12,8 +12,10 @@
 // it (GLB_main_window_reload).
 //
 // The window is the shell's (shell/), above the session (startup/): the
-// session reaches it through its face (startup/shell_face.h, filled by
-// shell/shell_entries.cpp), the menu form and the toolbar it carries through
+// session reaches it through the shell's face (startup/shell_face.h), the
+// views and the session through the main window's face
+// (store/main_window_face.h), both implemented by shell/shell_entries.cpp;
+// the menu form and the toolbar it carries reach it through its face and
 // shell/main_window_host.h.
 
 #include <QColor>
@@ -127,7 +129,8 @@ bool Unload_main_window();
 
 // Wires what the main window, its menus and its lock provide into the
 // program: the opening's hooks (one-second tick, start maps, sticky notes,
-// command-line topic, new map session), the registry's, the placement's and
-// the views' face's entry points, the CTRL+Q hot key and the activity watch
+// command-line topic, new map session), the registry's entry points, the
+// main window's face (shell/shell_entries.h), the refresh's hold of the
+// user's window, the CTRL+Q hot key and the activity watch
 // that resets the idle count on user input. Called once at program start (and by tests).
 void Install_main_window_services();

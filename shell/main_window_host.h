@@ -1,18 +1,9 @@
 #pragma once
 // What the menu form (shell/main_menu.h) and the toolbar (shell/toolbar.h)
-// ask of the main window that carries them. The main window builds both and
-// provides these (shell/main_window.cpp); the two reach it only through them.
+// ask of the main window that carries them, beyond its face
+// (store/main_window_face.h). The main window builds both and provides these
+// (shell/main_window.cpp); the two reach it only through its face and them.
 
-class QMdiArea;
-class QToolBar;
-class QWidget;
-
-// The loaded main window, else null.
-QWidget* Host_window();
-// Its client area, else null.
-QMdiArea* Host_client_area();
-// Its toolbar, else null.
-QToolBar* Host_toolbar();
 // How the last click on the toolbar was made (the left button with Alt
 // alone, with Ctrl alone); both are cleared as they are taken.
 void Take_toolbar_click(bool& alt, bool& ctrl);

@@ -3,11 +3,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
-#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
-#include <QToolBar>
 
 #include "platform/dialogs.h"
 #include "platform/paths.h"
@@ -25,6 +23,7 @@
 #include "store/globals.h"
 #include "store/item_export.h"
 #include "store/item_rows.h"
+#include "store/main_window_face.h"
 #include "store/map_names.h"
 #include "store/random_views.h"
 #include "store/refresh.h"
@@ -123,7 +122,7 @@ void createStickyNote() {
 
 void closeAllTagMapsAndTables() {
     Close_all_windows();
-    if (QWidget* w = Host_window()) w->update();
+    if (QWidget* w = Main_window_face().window()) w->update();
 }
 
 void toggleAutomaticChanges() {
@@ -193,7 +192,7 @@ void popUpTheGeneralMenu() {
 
 void closeAllAndFocusMain() {
     Close_all_windows();
-    if (QWidget* main = Host_window()) main->setFocus();
+    if (QWidget* main = Main_window_face().window()) main->setFocus();
 }
 
 // ---- The background's keys ---------------------------------------------------------------
@@ -209,8 +208,8 @@ void backgroundEscape() {
 void backgroundEnter() {
     f_ghost* f = Menu_form();
     if (!f) return;
-    QMdiArea* client = Host_client_area();
-    f->m_popup->popup(client ? client->mapToGlobal(QPoint(0, 0)) : f->mapToGlobal(QPoint(0, 0)));
+    MainWindowFace& main = Main_window_face();
+    f->m_popup->popup(main.window() ? main.client_area_screen_position() : f->mapToGlobal(QPoint(0, 0)));
 }
 
 void backgroundHelp() { startup_hooks::current().show_help_topic(2); }
@@ -286,10 +285,8 @@ bool Any_window_holds_unsaved_text() {
     auto modified = [](const QWidget* w) { return w && w->isWindowModified(); };
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible() && modified(w)) return true;
-    if (QMdiArea* client = Host_client_area()) {
-        for (QMdiSubWindow* sub : client->subWindowList())
-            if (modified(sub) || modified(sub->widget())) return true;
-    }
+    for (QMdiSubWindow* sub : Main_window_face().child_windows())
+        if (modified(sub) || modified(sub->widget())) return true;
     return false;
 }
 
@@ -312,7 +309,7 @@ void f_ghost::m_mdiform_minimum_size_Click() {
 void f_ghost::m_show_toolbar_Click() {
     m_show_toolbar->setChecked(!m_show_toolbar->isChecked());
     Set_general_param(QStringLiteral("show_toolbar"), yesNo(m_show_toolbar->isChecked()));
-    if (QToolBar* bar = Host_toolbar()) bar->setVisible(m_show_toolbar->isChecked());
+    if (QWidget* bar = Main_window_face().toolbar()) bar->setVisible(m_show_toolbar->isChecked());
 }
 
 void f_ghost::m_random_item_view_Click() {

@@ -1,8 +1,11 @@
 #pragma once
-// The shell's entry points for the session below it: the main window, the
-// menu form and the help window as the opening, the lock, the end of the
-// program and the database switch reach them (startup/shell_face.h).
+// The shell's faces for the parts below it: the main window as the views, the
+// placement and the session see it (store/main_window_face.h), and the main
+// window's load and unload, the menu form and the help window as the opening,
+// the lock, the end of the program and the database switch reach them
+// (startup/shell_face.h). Each is implemented once, here.
 
-// Installs them into the session's face. Called once before the first
-// opening (the program's wiring, the test programs' main).
+// Installs both faces. Called before the first opening (the program's
+// wiring, the test programs' main, Install_main_window_services); a second
+// call installs the same faces again.
 void Install_shell_entries();

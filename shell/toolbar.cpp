@@ -16,6 +16,7 @@
 #include "store/commands.h"
 #include "store/globals.h"
 #include "store/hot_keys.h"
+#include "store/main_window_face.h"
 #include "store/session.h"
 #include "store/utilities.h"
 #include "store/view_registry.h"
@@ -77,11 +78,11 @@ bool collectionShown(int k) {
 }  // namespace
 
 void Build_toolbar() {
-    QWidget* w = Host_window();
+    QWidget* w = Main_window_face().window();
     if (!w) return;
     f_ghost* menu = Load_menu_form();
     Install_shell_commands();
-    QToolBar* bar = Host_toolbar();
+    auto* bar = qobject_cast<QToolBar*>(Main_window_face().toolbar());
     bar->clear();
     const bool large = menu->m_large_toolbar->isChecked();
     const int size = large ? 32 : 16;
@@ -125,7 +126,7 @@ void Draw_toolbar_pictures_ahead() {
 
 QStringList Toolbar_button_keys() {
     QStringList keys;
-    if (QToolBar* bar = Host_toolbar())
+    if (auto* bar = qobject_cast<QToolBar*>(Main_window_face().toolbar()))
         for (QAction* a : bar->actions()) keys << a->objectName();
     return keys;
 }
@@ -173,7 +174,7 @@ void Toolbar_print() {
 }
 
 void Toolbar1_ButtonClick(const QString& key) {
-    QPointer<QToolBar> bar = Host_toolbar();
+    QPointer<QWidget> bar = Main_window_face().toolbar();
     GLB_idle_seconds = 0;
     // No second click starts while the command runs.
     if (bar) bar->setEnabled(false);

@@ -4,8 +4,8 @@
 // pad, image viewer, lock, print, general menu, toolbar preferences, close
 // all). Its pictures are the menu form's picture array, made from the SVG
 // files of resources/icons (shell/toolbar_pictures.h). The toolbar is the
-// shell's (shell/): it reaches the main window that carries it through
-// shell/main_window_host.h.
+// shell's (shell/): it reaches the main window that carries it through its
+// face (store/main_window_face.h) and shell/main_window_host.h.
 
 #include <QString>
 #include <QStringList>

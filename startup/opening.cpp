@@ -37,6 +37,7 @@
 #include "store/commands.h"
 #include "store/globals.h"
 #include "store/item_indexes.h"
+#include "store/main_window_face.h"
 #include "store/progress_window.h"
 #include "store/session.h"
 #include "store/trace.h"
@@ -274,7 +275,7 @@ Session_result openSession(Call& c) {
         {
             // Waits for the copy; nothing when the head start stopped short
             // of a written copy, and the opening does it all.
-            Head_start head = Take_head_start(Shell().prepare_main_window);
+            Head_start head = Take_head_start([](const QHash<QString, QString>& remembered) { Shell().prepare_main_window(remembered); });
             if (head.open_error) std::rethrow_exception(head.open_error);
             holder = std::move(head.holder);
             written = std::move(head.copy);
@@ -455,7 +456,7 @@ void startSession(Call& c, const QElapsedTimer& since_start) {
     Shell().start_main_window();
     // The main window is drawn before the clean-up and the due-item notice
     // can stand in front of it.
-    if (QWidget* main = Shell().main_window()) paintNow(main);
+    if (QWidget* main = Main_window_face().window()) paintNow(main);
     trace(QStringLiteral("start_or_restart calling Check_expired_items"));
     Empty_start_step();
     // The clean-up, every 30 days.

@@ -19,6 +19,7 @@
 #include "startup/preferences.h"
 #include "startup/shell_face.h"
 #include "startup/shutdown.h"
+#include "store/main_window_face.h"
 #include "store/numbers.h"
 #include "store/hot_keys.h"
 #include "store/screen_geometry.h"
@@ -162,7 +163,7 @@ void Lock_program_now() {
     const bool input_box_was_open = GLB_input_box_open;
     GLB_input_box_open = true;  // the views' timers wait
 
-    QWidget* main = Shell().main_window();
+    QWidget* main = Main_window_face().window();
     double kept_height = 0, kept_width = 0;
     bool was_minimized = false;
     if (main) {
@@ -212,7 +213,7 @@ void Lock_program_now() {
     GLB_input_box_open = input_box_was_open;
     hidden.showAgain();
     QGuiApplication::setQuitOnLastWindowClosed(quit_on_last);
-    main = Shell().main_window();
+    main = Main_window_face().window();
     if (main) {
         if (was_minimized || platform::windowState(main) == platform::WindowState::Minimized) {
             platform::setWindowState(main, platform::WindowState::Normal);

@@ -1,64 +1,56 @@
 #include "startup/shell_face.h"
 
 #include <QWidget>
+#include <QtGlobal>
+#include <utility>
 
 #include "platform/clock.h"
-#include "startup/preferences.h"
 #include "startup/database_file.h"
+#include "startup/preferences.h"
+#include "store/main_window_face.h"
 
 namespace {
 
-ShellFace emptyFace() {
-    ShellFace f;
-    f.main_window = []() -> QWidget* { return nullptr; };
-    f.client_area = []() -> QMdiArea* { return nullptr; };
-    f.place_pending = [] { return false; };
-    f.prepare_main_window = [](const QHash<QString, QString>&) {};
-    f.drop_prepared_main_window = [] {};
-    f.show_main_window = [] {};
-    f.start_main_window = [] {};
-    f.show_menu_form = [] {};
-    f.unload_menu_form = [] {};
-    f.unload_main_window = [] { return true; };
-    f.tick_state = []() -> TickState* { return nullptr; };
-    f.start_tick = [] {};
-    f.help_window_showings = [] { return 0; };
-    f.bring_help_window_forward = [] {};
-    return f;
+ShellFace*& installed() {
+    static ShellFace* face = nullptr;
+    return face;
 }
 
-ShellFace& face() {
-    static ShellFace f = emptyFace();
-    return f;
-}
-
-template <typename F>
-void take(F& slot, const F& given) {
-    if (given) slot = given;
-}
+#ifdef NDEBUG
+// What an uninstalled face answers in a release build: no shell is there.
+class NoShell final : public ShellFace {
+public:
+    bool place_pending() override { return false; }
+    void prepare_main_window(const QHash<QString, QString>&) override {}
+    void drop_prepared_main_window() override {}
+    void show_main_window() override {}
+    void start_main_window() override {}
+    void show_menu_form() override {}
+    void unload_menu_form() override {}
+    bool unload_main_window() override { return true; }
+    TickState* tick_state() override { return nullptr; }
+    void start_tick() override {}
+    int help_window_showings() override { return 0; }
+    void bring_help_window_forward() override {}
+};
+#endif
 
 }  // namespace
 
-void Install_shell_face(const ShellFace& given) {
-    ShellFace& f = face();
-    take(f.main_window, given.main_window);
-    take(f.client_area, given.client_area);
-    take(f.place_pending, given.place_pending);
-    take(f.prepare_main_window, given.prepare_main_window);
-    take(f.drop_prepared_main_window, given.drop_prepared_main_window);
-    take(f.show_main_window, given.show_main_window);
-    take(f.start_main_window, given.start_main_window);
-    take(f.show_menu_form, given.show_menu_form);
-    take(f.unload_menu_form, given.unload_menu_form);
-    take(f.unload_main_window, given.unload_main_window);
-    take(f.tick_state, given.tick_state);
-    take(f.start_tick, given.start_tick);
-    take(f.help_window_showings, given.help_window_showings);
-    take(f.bring_help_window_forward, given.bring_help_window_forward);
+ShellFace* Install_shell_face(ShellFace* face) { return std::exchange(installed(), face); }
+
+ShellFace& Shell() {
+    if (ShellFace* face = installed()) return *face;
+#ifdef NDEBUG
+    qCritical("The shell's face was asked for before the shell installed it.");
+    static NoShell none;
+    return none;
+#else
+    qFatal("The shell's face was asked for before the shell installed it.");
+#endif
 }
 
-const ShellFace& Shell() { return face(); }
-
 void Set_main_window_title() {
-    if (QWidget* w = Shell().main_window()) w->setWindowTitle(Main_window_title(Database_path_shown(), platform::now()));
+    if (QWidget* w = Main_window_face().window())
+        w->setWindowTitle(Main_window_title(Database_path_shown(), platform::now()));
 }

@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -224,19 +223,15 @@ void removeFilesIn(const QString& folder, bool remove_folder) {
 
 // A view window still shown in the main window or on its own.
 bool anyViewLeft() {
-    if (QMdiArea* client = Shell().client_area()) {
-        for (QMdiSubWindow* sub : client->subWindowList())
-            if (sub->isVisible()) return true;
-    }
+    for (QMdiSubWindow* sub : Main_window_face().child_windows())
+        if (sub->isVisible()) return true;
     return false;
 }
 
 // A view window still shown other than a random item window (those close on
 // the second pass of Close_all_windows).
 bool viewBesidesRandomItemsLeft() {
-    QMdiArea* client = Shell().client_area();
-    if (!client) return false;
-    for (QMdiSubWindow* sub : client->subWindowList()) {
+    for (QMdiSubWindow* sub : Main_window_face().child_windows()) {
         if (!sub->isVisible()) continue;
         bool random_item = false;
         for (int i = 1; i <= kMaxRandomItems && !random_item; ++i) {
@@ -631,7 +626,7 @@ bool Close_views_for_end() {
     // Each view closes as when closed by hand: it saves its place and
     // settles its pending edits.
     if (!closeEveryView()) return false;
-    if (QMdiArea* client = Shell().client_area()) client->closeAllSubWindows();
+    Main_window_face().close_child_windows();
     return !anyViewLeft();
 }
 
@@ -657,7 +652,7 @@ void End_program_from_lock() {
 
 void Save_main_window_position() {
     if (!GLB_mdi_loaded) return;
-    QWidget* w = Shell().main_window();
+    QWidget* w = Main_window_face().window();
     if (!w || platform::windowState(w) == platform::WindowState::Minimized) return;
     // A window not yet shown at its place (a message of its load is up) keeps
     // the place remembered before.
@@ -741,7 +736,7 @@ void Switch_database() {
     GLB_switching_database = true;
     start_or_restart(false);
     GLB_switching_database = false;
-    if (QWidget* w = Shell().main_window()) w->show();
+    if (QWidget* w = Main_window_face().window()) w->show();
     GLB_main_window_reload = false;
     QGuiApplication::setQuitOnLastWindowClosed(quit_on_last);
 }

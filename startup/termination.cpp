@@ -13,6 +13,7 @@
 #include "startup/shell_face.h"
 #include "startup/shutdown.h"
 #include "store/hot_keys.h"
+#include "store/main_window_face.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ void closeOnSignal() {
     // answer a question, so none waits; pending edits are saved without
     // asking, and one that its checks refuse is dropped.
     End_asked_by_system();
-    if (Shell().main_window()) End_program_asked_by_system();
+    if (Main_window_face().window()) End_program_asked_by_system();
     else End_program_now();
 }
 

@@ -6,16 +6,11 @@
 #include <QStyleOption>
 #include <QStylePainter>
 
+#include <utility>
+
 #include "platform/guard.h"
-#include "platform/module_state.h"
-#include "store/refresh_focus.h"
 
 namespace {
-
-MainWindowFace& entryPoints() {
-    static MainWindowFace f;
-    return f;
-}
 
 // A child window's frame. Qt works out and draws the whole title bar at each
 // paint of the frame, also when all that is to be drawn again lies below
@@ -61,73 +56,57 @@ private:
     }
 };
 
-QMdiArea* clientArea() {
-    const auto& f = entryPoints();
-    return f.client_area ? f.client_area() : nullptr;
+// What an uninstalled face answers in a release build: nothing is there.
+class NoMainWindow final : public MainWindowFace {
+public:
+    QWidget* window() override { return nullptr; }
+    QWidget* toolbar() override { return nullptr; }
+    void show() override {}
+    void enable_tile_command(bool) override {}
+    QMdiSubWindow* add_child_window(QWidget*, Qt::WindowFlags) override { return nullptr; }
+    void on_child_window_activated(QObject*, std::function<void(QMdiSubWindow*)>) override {}
+    QMdiSubWindow* active_child_window() override { return nullptr; }
+    QMdiSubWindow* current_child_window() override { return nullptr; }
+    void bring_to_front(QMdiSubWindow*) override {}
+    QList<QMdiSubWindow*> child_windows() override { return {}; }
+    QList<QMdiSubWindow*> child_windows_back_to_front() override { return {}; }
+    void close_child_windows() override {}
+    QRect client_area_rect() override { return {}; }
+    QPoint client_area_screen_position() override { return {}; }
+    QColor client_area_colour() override { return {}; }
+    bool pass_to_client_area(QObject*, QEvent*) override { return false; }
+    double toolbar_height() override { return 0; }
+    double title_width() override { return 0; }
+    bool minimum_size_checked() override { return false; }
+    QIcon picture(int) override { return {}; }
+    QIcon collection_form_icon(int) override { return {}; }
+};
+
+MainWindowFace*& installed() {
+    static MainWindowFace* face = nullptr;
+    return face;
 }
 
 }  // namespace
 
-void Install_main_window_face(MainWindowFace entry_points) {
-    entryPoints() = std::move(entry_points);
-    // The views' refresh leaves the user's window where it is.
-    Keep_the_users_window_through_refreshes();
+MainWindowFace* Install_main_window_face(MainWindowFace* face) {
+    return std::exchange(installed(), face);
 }
 
-namespace main_window_face_module {
-void reset() { entryPoints() = MainWindowFace{}; }
-}  // namespace main_window_face_module
-static const platform::ModuleReset mainWindowFaceReset{&main_window_face_module::reset};
-
-QWidget* Main_window_widget() {
-    const auto& f = entryPoints();
-    return f.window ? f.window() : nullptr;
+MainWindowFace& Main_window_face() {
+    if (MainWindowFace* face = installed()) return *face;
+#ifdef NDEBUG
+    qCritical("The main window's face was asked for before the shell installed it.");
+    static NoMainWindow none;
+    return none;
+#else
+    qFatal("The main window's face was asked for before the shell installed it.");
+#endif
 }
 
-QWidget* Main_window_toolbar() {
-    const auto& f = entryPoints();
-    return f.toolbar ? f.toolbar() : nullptr;
-}
-
-void Bring_up_main_window() {
-    if (const auto& f = entryPoints(); f.show) f.show();
-}
-
-void Enable_tile_command(bool on) {
-    if (const auto& f = entryPoints(); f.enable_tile) f.enable_tile(on);
-}
-
-QMdiSubWindow* Add_child_window(QWidget* view, Qt::WindowFlags flags) {
-    QMdiArea* area = clientArea();
-    if (!area || !view) return nullptr;
-    auto* frame = new ChildFrame(area->viewport(), flags);
+QMdiSubWindow* New_child_frame(QMdiArea* area, QWidget* view, Qt::WindowFlags flags) {
+    auto* frame = new ChildFrame(area ? area->viewport() : nullptr, flags);
     frame->setAttribute(Qt::WA_DeleteOnClose);
     frame->setWidget(view);
-    area->addSubWindow(frame);
     return frame;
-}
-
-void On_child_window_activated(QObject* receiver, std::function<void(QMdiSubWindow*)> slot) {
-    if (QMdiArea* area = clientArea(); area && receiver)
-        platform::connectGuarded(area, &QMdiArea::subWindowActivated, receiver, std::move(slot));
-}
-
-QMdiSubWindow* Active_child_window() {
-    QMdiArea* area = clientArea();
-    return area ? area->activeSubWindow() : nullptr;
-}
-
-QRect Client_area_rect() {
-    QMdiArea* area = clientArea();
-    return area ? area->viewport()->rect() : QRect();
-}
-
-QColor Client_area_colour() {
-    QMdiArea* area = clientArea();
-    return area ? area->background().color() : QColor();
-}
-
-bool Pass_to_client_area(QObject* watched, QEvent* event) {
-    QMdiArea* area = clientArea();
-    return area && static_cast<QObject*>(area)->eventFilter(watched, event);
 }

@@ -40,7 +40,7 @@ public:
         // The program's window with the keyboard; when the user is in another
         // program, the window and control that get it back on return.
         top_ = QApplication::activeWindow();
-        if (!top_) top_ = Main_window_widget();
+        if (!top_) top_ = Main_window_face().window();
         if (!top_) return;
         focus_ = top_->focusWidget();
         window_ = focus_ ? usersWindowOf(focus_) : nullptr;

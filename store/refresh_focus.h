@@ -10,6 +10,6 @@
 // last gave the focus to (a refresh of the user's own window may move its
 // focus inside it). A window that closed meanwhile is not brought back.
 
-// Installs the hold into the refresh walk (the main window's face does, as
-// it is installed).
+// Installs the hold into the refresh walk (the main window's services do, as
+// they are installed).
 void Keep_the_users_window_through_refreshes();

@@ -14,6 +14,7 @@
 #include "platform/forms.h"
 #include "platform/jet_sql.h"
 #include "platform/services.h"
+#include "store/main_window_face.h"
 #include "store/session.h"
 #include "store/view_placement.h"
 
@@ -27,10 +28,7 @@ void changeRect(QWidget* w, const std::function<void(platform::TwipsRect&)>& cha
     platform::setWindowTwips(w, r);
 }
 
-QWidget* mainWindow() {
-    const auto& p = Main_window_placement();
-    return p.window ? p.window() : nullptr;
-}
+QWidget* mainWindow() { return Main_window_face().window(); }
 }  // namespace
 
 void Client_size(const QWidget* window, int& width, int& height) {
@@ -148,8 +146,7 @@ void Set_form_size_640x480(QWidget* form) {
 
 void Set_drag_icon(QWidget* control, int state) {
     if (!control) return;
-    const auto& p = Main_window_placement();
-    const QIcon icon = p.pic ? p.pic(state == 1 ? 71 : 73) : QIcon();
+    const QIcon icon = Main_window_face().picture(state == 1 ? 71 : 73);
     // Our own drag tracking shows the control's "DragIcon" while it drags.
     control->setProperty("DragIcon", QVariant::fromValue(icon));
 }

@@ -2,8 +2,6 @@
 
 #include <QApplication>
 
-#include "platform/module_state.h"
-
 #include <QWidget>
 #include <cmath>
 
@@ -11,6 +9,7 @@
 #include "platform/forms.h"
 #include "store/collections.h"
 #include "store/globals.h"
+#include "store/main_window_face.h"
 #include "store/screen_geometry.h"
 #include "store/trace.h"
 #include "store/utilities.h"
@@ -18,20 +17,9 @@
 
 namespace {
 
-MainWindowPlacement& entryPoints() {
-    static MainWindowPlacement p;
-    return p;
-}
+QWidget* mainWindow() { return Main_window_face().window(); }
 
-QWidget* mainWindow() {
-    const auto& p = entryPoints();
-    return p.window ? p.window() : nullptr;
-}
-
-double toolbarHeight() {
-    const auto& p = entryPoints();
-    return p.toolbar_height ? p.toolbar_height() : 0;
-}
+double toolbarHeight() { return Main_window_face().toolbar_height(); }
 
 // Whole twips, as the placement keeps its running positions.
 int whole(double v) { return static_cast<int>(std::lround(v)); }
@@ -39,15 +27,6 @@ int whole(double v) { return static_cast<int>(std::lround(v)); }
 QWidget* windowOf(View* view) { return view ? view->window() : nullptr; }
 
 }  // namespace
-
-void Install_main_window_placement(MainWindowPlacement entry_points) { entryPoints() = std::move(entry_points); }
-
-const MainWindowPlacement& Main_window_placement() { return entryPoints(); }
-
-namespace view_placement_module {
-void reset() { entryPoints() = MainWindowPlacement{}; }
-}  // namespace view_placement_module
-static const platform::ModuleReset viewPlacementReset{&view_placement_module::reset};
 
 void Tile_windows() {
     QWidget* main = mainWindow();
@@ -121,8 +100,7 @@ void Autosize_main_window() {
     if (GLB_map_list_open) count(Single_view(ViewKind::MapList));
 
     double width = right + 175, height = bottom + 460;
-    const auto& p = entryPoints();
-    const double title_width = p.title_width ? p.title_width() : 0;
+    const double title_width = Main_window_face().title_width();
     if (width < title_width + 1200) width = title_width + 1200;
     if (height < 800) height = 800;
     Set_form_width(main, width);
@@ -133,8 +111,7 @@ void Autosize_main_window() {
 
 void Autosize_main_window_if_enabled() {
     QWidget* main = mainWindow();
-    const auto& p = entryPoints();
-    if (!main || !p.minimum_size_checked || !p.minimum_size_checked()) return;
+    if (!main || !Main_window_face().minimum_size_checked()) return;
     if (!Form_is_normal(main)) return;
     Autosize_main_window();
 }
@@ -209,16 +186,16 @@ int Scale_font_to_width(int characters, QWidget* window, int preferred) {
 
 void Set_collection_icon(int slot, QWidget* window) {
     if (!window || slot < 0) return;
-    const auto& p = entryPoints();
+    MainWindowFace& face = Main_window_face();
     switch (slot) {
     case 8: case 12: case 13: case 14: case 16: case 17: case 43:
-        if (p.form_for_icon) window->setWindowIcon(p.form_for_icon(slot));
+        window->setWindowIcon(face.collection_form_icon(slot));
         return;
     default: break;
     }
     Write_trace(QStringLiteral("f_tagmap form_load loading me.icon"));
     try {
-        const QIcon icon = p.pic ? p.pic(slot) : QIcon();
+        const QIcon icon = face.picture(slot);
         if (!icon.isNull()) window->setWindowIcon(icon);
     } catch (const std::exception&) {
         const QString name = slot >= 1 && slot <= kCollectionSlots ? GLB_coll_name[slot] : QString();

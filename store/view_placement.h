@@ -10,40 +10,13 @@
 // passed here are view widgets (an MDI child's widget or its sub-window
 // frame, which stand for the same window) or the main window itself.
 //
-// store/ knows the main window only through the entry points that the main
-// window installs when it loads (Install_main_window_placement); without
-// them every operation here does nothing and the measures are 0.
+// The main window is reached through its face (store/main_window_face.h);
+// without a loaded main window every operation here does nothing and the
+// measures are 0.
 
-#include <QIcon>
 #include <QString>
-#include <functional>
 
 class QWidget;
-
-// What the placement needs of the main window and its menu form.
-struct MainWindowPlacement {
-    // The main window while it is loaded, else null.
-    std::function<QWidget*()> window;
-    // Height of the main window's toolbar in twips (0 while it is hidden).
-    std::function<double()> toolbar_height;
-    // Width in twips of the main window's caption text, measured with the
-    // menu form's measuring label.
-    std::function<double()> title_width;
-    // The menu form's option "Backgroung form minimum size on/off" is checked.
-    std::function<bool()> minimum_size_checked;
-    // An element of the menu form's picture array (collection and tool icons,
-    // drag icons); a null icon when the element holds no picture.
-    std::function<QIcon(int element)> pic;
-    // The icon of the icon-only forms of slots 8, 12, 13, 14, 16, 17 and 43
-    // (media, myself, chrono, persons, wisdom, improvement, misc).
-    std::function<QIcon(int slot)> form_for_icon;
-};
-void Install_main_window_placement(MainWindowPlacement entry_points);
-const MainWindowPlacement& Main_window_placement();
-
-namespace view_placement_module {
-void reset();  // forgets the installed entry points
-}
 
 // Places the calendar, the tag maps in use and the editors in use side by
 // side in rows, from the top left of the main window's client area.

@@ -11,6 +11,7 @@
 #include "platform/forms.h"
 #include "storm/window_support.h"
 #include "store/globals.h"
+#include "store/main_window_face.h"
 #include "store/utilities.h"
 #include "store/view_registry.h"
 
@@ -36,11 +37,11 @@ void f_storm::Timer1_Timer() {
 }
 
 QRegion f_storm::Shown_region() const {
-    QMdiArea* area = frame_ ? frame_->mdiArea() : nullptr;
-    if (!area) return QRegion(rect());
-    QRegion shown = QRegion(frame_->geometry()) & area->viewport()->rect();
+    MainWindowFace& main = Main_window_face();
+    if (!frame_ || !main.window()) return QRegion(rect());
+    QRegion shown = QRegion(frame_->geometry()) & main.client_area_rect();
     bool above = false;
-    for (QMdiSubWindow* w : area->subWindowList(QMdiArea::StackingOrder)) {
+    for (QMdiSubWindow* w : main.child_windows_back_to_front()) {
         if (w == frame_) above = true;
         else if (above && w->isVisible() && !w->isMinimized()) shown -= w->geometry();
         if (shown.isEmpty()) return shown;

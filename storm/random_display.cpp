@@ -77,7 +77,8 @@ void f_random_item::display_tag(bool force) {
             if (picture || text.small_font) {
                 setLabelFont(lab_item, 10, picture ? false : lab_item->font().bold());
             } else if (!timer_special->enabled()) {  // else the effects size the text
-                QWidget* main = Main_window_widget() ? Main_window_widget() : Frame();
+                QWidget* main = Main_window_face().window();
+                if (!main) main = Frame();
                 setLabelFont(lab_item, Scale_font_to_width(static_cast<int>(text.text.trimmed().size()), main, 24),
                         lab_item->font().bold());
             }

@@ -11,7 +11,7 @@
 using namespace random_item_window;
 
 QColor f_random_item::Main_back_colour() const {
-    if (Main_window_widget()) return Client_area_colour();
+    if (Main_window_face().window()) return Main_window_face().client_area_colour();
     return GLB_back_color < 0 ? QApplication::palette().color(QPalette::Dark)
                               : platform::colorFromPacked(static_cast<long>(GLB_back_color));
 }
@@ -42,7 +42,8 @@ void f_random_item::timer_special_Timer() {
     if (!Auto_change) {
         if (Interval_box_open) return;
         // The changes stopped: the item at its normal size, and the timer stops.
-        QWidget* main = Main_window_widget() ? Main_window_widget() : Frame();
+        QWidget* main = Main_window_face().window();
+        if (!main) main = Frame();
         Set_item_size(Scale_font_to_width(static_cast<int>(lab_item->text().trimmed().size()), main, 24));
         Fit_window_to_item();
         timer_special->setEnabled(false);
@@ -61,7 +62,8 @@ void f_random_item::timer_special_Timer() {
 // window's background, over and over.
 void f_random_item::Fading_step() {
     const QColor back = Main_back_colour();
-    QWidget* main = Main_window_widget() ? Main_window_widget() : Frame();
+    QWidget* main = Main_window_face().window();
+    if (!main) main = Frame();
     Set_item_size(Scale_font_to_width(static_cast<int>(lab_item->text().trimmed().size()), main, 24));
     random_item::Fading_step(Effect, random_item::Rgb{back.red(), back.green(), back.blue()}, [] {
         random_item::Rgb c;

@@ -110,12 +110,12 @@ QWidget* f_random_item::Frame() const {
 }
 
 double f_random_item::Main_width() const {
-    if (Main_window_widget()) return tw(Client_area_rect().width());
+    if (Main_window_face().window()) return tw(Main_window_face().client_area_rect().width());
     return tw(800);
 }
 
 double f_random_item::Main_height() const {
-    if (Main_window_widget()) return tw(Client_area_rect().height());
+    if (Main_window_face().window()) return tw(Main_window_face().client_area_rect().height());
     return tw(600);
 }
 
@@ -144,11 +144,11 @@ void f_random_item::Form_Load() {
         return;
     }
     if (!frame_) {
-        if ((frame_ = Add_child_window(this, Qt::FramelessWindowHint))) {
+        if ((frame_ = Main_window_face().add_child_window(this, Qt::FramelessWindowHint))) {
             frame_->setAttribute(Qt::WA_ShowWithoutActivating);
             frame_object_ = frame_.data();
             frame_->installEventFilter(this);  // its sizes (random_mouse.cpp)
-            On_child_window_activated(this, [this](QMdiSubWindow* w) {
+            Main_window_face().on_child_window_activated(this, [this](QMdiSubWindow* w) {
                 if (w && w == frame_object_ && !unloaded_) Form_Activate();
             });
         }

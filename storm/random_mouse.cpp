@@ -111,6 +111,6 @@ bool f_random_item::eventFilter(QObject* watched, QEvent* event) {
 // has already sized the window to it.
 bool f_random_item::Frame_resized(QEvent* event) {
     if (!frame_ || frame_->isMaximized() || !(frame_->windowFlags() & Qt::FramelessWindowHint)) return false;
-    Pass_to_client_area(frame_, event);
+    Main_window_face().pass_to_client_area(frame_, event);
     return true;
 }

@@ -185,8 +185,8 @@ void f_storm::Form_Load() {
     GLB_random_map_in_use[Storm_slot] = true;
 
     if (!frame_) {
-        if ((frame_ = Add_child_window(this))) {
-            On_child_window_activated(this, [this](QMdiSubWindow* w) {
+        if ((frame_ = Main_window_face().add_child_window(this))) {
+            Main_window_face().on_child_window_activated(this, [this](QMdiSubWindow* w) {
                 if (w && w == frame_ && !unloaded_) Form_Activate();
             });
         }
@@ -305,7 +305,7 @@ void f_storm::Form_Unload() {
     if (Storm_slot >= 1 && Storm_slot <= kMaxRandomMaps && GLB_random_map_forms[Storm_slot] == this)
         GLB_random_map_in_use[Storm_slot] = false;
     if (GLB_mdi_loaded) {
-        if (QWidget* main = Main_window_widget()) main->update();
+        if (QWidget* main = Main_window_face().window()) main->update();
         Autosize_main_window_if_enabled();
     }
 }

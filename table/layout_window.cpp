@@ -169,7 +169,7 @@ void f_gentabx::Save_form_position() {
 
 void f_gentabx::check_form_size_limits() {
     QWidget* f = Frame();
-    QWidget* main = Main_window_widget();
+    QWidget* main = Main_window_face().window();
     if (!main || !frame_) return;
     if (platform::windowState(f) != platform::WindowState::Normal ||
         platform::windowState(main) != platform::WindowState::Normal)
@@ -249,10 +249,9 @@ bool f_gentabx::Widen_for_title(const TableLayoutInput& in, const TableLayout& L
     const double least_title = in.col_visible[7] && in.col_width[7] > 150 ? in.col_width[7] : 2200;
     if (!frame_ || L.t_item_title.width >= least_title) return false;
     if (platform::windowState(frame_) != platform::WindowState::Normal) return false;
-    QMdiArea* area = frame_->mdiArea();
-    if (!area) return false;
-    double room = platform::pixelsToTwips(area->viewport()->width());
-    if (QWidget* main = Main_window_widget(); main && platform::windowState(main) == platform::WindowState::Normal)
+    if (!Main_window_face().window()) return false;
+    double room = platform::pixelsToTwips(Main_window_face().client_area_rect().width());
+    if (QWidget* main = Main_window_face().window(); main && platform::windowState(main) == platform::WindowState::Normal)
         room = std::min(room, platform::windowTwips(main).width - 170);
     platform::TwipsRect r = platform::windowTwips(frame_);
     const double wider = std::min(room, r.width + least_title - L.t_item_title.width);

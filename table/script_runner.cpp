@@ -377,7 +377,7 @@ void runScriptFrom(const std::shared_ptr<ScriptRun>& run, int at) {
 
 void Run_item_script(const QString& content) {
     auto run = std::make_shared<ScriptRun>();
-    run->main = Main_window_widget();
+    run->main = Main_window_face().window();
     run->was_visible = run->main && run->main->isVisible();
     if (run->main) run->main->hide();
     Set_hourglass(true);

@@ -451,8 +451,8 @@ void f_gentabx::Form_Load() {
     }
 
     if (!frame_) {
-        if ((frame_ = Add_child_window(this))) {
-            On_child_window_activated(this, [this](QMdiSubWindow* w) {
+        if ((frame_ = Main_window_face().add_child_window(this))) {
+            Main_window_face().on_child_window_activated(this, [this](QMdiSubWindow* w) {
                 if (w && w == frame_ && !VL_closing && !VL_loading) Form_Activate();
             });
         }
@@ -464,7 +464,7 @@ void f_gentabx::Form_Load() {
     VL_with_dates = Is_dated_table_slot(k);
 
     if (VL_scheduled_only) {
-        if (const MainWindowPlacement& p = Main_window_placement(); p.pic) setWindowIcon(p.pic(64));
+        setWindowIcon(Main_window_face().picture(64));
         o_and->setChecked(true);
     } else {
         Set_collection_icon(k, this);
@@ -556,10 +556,9 @@ void f_gentabx::Show() {
     else show();
     Frame()->raise();
     if (frame_) {
-        if (auto* area = frame_->mdiArea()) {
-            if (area->activeSubWindow() == frame_) Form_Activate();
-            else area->setActiveSubWindow(frame_);
-        }
+        MainWindowFace& main = Main_window_face();
+        if (main.active_child_window() == frame_) Form_Activate();
+        else main.bring_to_front(frame_);
     } else {
         activateWindow();
         Form_Activate();

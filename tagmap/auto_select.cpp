@@ -27,8 +27,8 @@ QString flagText(int flag) {
 
 // A tag map is the active window of the main window, or no window is active.
 bool mapIsActive() {
-    if (!Main_window_widget()) return true;
-    QMdiSubWindow* active = Active_child_window();
+    if (!Main_window_face().window()) return true;
+    QMdiSubWindow* active = Main_window_face().active_child_window();
     if (!active) return true;
     auto* map = qobject_cast<f_tagmap*>(active->widget());
     return map && map->Tag.startsWith(QLatin1String("Zedozada"), Qt::CaseInsensitive);

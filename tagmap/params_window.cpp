@@ -68,7 +68,7 @@ void f_tagmap::Load_parameters(const QString& name) {
     m_auto_size->setChecked(VL_auto_size);
 
     step([&] {
-        QWidget* main = Main_window_widget();
+        QWidget* main = Main_window_face().window();
         platform::TwipsRect r = platform::windowTwips(Frame());
         r.height = has(kHeight) ? Numeric_value(value(kHeight)) : kDefaultHeight;
         double main_height = 0, main_width = 0;

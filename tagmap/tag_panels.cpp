@@ -166,7 +166,7 @@ void f_tagmap::Build_panels(bool& force) {
         in.preview_visible = fra_edit->isVisibleTo(this);
         in.preview_on = VL_preview_on;
         in.tag_area = twipsOf(pan_pan->geometry());
-        QWidget* main = Main_window_widget();
+        QWidget* main = Main_window_face().window();
         if (main) {
             const platform::TwipsRect m = platform::windowTwips(main);
             in.main_width = m.width;

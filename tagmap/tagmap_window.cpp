@@ -422,8 +422,8 @@ void f_tagmap::Form_Load() {
 
     // The window's frame in the main window.
     if (!frame_) {
-        if ((frame_ = Add_child_window(this))) {
-            On_child_window_activated(this, [this](QMdiSubWindow* w) {
+        if ((frame_ = Main_window_face().add_child_window(this))) {
+            Main_window_face().on_child_window_activated(this, [this](QMdiSubWindow* w) {
                 if (w && w == frame_ && !VL_closing) Form_Activate();
             });
         }
@@ -498,7 +498,7 @@ void f_tagmap::Form_Load() {
 
     Rinfresca();
     if (VL_closing) return;
-    Enable_tile_command(true);
+    Main_window_face().enable_tile_command(true);
 
     if (VL_nr_items < 0) {
         Unload();
@@ -545,7 +545,7 @@ void f_tagmap::Show() {
 
 void f_tagmap::SetFocus() {
     if (frame_) {
-        if (auto* area = frame_->mdiArea()) area->setActiveSubWindow(frame_);
+        Main_window_face().bring_to_front(frame_);
     } else {
         activateWindow();
     }
@@ -580,7 +580,7 @@ void f_tagmap::Form_Unload() {
     VL_slot = 0;
     Autosize_main_window_if_enabled();
     if (Count_open_tag_maps() == 0 && !GLB_calendar_open)
-        Enable_tile_command(false);
+        Main_window_face().enable_tile_command(false);
 }
 
 void f_tagmap::closeEvent(QCloseEvent* event) {
@@ -822,6 +822,6 @@ f_tagmap* Tag_map_in_slot(int slot) {
 }
 
 double Main_toolbar_height() {
-    QWidget* toolbar = Main_window_toolbar();
+    QWidget* toolbar = Main_window_face().toolbar();
     return toolbar ? platform::pixelsToTwips(toolbar->height()) : 0;
 }

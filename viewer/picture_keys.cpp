@@ -339,9 +339,9 @@ void form_nf::Exit_window() {
 }
 
 void form_nf::Open_main_window() {
-    if (GLB_mdi_loaded && Main_window_widget()) {
-        Main_window_widget()->show();
-        Main_window_widget()->activateWindow();
+    if (QWidget* main = Main_window_face().window(); GLB_mdi_loaded && main) {
+        main->show();
+        main->activateWindow();
         return;
     }
     Glb_comando.clear();

@@ -46,9 +46,9 @@ double frameExtraH() { return GLB_frame_extra_height; }
 
 // The height left to a window under the main window's toolbar.
 double usableViewHeight() {
-    QWidget* main = Main_window_widget();
+    QWidget* main = Main_window_face().window();
     if (!main) return Usable_screen_height() - frameExtraH();
-    QWidget* bar = Main_window_toolbar();
+    QWidget* bar = Main_window_face().toolbar();
     const double toolbar = bar && bar->isVisible() ? platform::pixelsToTwips(bar->height()) : 0;
     return Form_height(main) - frameExtraH() - toolbar - 480;
 }
@@ -56,14 +56,14 @@ double usableViewHeight() {
 // Where a picture window goes when the main window is loaded: under its
 // toolbar.
 double topUnderToolbar() {
-    QWidget* main = Main_window_widget();
-    QWidget* bar = Main_window_toolbar();
+    QWidget* main = Main_window_face().window();
+    QWidget* bar = Main_window_face().toolbar();
     const double toolbar = bar ? platform::pixelsToTwips(bar->height()) : 0;
     return Form_top(main) + toolbar + 380;
 }
 
 bool mainWindowShown() {
-    QWidget* main = Main_window_widget();
+    QWidget* main = Main_window_face().window();
     return GLB_mdi_loaded && main && platform::windowState(main) != platform::WindowState::Minimized;
 }
 
@@ -232,7 +232,7 @@ void form_nf::Form_Load() {
         move(px(left), px((Usable_screen_height() - win_h) / 2));
     }
     nf_keep_position = false;
-    if (GLB_mdi_loaded && Main_window_widget()) setTop(topUnderToolbar());
+    if (GLB_mdi_loaded && Main_window_face().window()) setTop(topUnderToolbar());
     GLB_viewer_flag_a = false;
     if (nf_drag_mode) {
         nf_drag_mode = false;

@@ -31,7 +31,7 @@ QWidget* mainPanel() {
 }  // namespace
 
 void form_fs::Delete_picture() {
-    QWidget* main = GLB_mdi_loaded ? Main_window_widget() : nullptr;
+    QWidget* main = GLB_mdi_loaded ? Main_window_face().window() : nullptr;
     try {
         if (main) main->hide();
         if (QWidget* panel = mainPanel()) panel->hide();

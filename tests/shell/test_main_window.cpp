@@ -346,13 +346,13 @@ TEST_F(MainWindow, KeysNoViewTookGoToTheMenuForm) {
 
 TEST_F(MainWindow, ThePlacementKnowsTheMainWindow) {
     openStore({{"show_toolbar", "Y"}});
-    const MainWindowPlacement& p = Main_window_placement();
+    MainWindowFace& p = Main_window_face();
     EXPECT_EQ(p.window(), main());
     EXPECT_EQ(p.toolbar_height(), main()->Toolbar1->height() * 15.0);
     EXPECT_GT(p.title_width(), 0);
     main()->Toolbar1->hide();
     EXPECT_EQ(p.toolbar_height(), 0) << "a hidden toolbar takes no room";
-    EXPECT_FALSE(p.pic(1).isNull());
+    EXPECT_FALSE(p.picture(1).isNull());
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The views' face of the main window: while no main window is loaded every
-// operation does nothing and every answer is empty; its child windows.
+// The main window's face: asked for before it is installed; the frames of
+// its child windows.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -15,59 +15,35 @@
 #include <memory>
 
 #include "store/main_window_face.h"
+#include "tests/support/main_window_double.h"
 #include "tests/support/world.h"
 
-TEST(MainWindowFace, WithoutTheMainWindowNothingHappensAndEveryAnswerIsEmpty) {
-    main_window_face_module::reset();
-    EXPECT_EQ(Main_window_widget(), nullptr);
-    EXPECT_EQ(Main_window_toolbar(), nullptr);
-    EXPECT_EQ(Active_child_window(), nullptr);
-    EXPECT_TRUE(Client_area_rect().isNull());
-    EXPECT_FALSE(Client_area_colour().isValid());
-
-    // A view stays a window of its own, not deleted with any frame.
-    auto view = std::make_unique<QWidget>();
-    EXPECT_EQ(Add_child_window(view.get()), nullptr);
-    EXPECT_EQ(Add_child_window(view.get(), Qt::FramelessWindowHint), nullptr);
-    EXPECT_EQ(view->parentWidget(), nullptr);
-
-    bool activated = false;
-    On_child_window_activated(view.get(), [&](QMdiSubWindow*) { activated = true; });
-    QEvent resize(QEvent::Resize);
-    EXPECT_FALSE(Pass_to_client_area(view.get(), &resize));
-    Bring_up_main_window();
-    Enable_tile_command(true);
-    EXPECT_FALSE(activated);
-}
-
-TEST(MainWindowFace, AnEntryPointLeftOutAnswersEmpty) {
-    main_window_face_module::reset();
-    QWidget main;
-    MainWindowFace face;
-    face.window = [&] { return &main; };  // a main window without a client area or toolbar
-    Install_main_window_face(face);
-    EXPECT_EQ(Main_window_widget(), &main);
-    QWidget view;
-    EXPECT_EQ(Add_child_window(&view), nullptr);
-    EXPECT_EQ(Active_child_window(), nullptr);
-    EXPECT_TRUE(Client_area_rect().isNull());
-    Enable_tile_command(false);
-    main_window_face_module::reset();
-    EXPECT_EQ(Main_window_widget(), nullptr);
+// The face asked for before the shell installed one is a fault of the
+// wiring: a debug build stops there and says so; a release build logs it and
+// answers as if no main window were loaded.
+TEST(MainWindowFace, AskedForBeforeItIsInstalledItSaysSo) {
+    MainWindowFace* installed = Install_main_window_face(nullptr);
+#ifdef NDEBUG
+    EXPECT_EQ(Main_window_face().window(), nullptr);
+    EXPECT_TRUE(Main_window_face().child_windows().isEmpty());
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(Main_window_face().window(), "main window's face was asked for before the shell installed it");
+#endif
+    Install_main_window_face(installed);
+    EXPECT_EQ(&Main_window_face(), installed);
 }
 
 // A framed child window uncovered, as a random item window moving off it
 // uncovers it (its title bar, a side of its border, its view, or some of
 // them), is on the screen as it was before it was covered, active or not.
 TEST(MainWindowFace, AChildWindowUncoveredIsDrawnAsBefore) {
-    main_window_face_module::reset();
     QWidget main;
     auto* area = new QMdiArea(&main);
     area->setGeometry(0, 0, 480, 360);
-    MainWindowFace face;
-    face.window = [&] { return &main; };
-    face.client_area = [area] { return area; };
-    Install_main_window_face(face);
+    testsupport::MainWindowDouble face;
+    face.main = &main;
+    face.area = area;
     main.resize(480, 360);
     main.show();
 
@@ -81,11 +57,11 @@ TEST(MainWindowFace, AChildWindowUncoveredIsDrawnAsBefore) {
     };
     auto* view = solid(Qt::white);
     view->setWindowTitle(QStringLiteral("A map with a title"));
-    QMdiSubWindow* frame = Add_child_window(view);
+    QMdiSubWindow* frame = Main_window_face().add_child_window(view);
     ASSERT_NE(frame, nullptr);
     frame->setGeometry(20, 20, 300, 200);
     frame->show();
-    QMdiSubWindow* cover = Add_child_window(solid(Qt::blue), Qt::FramelessWindowHint);
+    QMdiSubWindow* cover = Main_window_face().add_child_window(solid(Qt::blue), Qt::FramelessWindowHint);
     ASSERT_NE(cover, nullptr);
     const auto screen = [&] {
         QCoreApplication::processEvents();
@@ -132,5 +108,4 @@ TEST(MainWindowFace, AChildWindowUncoveredIsDrawnAsBefore) {
             EXPECT_EQ(screen(), before);
         }
     }
-    main_window_face_module::reset();
 }

@@ -12,6 +12,7 @@
 #include "store/session.h"
 #include "store/view_placement.h"
 #include "tests/store/fake_views.h"
+#include "tests/support/main_window_double.h"
 #include "tests/support/world.h"
 
 namespace {
@@ -120,9 +121,8 @@ TEST_F(Geometry, EdgesAndInnerSizeOfAViewAndItsFrame) {
 
 TEST_F(Geometry, KeepFormOnScreenFitsAViewInsideTheMainWindow) {
     auto main = window(0, 0, 9000, 6000);
-    MainWindowPlacement p;
-    p.window = [&] { return main.get(); };
-    Install_main_window_placement(p);
+    testsupport::MainWindowDouble face;
+    face.main = main.get();
     auto view = window(-300, -600, 12000, 9000);
     Keep_form_on_screen(view.get());
     EXPECT_DOUBLE_EQ(Form_left(view.get()), 0);
@@ -140,9 +140,8 @@ TEST_F(Geometry, KeepFormOnScreenFitsAViewInsideTheMainWindow) {
 
 TEST_F(Geometry, KeepFormOnScreenRestoresAMinimisedMainWindow) {
     auto main = window(0, 0, 9000, 6000);
-    MainWindowPlacement p;
-    p.window = [&] { return main.get(); };
-    Install_main_window_placement(p);
+    testsupport::MainWindowDouble face;
+    face.main = main.get();
     platform::setWindowState(main.get(), platform::WindowState::Minimized);
     auto view = window(0, 0, 3000, 3000);
     Keep_form_on_screen(view.get());
@@ -157,13 +156,12 @@ TEST_F(Geometry, SixFortyByFourEighty) {
 }
 
 TEST_F(Geometry, DragIconsComeFromThePictureArray) {
-    MainWindowPlacement p;
+    testsupport::MainWindowDouble face;
     QList<int> asked;
-    p.pic = [&](int element) {
+    face.pictures = [&](int element) {
         asked << element;
         return QIcon();
     };
-    Install_main_window_placement(p);
     QWidget control;
     Set_drag_icon(&control, 1);
     Set_drag_icon(&control, 0);

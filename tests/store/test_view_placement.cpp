@@ -17,6 +17,7 @@
 #include "store/screen_geometry.h"
 #include "store/view_placement.h"
 #include "store/view_registry.h"
+#include "tests/support/main_window_double.h"
 #include "tests/support/world.h"
 
 namespace {
@@ -58,14 +59,13 @@ protected:
         toolbar->addAction(QStringLiteral("x"));
         main.show();
         setMain(0, 0, 6000, 8100);
-        MainWindowPlacement p;
-        p.window = [this] { return &main; };
-        p.toolbar_height = [this] { return platform::pixelsToTwips(toolbar->height()); };
-        p.title_width = [] { return 3000.0; };
-        p.minimum_size_checked = [this] { return minimum_size; };
-        p.pic = [this](int element) { return element == 8 || element == 1 ? pic_icon : QIcon(); };
-        p.form_for_icon = [this](int) { return form_icon; };
-        Install_main_window_placement(p);
+        face.main = &main;
+        face.bar = toolbar;
+        face.toolbar_twips = [this] { return platform::pixelsToTwips(toolbar->height()); };
+        face.title_twips = [] { return 3000.0; };
+        face.minimum_size = [this] { return minimum_size; };
+        face.pictures = [this](int element) { return element == 8 || element == 1 ? pic_icon : QIcon(); };
+        face.form_icons = [this](int) { return form_icon; };
     }
 
     void setMain(double left, double top, double width, double height) {
@@ -91,6 +91,7 @@ protected:
 
     testsupport::World world;  // screen 1024 x 768, taskbar of 30 pixels at the bottom
     QMainWindow main;
+    testsupport::MainWindowDouble face;
     QMdiArea* area = nullptr;
     QToolBar* toolbar = nullptr;
     std::vector<std::unique_ptr<PlacedView>> views;
@@ -328,9 +329,7 @@ TEST_F(Placement, CollectionIconsComeFromThePictureArrayOrTheIconForms) {
 }
 
 TEST_F(Placement, ABadCollectionPictureIsReportedAndTheWindowLoads) {
-    MainWindowPlacement p = Main_window_placement();
-    p.pic = [](int) -> QIcon { throw std::runtime_error("bad picture"); };
-    Install_main_window_placement(p);
+    face.pictures = [](int) -> QIcon { throw std::runtime_error("bad picture"); };
     GLB_coll_name[5] = QStringLiteral("Money");
     world.dialogs->answerMessage(platform::Answer::Ok);
     QWidget w;
