@@ -32,12 +32,6 @@ QPointer<Help_window>& instance() {
     return w;
 }
 
-// How often the help window was shown this run.
-int& showings() {
-    static int n = 0;
-    return n;
-}
-
 // Help shown while no main window is up (the opening shows the contents
 // before its file dialog when no database is remembered) comes in front of
 // the main window once that shows, as the main window would otherwise cover
@@ -247,13 +241,10 @@ Help_window* Show_help_window(long context) {
     Help_window* w = instance().data();
     w->setWindowTitle(helpTitle());
     w->Show_topic(context);
-    ++showings();
     Bring_help_window_forward();
     if (!mainWindowShown() && !mainWindowWatch()) mainWindowWatch() = new MainWindowWatch(w);
     return w;
 }
-
-int Help_window_showings() { return showings(); }
 
 void Bring_help_window_forward() {
     Help_window* w = instance().data();

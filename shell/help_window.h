@@ -55,8 +55,6 @@ private:
 Help_window* Show_help_window(long context);
 // The open help window, nullptr when none.
 Help_window* Current_help_window();
-// How often Show_help_window was called this run.
-int Help_window_showings();
 // Shows the open help window in front of the others and gives it the
 // keyboard (nothing when none is open): the opening of a database shows the
 // help contents before its file dialog and its main window, which would

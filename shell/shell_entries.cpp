@@ -186,10 +186,6 @@ public:
     void start_tick() override {
         if (f_ghost* menu = Menu_form()) menu->Timer1->setEnabled(true);
     }
-
-    int help_window_showings() override { return Help_window_showings(); }
-
-    void bring_help_window_forward() override { Bring_help_window_forward(); }
 };
 
 }  // namespace

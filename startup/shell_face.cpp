@@ -30,8 +30,6 @@ public:
     bool unload_main_window() override { return true; }
     TickState* tick_state() override { return nullptr; }
     void start_tick() override {}
-    int help_window_showings() override { return 0; }
-    void bring_help_window_forward() override {}
 };
 #endif
 

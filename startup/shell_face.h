@@ -51,9 +51,6 @@ public:
     virtual TickState* tick_state() = 0;
     // Starts the loaded menu form's tick.
     virtual void start_tick() = 0;
-    // How often the help window was shown; brings it in front of the others.
-    virtual int help_window_showings() = 0;
-    virtual void bring_help_window_forward() = 0;
 };
 
 // Installs the shell's face; returns the one installed before (null at the
