@@ -6,6 +6,7 @@
 #include "platform/dialogs.h"
 #include "platform/guard.h"
 #include "platform/module_state.h"
+#include "store/item_commands.h"
 #include "store/map_names.h"
 #include "store/random_views.h"
 #include "store/view_registry.h"

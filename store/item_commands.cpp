@@ -1,9 +1,12 @@
 #include "store/item_commands.h"
 
 #include "platform/dialogs.h"
+#include "store/collections.h"
 #include "store/item_rows.h"
 #include "store/map_names.h"
 #include "store/refresh.h"
+#include "store/session.h"
+#include "store/text_rules.h"
 #include "store/utilities.h"
 #include "store/view_protocol.h"
 #include "store/view_registry.h"
@@ -59,4 +62,53 @@ bool Follow_reference(const QString& text) {
     }
     GLB_title_filter.clear();
     return true;
+}
+
+bool Create_map(const QString& map_name) {
+    if (Write_new_map(map_name)) return true;
+    platform::msgBox(QStringLiteral("Map already exists"));
+    return false;
+}
+
+void Change_item_title(const QString& current_title, qint64 item_nr, QString& new_title) {
+    QString answer = Trim_blanks(Input_box(QStringLiteral("New title?"), QStringLiteral("Change item title"), current_title));
+    if (answer.isEmpty()) return;
+    if (answer == current_title) {
+        platform::msgBox(QStringLiteral("The new title is equal to the present one."));
+        return;
+    }
+    if (!Reference_exists(answer)) {
+        platform::msgBox(QStringLiteral("Invalid reference."));
+        return;
+    }
+    if (!Store_item_title(item_nr, current_title, answer)) {
+        platform::msgBox(QStringLiteral("Error 2000 11 03 10 00"));
+        return;
+    }
+    new_title = answer;
+}
+
+bool Find_collection_by_name(const QString& name, bool open) {
+    Set_hourglass(true);
+    for (int k = 1; k <= kCollectionSlots; ++k) {
+        if (GLB_coll_name[k].compare(name, Qt::CaseInsensitive) == 0) {
+            if (open) Open_table_view(k);
+            Set_hourglass(false);
+            return true;
+        }
+    }
+    Set_hourglass(false);
+    return false;
+}
+
+void Find_map_by_title() {
+    const QString answer =
+        Trim_blanks(Input_box(QStringLiteral("Character string to search for? \r\n(* = show all maps)"),
+                                       QStringLiteral("Find map by string in title"), QStringLiteral("*")));
+    GLB_request_text = answer;
+    if (answer.isEmpty()) return;
+    if (answer == QLatin1String("*")) GLB_request_text.clear();
+    Set_general_param(QStringLiteral("last_topic_filter"), GLB_request_text);
+    Unload_single_view(ViewKind::MapList);
+    Show_single_view(ViewKind::MapList);
 }

@@ -14,6 +14,18 @@
 void Create_category_from_lines(const QString& content, const QString& map_name, const QString& title,
                                 QString& collection, QString& category);
 
+// Writes a new category map's placeholder; "Map already exists" (false)
+// when the map has rows.
+bool Create_map(const QString& map_name);
+// Asks for a new title and stores it; new_title gets the stored title (left
+// as the caller set it when nothing changed, with the reason shown).
+void Change_item_title(const QString& current_title, qint64 item_nr, QString& new_title);
+// Compares the name with the collection names (slot 1 up); opens the first
+// match's table when open is set.
+bool Find_collection_by_name(const QString& name, bool open);
+// Asks for a text and shows the map list filtered on it.
+void Find_map_by_title();
+
 // Opens what a reference points to (the top map, or the category's map or
 // table filtered on the title); false when it points to nothing.
 bool Follow_reference(const QString& text);

@@ -1,14 +1,10 @@
-#include "store/view_protocol.h"
 #include "store/item_rows.h"
 #include "store/whole_characters.h"
 
-#include "platform/dialogs.h"
 #include "platform/twips.h"
 #include "store/map_names.h"
-#include "store/refresh.h"
 #include "store/text_rules.h"
 #include "store/utilities.h"
-#include "store/view_registry.h"
 
 using store_detail::Has_category_element;
 using store_detail::Like_pattern_literal;
@@ -67,36 +63,35 @@ bool Item_exists(const QString& map_name, const QString& title) {
                   {Collection_of(map_name), Category_of(map_name), title});
 }
 
-void Create_map(const QString& map_name) {
+bool Write_new_map(const QString& map_name) {
     const QString collection = Collection_of(map_name);
     const QString category = Category_of(map_name);
-    if (anyRow(QStringLiteral("select 1 from repos where collection=? and cat=? limit 1"), {collection, category})) {
-        platform::msgBox(QStringLiteral("Map already exists"));
-        return;
-    }
+    if (anyRow(QStringLiteral("select 1 from repos where collection=? and cat=? limit 1"), {collection, category}))
+        return false;
     Session_db().execute(QStringLiteral("insert into repos (collection, cat, item_title) values (?, ?, ?)"),
                          {collection, category, kPlaceholderTitle});
+    return true;
 }
 
-void Remove_map_placeholders(const QString& map_name) {
+bool Remove_map_placeholders(const QString& map_name) {
     const QString collection = Collection_of(map_name);
     const QString category = Category_of(map_name);
     auto& db = Session_db();
     if (!anyRow(QStringLiteral("select 1 from repos where collection=? and cat=? and item_title=? limit 1"),
                 {collection, category, kPlaceholderTitle}))
-        return;
+        return false;
     auto others = db.openRecordset(
         QStringLiteral("select cat, item_title from repos where collection=? and cat=? and item_title<>? limit 2"),
         {collection, category, kPlaceholderTitle});
-    if (others->eof()) return;  // the placeholders keep the map
+    if (others->eof()) return false;  // the placeholders keep the map
     if (others->recordCount() == 1 &&
         others->text(QStringLiteral("item_title")).compare(Heading_text(others->text(QStringLiteral("cat"))),
                                                            Qt::CaseInsensitive) == 0)
-        return;
+        return false;
     others.reset();
     db.execute(QStringLiteral("delete from repos where collection=? and cat=? and item_title=?"),
                {collection, category, kPlaceholderTitle});
-    Refresh_all_views();
+    return true;
 }
 
 QString Heading_text(const QString& text) {
@@ -134,29 +129,17 @@ QString Colcat_of_item(qint64 item_nr) {
     return rs->text(QStringLiteral("collection")) + QStringLiteral(": ") + rs->text(QStringLiteral("cat"));
 }
 
-void Change_item_title(const QString& current_title, qint64 item_nr, QString& new_title) {
-    QString answer = Trim_blanks(Input_box(QStringLiteral("New title?"), QStringLiteral("Change item title"), current_title));
-    if (answer.isEmpty()) return;
-    if (answer == current_title) {
-        platform::msgBox(QStringLiteral("The new title is equal to the present one."));
-        return;
-    }
-    if (!Reference_exists(answer)) {
-        platform::msgBox(QStringLiteral("Invalid reference."));
-        return;
-    }
+bool Store_item_title(qint64 item_nr, const QString& current_title, const QString& new_title) {
     auto& db = Session_db();
     // The row must still hold the title the user saw (another view may have
     // changed or deleted it meanwhile).
     {
         auto rs = db.openRecordset(QStringLiteral("select item_title from repos where item_nr=?"), {item_nr});
-        if (rs->eof() || rs->text(QStringLiteral("item_title")).compare(current_title, Qt::CaseInsensitive) != 0) {
-            platform::msgBox(QStringLiteral("Error 2000 11 03 10 00"));
-            return;
-        }
+        if (rs->eof() || rs->text(QStringLiteral("item_title")).compare(current_title, Qt::CaseInsensitive) != 0)
+            return false;
     }
-    db.execute(QStringLiteral("update repos set item_title=? where item_nr=?"), {answer, item_nr});
-    new_title = answer;
+    db.execute(QStringLiteral("update repos set item_title=? where item_nr=?"), {new_title, item_nr});
+    return true;
 }
 
 QString Lines_collection_refusal(const QString& chosen_map) {

@@ -33,11 +33,12 @@ bool Title_fits_field(const QString& title);
 // comma-separated categories does.
 bool Map_has_items(const QString& map_name, bool exact);
 bool Item_exists(const QString& map_name, const QString& title);
-// Writes the placeholder row of a new category map; "Map already exists" when it has rows.
-void Create_map(const QString& map_name);
+// Writes the placeholder row of a new category map; false, writing nothing,
+// when the map already has rows.
+bool Write_new_map(const QString& map_name);
 // Deletes the map's placeholders once it has a real item (a lone heading row
-// does not count), then refreshes all views.
-void Remove_map_placeholders(const QString& map_name);
+// does not count); true when it deleted them (the views then need a refresh).
+bool Remove_map_placeholders(const QString& map_name);
 // " _____ " + text + " _____"
 QString Heading_text(const QString& text);
 // What every heading's title begins with.
@@ -61,9 +62,9 @@ QString Get_item_content(qint64 item_nr);
 qint64 Find_item_nr(const QString& map_name_with_title);
 // "Collection: Category" of the item; "" when it does not exist.
 QString Colcat_of_item(qint64 item_nr);
-// Asks for a new title and stores it; new_title gets the stored title (left
-// as the caller set it when nothing changed).
-void Change_item_title(const QString& current_title, qint64 item_nr, QString& new_title);
+// Stores the item's new title; false, storing nothing, when the row no longer
+// holds the title the user saw (changed or deleted meanwhile).
+bool Store_item_title(qint64 item_nr, const QString& current_title, const QString& new_title);
 // What a write of item rows came to: the rows written, or the engine's
 // refusal of one with its text (the rows written before it stay).
 struct RowsOutcome {

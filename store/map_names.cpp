@@ -1,4 +1,3 @@
-#include "store/view_protocol.h"
 #include "store/map_names.h"
 
 #include "platform/db.h"
@@ -8,7 +7,6 @@
 #include "store/session.h"
 #include "store/text_rules.h"
 #include "store/utilities.h"
-#include "store/view_registry.h"
 
 using store_detail::Session_db;
 using store_detail::Trim_blanks;
@@ -153,29 +151,4 @@ bool Has_link_marker(const QString& title, const QString& content) {
     if (title.startsWith(QLatin1Char('>'))) return Reference_exists(title);
     if (content.startsWith(QLatin1Char('>'))) return Reference_exists(First_text_line(content));
     return startsWithCI(content, "LINK=") || startsWithCI(content, "DIAL=") || isWebAddress(content);
-}
-
-bool Find_collection_by_name(const QString& name, bool open) {
-    Set_hourglass(true);
-    for (int k = 1; k <= kCollectionSlots; ++k) {
-        if (GLB_coll_name[k].compare(name, Qt::CaseInsensitive) == 0) {
-            if (open) Open_table_view(k);
-            Set_hourglass(false);
-            return true;
-        }
-    }
-    Set_hourglass(false);
-    return false;
-}
-
-void Find_map_by_title() {
-    const QString answer =
-        Trim_blanks(Input_box(QStringLiteral("Character string to search for? \r\n(* = show all maps)"),
-                                       QStringLiteral("Find map by string in title"), QStringLiteral("*")));
-    GLB_request_text = answer;
-    if (answer.isEmpty()) return;
-    if (answer == QLatin1String("*")) GLB_request_text.clear();
-    Set_general_param(QStringLiteral("last_topic_filter"), GLB_request_text);
-    Unload_single_view(ViewKind::MapList);
-    Show_single_view(ViewKind::MapList);
 }

@@ -56,8 +56,3 @@ ReferenceTarget Reference_target(const QString& text);
 // The item carries a working reference, a link, a dial command or a web address.
 bool Has_link_marker(const QString& title, const QString& content);
 
-// Compares the name with the collection names (slot 1 up); opens the first
-// match's table when open is set.
-bool Find_collection_by_name(const QString& name, bool open);
-// Asks for a text and shows the map list filtered on it.
-void Find_map_by_title();

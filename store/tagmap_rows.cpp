@@ -385,12 +385,13 @@ void Add_category_to_map(const QString& collection, const QString& category, con
 }
 
 qint64 Add_item_to_map(const QString& collection, const QString& category, const QString& title,
-                       std::vector<TagToSave> tags, qint64* missing_nr) {
+                       std::vector<TagToSave> tags, qint64* missing_nr, bool* placeholders_removed) {
     platform::Transaction transaction(Session_db());
     const qint64 nr = Add_map_item(collection, category, title);
     for (TagToSave& t : tags)
         if (t.item_nr == 0) t.item_nr = nr;
-    Remove_map_placeholders(collection + QStringLiteral(": ") + category);
+    const bool removed = Remove_map_placeholders(collection + QStringLiteral(": ") + category);
+    if (placeholders_removed) *placeholders_removed = removed;
     if (!Save_tag_rows(tags, missing_nr)) return 0;  // the transaction rolls back
     transaction.commit();
     return nr;

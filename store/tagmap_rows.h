@@ -137,8 +137,11 @@ void Add_category_to_map(const QString& collection, const QString& category, con
 // transaction: the item's row (its number goes to the tag whose item_nr is 0),
 // the map's placeholders removed, the tags' positions written. The new item's
 // number; 0, with nothing written, when the row of a tag is missing.
+// placeholders_removed tells whether the placeholders went (the other views
+// then show the map's first item).
 qint64 Add_item_to_map(const QString& collection, const QString& category, const QString& title,
-                       std::vector<TagToSave> tags, qint64* missing_nr = nullptr);
+                       std::vector<TagToSave> tags, qint64* missing_nr = nullptr,
+                       bool* placeholders_removed = nullptr);
 
 // Renames one item when its stored title is still old_title (ignoring case);
 // false when the row is missing or was renamed elsewhere.

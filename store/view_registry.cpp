@@ -7,6 +7,7 @@
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/twips.h"
+#include "store/item_commands.h"
 #include "store/item_rows.h"
 #include "store/map_names.h"
 #include "store/table_query.h"

@@ -4,6 +4,7 @@
 
 #include "platform/dialogs.h"
 #include "storm/window_support.h"
+#include "store/item_commands.h"
 #include "store/item_rows.h"
 #include "store/refresh.h"
 #include "store/storm_rows.h"

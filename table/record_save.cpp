@@ -266,7 +266,7 @@ void f_gentabx::Check_save(bool& ask, bool& ok) {
     }
     grid->setVisible(true);
     if (grid->isEnabled()) grid->setFocus();
-    Remove_map_placeholders(collection + QStringLiteral(": ") + cat);
+    if (Remove_map_placeholders(collection + QStringLiteral(": ") + cat)) Refresh_all_views();
     ok = true;
 }
 

@@ -127,8 +127,9 @@ void f_tagmap::Insert_tag() {
         added.title = answer;
         tags.push_back(std::move(added));
         qint64 nr = 0;
+        bool placeholders_removed = false;
         try {
-            nr = Add_item_to_map(VL_collection, VL_cat, answer, std::move(tags));
+            nr = Add_item_to_map(VL_collection, VL_cat, answer, std::move(tags), nullptr, &placeholders_removed);
         } catch (...) {
             if (self && !VL_closing) platform::guarded([this] { Rinfresca(); });
             throw;
@@ -136,6 +137,11 @@ void f_tagmap::Insert_tag() {
         if (nr == 0) {
             Show_missing_row();
             return;
+        }
+        // The map's placeholder rows went with its first item: the other views show that.
+        if (placeholders_removed) {
+            Refresh_all_views();
+            if (!self || VL_closing) return;
         }
         tags_[moved ? target : VL_nr_items].item_nr = nr;
         GLB_drag_item_nr = nr;

@@ -11,6 +11,7 @@
 #include "platform/forms.h"
 #include "store/commands.h"
 #include "store/hot_keys.h"
+#include "store/item_commands.h"
 #include "store/item_rows.h"
 #include "store/item_running.h"
 #include "store/map_names.h"

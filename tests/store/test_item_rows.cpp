@@ -86,15 +86,16 @@ TEST_F(ItemRows, RemoveMapPlaceholders) {
     Open_tag_map(QStringLiteral("Books: Other"));
     testviews::Log().clear();
 
-    Remove_map_placeholders(QStringLiteral("Agenda: Only"));
-    Remove_map_placeholders(QStringLiteral("Agenda: Headed"));  // a lone heading row keeps them
+    EXPECT_FALSE(Remove_map_placeholders(QStringLiteral("Agenda: Only")));
+    EXPECT_FALSE(Remove_map_placeholders(QStringLiteral("Agenda: Headed")));  // a lone heading row keeps them
     EXPECT_EQ(count(QStringLiteral("item_title='-'")), 5);
-    EXPECT_TRUE(testviews::Log().isEmpty());
 
-    Remove_map_placeholders(QStringLiteral("Agenda: Real"));
+    // Removed, they are told to the caller, which refreshes the views: the
+    // rows themselves refresh none.
+    EXPECT_TRUE(Remove_map_placeholders(QStringLiteral("Agenda: Real")));
     EXPECT_EQ(count(QStringLiteral("cat='Real' and item_title='-'")), 0);
     EXPECT_EQ(count(QStringLiteral("cat='Real'")), 1);
-    EXPECT_EQ(testviews::Log(), QStringList{QStringLiteral("f_tagmap#1 Rinfresca")});
+    EXPECT_TRUE(testviews::Log().isEmpty());
     EXPECT_EQ(Heading_text(QStringLiteral("x")), QStringLiteral(" _____ x _____"));
 }
 
