@@ -38,9 +38,9 @@
 #include "platform/db.h"
 #include "startup/hooks.h"
 #include "shell/main_window.h"
-#include "store/random_views.h"
+#include "frame/random_views.h"
 #include "store/session.h"
-#include "store/view_registry.h"
+#include "frame/view_registry.h"
 
 namespace {
 

@@ -53,9 +53,9 @@
 #include "platform/db.h"
 #include "platform/services.h"
 #include "startup/hooks.h"
-#include "store/commands.h"
+#include "frame/commands.h"
 #include "store/session.h"
-#include "store/view_registry.h"
+#include "frame/view_registry.h"
 
 namespace {
 

@@ -26,8 +26,8 @@
 #include "platform/jet_sql.h"
 #include "platform/shell.h"
 #include "store/collections.h"
-#include "store/item_export.h"
-#include "store/view_registry.h"
+#include "frame/item_export.h"
+#include "frame/view_registry.h"
 #include "table/table_window.h"
 
 namespace {

@@ -35,7 +35,7 @@
 #include "platform/jet_sql.h"
 #include "startup/collection_table.h"
 #include "store/collections.h"
-#include "store/view_registry.h"
+#include "frame/view_registry.h"
 #include "table/grid_model.h"
 #include "store/table_query.h"
 #include "table/registration.h"

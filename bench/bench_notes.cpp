@@ -41,10 +41,10 @@
 #include "notes/tree_window.h"
 #include "platform/db.h"
 #include "store/collections.h"
-#include "store/hot_keys.h"
+#include "frame/hot_keys.h"
 #include "store/session.h"
 #include "store/tagmap_rows.h"
-#include "store/view_registry.h"
+#include "frame/view_registry.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "startup/collection_table.h"
 #include "shell/config_window.h"
 #include "store/collections.h"
-#include "store/commands.h"
+#include "frame/commands.h"
 #include "store/session.h"
 
 namespace {

@@ -19,10 +19,10 @@
 #include <QApplication>
 
 #include "storm/storm_window.h"
-#include "store/random_views.h"
+#include "frame/random_views.h"
 #include "store/session.h"
-#include "store/view_protocol.h"
-#include "store/view_registry.h"
+#include "frame/view_protocol.h"
+#include "frame/view_registry.h"
 
 namespace {
 

@@ -44,7 +44,7 @@
 #include "store/collections.h"
 #include "store/session.h"
 #include "store/table_rows.h"
-#include "store/view_registry.h"
+#include "frame/view_registry.h"
 #include "table/grid_model.h"
 #include "store/table_query.h"
 #include "table/registration.h"

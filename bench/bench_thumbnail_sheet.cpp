@@ -26,8 +26,8 @@
 #include "library/thumbnail_files.h"
 #include "library/thumbnail_opening.h"
 #include "library/thumbnail_sheet.h"
-#include "store/view_registry.h"
-#include "store/viewer_services.h"
+#include "frame/view_registry.h"
+#include "frame/viewer_services.h"
 
 namespace {
 

@@ -42,7 +42,7 @@
 #include "library/slide_shows.h"
 #include "platform/pictures.h"
 #include "platform/twips.h"
-#include "store/viewer_services.h"
+#include "frame/viewer_services.h"
 #include "viewer/dib_section.h"
 #include "viewer/jpeg_writer.h"
 #include "viewer/picture_box.h"

@@ -15,7 +15,7 @@
 #include "shell/main_window.h"
 #include "store/collections.h"
 #include "store/table_query.h"
-#include "store/view_registry.h"
+#include "frame/view_registry.h"
 #include "table/table_window.h"
 
 namespace bench {

@@ -39,7 +39,7 @@
 #include "platform/paths.h"
 #include "startup/password_window.h"
 #include "startup/program_start.h"
-#include "store/view_protocol.h"
+#include "frame/view_protocol.h"
 
 namespace bench {
 

@@ -31,7 +31,7 @@
 #include "store/calendar_rows.h"
 #include "store/session.h"
 #include "store/shown_date.h"
-#include "store/view_protocol.h"
+#include "frame/view_protocol.h"
 
 class QAction;
 class QFrame;

@@ -17,15 +17,15 @@
 #include "store/calendar_rows.h"
 #include "store/calendar_writes.h"
 #include "store/collections.h"
-#include "store/commands.h"
+#include "frame/commands.h"
 #include "store/session.h"
 #include "store/item_rows.h"
 #include "store/map_names.h"
 #include "store/numbers.h"
-#include "store/random_views.h"
-#include "store/refresh.h"
+#include "frame/random_views.h"
+#include "frame/refresh.h"
 #include "store/utilities.h"
-#include "store/view_registry.h"
+#include "frame/view_registry.h"
 
 namespace {
 QDateTime now() { return platform::now(); }

@@ -20,8 +20,8 @@
 #include "platform/text_box.h"
 #include "store/calendar_rows.h"
 #include "store/map_names.h"
-#include "store/refresh.h"
-#include "store/view_protocol.h"
+#include "frame/refresh.h"
+#include "frame/view_protocol.h"
 
 void f_calendar::New_calendar_item() {
     if (Button_highlighted(b_add)) return;

@@ -4,7 +4,7 @@
 #include <unordered_set>
 
 #include "platform/guard.h"
-#include "store/item_export.h"
+#include "frame/item_export.h"
 
 void CalendarListModel::Build(const Listing& listing) {
     beginResetModel();

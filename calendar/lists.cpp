@@ -11,7 +11,7 @@
 #include "calendar/calendar_window.h"
 #include "platform/clock.h"
 #include "store/calendar_rows.h"
-#include "store/item_running.h"
+#include "frame/item_running.h"
 #include "store/session.h"
 
 CalendarListBox* f_calendar::List_by_name(const QString& list_name) const {

@@ -5,8 +5,8 @@
 
 #include "calendar/reminders.h"
 #include "platform/clock.h"
-#include "store/item_export.h"
-#include "store/item_running.h"
+#include "frame/item_export.h"
+#include "frame/item_running.h"
 
 QString Format_print_calendar_date(const QDateTime& d, const QDateTime& now) {
     const QLocale locale;

@@ -8,13 +8,13 @@
 #include "platform/clock.h"
 #include "platform/guard.h"
 #include "platform/twips.h"
-#include "store/main_window_face.h"
+#include "frame/main_window_face.h"
 #include "store/globals.h"
-#include "store/screen_geometry.h"
+#include "frame/screen_geometry.h"
 #include "store/session.h"
 #include "store/utilities.h"
-#include "store/view_placement.h"
-#include "store/view_registry.h"
+#include "frame/view_placement.h"
+#include "frame/view_registry.h"
 
 namespace {
 void place(QWidget* w, int left, int top, int width, int height) {

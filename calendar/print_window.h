@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QWidget>
 
-#include "store/view_protocol.h"
+#include "frame/view_protocol.h"
 
 class QMdiSubWindow;
 

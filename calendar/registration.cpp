@@ -3,7 +3,7 @@
 #include "calendar/calendar_window.h"
 #include "calendar/due_check.h"
 #include "calendar/print_window.h"
-#include "store/view_registry.h"
+#include "frame/view_registry.h"
 
 void Register_calendar_view() {
     Register_view_factory(ViewKind::Calendar, [] { return static_cast<View*>(new f_calendar()); });

@@ -14,9 +14,9 @@
 #include "platform/text_box.h"
 #include "store/calendar_rows.h"
 #include "store/collections.h"
-#include "store/hot_keys.h"
+#include "frame/hot_keys.h"
 #include "store/item_rows.h"
-#include "store/refresh.h"
+#include "frame/refresh.h"
 #include "store/utilities.h"
 
 bool f_calendar::Check_save(bool ask) {

@@ -1,11 +1,11 @@
 #include "exchange/registration.h"
 
-#include "store/commands.h"
+#include "frame/commands.h"
 
 #include "exchange/commands.h"
 #include "exchange/sync_window.h"
 #include "startup/hooks.h"
-#include "store/view_registry.h"
+#include "frame/view_registry.h"
 
 void Register_exchange() {
     // A window that stays open during its run stays registered: the

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "platform/db.h"
-#include "store/item_running.h"
+#include "frame/item_running.h"
 
 namespace {
 

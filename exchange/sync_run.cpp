@@ -26,7 +26,7 @@
 #include <memory>
 #include <optional>
 
-#include "store/progress_aside.h"
+#include "frame/progress_aside.h"
 #include "exchange/sync_items.h"
 #include "exchange/sync_window.h"
 #include "platform/db.h"
@@ -36,11 +36,11 @@
 #include "startup/opening.h"
 #include "store/collections.h"
 #include "store/exchange_rows.h"
-#include "store/progress_window.h"
+#include "frame/progress_window.h"
 #include "store/session.h"
 #include "store/trace.h"
 #include "store/utilities.h"
-#include "store/view_protocol.h"
+#include "frame/view_protocol.h"
 
 namespace {
 

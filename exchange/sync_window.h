@@ -16,7 +16,7 @@
 #include <QWidget>
 
 #include "store/collections.h"
-#include "store/view_protocol.h"
+#include "frame/view_protocol.h"
 
 class QCheckBox;
 class QLabel;

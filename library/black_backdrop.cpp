@@ -5,7 +5,7 @@
 
 #include "platform/forms.h"
 #include "platform/guard.h"
-#include "store/screen_geometry.h"
+#include "frame/screen_geometry.h"
 #include "viewer/viewer_state.h"
 
 namespace {

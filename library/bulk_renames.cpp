@@ -5,10 +5,10 @@
 #include "library/file_renames.h"
 #include "platform/dialogs.h"
 #include "platform/twips.h"
-#include "store/folder_chooser.h"
+#include "frame/folder_chooser.h"
 #include "store/session.h"
 #include "store/utilities.h"
-#include "store/view_protocol.h"
+#include "frame/view_protocol.h"
 
 namespace {
 

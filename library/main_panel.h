@@ -7,7 +7,7 @@
 #include <QWidget>
 
 #include "library/panel_layout.h"
-#include "store/view_protocol.h"
+#include "frame/view_protocol.h"
 
 class QAction;
 class QCheckBox;

@@ -4,7 +4,7 @@
 #include "library/slide_shows.h"
 #include "library/thumbnail_opening.h"
 #include "library/thumbnail_sheet.h"
-#include "store/view_registry.h"
+#include "frame/view_registry.h"
 #include "viewer/viewer_state.h"
 
 void Register_library() {

@@ -11,10 +11,10 @@
 #include "platform/dialogs.h"
 #include "platform/error.h"
 #include "platform/module_state.h"
-#include "store/screen_size.h"
+#include "frame/screen_size.h"
 #include "store/session.h"
-#include "store/view_protocol.h"
-#include "store/viewer_services.h"
+#include "frame/view_protocol.h"
+#include "frame/viewer_services.h"
 #include "viewer/viewer_state.h"
 
 namespace thumbnail_files_module {

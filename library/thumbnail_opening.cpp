@@ -6,11 +6,11 @@
 #include "platform/dialogs.h"
 #include "platform/services.h"
 #include "platform/twips.h"
-#include "store/folder_chooser.h"
+#include "frame/folder_chooser.h"
 #include "store/session.h"
 #include "store/utilities.h"
-#include "store/view_protocol.h"
-#include "store/viewer_services.h"
+#include "frame/view_protocol.h"
+#include "frame/viewer_services.h"
 
 void Build_and_show_thumbnails(const QString& folder) {
     Set_hourglass(false);

@@ -37,12 +37,12 @@
 #include "platform/pictures.h"
 #include "platform/services.h"
 #include "platform/twips.h"
-#include "store/main_window_face.h"
-#include "store/screen_geometry.h"
+#include "frame/main_window_face.h"
+#include "frame/screen_geometry.h"
 #include "store/session.h"
 #include "store/utilities.h"
-#include "store/view_registry.h"
-#include "store/viewer_services.h"
+#include "frame/view_registry.h"
+#include "frame/viewer_services.h"
 #include "viewer/viewer_state.h"
 
 namespace thumbnail_sheet_module {

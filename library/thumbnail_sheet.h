@@ -14,7 +14,7 @@
 #include <map>
 #include <vector>
 
-#include "store/view_protocol.h"
+#include "frame/view_protocol.h"
 
 class QAction;
 class QLabel;

@@ -14,15 +14,15 @@
 #include "platform/guard.h"
 #include "store/collections.h"
 #include "store/globals.h"
-#include "store/hot_keys.h"
+#include "frame/hot_keys.h"
 #include "store/item_rows.h"
 #include "store/map_names.h"
 #include "store/notes_rows.h"
-#include "store/screen_geometry.h"
+#include "frame/screen_geometry.h"
 #include "store/session.h"
 #include "store/text_rules.h"
 #include "store/utilities.h"
-#include "store/view_registry.h"
+#include "frame/view_registry.h"
 
 namespace {
 constexpr int kCreateMapIcon = 0;

@@ -17,7 +17,7 @@
 #include <QWidget>
 
 #include "store/notes_rows.h"
-#include "store/view_protocol.h"
+#include "frame/view_protocol.h"
 
 class QAction;
 class QLabel;

@@ -8,12 +8,12 @@
 #include "platform/guard.h"
 #include "store/collections.h"
 #include "store/globals.h"
-#include "store/hot_keys.h"
+#include "frame/hot_keys.h"
 #include "store/preference_values.h"
-#include "store/screen_geometry.h"
+#include "frame/screen_geometry.h"
 #include "store/session.h"
-#include "store/view_placement.h"
-#include "store/view_registry.h"
+#include "frame/view_placement.h"
+#include "frame/view_registry.h"
 
 namespace {
 constexpr int kGlobalFindIcon = 50;

@@ -3,12 +3,12 @@
 // it and maybe an item title, typed or picked from look-up lists, handed back
 // as a selection key in GLB_colcat (GLB_chooser_cancelled tells whether a
 // choice was made). With GLB_chooser_mode "collection_only" it offers the
-// collection alone. Opened through Show_map_chooser (store/view_registry.h).
+// collection alone. Opened through Show_map_chooser (frame/view_registry.h).
 
 #include <QDialog>
 #include <QString>
 
-#include "store/view_protocol.h"
+#include "frame/view_protocol.h"
 
 class QLabel;
 class QLineEdit;

@@ -13,15 +13,15 @@
 #include "platform/forms.h"
 #include "platform/guard.h"
 #include "store/collections.h"
-#include "store/hot_keys.h"
+#include "frame/hot_keys.h"
 #include "store/map_names.h"
-#include "store/screen_geometry.h"
+#include "frame/screen_geometry.h"
 #include "store/session.h"
 #include "store/tagmap_rows.h"
 #include "store/text_rules.h"
 #include "store/utilities.h"
-#include "store/view_placement.h"
-#include "store/view_registry.h"
+#include "frame/view_placement.h"
+#include "frame/view_registry.h"
 
 namespace {
 constexpr double kMinWidth = 5500, kMinHeight = 3000;

@@ -9,11 +9,11 @@
 
 #include "notes/note_rules.h"
 #include "platform/guard.h"
-#include "store/main_window_face.h"
-#include "store/hot_keys.h"
+#include "frame/main_window_face.h"
+#include "frame/hot_keys.h"
 #include "store/session.h"
-#include "store/view_placement.h"
-#include "store/view_registry.h"
+#include "frame/view_placement.h"
+#include "frame/view_registry.h"
 
 Nav_window::~Nav_window() = default;
 

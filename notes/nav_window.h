@@ -9,7 +9,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "store/view_protocol.h"
+#include "frame/view_protocol.h"
 
 class Nav_window : public QWidget, public View {
     Q_OBJECT

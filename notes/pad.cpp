@@ -17,17 +17,17 @@
 #include "platform/services.h"
 #include "platform/forms.h"
 #include "platform/guard.h"
-#include "store/main_window_face.h"
+#include "frame/main_window_face.h"
 #include "store/globals.h"
-#include "store/hot_keys.h"
-#include "store/item_running.h"
+#include "frame/hot_keys.h"
+#include "frame/item_running.h"
 #include "store/notes_rows.h"
 #include "store/preference_values.h"
-#include "store/screen_geometry.h"
+#include "frame/screen_geometry.h"
 #include "store/session.h"
 #include "store/utilities.h"
-#include "store/view_placement.h"
-#include "store/view_registry.h"
+#include "frame/view_placement.h"
+#include "frame/view_registry.h"
 
 namespace {
 constexpr int kPadIcon = 57;

@@ -8,7 +8,7 @@
 #include "notes/map_list.h"
 #include "notes/pad.h"
 #include "notes/tree_window.h"
-#include "store/view_registry.h"
+#include "frame/view_registry.h"
 
 // The opening's hook that opens the sticky notes at start is installed with
 // the main window's services (Open_all_sticky_notes); it reaches the editor

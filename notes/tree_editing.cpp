@@ -8,12 +8,12 @@
 #include "platform/text_box.h"
 #include "notes/tree_window.h"
 #include "platform/dialogs.h"
-#include "store/item_export.h"
+#include "frame/item_export.h"
 #include "store/item_rows.h"
 #include "store/notes_rows.h"
-#include "store/refresh.h"
+#include "frame/refresh.h"
 #include "store/utilities.h"
-#include "store/view_protocol.h"
+#include "frame/view_protocol.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include <QVector>
 #include <QWidget>
 
-#include "store/view_protocol.h"
+#include "frame/view_protocol.h"
 
 class QAction;
 class QLabel;

@@ -24,12 +24,12 @@
 #include "startup/preferences.h"
 #include "shell/toolbar_pictures.h"
 #include "store/globals.h"
-#include "store/hot_keys.h"
-#include "store/screen_geometry.h"
+#include "frame/hot_keys.h"
+#include "frame/screen_geometry.h"
 #include "store/session.h"
 #include "store/utilities.h"
-#include "store/view_placement.h"
-#include "store/view_registry.h"
+#include "frame/view_placement.h"
+#include "frame/view_registry.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 
 #include "platform/forms.h"
 #include "store/collections.h"
-#include "store/view_protocol.h"
+#include "frame/view_protocol.h"
 
 class QCheckBox;
 class QLabel;

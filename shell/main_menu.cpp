@@ -27,14 +27,14 @@
 #include "shell/toolbar_pictures.h"
 #include "startup/shutdown.h"
 #include "store/globals.h"
-#include "store/item_export.h"
-#include "store/hot_keys.h"
+#include "frame/item_export.h"
+#include "frame/hot_keys.h"
 #include "store/numbers.h"
 #include "store/session.h"
 #include "store/utilities.h"
-#include "store/view_placement.h"
-#include "store/view_protocol.h"
-#include "store/commands.h"
+#include "frame/view_placement.h"
+#include "frame/view_protocol.h"
+#include "frame/commands.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 // m_show_toolbar, m_Presence_of_similar_item_indicator).
 //
 // The menu form is the shell's (shell/): it reaches the main window that
-// carries it through its face (store/main_window_face.h) and
+// carries it through its face (frame/main_window_face.h) and
 // shell/main_window_host.h.
 //
 // No entry has a shortcut: the keys named in the captions are the global hot
@@ -17,7 +17,7 @@
 //
 // The general menu is laid out here (which commands, in which order, the
 // submenus and separators); each entry takes its caption and key text from
-// its command's row and runs its command of the registry (store/commands.h),
+// its command's row and runs its command of the registry (frame/commands.h),
 // as the toolbar's buttons and the global hot keys do. The shell's own
 // bodies are in shell/shell_commands.h; entries whose command belongs to
 // another part of the program (the help texts, the database commands, the

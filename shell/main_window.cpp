@@ -33,15 +33,15 @@
 #include "startup/termination.h"
 #include "shell/shell_entries.h"
 #include "shell/toolbar.h"
-#include "store/commands.h"
-#include "store/hot_keys.h"
-#include "store/refresh_focus.h"
-#include "store/screen_geometry.h"
+#include "frame/commands.h"
+#include "frame/hot_keys.h"
+#include "frame/refresh_focus.h"
+#include "frame/screen_geometry.h"
 #include "platform/clock.h"
 #include "store/session.h"
 #include "store/utilities.h"
-#include "store/view_placement.h"
-#include "store/view_registry.h"
+#include "frame/view_placement.h"
+#include "frame/view_registry.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 // The window is the shell's (shell/), above the session (startup/): the
 // session reaches it through the shell's face (startup/shell_face.h), the
 // views and the session through the main window's face
-// (store/main_window_face.h), both implemented by shell/shell_entries.cpp;
+// (frame/main_window_face.h), both implemented by shell/shell_entries.cpp;
 // the menu form and the toolbar it carries reach it through its face and
 // shell/main_window_host.h.
 
@@ -30,7 +30,7 @@
 #include "shell/main_menu.h"
 #include "shell/main_window_host.h"
 #include "startup/shutdown.h"
-#include "store/main_window_face.h"
+#include "frame/main_window_face.h"
 
 class QMdiArea;
 class QToolBar;

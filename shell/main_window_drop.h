@@ -7,7 +7,7 @@
 // While a drag is over the background, the drag icon says a drop deletes.
 //
 // Drags are the program's own mouse tracking: the window that starts one
-// describes it in the GLB_drag_* variables of store/view_protocol.h and
+// describes it in the GLB_drag_* variables of frame/view_protocol.h and
 // passes the mouse to Track_drag_over_main_window while it moves and to
 // Drop_on_main_window when the button is released. Positions are the mouse's
 // global position; the background's operations take the main window's client

@@ -1,7 +1,7 @@
 #pragma once
 // What the menu form (shell/main_menu.h) and the toolbar (shell/toolbar.h)
 // ask of the main window that carries them, beyond its face
-// (store/main_window_face.h). The main window builds both and provides these
+// (frame/main_window_face.h). The main window builds both and provides these
 // (shell/main_window.cpp); the two reach it only through its face and them.
 
 // How the last click on the toolbar was made (the left button with Alt

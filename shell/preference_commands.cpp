@@ -1,6 +1,6 @@
 #include "shell/preference_commands.h"
 
-#include "store/commands.h"
+#include "frame/commands.h"
 
 #include "platform/module_state.h"
 
@@ -21,12 +21,12 @@
 #include "shell/preference_captions.h"
 #include "startup/preferences.h"
 #include "startup/program_lock.h"
-#include "store/hot_keys.h"
+#include "frame/hot_keys.h"
 #include "store/numbers.h"
 #include "store/session.h"
 #include "store/utilities.h"
-#include "store/view_protocol.h"
-#include "store/view_registry.h"
+#include "frame/view_protocol.h"
+#include "frame/view_registry.h"
 
 namespace preference_commands_module {
 void reset() { GLB_calendar_start_day = 2; }

@@ -1,6 +1,6 @@
 #include "shell/program_texts.h"
 
-#include "store/commands.h"
+#include "frame/commands.h"
 
 #include <QApplication>
 #include <algorithm>
@@ -15,9 +15,9 @@
 #include "shell/tips.h"
 #include "store/collections.h"
 #include "store/globals.h"
-#include "store/item_running.h"
+#include "frame/item_running.h"
 #include "store/session.h"
-#include "store/text_window.h"
+#include "frame/text_window.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // its check marks, the item and map openers that ask first), the toolbar's
 // print, general menu and close-all buttons, and the keys of the main
 // window's background. Each is installed into the command registry
-// (store/commands.h) as the command's own body: a command that another part
+// (frame/commands.h) as the command's own body: a command that another part
 // installs replaces it.
 //
 // Part of the shell (shell/).

@@ -12,7 +12,7 @@
 #include "shell/main_window.h"
 #include "shell/toolbar_pictures.h"
 #include "startup/shell_face.h"
-#include "store/main_window_face.h"
+#include "frame/main_window_face.h"
 #include "store/preference_values.h"
 
 namespace {

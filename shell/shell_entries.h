@@ -1,6 +1,6 @@
 #pragma once
 // The shell's faces for the parts below it: the main window as the views, the
-// placement and the session see it (store/main_window_face.h), and the main
+// placement and the session see it (frame/main_window_face.h), and the main
 // window's load and unload, the menu form and the help window as the opening,
 // the lock, the end of the program and the database switch reach them
 // (startup/shell_face.h). Each is implemented once, here.

@@ -23,11 +23,11 @@
 #include "platform/paths.h"
 #include "shell/main_window.h"
 #include "shell/help_window.h"
-#include "store/text_window.h"
+#include "frame/text_window.h"
 #include "store/globals.h"
 #include "store/numbers.h"
 #include "store/session.h"
-#include "store/view_registry.h"
+#include "frame/view_registry.h"
 
 namespace {
 

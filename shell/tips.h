@@ -15,7 +15,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "store/view_protocol.h"
+#include "frame/view_protocol.h"
 
 class QCheckBox;
 class QLabel;

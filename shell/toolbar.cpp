@@ -13,13 +13,13 @@
 #include "shell/shell_commands.h"
 #include "startup/preferences.h"
 #include "store/collections.h"
-#include "store/commands.h"
+#include "frame/commands.h"
 #include "store/globals.h"
-#include "store/hot_keys.h"
-#include "store/main_window_face.h"
+#include "frame/hot_keys.h"
+#include "frame/main_window_face.h"
 #include "store/session.h"
 #include "store/utilities.h"
-#include "store/view_registry.h"
+#include "frame/view_registry.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // all). Its pictures are the menu form's picture array, made from the SVG
 // files of resources/icons (shell/toolbar_pictures.h). The toolbar is the
 // shell's (shell/): it reaches the main window that carries it through its
-// face (store/main_window_face.h) and shell/main_window_host.h.
+// face (frame/main_window_face.h) and shell/main_window_host.h.
 
 #include <QString>
 #include <QStringList>
@@ -17,7 +17,7 @@
 void Build_toolbar();
 // The keys of the toolbar's buttons, in toolbar order.
 QStringList Toolbar_button_keys();
-// A button's click: its command of the registry (store/commands.h) runs
+// A button's click: its command of the registry (frame/commands.h) runs
 // through the guard with the Alt or Ctrl of the click; the toolbar takes no
 // click from then until the event loop has had a turn after the command.
 void Toolbar1_ButtonClick(const QString& key);

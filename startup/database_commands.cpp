@@ -1,6 +1,6 @@
 #include "startup/database_commands.h"
 
-#include "store/commands.h"
+#include "frame/commands.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -32,8 +32,8 @@
 #include "store/session.h"
 #include "store/trace.h"
 #include "store/utilities.h"
-#include "store/view_protocol.h"
-#include "store/view_registry.h"
+#include "frame/view_protocol.h"
+#include "frame/view_registry.h"
 
 namespace database_commands_module {
 void reset() { change_password = nullptr; }

@@ -8,11 +8,11 @@
 // the program; until then a hook does nothing (the end of the program and the
 // start sound have working defaults). What the opening asks that is also a
 // command (the sticky notes, the tips window, the help contents) it runs
-// through the command registry (store/commands.h).
+// through the command registry (frame/commands.h).
 //
 // The image viewer's flag that the opening reads (its main panel is open:
 // a cancelled password then returns instead of ending the program) is
-// GLB_main_panel_open of store/viewer_services.h.
+// GLB_main_panel_open of frame/viewer_services.h.
 
 #include <QString>
 #include <functional>

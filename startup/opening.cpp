@@ -34,16 +34,16 @@
 #include "startup/password_window.h"
 #include "startup/preferences.h"
 #include "startup/shell_face.h"
-#include "store/commands.h"
+#include "frame/commands.h"
 #include "store/globals.h"
 #include "store/item_indexes.h"
-#include "store/main_window_face.h"
-#include "store/progress_window.h"
+#include "frame/main_window_face.h"
+#include "frame/progress_window.h"
 #include "store/session.h"
 #include "store/trace.h"
-#include "store/progress_aside.h"
+#include "frame/progress_aside.h"
 #include "store/utilities.h"
-#include "store/viewer_services.h"
+#include "frame/viewer_services.h"
 
 namespace opening_module {
 void reset() {

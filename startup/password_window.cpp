@@ -19,8 +19,8 @@
 #include "startup/database_file.h"
 #include "startup/hooks.h"
 #include "store/globals.h"
-#include "store/hot_keys.h"
-#include "store/screen_geometry.h"
+#include "frame/hot_keys.h"
+#include "frame/screen_geometry.h"
 #include "store/session.h"
 #include "store/utilities.h"
 

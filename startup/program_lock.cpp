@@ -19,12 +19,12 @@
 #include "startup/preferences.h"
 #include "startup/shell_face.h"
 #include "startup/shutdown.h"
-#include "store/main_window_face.h"
+#include "frame/main_window_face.h"
 #include "store/numbers.h"
-#include "store/hot_keys.h"
-#include "store/screen_geometry.h"
+#include "frame/hot_keys.h"
+#include "frame/screen_geometry.h"
 #include "store/session.h"
-#include "store/view_protocol.h"
+#include "frame/view_protocol.h"
 
 namespace {
 

@@ -20,12 +20,12 @@
 #include "startup/opening.h"
 #include "startup/program_version.h"
 #include "store/globals.h"
-#include "store/screen_geometry.h"
+#include "frame/screen_geometry.h"
 #include "store/session.h"
 #include "store/numbers.h"
 #include "store/trace.h"
 #include "store/utilities.h"
-#include "store/viewer_services.h"
+#include "frame/viewer_services.h"
 #include "startup/termination.h"
 
 namespace {

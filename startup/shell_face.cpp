@@ -7,7 +7,7 @@
 #include "platform/clock.h"
 #include "startup/database_file.h"
 #include "startup/preferences.h"
-#include "store/main_window_face.h"
+#include "frame/main_window_face.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // What the session asks of the shell above it (shell/: the main window's
 // load and unload, its menu form and its tick, the help window): the
 // session's files reach them only through this face, the main window's face
-// (store/main_window_face.h), the hooks (startup/hooks.h) and the command
-// registry (store/commands.h), never through their classes.
+// (frame/main_window_face.h), the hooks (startup/hooks.h) and the command
+// registry (frame/commands.h), never through their classes.
 //
 // The shell implements it once and installs it before the first opening
 // (Install_shell_entries, from the program's wiring and the test programs'

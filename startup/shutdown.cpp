@@ -35,16 +35,16 @@
 #include "startup/opening.h"
 #include "startup/preferences.h"
 #include "store/error_message_filter.h"
-#include "store/hot_keys.h"
-#include "store/main_window_face.h"
-#include "store/progress_window.h"
-#include "store/refresh.h"
-#include "store/screen_geometry.h"
+#include "frame/hot_keys.h"
+#include "frame/main_window_face.h"
+#include "frame/progress_window.h"
+#include "frame/refresh.h"
+#include "frame/screen_geometry.h"
 #include "store/session.h"
 #include "store/trace.h"
 #include "store/utilities.h"
-#include "store/view_registry.h"
-#include "store/viewer_services.h"
+#include "frame/view_registry.h"
+#include "frame/viewer_services.h"
 
 namespace {
 

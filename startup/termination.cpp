@@ -12,8 +12,8 @@
 #include "startup/hooks.h"
 #include "startup/shell_face.h"
 #include "startup/shutdown.h"
-#include "store/hot_keys.h"
-#include "store/main_window_face.h"
+#include "frame/hot_keys.h"
+#include "frame/main_window_face.h"
 
 namespace {
 

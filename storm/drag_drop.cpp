@@ -11,12 +11,12 @@
 #include "platform/forms.h"
 #include "platform/guard.h"
 #include "storm/window_support.h"
-#include "store/hot_keys.h"
+#include "frame/hot_keys.h"
 #include "store/storm_rows.h"
 #include "store/utilities.h"
-#include "store/view_protocol.h"
-#include "store/view_registry.h"
-#include "store/viewer_services.h"
+#include "frame/view_protocol.h"
+#include "frame/view_registry.h"
+#include "frame/viewer_services.h"
 
 using namespace storm_window;
 

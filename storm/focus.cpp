@@ -7,10 +7,10 @@
 #include "platform/forms.h"
 #include "storm/window_support.h"
 #include "store/globals.h"
-#include "store/hot_keys.h"
-#include "store/item_running.h"
+#include "frame/hot_keys.h"
+#include "frame/item_running.h"
 #include "store/utilities.h"
-#include "store/view_placement.h"
+#include "frame/view_placement.h"
 
 using namespace storm_window;
 

@@ -10,7 +10,7 @@
 #include "platform/guard.h"
 #include "storm/window_support.h"
 #include "store/utilities.h"
-#include "store/view_registry.h"
+#include "frame/view_registry.h"
 
 using namespace storm_window;
 

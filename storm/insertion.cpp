@@ -7,10 +7,10 @@
 #include "store/collections.h"
 #include "store/item_rows.h"
 #include "store/map_names.h"
-#include "store/refresh.h"
+#include "frame/refresh.h"
 #include "store/storm_rows.h"
 #include "store/utilities.h"
-#include "store/view_protocol.h"
+#include "frame/view_protocol.h"
 
 using namespace storm_window;
 

@@ -7,9 +7,9 @@
 #include "platform/forms.h"
 #include "platform/guard.h"
 #include "storm/window_support.h"
-#include "store/hot_keys.h"
-#include "store/item_running.h"
-#include "store/view_registry.h"
+#include "frame/hot_keys.h"
+#include "frame/item_running.h"
+#include "frame/view_registry.h"
 
 using namespace storm_window;
 

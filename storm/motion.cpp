@@ -11,9 +11,9 @@
 #include "platform/forms.h"
 #include "storm/window_support.h"
 #include "store/globals.h"
-#include "store/main_window_face.h"
+#include "frame/main_window_face.h"
 #include "store/utilities.h"
-#include "store/view_registry.h"
+#include "frame/view_registry.h"
 
 using namespace storm_window;
 

@@ -4,9 +4,9 @@
 
 #include "platform/forms.h"
 #include "storm/window_support.h"
-#include "store/screen_size.h"
+#include "frame/screen_size.h"
 #include "store/session.h"
-#include "store/view_placement.h"
+#include "frame/view_placement.h"
 
 using namespace storm_window;
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "store/item_running.h"
+#include "frame/item_running.h"
 #include "store/map_names.h"
 #include "store/numbers.h"
 #include "store/session.h"

@@ -23,7 +23,7 @@
 
 #include "platform/twips.h"
 #include "storm/random_item_rules.h"
-#include "store/view_protocol.h"
+#include "frame/view_protocol.h"
 
 class QAction;
 class QMdiSubWindow;

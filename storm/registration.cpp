@@ -1,6 +1,6 @@
 #include "storm/registration.h"
 
-#include "store/view_registry.h"
+#include "frame/view_registry.h"
 #include "storm/random_item_window.h"
 #include "storm/storm_window.h"
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "store/item_running.h"
+#include "frame/item_running.h"
 #include "store/numbers.h"
 #include "store/whole_characters.h"
 

@@ -13,7 +13,7 @@
 #include <functional>
 #include <vector>
 
-#include "store/view_protocol.h"
+#include "frame/view_protocol.h"
 
 namespace storm {
 

@@ -13,16 +13,16 @@
 #include "platform/forms.h"
 #include "platform/guard.h"
 #include "platform/module_state.h"
-#include "store/main_window_face.h"
+#include "frame/main_window_face.h"
 #include "storm/window_support.h"
 #include "store/collections.h"
-#include "store/item_running.h"
-#include "store/screen_size.h"
+#include "frame/item_running.h"
+#include "frame/screen_size.h"
 #include "store/session.h"
 #include "store/trace.h"
 #include "store/utilities.h"
-#include "store/view_placement.h"
-#include "store/view_registry.h"
+#include "frame/view_placement.h"
+#include "frame/view_registry.h"
 
 using namespace storm_window;
 

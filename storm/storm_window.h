@@ -39,7 +39,7 @@
 #include <vector>
 
 #include "platform/twips.h"
-#include "store/view_protocol.h"
+#include "frame/view_protocol.h"
 
 class QAction;
 class QFrame;

@@ -4,13 +4,13 @@
 
 #include "platform/dialogs.h"
 #include "storm/window_support.h"
-#include "store/item_commands.h"
+#include "frame/item_commands.h"
 #include "store/item_rows.h"
-#include "store/refresh.h"
+#include "frame/refresh.h"
 #include "store/storm_rows.h"
 #include "store/utilities.h"
-#include "store/view_protocol.h"
-#include "store/view_registry.h"
+#include "frame/view_protocol.h"
+#include "frame/view_registry.h"
 
 using namespace storm_window;
 

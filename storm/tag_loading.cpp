@@ -15,7 +15,7 @@
 #include "store/collections.h"
 #include "store/storm_rows.h"
 #include "store/utilities.h"
-#include "store/view_registry.h"
+#include "frame/view_registry.h"
 
 using namespace storm_window;
 

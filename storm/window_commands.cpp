@@ -8,7 +8,7 @@
 #include "platform/forms.h"
 #include "platform/services.h"
 #include "storm/window_support.h"
-#include "store/item_running.h"
+#include "frame/item_running.h"
 #include "store/numbers.h"
 #include "store/session.h"
 #include "store/storm_rows.h"

@@ -22,7 +22,7 @@
 #include "platform/text_box.h"
 #include "store/collections.h"
 #include "store/map_names.h"
-#include "store/refresh.h"
+#include "frame/refresh.h"
 #include "store/table_rows.h"
 #include "store/text_rules.h"
 #include "store/utilities.h"

@@ -1,6 +1,6 @@
 #include "table/registration.h"
 
-#include "store/view_registry.h"
+#include "frame/view_registry.h"
 #include "table/table_window.h"
 
 void Register_table_view() {

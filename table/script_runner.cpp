@@ -20,8 +20,8 @@
 #include "platform/services.h"
 #include "platform/shell.h"
 #include "platform/twips.h"
-#include "store/main_window_face.h"
-#include "store/item_running.h"
+#include "frame/main_window_face.h"
+#include "frame/item_running.h"
 #include "store/utilities.h"
 
 #ifdef ZEDOZADA_HAVE_XTST

@@ -16,7 +16,7 @@
 #include <array>
 
 #include "store/shown_date.h"
-#include "store/view_protocol.h"
+#include "frame/view_protocol.h"
 
 struct TableLayoutInput;
 struct TableLayout;

@@ -12,7 +12,7 @@
 #include "store/session.h"
 #include "store/utilities.h"
 #include "store/tagmap_rows.h"
-#include "store/view_protocol.h"
+#include "frame/view_protocol.h"
 #include "tagmap/tagmap_window.h"
 
 using namespace tagmap_current;

@@ -9,11 +9,11 @@
 #include "platform/forms.h"
 #include "store/item_rows.h"
 #include "store/map_names.h"
-#include "store/refresh.h"
+#include "frame/refresh.h"
 #include "store/session.h"
 #include "store/tagmap_rows.h"
 #include "store/utilities.h"
-#include "store/view_registry.h"
+#include "frame/view_registry.h"
 #include "tagmap/tag_rules.h"
 #include "tagmap/tagmap_window.h"
 

@@ -5,10 +5,10 @@
 #include <QFileInfo>
 
 #include "platform/dialogs.h"
-#include "store/commands.h"
+#include "frame/commands.h"
 #include "store/map_names.h"
-#include "store/random_views.h"
-#include "store/view_registry.h"
+#include "frame/random_views.h"
+#include "frame/view_registry.h"
 #include "tagmap/tag_rules.h"
 #include "tagmap/tagmap_window.h"
 

@@ -7,7 +7,7 @@
 #include <QtGlobal>
 #include <optional>
 
-// Set when a tag drag starts (with the drag variables of store/view_protocol.h):
+// Set when a tag drag starts (with the drag variables of frame/view_protocol.h):
 // the press had SHIFT alone (the drop copies), and the slot of the map it came from.
 inline bool GLB_drag_copy = false;
 inline int GLB_drag_map_slot = 0;

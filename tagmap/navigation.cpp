@@ -6,13 +6,13 @@
 #include <QPointer>
 
 #include "platform/dialogs.h"
-#include "store/commands.h"
+#include "frame/commands.h"
 #include "store/item_rows.h"
 #include "store/map_names.h"
 #include "store/session.h"
 #include "store/tagmap_rows.h"
 #include "store/text_rules.h"
-#include "store/view_registry.h"
+#include "frame/view_registry.h"
 #include "tagmap/params.h"
 #include "tagmap/tag_rules.h"
 #include "tagmap/tagmap_window.h"

@@ -7,13 +7,13 @@
 #include <QPointer>
 
 #include "platform/dialogs.h"
-#include "store/item_commands.h"
+#include "frame/item_commands.h"
 #include "store/item_rows.h"
 #include "store/map_names.h"
-#include "store/refresh.h"
+#include "frame/refresh.h"
 #include "store/tagmap_rows.h"
 #include "store/utilities.h"
-#include "store/view_registry.h"
+#include "frame/view_registry.h"
 #include "tagmap/tag_rules.h"
 #include "tagmap/tagmap_window.h"
 

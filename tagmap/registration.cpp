@@ -1,6 +1,6 @@
 #include "tagmap/registration.h"
 
-#include "store/view_registry.h"
+#include "frame/view_registry.h"
 #include "tagmap/tagmap_window.h"
 
 void Register_tag_map_view() {

@@ -25,7 +25,7 @@
 
 #include "platform/forms.h"
 #include "store/tagmap_rows.h"
-#include "store/view_protocol.h"
+#include "frame/view_protocol.h"
 #include "tagmap/items.h"
 #include "tagmap/tag_rules.h"
 

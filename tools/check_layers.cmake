@@ -1,7 +1,7 @@
 # Checks the layers of the program at every build:
 # - a folder includes the platform, the folders before it and itself only
 #   (a later part is reached through the view registry and protocol of
-#   store/; the image viewer's two folders, viewer/ and library/, are one
+#   frame/; the image viewer's two folders, viewer/ and library/, are one
 #   part), whether the include names the folder ("store/x.h") or climbs to it
 #   ("../startup/x.h");
 # - a file of a core library, or a test of one, includes no widget, sound or
@@ -13,7 +13,7 @@
 # ui_files (absolute paths) and forbidden_qt_headers (bare names such as
 # QMessageBox).
 cmake_minimum_required(VERSION 3.25)
-set(order platform store startup shell tagmap table calendar storm notes exchange viewer library)
+set(order platform store frame startup shell tagmap table calendar storm notes exchange viewer library)
 set(core_files "")
 set(ui_files "")
 set(forbidden_qt_headers "")

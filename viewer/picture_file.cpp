@@ -15,7 +15,7 @@
 #include "platform/services.h"
 #include "store/session.h"
 #include "store/utilities.h"
-#include "store/viewer_services.h"
+#include "frame/viewer_services.h"
 #include "viewer/viewer_state.h"
 
 

@@ -4,10 +4,10 @@
 #include <QFileInfo>
 
 #include "platform/dialogs.h"
-#include "store/main_window_face.h"
+#include "frame/main_window_face.h"
 #include "store/globals.h"
 #include "store/utilities.h"
-#include "store/viewer_services.h"
+#include "frame/viewer_services.h"
 #include "viewer/picture_file.h"
 #include "viewer/picture_window.h"
 #include "viewer/registries.h"

@@ -15,7 +15,7 @@
 #include "store/globals.h"
 #include "store/session.h"
 #include "store/utilities.h"
-#include "store/viewer_services.h"
+#include "frame/viewer_services.h"
 #include "viewer/dib_section.h"
 #include "viewer/jpeg_writer.h"
 #include "viewer/picture_rules.h"

@@ -10,7 +10,7 @@
 #include "platform/module_state.h"
 #include "platform/paths.h"
 #include "startup/hooks.h"
-#include "store/viewer_services.h"
+#include "frame/viewer_services.h"
 #include "viewer/picture_file.h"
 
 namespace viewer_state_module {

@@ -2,10 +2,10 @@
 // The image viewer's shared state: the variables that more than one viewer
 // window or procedure uses, the open lists of its window kinds, its private
 // temporary folder and the end of the viewer. The variables that the item
-// store and start-up also read live in store/viewer_services.h
+// store and start-up also read live in frame/viewer_services.h
 // (GLB_pic_file, GLB_viewer_flag_a/_b, GLB_main_panel_open, the frame
-// allowances, ...); GLB_sheet_open in store/view_registry.h;
-// GLB_selected_folder in store/view_protocol.h.
+// allowances, ...); GLB_sheet_open in frame/view_registry.h;
+// GLB_selected_folder in frame/view_protocol.h.
 
 #include <QString>
 #include <QStringList>

@@ -29,11 +29,11 @@
 #include "startup/collection_table.h"
 #include "shell/main_window.h"
 #include "store/globals.h"
-#include "store/hot_keys.h"
-#include "store/refresh.h"
-#include "store/random_views.h"
+#include "frame/hot_keys.h"
+#include "frame/refresh.h"
+#include "frame/random_views.h"
 #include "store/session.h"
-#include "store/view_registry.h"
+#include "frame/view_registry.h"
 #include "tests/support/world.h"
 
 namespace calendar_test {

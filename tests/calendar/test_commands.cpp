@@ -12,7 +12,7 @@
 #include "platform/guard.h"
 #include "startup/hooks.h"
 #include "platform/twips.h"
-#include "store/item_export.h"
+#include "frame/item_export.h"
 #include "tests/calendar/calendar_world.h"
 
 namespace calendar_test {

@@ -14,7 +14,7 @@
 #include "store/calendar_rows.h"
 #include "store/collections.h"
 #include "store/item_indexes.h"
-#include "store/item_running.h"
+#include "frame/item_running.h"
 #include "store/preference_values.h"
 #include "tests/calendar/calendar_world.h"
 #include "tests/support/waits.h"

@@ -9,7 +9,7 @@
 #include "exchange/clean_up.h"
 #include "platform/db.h"
 #include "store/collections.h"
-#include "tests/store/fake_views.h"
+#include "tests/frame/fake_views.h"
 #include "tests/support/world.h"
 
 using testsupport::World;

@@ -6,7 +6,7 @@
 #include <QStringEncoder>
 
 #include "exchange/registration.h"
-#include "store/progress_window.h"
+#include "frame/progress_window.h"
 #include "store/utilities.h"
 #include "startup/program_lock.h"
 #include "tests/support/main_window_world.h"

@@ -15,7 +15,7 @@
 #include "exchange/registration.h"
 #include "exchange/sync_window.h"
 #include "store/exchange_rows.h"
-#include "store/progress_window.h"
+#include "frame/progress_window.h"
 #include "store/utilities.h"
 #include "tests/support/main_window_world.h"
 #include "tests/support/child_as_nobody.h"

@@ -1,6 +1,6 @@
 // Addresses in an item's content: web addresses, mail addresses and the web
 // search. A plain mail address holds one "@" and no blank.
-#include "store/item_running.h"
+#include "frame/item_running.h"
 #include "tests/fuzz/fuzz_target.h"
 
 ZEDOZADA_FUZZ_TARGET(addresses) {

@@ -2,7 +2,7 @@
 // negative, and no more is read than the file holds.
 #include <QFile>
 
-#include "store/item_running.h"
+#include "frame/item_running.h"
 #include "tests/fuzz/fuzz_target.h"
 
 ZEDOZADA_FUZZ_TARGET(wave_file) {

@@ -17,7 +17,7 @@
 #include "library/file_renames.h"
 #include "library/picture_deleting.h"
 #include "platform/error.h"
-#include "store/folder_chooser.h"
+#include "frame/folder_chooser.h"
 #include "store/session.h"
 #include "tests/support/world.h"
 #include "tests/library/trash.h"

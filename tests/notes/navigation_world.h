@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "store/tagmap_rows.h"
-#include "store/view_protocol.h"
+#include "frame/view_protocol.h"
 #include "tests/notes/notes_world.h"
 
 namespace notes_test {

@@ -24,9 +24,9 @@
 #include "startup/collection_table.h"
 #include "shell/main_window.h"
 #include "store/collections.h"
-#include "store/hot_keys.h"
+#include "frame/hot_keys.h"
 #include "store/session.h"
-#include "store/view_registry.h"
+#include "frame/view_registry.h"
 #include "tests/support/world.h"
 
 namespace notes_test {

@@ -6,8 +6,8 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "store/refresh.h"
-#include "store/view_protocol.h"
+#include "frame/refresh.h"
+#include "frame/view_protocol.h"
 #include "tests/notes/notes_world.h"
 #include "tests/notes/tab_walk.h"
 

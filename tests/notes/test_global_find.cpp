@@ -2,7 +2,7 @@
 // Esc and Exit, its size and place.
 #include "notes/global_find.h"
 #include "store/globals.h"
-#include "store/hot_keys.h"
+#include "frame/hot_keys.h"
 #include "tests/notes/navigation_world.h"
 #include "tests/notes/tab_walk.h"
 

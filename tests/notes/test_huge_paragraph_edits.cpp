@@ -14,7 +14,7 @@
 #include "platform/text_box.h"
 #include "notes/pad.h"
 #include "notes/tree_window.h"
-#include "store/view_protocol.h"
+#include "frame/view_protocol.h"
 #include "tests/notes/navigation_world.h"
 
 using namespace notes_test;

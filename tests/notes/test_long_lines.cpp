@@ -3,7 +3,7 @@
 // editor, the sticky note and the tree's content box without freezing them.
 #include <QTreeWidget>
 
-#include "store/view_protocol.h"
+#include "frame/view_protocol.h"
 #include "tests/notes/notes_world.h"
 #include "tests/support/cpu_timer.h"
 

@@ -2,9 +2,9 @@
 // tag map hands over, the open buttons, Esc, and its place.
 #include "notes/map_list.h"
 #include "store/map_names.h"
-#include "store/refresh.h"
+#include "frame/refresh.h"
 #include "store/tagmap_rows.h"
-#include "store/screen_geometry.h"
+#include "frame/screen_geometry.h"
 #include "tests/notes/navigation_world.h"
 
 using namespace notes_test;

@@ -7,9 +7,9 @@
 
 #include "platform/forms.h"
 #include "shell/main_menu.h"
-#include "store/commands.h"
-#include "store/screen_geometry.h"
-#include "store/view_protocol.h"
+#include "frame/commands.h"
+#include "frame/screen_geometry.h"
+#include "frame/view_protocol.h"
 #include "tests/notes/notes_world.h"
 
 using namespace notes_test;

@@ -3,9 +3,9 @@
 // protocol, runs of references, the title search, and the keys.
 #include <QTreeWidget>
 
-#include "store/random_views.h"
-#include "store/refresh.h"
-#include "store/view_protocol.h"
+#include "frame/random_views.h"
+#include "frame/refresh.h"
+#include "frame/view_protocol.h"
 #include "tests/notes/notes_world.h"
 
 using namespace notes_test;

@@ -2,8 +2,8 @@
 // creating items and categories, with their questions and messages.
 #include <QTreeWidget>
 
-#include "store/refresh.h"
-#include "store/view_protocol.h"
+#include "frame/refresh.h"
+#include "frame/view_protocol.h"
 #include "tests/notes/notes_world.h"
 #include "tests/support/other_writer.h"
 

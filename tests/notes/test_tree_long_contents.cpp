@@ -7,7 +7,7 @@
 #include <QTreeWidget>
 
 #include "platform/text_box.h"
-#include "store/item_export.h"
+#include "frame/item_export.h"
 #include "store/map_names.h"
 #include "tests/notes/notes_world.h"
 

@@ -15,7 +15,7 @@
 
 #include "shell/config_window.h"
 #include "shell/preference_commands.h"
-#include "store/screen_geometry.h"
+#include "frame/screen_geometry.h"
 #include "tests/support/main_window_world.h"
 
 using testsupport::MainWindowWorld;

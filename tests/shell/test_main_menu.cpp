@@ -7,9 +7,9 @@
 #include "platform/paths.h"
 #include "shell/main_menu.h"
 #include "startup/program_lock.h"
-#include "store/commands.h"
-#include "store/random_views.h"
-#include "store/screen_geometry.h"
+#include "frame/commands.h"
+#include "frame/random_views.h"
+#include "frame/screen_geometry.h"
 #include "store/text_rules.h"
 #include "tests/support/main_window_world.h"
 

@@ -10,9 +10,9 @@
 #include "platform/services.h"
 #include "shell/main_window.h"
 #include "startup/shutdown.h"
-#include "store/random_views.h"
-#include "store/screen_geometry.h"
-#include "store/view_placement.h"
+#include "frame/random_views.h"
+#include "frame/screen_geometry.h"
+#include "frame/view_placement.h"
 #include "tests/support/main_window_world.h"
 
 using testsupport::MainWindowWorld;

@@ -5,7 +5,7 @@
 
 #include "platform/services.h"
 #include "shell/main_window_drop.h"
-#include "store/screen_geometry.h"
+#include "frame/screen_geometry.h"
 #include "tests/support/main_window_world.h"
 
 using platform::Answer;

@@ -19,7 +19,7 @@
 #include "store/collections.h"
 #include "store/globals.h"
 #include "store/session.h"
-#include "store/text_window.h"
+#include "frame/text_window.h"
 #include "tests/support/world.h"
 
 using testsupport::World;

@@ -19,8 +19,8 @@
 #include "shell/tips.h"
 #include "store/globals.h"
 #include "store/session.h"
-#include "store/view_registry.h"
-#include "tests/store/fake_views.h"
+#include "frame/view_registry.h"
+#include "tests/frame/fake_views.h"
 #include "tests/support/world.h"
 
 using testsupport::World;

@@ -8,8 +8,8 @@
 
 #include "platform/error.h"
 #include "shell/toolbar.h"
-#include "store/commands.h"
-#include "store/random_views.h"
+#include "frame/commands.h"
+#include "frame/random_views.h"
 #include "tests/support/main_window_world.h"
 
 using testsupport::MainWindowWorld;

@@ -8,7 +8,7 @@
 #include <QObject>
 
 #include "startup/hooks.h"
-#include "store/commands.h"
+#include "frame/commands.h"
 
 namespace testsupport {
 

@@ -16,10 +16,10 @@
 #include "shell/main_window.h"
 #include "startup/opening.h"
 #include "shell/tips.h"
-#include "store/commands.h"
+#include "frame/commands.h"
 #include "store/globals.h"
 #include "store/session.h"
-#include "store/view_registry.h"
+#include "frame/view_registry.h"
 #include "tests/support/world.h"
 
 using testsupport::World;

@@ -35,7 +35,7 @@
 #include "startup/opening.h"
 #include "startup/program_start.h"
 #include "store/calendar_rows.h"
-#include "store/commands.h"
+#include "frame/commands.h"
 #include "store/globals.h"
 #include "store/session.h"
 #include "store/table_rows.h"

@@ -10,7 +10,7 @@
 #include "startup/command_line.h"
 #include "startup/hooks.h"
 #include "startup/opening.h"
-#include "store/commands.h"
+#include "frame/commands.h"
 #include "store/globals.h"
 #include "store/session.h"
 #include "store/utilities.h"

@@ -7,7 +7,7 @@
 #include "platform/forms.h"
 #include "startup/program_lock.h"
 #include "startup/shutdown.h"
-#include "store/screen_geometry.h"
+#include "frame/screen_geometry.h"
 #include "tests/support/main_window_world.h"
 #include "tests/startup/password_script.h"
 

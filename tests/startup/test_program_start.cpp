@@ -19,7 +19,7 @@
 #include "store/globals.h"
 #include "store/session.h"
 #include "store/trace.h"
-#include "store/viewer_services.h"
+#include "frame/viewer_services.h"
 #include "tests/support/world.h"
 
 using testsupport::World;

@@ -5,7 +5,7 @@
 #include "platform/db.h"
 #include "platform/forms.h"
 #include "startup/shutdown.h"
-#include "store/commands.h"
+#include "frame/commands.h"
 #include "store/session.h"
 #include "tests/support/main_window_world.h"
 #include "tests/support/other_writer.h"

@@ -18,7 +18,7 @@
 #include "shell/main_window.h"
 #include "startup/opening.h"
 #include "shell/toolbar.h"
-#include "store/commands.h"
+#include "frame/commands.h"
 #include "store/globals.h"
 #include "store/session.h"
 #include "store/utilities.h"

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/services.h"
-#include "store/item_commands.h"
+#include "frame/item_commands.h"
 #include "store/item_rows.h"
-#include "tests/store/fake_views.h"
+#include "tests/frame/fake_views.h"
 #include "tests/support/world.h"
 
 using testsupport::ItemRow;

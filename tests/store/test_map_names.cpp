@@ -2,9 +2,9 @@
 // that look a name up.
 #include <gtest/gtest.h>
 
-#include "store/item_commands.h"
+#include "frame/item_commands.h"
 #include "store/map_names.h"
-#include "tests/store/fake_views.h"
+#include "tests/frame/fake_views.h"
 #include "tests/support/world.h"
 
 using testsupport::ItemRow;

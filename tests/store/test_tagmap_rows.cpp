@@ -5,7 +5,7 @@
 
 #include "store/session.h"
 #include "store/tagmap_rows.h"
-#include "tests/store/fake_views.h"
+#include "tests/frame/fake_views.h"
 #include "tests/support/world.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "platform/error.h"
 
 #include "store/utilities.h"
-#include "store/view_placement.h"
+#include "frame/view_placement.h"
 #include "tests/support/world.h"
 
 using testsupport::World;

@@ -23,10 +23,10 @@
 #include "storm/storm_window.h"
 #include "store/collections.h"
 #include "store/preference_values.h"
-#include "store/random_views.h"
+#include "frame/random_views.h"
 #include "store/session.h"
-#include "store/view_placement.h"
-#include "store/view_registry.h"
+#include "frame/view_placement.h"
+#include "frame/view_registry.h"
 #include "tests/support/world.h"
 
 namespace storm_test {

@@ -13,8 +13,8 @@
 #include "platform/services.h"
 #include "startup/preferences.h"
 #include "store/preference_values.h"
-#include "store/refresh.h"
-#include "store/screen_size.h"
+#include "frame/refresh.h"
+#include "frame/screen_size.h"
 #include "tests/storm/storm_world.h"
 #include "tests/support/cpu_timer.h"
 

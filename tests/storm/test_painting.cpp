@@ -10,7 +10,7 @@
 #include <QScreen>
 #include <map>
 
-#include "store/hot_keys.h"
+#include "frame/hot_keys.h"
 
 using namespace storm_test;
 

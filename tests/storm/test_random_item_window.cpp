@@ -7,8 +7,8 @@
 
 #include "storm/random_item_window.h"
 #include "store/globals.h"
-#include "store/hot_keys.h"
-#include "store/refresh.h"
+#include "frame/hot_keys.h"
+#include "frame/refresh.h"
 #include "tests/storm/storm_world.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <QMdiSubWindow>
 #include <set>
 
-#include "store/hot_keys.h"
+#include "frame/hot_keys.h"
 #include "store/item_rows.h"
-#include "store/viewer_services.h"
+#include "frame/viewer_services.h"
 
 using namespace storm_test;
 

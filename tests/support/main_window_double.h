@@ -13,7 +13,7 @@
 #include <functional>
 
 #include "platform/guard.h"
-#include "store/main_window_face.h"
+#include "frame/main_window_face.h"
 
 namespace testsupport {
 

@@ -23,10 +23,10 @@
 #include "startup/opening.h"
 #include "startup/preferences.h"
 #include "store/globals.h"
-#include "store/hot_keys.h"
+#include "frame/hot_keys.h"
 #include "store/session.h"
-#include "store/view_registry.h"
-#include "tests/store/fake_views.h"
+#include "frame/view_registry.h"
+#include "tests/frame/fake_views.h"
 #include "tests/support/world.h"
 
 namespace testsupport {

@@ -27,7 +27,7 @@
 #include "shell/main_window.h"
 #include "store/collections.h"
 #include "store/session.h"
-#include "store/view_registry.h"
+#include "frame/view_registry.h"
 #include "table/grid_model.h"
 #include "table/registration.h"
 #include "table/table_window.h"

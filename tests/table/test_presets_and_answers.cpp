@@ -4,7 +4,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "store/refresh.h"
+#include "frame/refresh.h"
 #include "store/table_rows.h"
 #include "store/preference_values.h"
 #include "tests/table/table_world.h"

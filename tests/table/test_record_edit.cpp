@@ -9,8 +9,8 @@
 
 #include "platform/clock.h"
 #include "platform/date_time_field.h"
-#include "store/refresh.h"
-#include "store/view_registry.h"
+#include "frame/refresh.h"
+#include "frame/view_registry.h"
 #include "tests/table/table_world.h"
 #include "tests/support/cpu_timer.h"
 

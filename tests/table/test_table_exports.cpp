@@ -9,7 +9,7 @@
 #include <QGuiApplication>
 
 #include "platform/paths.h"
-#include "store/item_export.h"
+#include "frame/item_export.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/table/table_world.h"
 

@@ -7,8 +7,8 @@
 #include <QSet>
 
 #include "platform/clock.h"
-#include "store/hot_keys.h"
-#include "store/screen_geometry.h"
+#include "frame/hot_keys.h"
+#include "frame/screen_geometry.h"
 #include "tests/table/table_world.h"
 
 using namespace table_test;

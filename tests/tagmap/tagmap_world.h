@@ -24,7 +24,7 @@
 #include "store/globals.h"
 #include "store/item_rows.h"
 #include "store/session.h"
-#include "store/view_registry.h"
+#include "frame/view_registry.h"
 #include "tagmap/params.h"
 #include "tagmap/registration.h"
 #include "tagmap/tagmap_window.h"

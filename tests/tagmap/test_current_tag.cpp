@@ -3,7 +3,7 @@
 #include <QPlainTextEdit>
 
 #include "store/map_names.h"
-#include "store/refresh.h"
+#include "frame/refresh.h"
 #include "tagmap/current_tag.h"
 #include "tests/tagmap/tagmap_world.h"
 

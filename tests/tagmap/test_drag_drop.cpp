@@ -10,7 +10,7 @@
 #include "platform/services.h"
 #include "store/map_names.h"
 #include "store/utilities.h"
-#include "store/view_registry.h"
+#include "frame/view_registry.h"
 #include "tagmap/tag_rules.h"
 #include "tests/tagmap/tagmap_world.h"
 

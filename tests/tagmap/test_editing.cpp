@@ -9,7 +9,7 @@
 #include "startup/hooks.h"
 #include "store/map_names.h"
 #include "store/utilities.h"
-#include "store/view_registry.h"
+#include "frame/view_registry.h"
 #include "store/trace.h"
 #include "tests/tagmap/tagmap_world.h"
 

@@ -5,7 +5,7 @@
 #include <sqlite3.h>
 
 #include "store/map_names.h"
-#include "store/refresh.h"
+#include "frame/refresh.h"
 #include "tagmap/current_tag.h"
 #include "tests/tagmap/tagmap_world.h"
 

@@ -6,7 +6,7 @@
 #include <QMenu>
 
 #include "store/map_names.h"
-#include "store/refresh.h"
+#include "frame/refresh.h"
 #include "tagmap/mouse.h"
 #include "tests/tagmap/tagmap_world.h"
 

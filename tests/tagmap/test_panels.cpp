@@ -2,9 +2,9 @@
 // growing, the resize timer, the auto-size switch and the white tags.
 #include <QFontMetrics>
 
-#include "store/hot_keys.h"
-#include "store/refresh.h"
-#include "store/screen_geometry.h"
+#include "frame/hot_keys.h"
+#include "frame/refresh.h"
+#include "frame/screen_geometry.h"
 #include "tagmap/current_tag.h"
 #include "tagmap/layout.h"
 #include "tests/tagmap/tagmap_world.h"

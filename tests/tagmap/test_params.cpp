@@ -4,8 +4,8 @@
 
 #include <QSet>
 
-#include "store/screen_geometry.h"
-#include "store/view_registry.h"
+#include "frame/screen_geometry.h"
+#include "frame/view_registry.h"
 #include "tests/tagmap/tagmap_world.h"
 
 using namespace tagmap_test;

@@ -10,7 +10,7 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "store/folder_chooser.h"
+#include "frame/folder_chooser.h"
 
 #include "store/map_names.h"
 #include "store/session.h"

@@ -14,7 +14,7 @@
 #include "platform/error.h"
 #include "shell/main_window.h"
 #include "store/session.h"
-#include "store/view_registry.h"
+#include "frame/view_registry.h"
 #include "tests/library/trash.h"
 #include "tests/viewer/viewer_world.h"
 #include "viewer/slide_show_window.h"

@@ -7,7 +7,7 @@
 #include <QToolBar>
 
 #include "platform/forms.h"
-#include "store/screen_geometry.h"
+#include "frame/screen_geometry.h"
 #include "tests/support/main_window_world.h"
 #include "tests/viewer/viewer_world.h"
 

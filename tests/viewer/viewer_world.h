@@ -15,7 +15,7 @@
 #include "startup/hooks.h"
 #include "startup/program_start.h"
 #include "store/globals.h"
-#include "store/viewer_services.h"
+#include "frame/viewer_services.h"
 #include "tests/support/picture_samples.h"
 #include "tests/support/world.h"
 #include "viewer/borderless_window.h"
