@@ -35,12 +35,12 @@
 #include "bench/program_start.h"
 #include "calendar/calendar_window.h"
 #include "calendar/due_check.h"
-#include "platform/db.h"
-#include "startup/hooks.h"
-#include "shell/main_window.h"
 #include "frame/random_views.h"
-#include "store/session.h"
 #include "frame/view_registry.h"
+#include "platform/db.h"
+#include "shell/main_window.h"
+#include "startup/hooks.h"
+#include "store/session.h"
 
 namespace {
 

@@ -50,12 +50,12 @@
 #include "exchange/csv_format.h"
 #include "exchange/csv_transfer.h"
 #include "exchange/sync_window.h"
+#include "frame/commands.h"
+#include "frame/view_registry.h"
 #include "platform/db.h"
 #include "platform/services.h"
 #include "startup/hooks.h"
-#include "frame/commands.h"
 #include "store/session.h"
-#include "frame/view_registry.h"
 
 namespace {
 

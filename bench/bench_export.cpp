@@ -23,11 +23,11 @@
 
 #include "bench/bench_support.h"
 #include "bench/program_start.h"
+#include "frame/item_export.h"
+#include "frame/view_registry.h"
 #include "platform/jet_sql.h"
 #include "platform/shell.h"
 #include "store/collections.h"
-#include "frame/item_export.h"
-#include "frame/view_registry.h"
 #include "table/table_window.h"
 
 namespace {

@@ -28,6 +28,7 @@
 #include "bench/grid_uses.h"
 #include "bench/program_start.h"
 #include "bench/x_server.h"
+#include "frame/view_registry.h"
 #include "notes/global_find.h"
 #include "notes/registration.h"
 #include "platform/clock.h"
@@ -35,9 +36,8 @@
 #include "platform/jet_sql.h"
 #include "startup/collection_table.h"
 #include "store/collections.h"
-#include "frame/view_registry.h"
-#include "table/grid_model.h"
 #include "store/table_query.h"
+#include "table/grid_model.h"
 #include "table/registration.h"
 #include "table/table_window.h"
 

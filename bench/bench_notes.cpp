@@ -35,16 +35,16 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include "frame/hot_keys.h"
+#include "frame/view_registry.h"
 #include "notes/edit_window.h"
 #include "notes/file_search.h"
 #include "notes/map_list.h"
 #include "notes/tree_window.h"
 #include "platform/db.h"
 #include "store/collections.h"
-#include "frame/hot_keys.h"
 #include "store/session.h"
 #include "store/tagmap_rows.h"
-#include "frame/view_registry.h"
 
 namespace {
 

@@ -20,10 +20,10 @@
 #include <QCheckBox>
 #include <QPushButton>
 
-#include "startup/collection_table.h"
-#include "shell/config_window.h"
-#include "store/collections.h"
 #include "frame/commands.h"
+#include "shell/config_window.h"
+#include "startup/collection_table.h"
+#include "store/collections.h"
 #include "store/session.h"
 
 namespace {

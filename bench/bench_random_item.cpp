@@ -17,11 +17,11 @@
 #include <QAction>
 #include <QApplication>
 
-#include "storm/random_item_window.h"
 #include "frame/random_views.h"
-#include "store/session.h"
 #include "frame/view_protocol.h"
 #include "frame/view_registry.h"
+#include "store/session.h"
+#include "storm/random_item_window.h"
 
 namespace {
 

@@ -18,11 +18,11 @@
 #include <QAction>
 #include <QApplication>
 
-#include "storm/storm_window.h"
 #include "frame/random_views.h"
-#include "store/session.h"
 #include "frame/view_protocol.h"
 #include "frame/view_registry.h"
+#include "store/session.h"
+#include "storm/storm_window.h"
 
 namespace {
 

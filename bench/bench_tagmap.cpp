@@ -15,16 +15,16 @@
 
 #include <algorithm>
 
+#include "frame/refresh.h"
+#include "frame/view_protocol.h"
+#include "frame/view_registry.h"
 #include "platform/db.h"
 #include "platform/forms.h"
 #include "platform/services.h"
-#include "startup/collection_table.h"
 #include "shell/main_window.h"
+#include "startup/collection_table.h"
 #include "store/collections.h"
-#include "frame/refresh.h"
 #include "store/session.h"
-#include "frame/view_protocol.h"
-#include "frame/view_registry.h"
 #include "tagmap/mouse.h"
 #include "tagmap/registration.h"
 #include "tagmap/tagmap_window.h"

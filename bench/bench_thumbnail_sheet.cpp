@@ -23,11 +23,11 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include "frame/view_registry.h"
+#include "frame/viewer_services.h"
 #include "library/thumbnail_files.h"
 #include "library/thumbnail_opening.h"
 #include "library/thumbnail_sheet.h"
-#include "frame/view_registry.h"
-#include "frame/viewer_services.h"
 
 namespace {
 

@@ -38,11 +38,11 @@
 #include <QFile>
 #include <QScreen>
 
+#include "frame/viewer_services.h"
 #include "library/picture_search.h"
 #include "library/slide_shows.h"
 #include "platform/pictures.h"
 #include "platform/twips.h"
-#include "frame/viewer_services.h"
 #include "viewer/dib_section.h"
 #include "viewer/jpeg_writer.h"
 #include "viewer/picture_box.h"

@@ -10,12 +10,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "frame/view_registry.h"
 #include "notes/global_find.h"
-#include "startup/collection_table.h"
 #include "shell/main_window.h"
+#include "startup/collection_table.h"
 #include "store/collections.h"
 #include "store/table_query.h"
-#include "frame/view_registry.h"
 #include "table/table_window.h"
 
 namespace bench {

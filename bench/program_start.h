@@ -33,13 +33,13 @@
 
 #include "app/wiring.h"
 #include "bench/bench_support.h"
+#include "frame/view_protocol.h"
 #include "platform/application.h"
 #include "platform/forms.h"
 #include "platform/guard.h"
 #include "platform/paths.h"
 #include "startup/password_window.h"
 #include "startup/program_start.h"
-#include "frame/view_protocol.h"
 
 namespace bench {
 

@@ -26,12 +26,12 @@
 #include <vector>
 
 #include "calendar/list_model.h"
+#include "frame/view_protocol.h"
 #include "platform/db.h"
 #include "platform/forms.h"
 #include "store/calendar_rows.h"
 #include "store/session.h"
 #include "store/shown_date.h"
-#include "frame/view_protocol.h"
 
 class QAction;
 class QFrame;

@@ -10,6 +10,10 @@
 #include "calendar/calendar_rules.h"
 #include "calendar/calendar_window.h"
 #include "calendar/reminders.h"
+#include "frame/commands.h"
+#include "frame/random_views.h"
+#include "frame/refresh.h"
+#include "frame/view_registry.h"
 #include "platform/clock.h"
 #include "platform/date_time_field.h"
 #include "platform/dialogs.h"
@@ -17,15 +21,11 @@
 #include "store/calendar_rows.h"
 #include "store/calendar_writes.h"
 #include "store/collections.h"
-#include "frame/commands.h"
-#include "store/session.h"
 #include "store/item_rows.h"
 #include "store/map_names.h"
 #include "store/numbers.h"
-#include "frame/random_views.h"
-#include "frame/refresh.h"
+#include "store/session.h"
 #include "store/utilities.h"
-#include "frame/view_registry.h"
 
 namespace {
 QDateTime now() { return platform::now(); }

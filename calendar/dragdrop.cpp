@@ -12,16 +12,16 @@
 #include "calendar/calendar_rules.h"
 #include "calendar/calendar_window.h"
 #include "calendar/reminders.h"
+#include "frame/refresh.h"
+#include "frame/view_protocol.h"
 #include "frame/view_registry.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/guard.h"
 #include "platform/twips.h"
-#include "store/calendar_rows.h"
-#include "frame/refresh.h"
-#include "store/session.h"
-#include "frame/view_protocol.h"
 #include "shell/main_window_drop.h"
+#include "store/calendar_rows.h"
+#include "store/session.h"
 
 namespace {
 

@@ -13,6 +13,8 @@
 #include "calendar/calendar_rules.h"
 #include "calendar/calendar_window.h"
 #include "calendar/reminders.h"
+#include "frame/refresh.h"
+#include "frame/view_protocol.h"
 #include "platform/clock.h"
 #include "platform/date_time_field.h"
 #include "platform/dialogs.h"
@@ -20,8 +22,6 @@
 #include "platform/text_box.h"
 #include "store/calendar_rows.h"
 #include "store/map_names.h"
-#include "frame/refresh.h"
-#include "frame/view_protocol.h"
 
 void f_calendar::New_calendar_item() {
     if (Button_highlighted(b_add)) return;

@@ -3,8 +3,8 @@
 #include <stdexcept>
 #include <unordered_set>
 
-#include "platform/guard.h"
 #include "frame/item_export.h"
+#include "platform/guard.h"
 
 void CalendarListModel::Build(const Listing& listing) {
     beginResetModel();

@@ -9,9 +9,9 @@
 
 #include "calendar/calendar_rules.h"
 #include "calendar/calendar_window.h"
+#include "frame/item_running.h"
 #include "platform/clock.h"
 #include "store/calendar_rows.h"
-#include "frame/item_running.h"
 #include "store/session.h"
 
 CalendarListBox* f_calendar::List_by_name(const QString& list_name) const {

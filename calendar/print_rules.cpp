@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "calendar/reminders.h"
-#include "platform/clock.h"
 #include "frame/item_export.h"
 #include "frame/item_running.h"
+#include "platform/clock.h"
 
 QString Format_print_calendar_date(const QDateTime& d, const QDateTime& now) {
     const QLocale locale;

@@ -5,16 +5,16 @@
 #include <QMdiSubWindow>
 
 #include "calendar/print_rules.h"
+#include "frame/main_window_face.h"
+#include "frame/screen_geometry.h"
+#include "frame/view_placement.h"
+#include "frame/view_registry.h"
 #include "platform/clock.h"
 #include "platform/guard.h"
 #include "platform/twips.h"
-#include "frame/main_window_face.h"
 #include "store/globals.h"
-#include "frame/screen_geometry.h"
 #include "store/session.h"
 #include "store/utilities.h"
-#include "frame/view_placement.h"
-#include "frame/view_registry.h"
 
 namespace {
 void place(QWidget* w, int left, int top, int width, int height) {

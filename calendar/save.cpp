@@ -8,15 +8,15 @@
 
 #include "calendar/calendar_rules.h"
 #include "calendar/calendar_window.h"
+#include "frame/hot_keys.h"
+#include "frame/refresh.h"
 #include "platform/clock.h"
 #include "platform/date_time_field.h"
 #include "platform/dialogs.h"
 #include "platform/text_box.h"
 #include "store/calendar_rows.h"
 #include "store/collections.h"
-#include "frame/hot_keys.h"
 #include "store/item_rows.h"
-#include "frame/refresh.h"
 #include "store/utilities.h"
 
 bool f_calendar::Check_save(bool ask) {

@@ -4,8 +4,8 @@
 
 #include "exchange/commands.h"
 #include "exchange/sync_window.h"
-#include "startup/hooks.h"
 #include "frame/view_registry.h"
+#include "startup/hooks.h"
 
 void Register_exchange() {
     // A window that stays open during its run stays registered: the

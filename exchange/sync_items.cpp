@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "platform/db.h"
 #include "frame/item_running.h"
+#include "platform/db.h"
 
 namespace {
 

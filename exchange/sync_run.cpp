@@ -26,9 +26,11 @@
 #include <memory>
 #include <optional>
 
-#include "frame/progress_aside.h"
 #include "exchange/sync_items.h"
 #include "exchange/sync_window.h"
+#include "frame/progress_aside.h"
+#include "frame/progress_window.h"
+#include "frame/view_protocol.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/forms.h"
@@ -36,11 +38,9 @@
 #include "startup/opening.h"
 #include "store/collections.h"
 #include "store/exchange_rows.h"
-#include "frame/progress_window.h"
 #include "store/session.h"
 #include "store/trace.h"
 #include "store/utilities.h"
-#include "frame/view_protocol.h"
 
 namespace {
 

@@ -15,23 +15,23 @@
 #include <cmath>
 #include <vector>
 
+#include "frame/hot_keys.h"
+#include "frame/main_window_face.h"
+#include "frame/progress_aside.h"
+#include "frame/screen_geometry.h"
+#include "frame/view_placement.h"
+#include "frame/view_registry.h"
 #include "platform/dialogs.h"
 #include "platform/forms.h"
 #include "platform/guard.h"
 #include "platform/jet_sql.h"
 #include "platform/services.h"
-#include "frame/main_window_face.h"
 #include "startup/opening.h"
 #include "startup/preferences.h"
 #include "store/globals.h"
-#include "frame/hot_keys.h"
-#include "frame/progress_aside.h"
-#include "frame/screen_geometry.h"
 #include "store/session.h"
 #include "store/trace.h"
 #include "store/utilities.h"
-#include "frame/view_placement.h"
-#include "frame/view_registry.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <QString>
 #include <QWidget>
 
-#include "store/collections.h"
 #include "frame/view_protocol.h"
+#include "store/collections.h"
 
 class QCheckBox;
 class QLabel;

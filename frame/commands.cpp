@@ -3,13 +3,13 @@
 #include <QRegularExpression>
 #include <array>
 
+#include "frame/item_commands.h"
+#include "frame/random_views.h"
+#include "frame/view_registry.h"
 #include "platform/dialogs.h"
 #include "platform/guard.h"
 #include "platform/module_state.h"
-#include "frame/item_commands.h"
 #include "store/map_names.h"
-#include "frame/random_views.h"
-#include "frame/view_registry.h"
 
 namespace {
 

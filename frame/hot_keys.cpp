@@ -5,9 +5,9 @@
 #include <QString>
 #include <vector>
 
-#include "store/collections.h"
 #include "frame/commands.h"
 #include "frame/view_protocol.h"
+#include "store/collections.h"
 
 namespace {
 

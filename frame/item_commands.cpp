@@ -1,15 +1,17 @@
 #include "frame/item_commands.h"
 
+#include "frame/refresh.h"
+#include "frame/view_protocol.h"
+#include "frame/view_registry.h"
 #include "platform/dialogs.h"
 #include "store/collections.h"
 #include "store/item_rows.h"
 #include "store/map_names.h"
-#include "frame/refresh.h"
 #include "store/session.h"
 #include "store/text_rules.h"
 #include "store/utilities.h"
-#include "frame/view_protocol.h"
-#include "frame/view_registry.h"
+
+using store_detail::Trim_blanks;
 
 void Create_category_from_lines(const QString& content, const QString& map_name, const QString& title,
                                 QString& collection, QString& category) {

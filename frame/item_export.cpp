@@ -20,17 +20,17 @@
 #include <unistd.h>
 #include <functional>
 
+#include "frame/item_running.h"
 #include "platform/clock.h"
 #include "platform/db.h"
-#include "platform/db_rows.h"
 #include "platform/db_dates.h"
+#include "platform/db_rows.h"
 #include "platform/error.h"
 #include "platform/paths.h"
 #include "platform/twips.h"
-#include "store/preference_values.h"
 #include "store/collections.h"
-#include "frame/item_running.h"
 #include "store/map_names.h"
+#include "store/preference_values.h"
 #include "store/session.h"
 #include "store/text_rules.h"
 #include "store/utilities.h"

@@ -9,20 +9,20 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include "frame/item_commands.h"
+#include "frame/viewer_services.h"
 #include "platform/dialogs.h"
-#include "platform/twips.h"
 #include "platform/guard.h"
 #include "platform/paths.h"
 #include "platform/services.h"
+#include "platform/twips.h"
 #include "store/dialling.h"
 #include "store/globals.h"
-#include "frame/item_commands.h"
 #include "store/map_names.h"
 #include "store/session.h"
 #include "store/text_rules.h"
 #include "store/trace.h"
 #include "store/utilities.h"
-#include "frame/viewer_services.h"
 
 namespace item_running_module {
 void reset() {

@@ -16,8 +16,8 @@
 #include <QPointer>
 #include <QPushButton>
 
-#include "platform/forms.h"
 #include "frame/screen_geometry.h"
+#include "platform/forms.h"
 #include "store/utilities.h"
 
 namespace {

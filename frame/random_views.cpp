@@ -1,25 +1,25 @@
 #include "frame/view_protocol.h"
 
-#include "platform/module_state.h"
-#include "frame/random_views.h"
 #include "frame/commands.h"
+#include "frame/random_views.h"
+#include "platform/module_state.h"
 
 #include <QScopeGuard>
 #include <cmath>
 #include <optional>
 
+#include "frame/refresh.h"
+#include "frame/view_registry.h"
+#include "frame/viewer_services.h"
 #include "platform/dialogs.h"
 #include "platform/guard.h"
 #include "platform/twips.h"
 #include "store/collections.h"
 #include "store/item_rows.h"
 #include "store/map_names.h"
-#include "frame/refresh.h"
 #include "store/session.h"
 #include "store/trace.h"
 #include "store/utilities.h"
-#include "frame/view_registry.h"
-#include "frame/viewer_services.h"
 
 namespace {
 

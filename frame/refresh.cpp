@@ -2,11 +2,11 @@
 
 #include <optional>
 
+#include "frame/view_registry.h"
 #include "platform/db.h"
 #include "store/session.h"
 #include "store/tagmap_rows.h"
 #include "store/utilities.h"
-#include "frame/view_registry.h"
 
 namespace {
 

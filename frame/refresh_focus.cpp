@@ -5,9 +5,9 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 
-#include "platform/guard.h"
 #include "frame/main_window_face.h"
 #include "frame/refresh.h"
+#include "platform/guard.h"
 
 namespace {
 

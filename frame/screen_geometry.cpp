@@ -11,12 +11,12 @@
 #include <cmath>
 #include <functional>
 
+#include "frame/main_window_face.h"
+#include "frame/view_placement.h"
 #include "platform/forms.h"
 #include "platform/jet_sql.h"
 #include "platform/services.h"
-#include "frame/main_window_face.h"
 #include "store/session.h"
-#include "frame/view_placement.h"
 
 namespace {
 platform::TwipsRect rectOf(const QWidget* w) { return platform::windowTwips(w); }

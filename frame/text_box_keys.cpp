@@ -4,8 +4,8 @@
 #include <QTextCursor>
 #include <QTextEdit>
 
-#include "platform/clock.h"
 #include "frame/item_running.h"
+#include "platform/clock.h"
 
 void Insert_date_time(QWidget* text_box, int& KeyCode, int& Shift) {
     if (KeyCode != 84 || Shift != 3 || !text_box) return;

@@ -15,11 +15,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "frame/screen_geometry.h"
 #include "platform/forms.h"
 #include "platform/jet_sql.h"
 #include "platform/line_ends.h"
 #include "store/globals.h"
-#include "frame/screen_geometry.h"
 #include "store/session.h"
 
 namespace {

@@ -5,15 +5,15 @@
 #include <QWidget>
 #include <cmath>
 
+#include "frame/main_window_face.h"
+#include "frame/screen_geometry.h"
+#include "frame/view_registry.h"
 #include "platform/dialogs.h"
 #include "platform/forms.h"
 #include "store/collections.h"
 #include "store/globals.h"
-#include "frame/main_window_face.h"
-#include "frame/screen_geometry.h"
 #include "store/trace.h"
 #include "store/utilities.h"
-#include "frame/view_registry.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include "platform/module_state.h"
 
+#include "frame/view_registry.h"
 #include "platform/dialogs.h"
 #include "platform/error.h"
-#include "frame/view_registry.h"
 
 namespace {
 

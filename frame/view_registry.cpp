@@ -4,16 +4,16 @@
 
 #include "frame/commands.h"
 
+#include "frame/item_commands.h"
+#include "frame/viewer_services.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/twips.h"
-#include "frame/item_commands.h"
 #include "store/item_rows.h"
 #include "store/map_names.h"
 #include "store/table_query.h"
 #include "store/text_rules.h"
 #include "store/utilities.h"
-#include "frame/viewer_services.h"
 
 using store_detail::Session_db;
 

@@ -18,8 +18,8 @@
 #include <array>
 #include <functional>
 
-#include "store/collections.h"
 #include "frame/view_protocol.h"
+#include "store/collections.h"
 
 inline constexpr int kMaxTagMaps = 500;
 inline constexpr int kMaxEditForms = 500;

@@ -3,9 +3,9 @@
 #include <QKeyEvent>
 #include <QPointer>
 
+#include "frame/screen_geometry.h"
 #include "platform/forms.h"
 #include "platform/guard.h"
-#include "frame/screen_geometry.h"
 #include "viewer/viewer_state.h"
 
 namespace {

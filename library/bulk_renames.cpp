@@ -2,13 +2,13 @@
 
 #include <QFileInfo>
 
+#include "frame/folder_chooser.h"
+#include "frame/view_protocol.h"
 #include "library/file_renames.h"
 #include "platform/dialogs.h"
 #include "platform/twips.h"
-#include "frame/folder_chooser.h"
 #include "store/session.h"
 #include "store/utilities.h"
-#include "frame/view_protocol.h"
 
 namespace {
 

@@ -22,6 +22,13 @@
 #include <QRadioButton>
 #include <cmath>
 
+#include "frame/folder_chooser.h"
+#include "frame/hot_keys.h"
+#include "frame/item_running.h"
+#include "frame/main_window_face.h"
+#include "frame/screen_geometry.h"
+#include "frame/view_registry.h"
+#include "frame/viewer_services.h"
 #include "library/black_backdrop.h"
 #include "library/bulk_renames.h"
 #include "library/file_association.h"
@@ -39,18 +46,11 @@
 #include "platform/module_state.h"
 #include "platform/services.h"
 #include "platform/twips.h"
-#include "frame/main_window_face.h"
-#include "startup/opening.h"
 #include "shell/program_texts.h"
-#include "frame/folder_chooser.h"
+#include "startup/opening.h"
 #include "store/globals.h"
-#include "frame/hot_keys.h"
-#include "frame/item_running.h"
-#include "frame/screen_geometry.h"
 #include "store/session.h"
 #include "store/utilities.h"
-#include "frame/view_registry.h"
-#include "frame/viewer_services.h"
 #include "viewer/registries.h"
 #include "viewer/viewer_state.h"
 

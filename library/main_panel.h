@@ -6,8 +6,8 @@
 #include <QHash>
 #include <QWidget>
 
-#include "library/panel_layout.h"
 #include "frame/view_protocol.h"
+#include "library/panel_layout.h"
 
 class QAction;
 class QCheckBox;

@@ -1,10 +1,10 @@
 #include "library/registration.h"
 
+#include "frame/view_registry.h"
 #include "library/main_panel.h"
 #include "library/slide_shows.h"
 #include "library/thumbnail_opening.h"
 #include "library/thumbnail_sheet.h"
-#include "frame/view_registry.h"
 #include "viewer/viewer_state.h"
 
 void Register_library() {

@@ -3,21 +3,21 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "frame/folder_chooser.h"
+#include "frame/main_window_face.h"
+#include "frame/progress_aside.h"
+#include "frame/progress_window.h"
+#include "frame/view_protocol.h"
+#include "frame/view_registry.h"
+#include "frame/viewer_services.h"
 #include "library/folder_scan.h"
 #include "library/slide_show_file.h"
 #include "platform/dialogs.h"
 #include "platform/error.h"
 #include "platform/twips.h"
 #include "startup/hooks.h"
-#include "frame/main_window_face.h"
-#include "frame/folder_chooser.h"
-#include "frame/progress_aside.h"
-#include "frame/progress_window.h"
 #include "store/session.h"
 #include "store/utilities.h"
-#include "frame/view_protocol.h"
-#include "frame/view_registry.h"
-#include "frame/viewer_services.h"
 #include "viewer/registries.h"
 #include "viewer/viewer_state.h"
 

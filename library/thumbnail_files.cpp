@@ -6,15 +6,15 @@
 #include <QRandomGenerator>
 #include <QTextStream>
 
+#include "frame/screen_size.h"
+#include "frame/view_protocol.h"
+#include "frame/viewer_services.h"
 #include "library/folder_scan.h"
 #include "library/slide_show_file.h"
 #include "platform/dialogs.h"
 #include "platform/error.h"
 #include "platform/module_state.h"
-#include "frame/screen_size.h"
 #include "store/session.h"
-#include "frame/view_protocol.h"
-#include "frame/viewer_services.h"
 #include "viewer/viewer_state.h"
 
 namespace thumbnail_files_module {

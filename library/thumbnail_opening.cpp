@@ -2,15 +2,15 @@
 
 #include <QFileInfo>
 
+#include "frame/folder_chooser.h"
+#include "frame/view_protocol.h"
+#include "frame/viewer_services.h"
 #include "library/thumbnail_files.h"
 #include "platform/dialogs.h"
 #include "platform/services.h"
 #include "platform/twips.h"
-#include "frame/folder_chooser.h"
 #include "store/session.h"
 #include "store/utilities.h"
-#include "frame/view_protocol.h"
-#include "frame/viewer_services.h"
 
 void Build_and_show_thumbnails(const QString& folder) {
     Set_hourglass(false);

@@ -24,6 +24,10 @@
 #include <memory>
 #include <optional>
 
+#include "frame/main_window_face.h"
+#include "frame/screen_geometry.h"
+#include "frame/view_registry.h"
+#include "frame/viewer_services.h"
 #include "library/folder_scan.h"
 #include "library/picture_deleting.h"
 #include "library/thumbnail_files.h"
@@ -37,12 +41,8 @@
 #include "platform/pictures.h"
 #include "platform/services.h"
 #include "platform/twips.h"
-#include "frame/main_window_face.h"
-#include "frame/screen_geometry.h"
 #include "store/session.h"
 #include "store/utilities.h"
-#include "frame/view_registry.h"
-#include "frame/viewer_services.h"
 #include "viewer/viewer_state.h"
 
 namespace thumbnail_sheet_module {

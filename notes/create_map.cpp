@@ -8,21 +8,21 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "frame/hot_keys.h"
+#include "frame/screen_geometry.h"
+#include "frame/view_registry.h"
 #include "notes/navigation_rules.h"
 #include "platform/dialogs.h"
 #include "platform/forms.h"
 #include "platform/guard.h"
 #include "store/collections.h"
 #include "store/globals.h"
-#include "frame/hot_keys.h"
 #include "store/item_rows.h"
 #include "store/map_names.h"
 #include "store/notes_rows.h"
-#include "frame/screen_geometry.h"
 #include "store/session.h"
 #include "store/text_rules.h"
 #include "store/utilities.h"
-#include "frame/view_registry.h"
 
 namespace {
 constexpr int kCreateMapIcon = 0;

@@ -17,27 +17,27 @@
 #include <QTextCursor>
 #include <utility>
 
+#include "frame/hot_keys.h"
+#include "frame/item_export.h"
+#include "frame/item_running.h"
+#include "frame/main_window_face.h"
+#include "frame/refresh.h"
+#include "frame/screen_geometry.h"
+#include "frame/view_placement.h"
+#include "frame/view_registry.h"
 #include "notes/note_rules.h"
-#include "platform/text_box.h"
-#include "store/item_rows.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/forms.h"
 #include "platform/guard.h"
-#include "frame/main_window_face.h"
-#include "startup/preferences.h"
+#include "platform/text_box.h"
 #include "shell/program_texts.h"
+#include "startup/preferences.h"
 #include "store/globals.h"
-#include "frame/hot_keys.h"
-#include "frame/item_export.h"
-#include "frame/item_running.h"
+#include "store/item_rows.h"
 #include "store/map_names.h"
-#include "frame/refresh.h"
-#include "frame/screen_geometry.h"
 #include "store/session.h"
 #include "store/utilities.h"
-#include "frame/view_placement.h"
-#include "frame/view_registry.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <QString>
 #include <QWidget>
 
-#include "store/notes_rows.h"
 #include "frame/view_protocol.h"
+#include "store/notes_rows.h"
 
 class QAction;
 class QLabel;

@@ -12,21 +12,21 @@
 #include <QPushButton>
 #include <algorithm>
 
+#include "frame/folder_chooser.h"
+#include "frame/hot_keys.h"
+#include "frame/item_running.h"
+#include "frame/main_window_face.h"
+#include "frame/screen_geometry.h"
+#include "frame/view_placement.h"
+#include "frame/view_registry.h"
+#include "frame/viewer_services.h"
 #include "notes/navigation_rules.h"
 #include "platform/dialogs.h"
 #include "platform/forms.h"
 #include "platform/guard.h"
 #include "platform/services.h"
-#include "frame/main_window_face.h"
-#include "frame/folder_chooser.h"
-#include "frame/hot_keys.h"
-#include "frame/item_running.h"
-#include "frame/screen_geometry.h"
 #include "store/session.h"
 #include "store/utilities.h"
-#include "frame/view_placement.h"
-#include "frame/view_registry.h"
-#include "frame/viewer_services.h"
 #ifdef ZEDOZADA_NOTES_WITH_TABLE
 #include "table/table_window.h"
 #endif

@@ -4,16 +4,16 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "frame/hot_keys.h"
+#include "frame/screen_geometry.h"
+#include "frame/view_placement.h"
+#include "frame/view_registry.h"
 #include "platform/forms.h"
 #include "platform/guard.h"
 #include "store/collections.h"
 #include "store/globals.h"
-#include "frame/hot_keys.h"
 #include "store/preference_values.h"
-#include "frame/screen_geometry.h"
 #include "store/session.h"
-#include "frame/view_placement.h"
-#include "frame/view_registry.h"
 
 namespace {
 constexpr int kGlobalFindIcon = 50;

@@ -8,6 +8,9 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "frame/hot_keys.h"
+#include "frame/screen_geometry.h"
+#include "frame/view_registry.h"
 #include "notes/nav_window.h"
 #include "notes/navigation_rules.h"
 #include "platform/dialogs.h"
@@ -15,15 +18,12 @@
 #include "platform/guard.h"
 #include "store/collections.h"
 #include "store/globals.h"
-#include "frame/hot_keys.h"
 #include "store/item_rows.h"
 #include "store/map_names.h"
 #include "store/notes_rows.h"
 #include "store/preference_values.h"
-#include "frame/screen_geometry.h"
 #include "store/session.h"
 #include "store/utilities.h"
-#include "frame/view_registry.h"
 
 namespace {
 QRect px(double l, double t, double w, double h) {

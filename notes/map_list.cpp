@@ -9,19 +9,19 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "frame/hot_keys.h"
+#include "frame/screen_geometry.h"
+#include "frame/view_placement.h"
+#include "frame/view_registry.h"
 #include "notes/navigation_rules.h"
 #include "platform/forms.h"
 #include "platform/guard.h"
 #include "store/collections.h"
-#include "frame/hot_keys.h"
 #include "store/map_names.h"
-#include "frame/screen_geometry.h"
 #include "store/session.h"
 #include "store/tagmap_rows.h"
 #include "store/text_rules.h"
 #include "store/utilities.h"
-#include "frame/view_placement.h"
-#include "frame/view_registry.h"
 
 namespace {
 constexpr double kMinWidth = 5500, kMinHeight = 3000;

@@ -7,13 +7,13 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 
-#include "notes/note_rules.h"
-#include "platform/guard.h"
-#include "frame/main_window_face.h"
 #include "frame/hot_keys.h"
-#include "store/session.h"
+#include "frame/main_window_face.h"
 #include "frame/view_placement.h"
 #include "frame/view_registry.h"
+#include "notes/note_rules.h"
+#include "platform/guard.h"
+#include "store/session.h"
 
 Nav_window::~Nav_window() = default;
 

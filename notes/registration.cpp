@@ -1,5 +1,6 @@
 #include "notes/registration.h"
 
+#include "frame/view_registry.h"
 #include "notes/create_map.h"
 #include "notes/edit_window.h"
 #include "notes/file_search.h"
@@ -8,7 +9,6 @@
 #include "notes/map_list.h"
 #include "notes/pad.h"
 #include "notes/tree_window.h"
-#include "frame/view_registry.h"
 
 // The opening's hook that opens the sticky notes at start is installed with
 // the main window's services (Open_all_sticky_notes); it reaches the editor

@@ -4,16 +4,16 @@
 #include <QPlainTextEdit>
 #include <QTreeWidget>
 
+#include "frame/item_export.h"
+#include "frame/refresh.h"
+#include "frame/view_protocol.h"
 #include "notes/note_rules.h"
-#include "platform/text_box.h"
 #include "notes/tree_window.h"
 #include "platform/dialogs.h"
-#include "frame/item_export.h"
+#include "platform/text_box.h"
 #include "store/item_rows.h"
 #include "store/notes_rows.h"
-#include "frame/refresh.h"
 #include "store/utilities.h"
-#include "frame/view_protocol.h"
 
 namespace {
 

@@ -15,27 +15,27 @@
 #include <QTextBlock>
 #include <QTreeWidget>
 
+#include "frame/hot_keys.h"
+#include "frame/item_export.h"
+#include "frame/item_running.h"
+#include "frame/main_window_face.h"
+#include "frame/random_views.h"
+#include "frame/screen_geometry.h"
+#include "frame/view_placement.h"
+#include "frame/view_registry.h"
 #include "notes/note_rules.h"
-#include "platform/text_box.h"
 #include "platform/dialogs.h"
 #include "platform/forms.h"
 #include "platform/guard.h"
-#include "frame/main_window_face.h"
+#include "platform/text_box.h"
 #include "startup/preferences.h"
 #include "store/collections.h"
 #include "store/globals.h"
-#include "frame/hot_keys.h"
-#include "frame/item_export.h"
 #include "store/item_rows.h"
-#include "frame/item_running.h"
 #include "store/map_names.h"
 #include "store/notes_rows.h"
-#include "frame/random_views.h"
-#include "frame/screen_geometry.h"
 #include "store/session.h"
 #include "store/utilities.h"
-#include "frame/view_placement.h"
-#include "frame/view_registry.h"
 
 namespace {
 

@@ -16,20 +16,20 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/jet_sql.h"
-#include "startup/collection_table.h"
-#include "startup/hooks.h"
-#include "shell/main_menu.h"
-#include "shell/main_window.h"
-#include "startup/preferences.h"
-#include "shell/toolbar_pictures.h"
-#include "store/globals.h"
 #include "frame/hot_keys.h"
 #include "frame/screen_geometry.h"
-#include "store/session.h"
-#include "store/utilities.h"
 #include "frame/view_placement.h"
 #include "frame/view_registry.h"
+#include "platform/jet_sql.h"
+#include "shell/main_menu.h"
+#include "shell/main_window.h"
+#include "shell/toolbar_pictures.h"
+#include "startup/collection_table.h"
+#include "startup/hooks.h"
+#include "startup/preferences.h"
+#include "store/globals.h"
+#include "store/session.h"
+#include "store/utilities.h"
 
 namespace {
 

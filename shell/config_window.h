@@ -23,9 +23,9 @@
 #include <array>
 #include <map>
 
+#include "frame/view_protocol.h"
 #include "platform/forms.h"
 #include "store/collections.h"
-#include "frame/view_protocol.h"
 
 class QCheckBox;
 class QLabel;

@@ -17,24 +17,24 @@
 #include <cmath>
 #include <vector>
 
+#include "frame/commands.h"
+#include "frame/hot_keys.h"
+#include "frame/item_export.h"
+#include "frame/view_placement.h"
+#include "frame/view_protocol.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "shell/main_window_host.h"
 #include "shell/preference_captions.h"
 #include "shell/shell_commands.h"
+#include "shell/toolbar_pictures.h"
 #include "startup/preferences.h"
 #include "startup/program_lock.h"
-#include "shell/toolbar_pictures.h"
 #include "startup/shutdown.h"
 #include "store/globals.h"
-#include "frame/item_export.h"
-#include "frame/hot_keys.h"
 #include "store/numbers.h"
 #include "store/session.h"
 #include "store/utilities.h"
-#include "frame/view_placement.h"
-#include "frame/view_protocol.h"
-#include "frame/commands.h"
 
 namespace {
 

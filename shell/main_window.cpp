@@ -22,8 +22,17 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "frame/commands.h"
+#include "frame/hot_keys.h"
+#include "frame/refresh_focus.h"
+#include "frame/screen_geometry.h"
+#include "frame/view_placement.h"
+#include "frame/view_registry.h"
+#include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/forms.h"
+#include "shell/shell_entries.h"
+#include "shell/toolbar.h"
 #include "startup/database_file.h"
 #include "startup/hooks.h"
 #include "startup/preferences.h"
@@ -31,17 +40,8 @@
 #include "startup/shell_face.h"
 #include "startup/shutdown.h"
 #include "startup/termination.h"
-#include "shell/shell_entries.h"
-#include "shell/toolbar.h"
-#include "frame/commands.h"
-#include "frame/hot_keys.h"
-#include "frame/refresh_focus.h"
-#include "frame/screen_geometry.h"
-#include "platform/clock.h"
 #include "store/session.h"
 #include "store/utilities.h"
-#include "frame/view_placement.h"
-#include "frame/view_registry.h"
 
 namespace {
 

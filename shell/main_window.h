@@ -26,11 +26,11 @@
 #include <QSize>
 #include <QStringList>
 
+#include "frame/main_window_face.h"
 #include "platform/forms.h"
 #include "shell/main_menu.h"
 #include "shell/main_window_host.h"
 #include "startup/shutdown.h"
-#include "frame/main_window_face.h"
 
 class QMdiArea;
 class QToolBar;

@@ -14,18 +14,18 @@
 #include <QWidget>
 #include <map>
 
+#include "frame/refresh.h"
+#include "frame/screen_geometry.h"
+#include "frame/view_protocol.h"
+#include "frame/view_registry.h"
 #include "platform/dialogs.h"
 #include "platform/error.h"
 #include "platform/forms.h"
 #include "shell/main_window.h"
-#include "frame/refresh.h"
-#include "frame/screen_geometry.h"
 #include "store/session.h"
 #include "store/text_rules.h"
 #include "store/trace.h"
 #include "store/utilities.h"
-#include "frame/view_protocol.h"
-#include "frame/view_registry.h"
 
 namespace {
 

@@ -10,23 +10,23 @@
 #include <cmath>
 #include <limits>
 
+#include "frame/hot_keys.h"
+#include "frame/view_protocol.h"
+#include "frame/view_registry.h"
 #include "platform/dialogs.h"
 #include "platform/error.h"
 #include "platform/forms.h"
 #include "platform/services.h"
 #include "shell/config_window.h"
-#include "startup/database_commands.h"
 #include "shell/main_menu.h"
 #include "shell/main_window.h"
 #include "shell/preference_captions.h"
+#include "startup/database_commands.h"
 #include "startup/preferences.h"
 #include "startup/program_lock.h"
-#include "frame/hot_keys.h"
 #include "store/numbers.h"
 #include "store/session.h"
 #include "store/utilities.h"
-#include "frame/view_protocol.h"
-#include "frame/view_registry.h"
 
 namespace preference_commands_module {
 void reset() { GLB_calendar_start_day = 2; }

@@ -8,16 +8,16 @@
 #include <QLocale>
 #include <QStringList>
 
+#include "frame/item_running.h"
+#include "frame/text_window.h"
 #include "shell/help_window.h"
-#include "startup/hooks.h"
 #include "shell/main_menu.h"
 #include "shell/main_window.h"
 #include "shell/tips.h"
+#include "startup/hooks.h"
 #include "store/collections.h"
 #include "store/globals.h"
-#include "frame/item_running.h"
 #include "store/session.h"
-#include "frame/text_window.h"
 
 namespace {
 

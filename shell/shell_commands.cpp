@@ -7,6 +7,15 @@
 #include <QMenu>
 #include <QPointer>
 
+#include "frame/commands.h"
+#include "frame/folder_chooser.h"
+#include "frame/item_export.h"
+#include "frame/main_window_face.h"
+#include "frame/random_views.h"
+#include "frame/refresh.h"
+#include "frame/view_placement.h"
+#include "frame/view_protocol.h"
+#include "frame/view_registry.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/services.h"
@@ -18,20 +27,11 @@
 #include "startup/preferences.h"
 #include "startup/program_lock.h"
 #include "startup/shutdown.h"
-#include "frame/commands.h"
-#include "frame/folder_chooser.h"
 #include "store/globals.h"
-#include "frame/item_export.h"
 #include "store/item_rows.h"
-#include "frame/main_window_face.h"
 #include "store/map_names.h"
-#include "frame/random_views.h"
-#include "frame/refresh.h"
 #include "store/session.h"
 #include "store/utilities.h"
-#include "frame/view_placement.h"
-#include "frame/view_protocol.h"
-#include "frame/view_registry.h"
 
 namespace {
 

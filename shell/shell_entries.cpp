@@ -5,6 +5,7 @@
 #include <QMdiSubWindow>
 #include <QToolBar>
 
+#include "frame/main_window_face.h"
 #include "platform/forms.h"
 #include "platform/guard.h"
 #include "shell/help_window.h"
@@ -12,7 +13,6 @@
 #include "shell/main_window.h"
 #include "shell/toolbar_pictures.h"
 #include "startup/shell_face.h"
-#include "frame/main_window_face.h"
 #include "store/preference_values.h"
 
 namespace {

@@ -17,17 +17,17 @@
 #include <QStyle>
 #include <cmath>
 
+#include "frame/text_window.h"
+#include "frame/view_registry.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/forms.h"
 #include "platform/paths.h"
-#include "shell/main_window.h"
 #include "shell/help_window.h"
-#include "frame/text_window.h"
+#include "shell/main_window.h"
 #include "store/globals.h"
 #include "store/numbers.h"
 #include "store/session.h"
-#include "frame/view_registry.h"
 
 namespace {
 

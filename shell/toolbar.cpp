@@ -7,19 +7,19 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "frame/commands.h"
+#include "frame/hot_keys.h"
+#include "frame/main_window_face.h"
+#include "frame/view_registry.h"
 #include "platform/dialogs.h"
 #include "shell/main_menu.h"
 #include "shell/main_window_host.h"
 #include "shell/shell_commands.h"
 #include "startup/preferences.h"
 #include "store/collections.h"
-#include "frame/commands.h"
 #include "store/globals.h"
-#include "frame/hot_keys.h"
-#include "frame/main_window_face.h"
 #include "store/session.h"
 #include "store/utilities.h"
-#include "frame/view_registry.h"
 
 namespace {
 

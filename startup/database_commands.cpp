@@ -17,6 +17,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "frame/view_protocol.h"
+#include "frame/view_registry.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/error.h"
@@ -32,8 +34,6 @@
 #include "store/session.h"
 #include "store/trace.h"
 #include "store/utilities.h"
-#include "frame/view_protocol.h"
-#include "frame/view_registry.h"
 
 namespace database_commands_module {
 void reset() { change_password = nullptr; }

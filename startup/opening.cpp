@@ -23,6 +23,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "frame/commands.h"
+#include "frame/main_window_face.h"
+#include "frame/progress_aside.h"
+#include "frame/progress_window.h"
+#include "frame/viewer_services.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/forms.h"
@@ -34,16 +39,11 @@
 #include "startup/password_window.h"
 #include "startup/preferences.h"
 #include "startup/shell_face.h"
-#include "frame/commands.h"
 #include "store/globals.h"
 #include "store/item_indexes.h"
-#include "frame/main_window_face.h"
-#include "frame/progress_window.h"
 #include "store/session.h"
 #include "store/trace.h"
-#include "frame/progress_aside.h"
 #include "store/utilities.h"
-#include "frame/viewer_services.h"
 
 namespace opening_module {
 void reset() {

@@ -14,13 +14,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "frame/hot_keys.h"
+#include "frame/screen_geometry.h"
 #include "platform/dialogs.h"
 #include "platform/forms.h"
 #include "startup/database_file.h"
 #include "startup/hooks.h"
 #include "store/globals.h"
-#include "frame/hot_keys.h"
-#include "frame/screen_geometry.h"
 #include "store/session.h"
 #include "store/utilities.h"
 

@@ -10,6 +10,10 @@
 #include <cmath>
 #include <vector>
 
+#include "frame/hot_keys.h"
+#include "frame/main_window_face.h"
+#include "frame/screen_geometry.h"
+#include "frame/view_protocol.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/jet_sql.h"
@@ -19,12 +23,8 @@
 #include "startup/preferences.h"
 #include "startup/shell_face.h"
 #include "startup/shutdown.h"
-#include "frame/main_window_face.h"
 #include "store/numbers.h"
-#include "frame/hot_keys.h"
-#include "frame/screen_geometry.h"
 #include "store/session.h"
-#include "frame/view_protocol.h"
 
 namespace {
 

@@ -10,6 +10,8 @@
 #include <QStringDecoder>
 #include <QStyleOptionTitleBar>
 
+#include "frame/screen_geometry.h"
+#include "frame/viewer_services.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/forms.h"
@@ -19,14 +21,12 @@
 #include "startup/head_start.h"
 #include "startup/opening.h"
 #include "startup/program_version.h"
+#include "startup/termination.h"
 #include "store/globals.h"
-#include "frame/screen_geometry.h"
-#include "store/session.h"
 #include "store/numbers.h"
+#include "store/session.h"
 #include "store/trace.h"
 #include "store/utilities.h"
-#include "frame/viewer_services.h"
-#include "startup/termination.h"
 
 namespace {
 

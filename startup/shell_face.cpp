@@ -4,10 +4,10 @@
 #include <QtGlobal>
 #include <utility>
 
+#include "frame/main_window_face.h"
 #include "platform/clock.h"
 #include "startup/database_file.h"
 #include "startup/preferences.h"
-#include "frame/main_window_face.h"
 
 namespace {
 

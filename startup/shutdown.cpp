@@ -25,26 +25,26 @@
 #include <utility>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/dialogs.h"
-#include "platform/services.h"
-#include "platform/paths.h"
-#include "startup/database_file.h"
-#include "startup/hooks.h"
-#include "startup/shell_face.h"
-#include "startup/opening.h"
-#include "startup/preferences.h"
-#include "store/error_message_filter.h"
 #include "frame/hot_keys.h"
 #include "frame/main_window_face.h"
 #include "frame/progress_window.h"
 #include "frame/refresh.h"
 #include "frame/screen_geometry.h"
+#include "frame/view_registry.h"
+#include "frame/viewer_services.h"
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/paths.h"
+#include "platform/services.h"
+#include "startup/database_file.h"
+#include "startup/hooks.h"
+#include "startup/opening.h"
+#include "startup/preferences.h"
+#include "startup/shell_face.h"
+#include "store/error_message_filter.h"
 #include "store/session.h"
 #include "store/trace.h"
 #include "store/utilities.h"
-#include "frame/view_registry.h"
-#include "frame/viewer_services.h"
 
 namespace {
 

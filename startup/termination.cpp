@@ -9,11 +9,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "frame/hot_keys.h"
+#include "frame/main_window_face.h"
 #include "startup/hooks.h"
 #include "startup/shell_face.h"
 #include "startup/shutdown.h"
-#include "frame/hot_keys.h"
-#include "frame/main_window_face.h"
 
 namespace {
 

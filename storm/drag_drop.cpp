@@ -8,15 +8,15 @@
 #include <QMenu>
 #include <QPointer>
 
-#include "platform/forms.h"
-#include "platform/guard.h"
-#include "storm/window_support.h"
 #include "frame/hot_keys.h"
-#include "store/storm_rows.h"
-#include "store/utilities.h"
 #include "frame/view_protocol.h"
 #include "frame/view_registry.h"
 #include "frame/viewer_services.h"
+#include "platform/forms.h"
+#include "platform/guard.h"
+#include "store/storm_rows.h"
+#include "store/utilities.h"
+#include "storm/window_support.h"
 
 using namespace storm_window;
 

@@ -3,14 +3,14 @@
 // per round; the search for a tag by its caption focuses the tag it finds.
 #include "storm/storm_window.h"
 
-#include "platform/dialogs.h"
-#include "platform/forms.h"
-#include "storm/window_support.h"
-#include "store/globals.h"
 #include "frame/hot_keys.h"
 #include "frame/item_running.h"
-#include "store/utilities.h"
 #include "frame/view_placement.h"
+#include "platform/dialogs.h"
+#include "platform/forms.h"
+#include "store/globals.h"
+#include "store/utilities.h"
+#include "storm/window_support.h"
 
 using namespace storm_window;
 

@@ -5,12 +5,12 @@
 
 #include <QCollator>
 
+#include "frame/view_registry.h"
 #include "platform/dialogs.h"
 #include "platform/forms.h"
 #include "platform/guard.h"
-#include "storm/window_support.h"
 #include "store/utilities.h"
-#include "frame/view_registry.h"
+#include "storm/window_support.h"
 
 using namespace storm_window;
 

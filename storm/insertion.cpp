@@ -2,15 +2,15 @@
 // tag last touched), shown at once as a new focused tag.
 #include "storm/storm_window.h"
 
+#include "frame/refresh.h"
+#include "frame/view_protocol.h"
 #include "platform/dialogs.h"
-#include "storm/window_support.h"
 #include "store/collections.h"
 #include "store/item_rows.h"
 #include "store/map_names.h"
-#include "frame/refresh.h"
 #include "store/storm_rows.h"
 #include "store/utilities.h"
-#include "frame/view_protocol.h"
+#include "storm/window_support.h"
 
 using namespace storm_window;
 

@@ -4,12 +4,12 @@
 
 #include <QKeyEvent>
 
-#include "platform/forms.h"
-#include "platform/guard.h"
-#include "storm/window_support.h"
 #include "frame/hot_keys.h"
 #include "frame/item_running.h"
 #include "frame/view_registry.h"
+#include "platform/forms.h"
+#include "platform/guard.h"
+#include "storm/window_support.h"
 
 using namespace storm_window;
 

@@ -8,12 +8,12 @@
 #include <QRegion>
 #include <QScopeGuard>
 
-#include "platform/forms.h"
-#include "storm/window_support.h"
-#include "store/globals.h"
 #include "frame/main_window_face.h"
-#include "store/utilities.h"
 #include "frame/view_registry.h"
+#include "platform/forms.h"
+#include "store/globals.h"
+#include "store/utilities.h"
+#include "storm/window_support.h"
 
 using namespace storm_window;
 

@@ -2,11 +2,11 @@
 // kept per selection in the general parameters.
 #include "storm/storm_window.h"
 
-#include "platform/forms.h"
-#include "storm/window_support.h"
 #include "frame/screen_size.h"
-#include "store/session.h"
 #include "frame/view_placement.h"
+#include "platform/forms.h"
+#include "store/session.h"
+#include "storm/window_support.h"
 
 using namespace storm_window;
 

@@ -10,27 +10,27 @@
 #include <QStyle>
 #include <QTime>
 
+#include "frame/commands.h"
+#include "frame/hot_keys.h"
+#include "frame/item_running.h"
+#include "frame/main_window_face.h"
+#include "frame/random_views.h"
+#include "frame/view_placement.h"
+#include "frame/view_registry.h"
+#include "frame/viewer_services.h"
 #include "platform/dialogs.h"
 #include "platform/forms.h"
 #include "platform/guard.h"
 #include "platform/pictures.h"
 #include "platform/text_box.h"
-#include "frame/main_window_face.h"
 #include "shell/preference_commands.h"
 #include "store/collections.h"
-#include "frame/commands.h"
 #include "store/globals.h"
-#include "frame/hot_keys.h"
-#include "frame/item_running.h"
 #include "store/map_names.h"
 #include "store/preference_values.h"
-#include "frame/random_views.h"
 #include "store/session.h"
 #include "store/trace.h"
 #include "store/utilities.h"
-#include "frame/view_placement.h"
-#include "frame/view_registry.h"
-#include "frame/viewer_services.h"
 
 namespace random_item_window {
 

@@ -21,9 +21,9 @@
 #include <functional>
 #include <vector>
 
+#include "frame/view_protocol.h"
 #include "platform/twips.h"
 #include "storm/random_item_rules.h"
-#include "frame/view_protocol.h"
 
 class QAction;
 class QMdiSubWindow;

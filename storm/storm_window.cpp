@@ -10,19 +10,19 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 
+#include "frame/item_running.h"
+#include "frame/main_window_face.h"
+#include "frame/screen_size.h"
+#include "frame/view_placement.h"
+#include "frame/view_registry.h"
 #include "platform/forms.h"
 #include "platform/guard.h"
 #include "platform/module_state.h"
-#include "frame/main_window_face.h"
-#include "storm/window_support.h"
 #include "store/collections.h"
-#include "frame/item_running.h"
-#include "frame/screen_size.h"
 #include "store/session.h"
 #include "store/trace.h"
 #include "store/utilities.h"
-#include "frame/view_placement.h"
-#include "frame/view_registry.h"
+#include "storm/window_support.h"
 
 using namespace storm_window;
 

@@ -38,8 +38,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/twips.h"
 #include "frame/view_protocol.h"
+#include "platform/twips.h"
 
 class QAction;
 class QFrame;

@@ -2,15 +2,15 @@
 // in its tag map or as a sticky note.
 #include "storm/storm_window.h"
 
-#include "platform/dialogs.h"
-#include "storm/window_support.h"
 #include "frame/item_commands.h"
-#include "store/item_rows.h"
 #include "frame/refresh.h"
-#include "store/storm_rows.h"
-#include "store/utilities.h"
 #include "frame/view_protocol.h"
 #include "frame/view_registry.h"
+#include "platform/dialogs.h"
+#include "store/item_rows.h"
+#include "store/storm_rows.h"
+#include "store/utilities.h"
+#include "storm/window_support.h"
 
 using namespace storm_window;
 

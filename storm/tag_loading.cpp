@@ -7,15 +7,15 @@
 #include <QImage>
 #include <QPixmap>
 
+#include "frame/view_registry.h"
 #include "platform/dialogs.h"
 #include "platform/forms.h"
 #include "platform/guard.h"
 #include "platform/pictures.h"
-#include "storm/window_support.h"
 #include "store/collections.h"
 #include "store/storm_rows.h"
 #include "store/utilities.h"
-#include "frame/view_registry.h"
+#include "storm/window_support.h"
 
 using namespace storm_window;
 

@@ -4,15 +4,15 @@
 // items' contents (or titles) as the captions.
 #include "storm/storm_window.h"
 
+#include "frame/item_running.h"
 #include "platform/dialogs.h"
 #include "platform/forms.h"
 #include "platform/services.h"
-#include "storm/window_support.h"
-#include "frame/item_running.h"
 #include "store/numbers.h"
 #include "store/session.h"
 #include "store/storm_rows.h"
 #include "store/utilities.h"
+#include "storm/window_support.h"
 
 using namespace storm_window;
 

@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QTableView>
 
+#include "frame/refresh.h"
 #include "platform/clock.h"
 #include "platform/date_time_field.h"
 #include "platform/dialogs.h"
@@ -22,7 +23,6 @@
 #include "platform/text_box.h"
 #include "store/collections.h"
 #include "store/map_names.h"
-#include "frame/refresh.h"
 #include "store/table_rows.h"
 #include "store/text_rules.h"
 #include "store/utilities.h"

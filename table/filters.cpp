@@ -9,17 +9,17 @@
 #include <QTableView>
 #include <QTimer>
 
+#include "frame/hot_keys.h"
+#include "frame/view_placement.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/error.h"
 #include "platform/guard.h"
 #include "store/collections.h"
-#include "frame/hot_keys.h"
+#include "store/table_query.h"
 #include "store/table_rows.h"
 #include "store/utilities.h"
-#include "frame/view_placement.h"
 #include "table/grid_model.h"
-#include "store/table_query.h"
 #include "table/table_window.h"
 #include "table/value_tests.h"
 

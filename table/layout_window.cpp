@@ -17,19 +17,19 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "frame/main_window_face.h"
+#include "frame/screen_geometry.h"
 #include "platform/date_time_field.h"
 #include "platform/forms.h"
 #include "platform/twips.h"
-#include "frame/main_window_face.h"
 #include "store/collections.h"
-#include "frame/screen_geometry.h"
 #include "store/session.h"
+#include "store/table_query.h"
 #include "store/utilities.h"
 #include "table/grid_model.h"
-#include "store/table_query.h"
 #include "table/table_layout.h"
-#include "table/value_tests.h"
 #include "table/table_window.h"
+#include "table/value_tests.h"
 
 namespace {
 

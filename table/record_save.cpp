@@ -10,16 +10,16 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include "frame/hot_keys.h"
+#include "frame/refresh.h"
 #include "platform/clock.h"
 #include "platform/date_time_field.h"
 #include "platform/dialogs.h"
 #include "platform/error.h"
 #include "platform/forms.h"
 #include "platform/text_box.h"
-#include "frame/hot_keys.h"
 #include "store/item_rows.h"
 #include "store/map_names.h"
-#include "frame/refresh.h"
 #include "store/session.h"
 #include "store/table_rows.h"
 #include "store/text_rules.h"

@@ -14,14 +14,14 @@
 #include <functional>
 #include <memory>
 
+#include "frame/item_running.h"
+#include "frame/main_window_face.h"
 #include "platform/dialogs.h"
 #include "platform/guard.h"
 #include "platform/module_state.h"
 #include "platform/services.h"
 #include "platform/shell.h"
 #include "platform/twips.h"
-#include "frame/main_window_face.h"
-#include "frame/item_running.h"
 #include "store/utilities.h"
 
 #ifdef ZEDOZADA_HAVE_XTST

@@ -15,8 +15,8 @@
 #include <QWidget>
 #include <array>
 
-#include "store/shown_date.h"
 #include "frame/view_protocol.h"
+#include "store/shown_date.h"
 
 struct TableLayoutInput;
 struct TableLayout;

@@ -7,13 +7,13 @@
 #include <QPointer>
 #include <QRandomGenerator>
 
+#include "frame/main_window_face.h"
+#include "frame/view_protocol.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/forms.h"
-#include "frame/main_window_face.h"
 #include "store/globals.h"
 #include "store/session.h"
-#include "frame/view_protocol.h"
 #include "tagmap/current_tag.h"
 #include "tagmap/params.h"
 #include "tagmap/tag_rules.h"

@@ -5,14 +5,14 @@
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <cmath>
+#include "frame/view_protocol.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/text_box.h"
 #include "store/item_rows.h"
 #include "store/session.h"
-#include "store/utilities.h"
 #include "store/tagmap_rows.h"
-#include "frame/view_protocol.h"
+#include "store/utilities.h"
 #include "tagmap/tagmap_window.h"
 
 using namespace tagmap_current;

@@ -10,19 +10,19 @@
 #include <QPointer>
 #include <optional>
 
+#include "frame/refresh.h"
+#include "frame/view_registry.h"
 #include "platform/clock.h"
-#include "platform/guard.h"
-#include "store/map_names.h"
 #include "platform/dialogs.h"
 #include "platform/error.h"
 #include "platform/forms.h"
+#include "platform/guard.h"
 #include "shell/main_window_drop.h"
 #include "store/item_rows.h"
-#include "frame/refresh.h"
+#include "store/map_names.h"
 #include "store/session.h"
 #include "store/tagmap_rows.h"
 #include "store/utilities.h"
-#include "frame/view_registry.h"
 #include "tagmap/mouse.h"
 #include "tagmap/tag_rules.h"
 #include "tagmap/tagmap_window.h"

@@ -3,17 +3,17 @@
 // positions of the items back.
 #include <QPointer>
 
+#include "frame/refresh.h"
+#include "frame/view_registry.h"
 #include "platform/clock.h"
-#include "platform/guard.h"
 #include "platform/dialogs.h"
 #include "platform/forms.h"
+#include "platform/guard.h"
 #include "store/item_rows.h"
 #include "store/map_names.h"
-#include "frame/refresh.h"
 #include "store/session.h"
 #include "store/tagmap_rows.h"
 #include "store/utilities.h"
-#include "frame/view_registry.h"
 #include "tagmap/tag_rules.h"
 #include "tagmap/tagmap_window.h"
 

@@ -4,11 +4,11 @@
 // tag. The map fills the hand-over variables and calls the view's opener.
 #include <QFileInfo>
 
-#include "platform/dialogs.h"
 #include "frame/commands.h"
-#include "store/map_names.h"
 #include "frame/random_views.h"
 #include "frame/view_registry.h"
+#include "platform/dialogs.h"
+#include "store/map_names.h"
 #include "tagmap/tag_rules.h"
 #include "tagmap/tagmap_window.h"
 

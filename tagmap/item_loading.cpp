@@ -3,19 +3,19 @@
 #include "tagmap/items.h"
 #include <QWidget>
 #include <optional>
-#include "platform/error.h"
+#include "frame/item_export.h"
+#include "frame/view_protocol.h"
 #include "platform/dialogs.h"
+#include "platform/error.h"
 #include "platform/forms.h"
 #include "startup/preferences.h"
 #include "store/collections.h"
-#include "frame/item_export.h"
 #include "store/item_rows.h"
 #include "store/map_names.h"
 #include "store/session.h"
 #include "store/tagmap_rows.h"
 #include "store/text_rules.h"
 #include "store/utilities.h"
-#include "frame/view_protocol.h"
 #include "tagmap/tag_rules.h"
 #include "tagmap/tagmap_window.h"
 

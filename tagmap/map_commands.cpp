@@ -3,17 +3,17 @@
 // and the list of the other maps that hold an item with the current title.
 #include <QPointer>
 
-#include "platform/db.h"
-#include "platform/dialogs.h"
 #include "frame/commands.h"
 #include "frame/item_export.h"
+#include "frame/refresh.h"
+#include "frame/view_registry.h"
+#include "platform/db.h"
+#include "platform/dialogs.h"
 #include "store/item_rows.h"
 #include "store/map_names.h"
-#include "frame/refresh.h"
 #include "store/session.h"
 #include "store/tagmap_rows.h"
 #include "store/utilities.h"
-#include "frame/view_registry.h"
 #include "tagmap/tag_rules.h"
 #include "tagmap/tagmap_window.h"
 

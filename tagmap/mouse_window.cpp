@@ -6,19 +6,19 @@
 #include <QCursor>
 #include <QLabel>
 #include <QMenu>
-#include "platform/clock.h"
-#include "platform/dialogs.h"
-#include "platform/forms.h"
 #include "frame/commands.h"
 #include "frame/hot_keys.h"
 #include "frame/item_commands.h"
-#include "store/item_rows.h"
 #include "frame/item_running.h"
+#include "frame/view_registry.h"
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/forms.h"
+#include "store/item_rows.h"
 #include "store/map_names.h"
 #include "store/tagmap_rows.h"
 #include "store/trace.h"
 #include "store/utilities.h"
-#include "frame/view_registry.h"
 #include "tagmap/tag_rules.h"
 #include "tagmap/tagmap_window.h"
 

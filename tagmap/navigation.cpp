@@ -5,14 +5,14 @@
 #include <QAction>
 #include <QPointer>
 
-#include "platform/dialogs.h"
 #include "frame/commands.h"
+#include "frame/view_registry.h"
+#include "platform/dialogs.h"
 #include "store/item_rows.h"
 #include "store/map_names.h"
 #include "store/session.h"
 #include "store/tagmap_rows.h"
 #include "store/text_rules.h"
-#include "frame/view_registry.h"
 #include "tagmap/params.h"
 #include "tagmap/tag_rules.h"
 #include "tagmap/tagmap_window.h"

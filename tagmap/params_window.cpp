@@ -9,15 +9,15 @@
 #include <QWidget>
 #include <cmath>
 #include <limits>
+#include "frame/main_window_face.h"
+#include "frame/screen_geometry.h"
+#include "frame/view_placement.h"
 #include "platform/db.h"
 #include "platform/guard.h"
 #include "platform/jet_sql.h"
-#include "frame/main_window_face.h"
-#include "frame/screen_geometry.h"
 #include "store/session.h"
 #include "store/tagmap_rows.h"
 #include "store/utilities.h"
-#include "frame/view_placement.h"
 #include "tagmap/mouse.h"
 #include "tagmap/tagmap_window.h"
 

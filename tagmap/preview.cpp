@@ -11,14 +11,14 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 
+#include "frame/folder_chooser.h"
+#include "frame/hot_keys.h"
+#include "frame/item_running.h"
 #include "platform/dialogs.h"
 #include "platform/guard.h"
 #include "platform/services.h"
 #include "platform/text_box.h"
-#include "frame/folder_chooser.h"
-#include "frame/hot_keys.h"
 #include "store/item_rows.h"
-#include "frame/item_running.h"
 #include "store/session.h"
 #include "store/utilities.h"
 #include "tagmap/tagmap_window.h"

@@ -6,14 +6,14 @@
 #include <QGuiApplication>
 #include <QPointer>
 
-#include "platform/dialogs.h"
 #include "frame/item_commands.h"
+#include "frame/refresh.h"
+#include "frame/view_registry.h"
+#include "platform/dialogs.h"
 #include "store/item_rows.h"
 #include "store/map_names.h"
-#include "frame/refresh.h"
 #include "store/tagmap_rows.h"
 #include "store/utilities.h"
-#include "frame/view_registry.h"
 #include "tagmap/tag_rules.h"
 #include "tagmap/tagmap_window.h"
 

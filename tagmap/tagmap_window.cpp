@@ -17,22 +17,22 @@
 #include <QPlainTextEdit>
 #include <QToolBar>
 
+#include "frame/hot_keys.h"
+#include "frame/item_running.h"
+#include "frame/main_window_face.h"
+#include "frame/view_placement.h"
+#include "frame/view_registry.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/error.h"
 #include "platform/forms.h"
 #include "platform/guard.h"
 #include "startup/hooks.h"
-#include "frame/main_window_face.h"
 #include "startup/preferences.h"
-#include "frame/hot_keys.h"
 #include "store/item_rows.h"
-#include "frame/item_running.h"
 #include "store/map_names.h"
 #include "store/trace.h"
 #include "store/utilities.h"
-#include "frame/view_placement.h"
-#include "frame/view_registry.h"
 #include "tagmap/current_tag.h"
 
 namespace {

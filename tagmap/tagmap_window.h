@@ -23,9 +23,9 @@
 #include <optional>
 #include <vector>
 
+#include "frame/view_protocol.h"
 #include "platform/forms.h"
 #include "store/tagmap_rows.h"
-#include "frame/view_protocol.h"
 #include "tagmap/items.h"
 #include "tagmap/tag_rules.h"
 

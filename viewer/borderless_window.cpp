@@ -8,15 +8,15 @@
 #include <QRandomGenerator>
 #include <cmath>
 
+#include "frame/hot_keys.h"
+#include "frame/main_window_face.h"
+#include "frame/screen_geometry.h"
+#include "frame/view_registry.h"
+#include "frame/viewer_services.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/guard.h"
 #include "startup/hooks.h"
-#include "frame/main_window_face.h"
-#include "frame/hot_keys.h"
-#include "frame/screen_geometry.h"
-#include "frame/view_registry.h"
-#include "frame/viewer_services.h"
 #include "viewer/registries.h"
 #include "viewer/viewer_state.h"
 #include "viewer/window_unload.h"

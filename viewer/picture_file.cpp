@@ -9,13 +9,13 @@
 #include <cmath>
 #include <memory>
 
+#include "frame/viewer_services.h"
 #include "platform/dialogs.h"
 #include "platform/error.h"
 #include "platform/pictures.h"
 #include "platform/services.h"
 #include "store/session.h"
 #include "store/utilities.h"
-#include "frame/viewer_services.h"
 #include "viewer/viewer_state.h"
 
 

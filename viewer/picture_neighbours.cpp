@@ -3,11 +3,11 @@
 #include <QCursor>
 #include <QFileInfo>
 
-#include "platform/dialogs.h"
 #include "frame/main_window_face.h"
+#include "frame/viewer_services.h"
+#include "platform/dialogs.h"
 #include "store/globals.h"
 #include "store/utilities.h"
-#include "frame/viewer_services.h"
 #include "viewer/picture_file.h"
 #include "viewer/picture_window.h"
 #include "viewer/registries.h"

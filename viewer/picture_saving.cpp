@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <cmath>
 
+#include "frame/viewer_services.h"
 #include "library/picture_deleting.h"
 #include "platform/dialogs.h"
 #include "platform/error.h"
@@ -15,7 +16,6 @@
 #include "store/globals.h"
 #include "store/session.h"
 #include "store/utilities.h"
-#include "frame/viewer_services.h"
 #include "viewer/dib_section.h"
 #include "viewer/jpeg_writer.h"
 #include "viewer/picture_rules.h"

@@ -4,14 +4,14 @@
 #include <QApplication>
 #include <QFileInfo>
 
+#include "frame/screen_geometry.h"
+#include "frame/viewer_services.h"
 #include "platform/dialogs.h"
 #include "platform/forms.h"
 #include "platform/services.h"
 #include "store/globals.h"
-#include "frame/screen_geometry.h"
 #include "store/session.h"
 #include "store/utilities.h"
-#include "frame/viewer_services.h"
 #include "viewer/borderless_window.h"
 #include "viewer/picture_rules.h"
 #include "viewer/picture_window.h"

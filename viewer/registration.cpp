@@ -1,8 +1,8 @@
 #include "viewer/registration.h"
 
-#include "platform/dialogs.h"
 #include "frame/view_registry.h"
 #include "frame/viewer_services.h"
+#include "platform/dialogs.h"
 #include "viewer/registries.h"
 #include "viewer/viewer_state.h"
 

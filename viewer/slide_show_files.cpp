@@ -7,17 +7,17 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "frame/main_window_face.h"
+#include "frame/view_registry.h"
+#include "frame/viewer_services.h"
 #include "library/picture_deleting.h"
 #include "library/slide_show_file.h"
 #include "platform/dialogs.h"
 #include "platform/error.h"
 #include "platform/services.h"
-#include "frame/main_window_face.h"
 #include "store/globals.h"
 #include "store/session.h"
 #include "store/utilities.h"
-#include "frame/view_registry.h"
-#include "frame/viewer_services.h"
 #include "viewer/picture_file.h"
 #include "viewer/registries.h"
 #include "viewer/slide_show_window.h"

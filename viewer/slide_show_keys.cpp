@@ -5,18 +5,18 @@
 #include <QKeyEvent>
 #include <cmath>
 
+#include "frame/hot_keys.h"
+#include "frame/item_running.h"
+#include "frame/main_window_face.h"
+#include "frame/view_protocol.h"
+#include "frame/view_registry.h"
+#include "frame/viewer_services.h"
 #include "platform/dialogs.h"
 #include "platform/guard.h"
 #include "platform/text_box.h"
 #include "startup/hooks.h"
-#include "frame/main_window_face.h"
-#include "frame/hot_keys.h"
-#include "frame/item_running.h"
 #include "store/session.h"
 #include "store/utilities.h"
-#include "frame/view_protocol.h"
-#include "frame/view_registry.h"
-#include "frame/viewer_services.h"
 #include "viewer/slide_show_window.h"
 #include "viewer/viewer_state.h"
 

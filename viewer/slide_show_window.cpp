@@ -13,6 +13,10 @@
 #include <cmath>
 #include <climits>
 
+#include "frame/hot_keys.h"
+#include "frame/main_window_face.h"
+#include "frame/view_registry.h"
+#include "frame/viewer_services.h"
 #include "platform/dialogs.h"
 #include "platform/error.h"
 #include "platform/guard.h"
@@ -20,13 +24,9 @@
 #include "platform/module_state.h"
 #include "platform/services.h"
 #include "startup/hooks.h"
-#include "frame/main_window_face.h"
-#include "frame/hot_keys.h"
 #include "store/globals.h"
 #include "store/session.h"
 #include "store/utilities.h"
-#include "frame/view_registry.h"
-#include "frame/viewer_services.h"
 #include "viewer/registries.h"
 #include "viewer/viewer_state.h"
 #include "viewer/window_unload.h"

@@ -6,11 +6,11 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "frame/viewer_services.h"
 #include "platform/error.h"
 #include "platform/module_state.h"
 #include "platform/paths.h"
 #include "startup/hooks.h"
-#include "frame/viewer_services.h"
 #include "viewer/picture_file.h"
 
 namespace viewer_state_module {

@@ -59,18 +59,18 @@
 #include <vector>
 
 #include "app/wiring.h"
-#include "platform/forms.h"
-#include "platform/services.h"
-#include "startup/database_commands.h"
-#include "shell/main_menu.h"
-#include "startup/program_lock.h"
 #include "frame/commands.h"
-#include "store/globals.h"
-#include "store/preference_values.h"
 #include "frame/view_registry.h"
 #include "frame/viewer_services.h"
-#include "tests/support/main_window_world.h"
+#include "platform/forms.h"
+#include "platform/services.h"
+#include "shell/main_menu.h"
+#include "startup/database_commands.h"
+#include "startup/program_lock.h"
+#include "store/globals.h"
+#include "store/preference_values.h"
 #include "tests/startup/password_script.h"
+#include "tests/support/main_window_world.h"
 
 using testsupport::MainWindowWorld;
 

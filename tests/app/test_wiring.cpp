@@ -19,18 +19,18 @@
 #include <set>
 
 #include "app/wiring.h"
+#include "frame/commands.h"
+#include "frame/view_protocol.h"
+#include "frame/view_registry.h"
 #include "platform/dialogs.h"
 #include "platform/error.h"
 #include "platform/guard.h"
 #include "shell/main_menu.h"
 #include "shell/toolbar.h"
-#include "store/collections.h"
-#include "frame/commands.h"
-#include "frame/view_protocol.h"
-#include "frame/view_registry.h"
 #include "startup/password_window.h"
-#include "tests/support/main_window_world.h"
+#include "store/collections.h"
 #include "tests/startup/password_script.h"
+#include "tests/support/main_window_world.h"
 
 using testsupport::MainWindowWorld;
 

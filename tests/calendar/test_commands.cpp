@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "calendar/print_window.h"
-#include "platform/guard.h"
-#include "startup/hooks.h"
-#include "platform/twips.h"
 #include "frame/item_export.h"
+#include "platform/guard.h"
+#include "platform/twips.h"
+#include "startup/hooks.h"
 #include "tests/calendar/calendar_world.h"
 
 namespace calendar_test {

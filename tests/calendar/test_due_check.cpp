@@ -9,16 +9,16 @@
 #include <QFile>
 #include <sqlite3.h>
 
+#include "frame/item_running.h"
 #include "platform/paths.h"
 #include "startup/hooks.h"
 #include "store/calendar_rows.h"
 #include "store/collections.h"
 #include "store/item_indexes.h"
-#include "frame/item_running.h"
 #include "store/preference_values.h"
 #include "tests/calendar/calendar_world.h"
-#include "tests/support/waits.h"
 #include "tests/support/cpu_timer.h"
+#include "tests/support/waits.h"
 
 namespace calendar_test {
 namespace {

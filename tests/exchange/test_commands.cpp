@@ -7,11 +7,11 @@
 
 #include "exchange/registration.h"
 #include "frame/progress_window.h"
-#include "store/utilities.h"
 #include "startup/program_lock.h"
-#include "tests/support/main_window_world.h"
+#include "store/utilities.h"
 #include "tests/startup/password_script.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/main_window_world.h"
 
 using platform::Answer;
 using testsupport::ItemRow;

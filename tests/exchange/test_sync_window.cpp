@@ -14,13 +14,13 @@
 
 #include "exchange/registration.h"
 #include "exchange/sync_window.h"
-#include "store/exchange_rows.h"
 #include "frame/progress_window.h"
+#include "store/exchange_rows.h"
 #include "store/utilities.h"
-#include "tests/support/main_window_world.h"
 #include "tests/support/child_as_nobody.h"
-#include "tests/support/file_size_limit.h"
 #include "tests/support/cpu_timer.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/main_window_world.h"
 
 #include <sqlite3.h>
 #include <unistd.h>

@@ -12,14 +12,14 @@
 #include <utility>
 #include <vector>
 
+#include "frame/view_protocol.h"
+#include "frame/view_registry.h"
+#include "frame/viewer_services.h"
 #include "platform/db.h"
 #include "platform/error.h"
 #include "store/collections.h"
 #include "store/map_names.h"
 #include "store/session.h"
-#include "frame/view_protocol.h"
-#include "frame/view_registry.h"
-#include "frame/viewer_services.h"
 
 namespace testviews {
 

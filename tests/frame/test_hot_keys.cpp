@@ -6,12 +6,12 @@
 #include <QKeyEvent>
 #include <functional>
 
-#include "store/collections.h"
-#include "platform/error.h"
 #include "frame/commands.h"
 #include "frame/hot_keys.h"
 #include "frame/view_protocol.h"
 #include "frame/view_registry.h"
+#include "platform/error.h"
+#include "store/collections.h"
 #include "tests/frame/fake_views.h"
 #include "tests/support/world.h"
 

@@ -8,10 +8,10 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 
+#include "frame/item_export.h"
 #include "platform/paths.h"
 #include "startup/collection_table.h"
 #include "startup/preferences.h"
-#include "frame/item_export.h"
 #include "store/session.h"
 #include "tests/frame/fake_views.h"
 #include "tests/support/world.h"

@@ -9,11 +9,11 @@
 #include <QPlainTextEdit>
 #include <QUrlQuery>
 
+#include "frame/item_running.h"
 #include "platform/paths.h"
 #include "startup/preferences.h"
 #include "store/dialling.h"
 #include "store/globals.h"
-#include "frame/item_running.h"
 #include "store/session.h"
 #include "tests/frame/fake_views.h"
 #include "tests/support/fake_serial.h"

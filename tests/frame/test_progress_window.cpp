@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "platform/forms.h"
 #include "frame/progress_window.h"
+#include "platform/forms.h"
 #include "tests/support/world.h"
 
 using testsupport::World;

@@ -4,9 +4,9 @@
 
 #include <QElapsedTimer>
 
+#include "frame/random_views.h"
 #include "store/item_rows.h"
 #include "store/random_item_rows.h"
-#include "frame/random_views.h"
 #include "tests/frame/fake_views.h"
 #include "tests/support/waits.h"
 #include "tests/support/world.h"

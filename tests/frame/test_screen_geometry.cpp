@@ -7,10 +7,10 @@
 #include <QMdiSubWindow>
 #include <QTest>
 
-#include "platform/forms.h"
 #include "frame/screen_geometry.h"
-#include "store/session.h"
 #include "frame/view_placement.h"
+#include "platform/forms.h"
+#include "store/session.h"
 #include "tests/frame/fake_views.h"
 #include "tests/support/main_window_double.h"
 #include "tests/support/world.h"

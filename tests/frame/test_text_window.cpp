@@ -8,12 +8,12 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "frame/screen_geometry.h"
+#include "frame/text_window.h"
 #include "platform/forms.h"
 #include "platform/jet_sql.h"
 #include "store/globals.h"
-#include "frame/screen_geometry.h"
 #include "store/session.h"
-#include "frame/text_window.h"
 #include "tests/frame/fake_views.h"
 #include "tests/support/world.h"
 

@@ -12,11 +12,11 @@
 #include <memory>
 #include <vector>
 
-#include "platform/forms.h"
-#include "store/globals.h"
 #include "frame/screen_geometry.h"
 #include "frame/view_placement.h"
 #include "frame/view_registry.h"
+#include "platform/forms.h"
+#include "store/globals.h"
 #include "tests/support/main_window_double.h"
 #include "tests/support/world.h"
 

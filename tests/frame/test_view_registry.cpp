@@ -2,9 +2,9 @@
 // hand-over variables, and closing windows.
 #include <gtest/gtest.h>
 
-#include "store/item_rows.h"
 #include "frame/random_views.h"
 #include "frame/view_registry.h"
+#include "store/item_rows.h"
 #include "tests/frame/fake_views.h"
 #include "tests/support/world.h"
 

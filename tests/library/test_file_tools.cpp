@@ -12,15 +12,15 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "frame/folder_chooser.h"
 #include "library/bulk_renames.h"
 #include "library/file_association.h"
 #include "library/file_renames.h"
 #include "library/picture_deleting.h"
 #include "platform/error.h"
-#include "frame/folder_chooser.h"
 #include "store/session.h"
-#include "tests/support/world.h"
 #include "tests/library/trash.h"
+#include "tests/support/world.h"
 #include "viewer/viewer_state.h"
 
 namespace {

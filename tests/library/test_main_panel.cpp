@@ -19,6 +19,8 @@
 
 #include <sys/stat.h>
 
+#include "frame/view_registry.h"
+#include "frame/viewer_services.h"
 #include "library/black_backdrop.h"
 #include "library/main_panel.h"
 #include "library/panel_layout.h"
@@ -28,14 +30,12 @@
 #include "library/slide_shows.h"
 #include "library/thumbnail_files.h"
 #include "platform/guard.h"
-#include "startup/hooks.h"
 #include "shell/main_window.h"
+#include "startup/hooks.h"
 #include "store/session.h"
-#include "frame/view_registry.h"
-#include "frame/viewer_services.h"
 #include "tests/library/trash.h"
-#include "tests/support/world.h"
 #include "tests/support/cpu_timer.h"
+#include "tests/support/world.h"
 #include "viewer/registration.h"
 #include "viewer/viewer_state.h"
 

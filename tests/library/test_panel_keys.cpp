@@ -10,13 +10,13 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "library/main_panel.h"
-#include "library/registration.h"
-#include "startup/hooks.h"
-#include "shell/main_window.h"
-#include "store/session.h"
 #include "frame/view_registry.h"
 #include "frame/viewer_services.h"
+#include "library/main_panel.h"
+#include "library/registration.h"
+#include "shell/main_window.h"
+#include "startup/hooks.h"
+#include "store/session.h"
 #include "tests/support/world.h"
 #include "viewer/registration.h"
 #include "viewer/viewer_state.h"

@@ -10,12 +10,12 @@
 #include <QPixmap>
 #include <QTest>
 
-#include "library/registration.h"
-#include "library/thumbnail_sheet.h"
-#include "startup/hooks.h"
-#include "shell/main_window.h"
 #include "frame/view_registry.h"
 #include "frame/viewer_services.h"
+#include "library/registration.h"
+#include "library/thumbnail_sheet.h"
+#include "shell/main_window.h"
+#include "startup/hooks.h"
 #include "tests/support/memory_meter.h"
 #include "tests/support/picture_samples.h"
 #include "tests/support/world.h"

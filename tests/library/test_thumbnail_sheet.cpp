@@ -14,21 +14,21 @@
 #include <QTest>
 #include <QWaitCondition>
 
+#include "frame/view_registry.h"
+#include "frame/viewer_services.h"
 #include "library/registration.h"
 #include "library/thumbnail_files.h"
 #include "library/thumbnail_sheet.h"
 #include "library/thumbnail_sheet_rules.h"
 #include "platform/pictures.h"
-#include "startup/hooks.h"
 #include "shell/main_window.h"
+#include "startup/hooks.h"
 #include "store/session.h"
-#include "frame/view_registry.h"
-#include "frame/viewer_services.h"
 #include "tests/library/trash.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/world.h"
-#include "viewer/registration.h"
 #include "viewer/picture_window.h"
+#include "viewer/registration.h"
 #include "viewer/registries.h"
 #include "viewer/viewer_state.h"
 

@@ -10,8 +10,8 @@
 #include <QToolButton>
 #include <memory>
 
-#include "store/tagmap_rows.h"
 #include "frame/view_protocol.h"
+#include "store/tagmap_rows.h"
 #include "tests/notes/notes_world.h"
 
 namespace notes_test {

@@ -15,18 +15,18 @@
 #include <ctime>
 #include <vector>
 
+#include "frame/hot_keys.h"
+#include "frame/view_registry.h"
 #include "notes/edit_window.h"
 #include "notes/note_rules.h"
 #include "notes/registration.h"
 #include "notes/tree_window.h"
 #include "platform/db.h"
 #include "platform/forms.h"
-#include "startup/collection_table.h"
 #include "shell/main_window.h"
+#include "startup/collection_table.h"
 #include "store/collections.h"
-#include "frame/hot_keys.h"
 #include "store/session.h"
-#include "frame/view_registry.h"
 #include "tests/support/world.h"
 
 namespace notes_test {

@@ -1,8 +1,8 @@
 // The global search dialog: the text handed to a new all-collections table,
 // Esc and Exit, its size and place.
+#include "frame/hot_keys.h"
 #include "notes/global_find.h"
 #include "store/globals.h"
-#include "frame/hot_keys.h"
 #include "tests/notes/navigation_world.h"
 #include "tests/notes/tab_walk.h"
 

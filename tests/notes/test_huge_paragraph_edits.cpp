@@ -11,10 +11,10 @@
 #include <QSet>
 #include <QTextCursor>
 
-#include "platform/text_box.h"
+#include "frame/view_protocol.h"
 #include "notes/pad.h"
 #include "notes/tree_window.h"
-#include "frame/view_protocol.h"
+#include "platform/text_box.h"
 #include "tests/notes/navigation_world.h"
 
 using namespace notes_test;

@@ -1,10 +1,10 @@
 // The map list: the maps of the store filtered as the user types, the list a
 // tag map hands over, the open buttons, Esc, and its place.
+#include "frame/refresh.h"
+#include "frame/screen_geometry.h"
 #include "notes/map_list.h"
 #include "store/map_names.h"
-#include "frame/refresh.h"
 #include "store/tagmap_rows.h"
-#include "frame/screen_geometry.h"
 #include "tests/notes/navigation_world.h"
 
 using namespace notes_test;

@@ -5,11 +5,11 @@
 #include <QtEndian>
 #include <QPushButton>
 
-#include "platform/forms.h"
-#include "shell/main_menu.h"
 #include "frame/commands.h"
 #include "frame/screen_geometry.h"
 #include "frame/view_protocol.h"
+#include "platform/forms.h"
+#include "shell/main_menu.h"
 #include "tests/notes/notes_world.h"
 
 using namespace notes_test;

@@ -6,8 +6,8 @@
 #include <QTextDocument>
 #include <QTreeWidget>
 
-#include "platform/text_box.h"
 #include "frame/item_export.h"
+#include "platform/text_box.h"
 #include "store/map_names.h"
 #include "tests/notes/notes_world.h"
 

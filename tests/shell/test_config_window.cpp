@@ -13,9 +13,9 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "frame/screen_geometry.h"
 #include "shell/config_window.h"
 #include "shell/preference_commands.h"
-#include "frame/screen_geometry.h"
 #include "tests/support/main_window_world.h"
 
 using testsupport::MainWindowWorld;

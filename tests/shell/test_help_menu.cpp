@@ -8,12 +8,12 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 
+#include "frame/item_running.h"
+#include "frame/text_window.h"
 #include "platform/db.h"
 #include "shell/help_window.h"
 #include "shell/program_texts.h"
 #include "shell/tips.h"
-#include "frame/item_running.h"
-#include "frame/text_window.h"
 #include "tests/support/main_window_world.h"
 
 namespace {

@@ -4,12 +4,12 @@
 #include <QFile>
 #include <QTextStream>
 
-#include "platform/paths.h"
-#include "shell/main_menu.h"
-#include "startup/program_lock.h"
 #include "frame/commands.h"
 #include "frame/random_views.h"
 #include "frame/screen_geometry.h"
+#include "platform/paths.h"
+#include "shell/main_menu.h"
+#include "startup/program_lock.h"
 #include "store/text_rules.h"
 #include "tests/support/main_window_world.h"
 

@@ -6,13 +6,13 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 
+#include "frame/random_views.h"
+#include "frame/screen_geometry.h"
+#include "frame/view_placement.h"
 #include "platform/forms.h"
 #include "platform/services.h"
 #include "shell/main_window.h"
 #include "startup/shutdown.h"
-#include "frame/random_views.h"
-#include "frame/screen_geometry.h"
-#include "frame/view_placement.h"
 #include "tests/support/main_window_world.h"
 
 using testsupport::MainWindowWorld;

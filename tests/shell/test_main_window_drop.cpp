@@ -3,9 +3,9 @@
 // questions.
 #include <QMdiSubWindow>
 
+#include "frame/screen_geometry.h"
 #include "platform/services.h"
 #include "shell/main_window_drop.h"
-#include "frame/screen_geometry.h"
 #include "tests/support/main_window_world.h"
 
 using platform::Answer;

@@ -10,16 +10,16 @@
 #include <QTest>
 #include <QTextBrowser>
 
+#include "frame/text_window.h"
 #include "platform/paths.h"
-#include "startup/collection_table.h"
 #include "shell/help_window.h"
+#include "shell/program_texts.h"
+#include "startup/collection_table.h"
 #include "startup/hooks.h"
 #include "startup/preferences.h"
-#include "shell/program_texts.h"
 #include "store/collections.h"
 #include "store/globals.h"
 #include "store/session.h"
-#include "frame/text_window.h"
 #include "tests/support/world.h"
 
 using testsupport::World;

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "frame/view_registry.h"
 #include "platform/db.h"
 #include "platform/forms.h"
 #include "platform/paths.h"
@@ -19,7 +20,6 @@
 #include "shell/tips.h"
 #include "store/globals.h"
 #include "store/session.h"
-#include "frame/view_registry.h"
 #include "tests/frame/fake_views.h"
 #include "tests/support/world.h"
 

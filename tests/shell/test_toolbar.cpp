@@ -6,10 +6,10 @@
 #include <QTextStream>
 #include <QToolButton>
 
-#include "platform/error.h"
-#include "shell/toolbar.h"
 #include "frame/commands.h"
 #include "frame/random_views.h"
+#include "platform/error.h"
+#include "shell/toolbar.h"
 #include "tests/support/main_window_world.h"
 
 using testsupport::MainWindowWorld;

@@ -7,8 +7,8 @@
 #include <QEvent>
 #include <QObject>
 
-#include "startup/hooks.h"
 #include "frame/commands.h"
+#include "startup/hooks.h"
 
 namespace testsupport {
 

@@ -10,16 +10,16 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "frame/commands.h"
+#include "frame/view_registry.h"
 #include "platform/services.h"
 #include "platform/settings.h"
-#include "startup/hooks.h"
 #include "shell/main_window.h"
-#include "startup/opening.h"
 #include "shell/tips.h"
-#include "frame/commands.h"
+#include "startup/hooks.h"
+#include "startup/opening.h"
 #include "store/globals.h"
 #include "store/session.h"
-#include "frame/view_registry.h"
 #include "tests/support/world.h"
 
 using testsupport::World;

@@ -22,26 +22,26 @@
 #include <QMdiArea>
 #include <QToolBar>
 
+#include "frame/commands.h"
+#include "frame/progress_window.h"
+#include "frame/viewer_services.h"
 #include "platform/db.h"
 #include "platform/db_rows.h"
 #include "platform/paths.h"
+#include "shell/main_window.h"
 #include "startup/head_start.h"
 #include "startup/hooks.h"
-#include "shell/main_window.h"
 #include "startup/opening.h"
 #include "startup/preferences.h"
 #include "store/collections.h"
-#include "frame/commands.h"
 #include "store/globals.h"
-#include "frame/progress_window.h"
 #include "store/session.h"
 #include "store/trace.h"
 #include "store/utilities.h"
-#include "frame/viewer_services.h"
+#include "tests/startup/opening_support.h"
 #include "tests/startup/password_script.h"
 #include "tests/support/waits.h"
 #include "tests/support/world.h"
-#include "tests/startup/opening_support.h"
 
 using testsupport::ItemRow;
 using testsupport::PasswordScript;

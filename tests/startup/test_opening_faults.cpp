@@ -28,6 +28,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "frame/commands.h"
 #include "platform/db.h"
 #include "startup/database_commands.h"
 #include "startup/head_start.h"
@@ -35,16 +36,15 @@
 #include "startup/opening.h"
 #include "startup/program_start.h"
 #include "store/calendar_rows.h"
-#include "frame/commands.h"
 #include "store/globals.h"
 #include "store/session.h"
 #include "store/table_rows.h"
 #include "store/utilities.h"
-#include "tests/support/file_size_limit.h"
+#include "tests/startup/opening_support.h"
 #include "tests/startup/password_script.h"
 #include "tests/support/child_as_nobody.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/world.h"
-#include "tests/startup/opening_support.h"
 
 using testsupport::ItemRow;
 using testsupport::PasswordScript;

@@ -6,16 +6,16 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "frame/commands.h"
 #include "platform/db.h"
 #include "startup/command_line.h"
 #include "startup/hooks.h"
 #include "startup/opening.h"
-#include "frame/commands.h"
 #include "store/globals.h"
 #include "store/session.h"
 #include "store/utilities.h"
-#include "tests/support/world.h"
 #include "tests/startup/opening_support.h"
+#include "tests/support/world.h"
 
 using testsupport::ItemRow;
 using testsupport::World;

@@ -4,12 +4,12 @@
 #include <QPushButton>
 #include <QWindow>
 
+#include "frame/screen_geometry.h"
 #include "platform/forms.h"
 #include "startup/program_lock.h"
 #include "startup/shutdown.h"
-#include "frame/screen_geometry.h"
-#include "tests/support/main_window_world.h"
 #include "tests/startup/password_script.h"
+#include "tests/support/main_window_world.h"
 
 using testsupport::MainWindowWorld;
 using testsupport::PasswordScript;

@@ -12,14 +12,14 @@
 #include <QStyleFactory>
 #include <QTest>
 
+#include "frame/viewer_services.h"
 #include "platform/forms.h"
 #include "platform/paths.h"
-#include "startup/program_start.h"
 #include "shell/program_texts.h"
+#include "startup/program_start.h"
 #include "store/globals.h"
 #include "store/session.h"
 #include "store/trace.h"
-#include "frame/viewer_services.h"
 #include "tests/support/world.h"
 
 using testsupport::World;

@@ -12,21 +12,21 @@
 #include <cstdio>
 #include <unistd.h>
 
-#include "platform/dialogs.h"
-#include "platform/guard.h"
-#include "platform/services.h"
-#include "platform/paths.h"
-#include "platform/forms.h"
-#include "startup/program_lock.h"
-#include "startup/program_start.h"
-#include "startup/shutdown.h"
 #include "frame/commands.h"
 #include "frame/progress_window.h"
 #include "frame/screen_geometry.h"
 #include "frame/viewer_services.h"
-#include "tests/support/main_window_world.h"
+#include "platform/dialogs.h"
+#include "platform/forms.h"
+#include "platform/guard.h"
+#include "platform/paths.h"
+#include "platform/services.h"
+#include "startup/program_lock.h"
+#include "startup/program_start.h"
+#include "startup/shutdown.h"
 #include "tests/startup/password_script.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/main_window_world.h"
 
 using testsupport::MainWindowWorld;
 using testsupport::PasswordScript;

@@ -2,10 +2,10 @@
 // the database's write lock, or while the database cannot be written at all.
 #include <QFileInfo>
 
+#include "frame/commands.h"
 #include "platform/db.h"
 #include "platform/forms.h"
 #include "startup/shutdown.h"
-#include "frame/commands.h"
 #include "store/session.h"
 #include "tests/support/main_window_world.h"
 #include "tests/support/other_writer.h"

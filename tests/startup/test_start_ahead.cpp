@@ -10,21 +10,21 @@
 #include <QTest>
 #include <QToolBar>
 
+#include "frame/commands.h"
 #include "platform/db.h"
-#include "startup/head_start.h"
-#include "store/item_indexes.h"
-#include "startup/hooks.h"
 #include "shell/main_menu.h"
 #include "shell/main_window.h"
-#include "startup/opening.h"
 #include "shell/toolbar.h"
-#include "frame/commands.h"
+#include "startup/head_start.h"
+#include "startup/hooks.h"
+#include "startup/opening.h"
 #include "store/globals.h"
+#include "store/item_indexes.h"
 #include "store/session.h"
 #include "store/utilities.h"
+#include "tests/startup/opening_support.h"
 #include "tests/startup/password_script.h"
 #include "tests/support/world.h"
-#include "tests/startup/opening_support.h"
 
 using testsupport::PasswordScript;
 using testsupport::World;

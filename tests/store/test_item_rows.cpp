@@ -2,8 +2,8 @@
 // the references to a map.
 #include <gtest/gtest.h>
 
-#include "platform/services.h"
 #include "frame/item_commands.h"
+#include "platform/services.h"
 #include "store/item_rows.h"
 #include "tests/frame/fake_views.h"
 #include "tests/support/world.h"

@@ -8,8 +8,8 @@
 
 #include "platform/error.h"
 
-#include "store/utilities.h"
 #include "frame/view_placement.h"
+#include "store/utilities.h"
 #include "tests/support/world.h"
 
 using testsupport::World;

@@ -14,19 +14,19 @@
 #include <QTimer>
 #include <vector>
 
+#include "frame/random_views.h"
+#include "frame/view_placement.h"
+#include "frame/view_registry.h"
 #include "platform/db.h"
 #include "platform/forms.h"
-#include "startup/collection_table.h"
 #include "shell/main_window.h"
+#include "startup/collection_table.h"
+#include "store/collections.h"
+#include "store/preference_values.h"
+#include "store/session.h"
 #include "storm/registration.h"
 #include "storm/storm_rules.h"
 #include "storm/storm_window.h"
-#include "store/collections.h"
-#include "store/preference_values.h"
-#include "frame/random_views.h"
-#include "store/session.h"
-#include "frame/view_placement.h"
-#include "frame/view_registry.h"
 #include "tests/support/world.h"
 
 namespace storm_test {

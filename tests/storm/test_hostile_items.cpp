@@ -9,12 +9,12 @@
 #include <QMdiArea>
 #include <QTextDocument>
 
-#include "storm/random_item_window.h"
+#include "frame/refresh.h"
+#include "frame/screen_size.h"
 #include "platform/services.h"
 #include "startup/preferences.h"
 #include "store/preference_values.h"
-#include "frame/refresh.h"
-#include "frame/screen_size.h"
+#include "storm/random_item_window.h"
 #include "tests/storm/storm_world.h"
 #include "tests/support/cpu_timer.h"
 

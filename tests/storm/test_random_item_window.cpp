@@ -5,10 +5,10 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 
-#include "storm/random_item_window.h"
-#include "store/globals.h"
 #include "frame/hot_keys.h"
 #include "frame/refresh.h"
+#include "store/globals.h"
+#include "storm/random_item_window.h"
 #include "tests/storm/storm_world.h"
 
 namespace {

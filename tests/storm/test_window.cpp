@@ -9,8 +9,8 @@
 #include <set>
 
 #include "frame/hot_keys.h"
-#include "store/item_rows.h"
 #include "frame/viewer_services.h"
+#include "store/item_rows.h"
 
 using namespace storm_test;
 

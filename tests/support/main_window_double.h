@@ -12,8 +12,8 @@
 #include <QPoint>
 #include <functional>
 
-#include "platform/guard.h"
 #include "frame/main_window_face.h"
+#include "platform/guard.h"
 
 namespace testsupport {
 

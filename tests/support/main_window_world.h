@@ -16,16 +16,16 @@
 #include <utility>
 #include <vector>
 
+#include "frame/hot_keys.h"
+#include "frame/view_registry.h"
 #include "platform/db.h"
-#include "startup/hooks.h"
 #include "shell/main_menu.h"
 #include "shell/main_window.h"
+#include "startup/hooks.h"
 #include "startup/opening.h"
 #include "startup/preferences.h"
 #include "store/globals.h"
-#include "frame/hot_keys.h"
 #include "store/session.h"
-#include "frame/view_registry.h"
 #include "tests/frame/fake_views.h"
 #include "tests/support/world.h"
 

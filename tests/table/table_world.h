@@ -21,13 +21,13 @@
 #include <QTest>
 #include <vector>
 
+#include "frame/view_registry.h"
 #include "platform/db.h"
 #include "platform/forms.h"
-#include "startup/collection_table.h"
 #include "shell/main_window.h"
+#include "startup/collection_table.h"
 #include "store/collections.h"
 #include "store/session.h"
-#include "frame/view_registry.h"
 #include "table/grid_model.h"
 #include "table/registration.h"
 #include "table/table_window.h"

@@ -5,8 +5,8 @@
 #include <QFile>
 
 #include "frame/refresh.h"
-#include "store/table_rows.h"
 #include "store/preference_values.h"
+#include "store/table_rows.h"
 #include "tests/table/table_world.h"
 
 using namespace table_test;

@@ -7,12 +7,12 @@
 #include <QTextCursor>
 #include <memory>
 
-#include "platform/clock.h"
-#include "platform/date_time_field.h"
 #include "frame/refresh.h"
 #include "frame/view_registry.h"
-#include "tests/table/table_world.h"
+#include "platform/clock.h"
+#include "platform/date_time_field.h"
 #include "tests/support/cpu_timer.h"
+#include "tests/table/table_world.h"
 
 using namespace table_test;
 

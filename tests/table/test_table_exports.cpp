@@ -8,8 +8,8 @@
 #include <QFile>
 #include <QGuiApplication>
 
-#include "platform/paths.h"
 #include "frame/item_export.h"
+#include "platform/paths.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/table/table_world.h"
 

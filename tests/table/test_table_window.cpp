@@ -6,9 +6,9 @@
 #include <QPushButton>
 #include <QSet>
 
-#include "platform/clock.h"
 #include "frame/hot_keys.h"
 #include "frame/screen_geometry.h"
+#include "platform/clock.h"
 #include "tests/table/table_world.h"
 
 using namespace table_test;

@@ -15,16 +15,16 @@
 #include <algorithm>
 #include <vector>
 
+#include "frame/view_registry.h"
 #include "platform/db.h"
 #include "platform/forms.h"
-#include "startup/collection_table.h"
 #include "shell/main_window.h"
+#include "startup/collection_table.h"
 #include "startup/preferences.h"
 #include "store/collections.h"
 #include "store/globals.h"
 #include "store/item_rows.h"
 #include "store/session.h"
-#include "frame/view_registry.h"
 #include "tagmap/params.h"
 #include "tagmap/registration.h"
 #include "tagmap/tagmap_window.h"

@@ -2,8 +2,8 @@
 // current tag, the grid moves of the keys, and the number of columns.
 #include <QPlainTextEdit>
 
-#include "store/map_names.h"
 #include "frame/refresh.h"
+#include "store/map_names.h"
 #include "tagmap/current_tag.h"
 #include "tests/tagmap/tagmap_world.h"
 

@@ -4,13 +4,13 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
-#include "shell/main_window.h"
+#include "frame/view_registry.h"
 #include "platform/db.h"
 #include "platform/error.h"
 #include "platform/services.h"
+#include "shell/main_window.h"
 #include "store/map_names.h"
 #include "store/utilities.h"
-#include "frame/view_registry.h"
 #include "tagmap/tag_rules.h"
 #include "tests/tagmap/tagmap_world.h"
 

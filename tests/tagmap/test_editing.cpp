@@ -6,11 +6,11 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 
+#include "frame/view_registry.h"
 #include "startup/hooks.h"
 #include "store/map_names.h"
-#include "store/utilities.h"
-#include "frame/view_registry.h"
 #include "store/trace.h"
+#include "store/utilities.h"
 #include "tests/tagmap/tagmap_world.h"
 
 using namespace tagmap_test;

@@ -4,8 +4,8 @@
 #include <QPlainTextEdit>
 #include <sqlite3.h>
 
-#include "store/map_names.h"
 #include "frame/refresh.h"
+#include "store/map_names.h"
 #include "tagmap/current_tag.h"
 #include "tests/tagmap/tagmap_world.h"
 

@@ -5,8 +5,8 @@
 #include <QLabel>
 #include <QMenu>
 
-#include "store/map_names.h"
 #include "frame/refresh.h"
+#include "store/map_names.h"
 #include "tagmap/mouse.h"
 #include "tests/tagmap/tagmap_world.h"
 

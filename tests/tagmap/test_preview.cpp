@@ -14,8 +14,8 @@
 
 #include "store/map_names.h"
 #include "store/session.h"
-#include "tests/tagmap/tagmap_world.h"
 #include "tests/support/cpu_timer.h"
+#include "tests/tagmap/tagmap_world.h"
 
 using namespace tagmap_test;
 

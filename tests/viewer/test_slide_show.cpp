@@ -10,11 +10,11 @@
 #include <QPointer>
 #include <QTest>
 
+#include "frame/view_registry.h"
 #include "library/slide_show_file.h"
 #include "platform/error.h"
 #include "shell/main_window.h"
 #include "store/session.h"
-#include "frame/view_registry.h"
 #include "tests/library/trash.h"
 #include "tests/viewer/viewer_world.h"
 #include "viewer/slide_show_window.h"

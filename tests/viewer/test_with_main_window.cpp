@@ -6,8 +6,8 @@
 #include <QTest>
 #include <QToolBar>
 
-#include "platform/forms.h"
 #include "frame/screen_geometry.h"
+#include "platform/forms.h"
 #include "tests/support/main_window_world.h"
 #include "tests/viewer/viewer_world.h"
 

@@ -12,10 +12,10 @@
 #include <QPainter>
 #include <QTest>
 
+#include "frame/viewer_services.h"
 #include "startup/hooks.h"
 #include "startup/program_start.h"
 #include "store/globals.h"
-#include "frame/viewer_services.h"
 #include "tests/support/picture_samples.h"
 #include "tests/support/world.h"
 #include "viewer/borderless_window.h"
