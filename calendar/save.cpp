@@ -9,6 +9,7 @@
 #include "calendar/calendar_rules.h"
 #include "calendar/calendar_window.h"
 #include "frame/hot_keys.h"
+#include "frame/item_commands.h"
 #include "frame/refresh.h"
 #include "platform/clock.h"
 #include "platform/date_time_field.h"

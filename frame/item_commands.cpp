@@ -114,3 +114,9 @@ void Find_map_by_title() {
     Unload_single_view(ViewKind::MapList);
     Show_single_view(ViewKind::MapList);
 }
+
+bool Title_fits_field(const QString& title) {
+    if (title.size() <= kTitleFieldLength) return true;
+    Show_error(kErrFieldTooSmall, kFieldTooSmallText);
+    return false;
+}

@@ -14,6 +14,9 @@
 void Create_category_from_lines(const QString& content, const QString& map_name, const QString& title,
                                 QString& collection, QString& category);
 
+// True when title fits the field; otherwise the user is shown that error and
+// nothing is to be written.
+bool Title_fits_field(const QString& title);
 // Writes a new category map's placeholder; "Map already exists" (false)
 // when the map has rows.
 bool Create_map(const QString& map_name);

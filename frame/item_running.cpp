@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include "frame/dialling.h"
 #include "frame/item_commands.h"
 #include "frame/viewer_services.h"
 #include "platform/dialogs.h"
@@ -16,7 +17,6 @@
 #include "platform/paths.h"
 #include "platform/services.h"
 #include "platform/twips.h"
-#include "store/dialling.h"
 #include "store/globals.h"
 #include "store/map_names.h"
 #include "store/session.h"

@@ -3,7 +3,7 @@
 #include <QFont>
 #include <QLabel>
 
-#include "store/dialling.h"
+#include "frame/dialling.h"
 
 #include "platform/module_state.h"
 

@@ -12,7 +12,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "store/dialling.h"
+#include "frame/dialling.h"
 
 class QLabel;
 class QPushButton;

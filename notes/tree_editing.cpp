@@ -4,6 +4,7 @@
 #include <QPlainTextEdit>
 #include <QTreeWidget>
 
+#include "frame/item_commands.h"
 #include "frame/item_export.h"
 #include "frame/refresh.h"
 #include "frame/view_protocol.h"

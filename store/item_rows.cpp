@@ -247,9 +247,3 @@ qint64 Create_sticky_note_item(const QString& collection, const QString& title) 
                ? store_detail::Session_db().lastInsertId()
                : 0;
 }
-
-bool Title_fits_field(const QString& title) {
-    if (title.size() <= kTitleFieldLength) return true;
-    Show_error(kErrFieldTooSmall, kFieldTooSmallText);
-    return false;
-}

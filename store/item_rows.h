@@ -24,9 +24,6 @@ inline constexpr int kTitleFieldLength = 255;
 inline constexpr long kErrFieldTooSmall = 3163;
 inline const QString kFieldTooSmallText = QStringLiteral(
     "The field is too small to accept the amount of data you attempted to add. Try inserting or pasting less data.");
-// True when title fits the field; otherwise the user is shown that error and
-// nothing is to be written.
-bool Title_fits_field(const QString& title);
 
 // The map exists. A text without ":" exists when it names a collection map.
 // exact: the row's category equals the map's; otherwise one of the row's

@@ -2,6 +2,7 @@
 // tag last touched), shown at once as a new focused tag.
 #include "storm/storm_window.h"
 
+#include "frame/item_commands.h"
 #include "frame/refresh.h"
 #include "frame/view_protocol.h"
 #include "platform/dialogs.h"

@@ -11,6 +11,7 @@
 #include <QTextDocument>
 
 #include "frame/hot_keys.h"
+#include "frame/item_commands.h"
 #include "frame/refresh.h"
 #include "platform/clock.h"
 #include "platform/date_time_field.h"

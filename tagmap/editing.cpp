@@ -3,6 +3,7 @@
 // positions of the items back.
 #include <QPointer>
 
+#include "frame/item_commands.h"
 #include "frame/refresh.h"
 #include "frame/view_registry.h"
 #include "platform/clock.h"

@@ -9,10 +9,10 @@
 #include <QPlainTextEdit>
 #include <QUrlQuery>
 
+#include "frame/dialling.h"
 #include "frame/item_running.h"
 #include "platform/paths.h"
 #include "startup/preferences.h"
-#include "store/dialling.h"
 #include "store/globals.h"
 #include "store/session.h"
 #include "tests/frame/fake_views.h"

@@ -1,4 +1,4 @@
-#include "store/dialling.h"
+#include "frame/dialling.h"
 
 #include "platform/module_state.h"
 

@@ -7,10 +7,10 @@
 #include <QTest>
 #include <deque>
 
+#include "frame/dialling.h"
 #include "frame/progress_window.h"
 #include "platform/serial.h"
 #include "startup/preferences.h"
-#include "store/dialling.h"
 #include "store/session.h"
 #include "tests/support/fake_serial.h"
 #include "tests/support/waits.h"
