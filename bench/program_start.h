@@ -442,6 +442,6 @@ private:
 namespace bench {
 // The grid's statement of a table window, as it tells other windows.
 inline QString Table_grid_sql(View& table) {
-    return table.attributes().sql;
+    return table.attributes().query.sql;
 }
 }  // namespace bench

@@ -233,7 +233,7 @@ void Open_table_of_active_item() {
     ViewAttributes active;
     if (Get_active_form_attributes(active)) {
         GLB_target_item_nr = active.item_nr;
-        const int slot = active.collection_slot;
+        const int slot = active.query.slot;
         if (slot != 0 && validSlot(slot) && GLB_table_loaded[slot]) {
             // The table of that collection stays as it is; slot 45 opens instead.
             Open_collection(kAllCollectionsSlot, false, false, false, false);
@@ -274,8 +274,8 @@ void Open_random_map_of_active_view() {
             return;
         }
         active.map_text = Category_of(GLB_colcat);
-        active.collection_slot = Collection_index(Collection_of(GLB_colcat));
-        if (active.collection_slot == 0) {
+        active.query.slot = Collection_index(Collection_of(GLB_colcat));
+        if (active.query.slot == 0) {
             // The top map stands for all collections; any other name that is
             // no collection cannot be shown.
             QString title;
@@ -283,29 +283,29 @@ void Open_random_map_of_active_view() {
                 platform::msgBox(QStringLiteral("Invalid selection."));
                 return;
             }
-            active.collection_slot = kAllCollectionsSlot;
-            active.sql = kAllItems;
+            active.query.slot = kAllCollectionsSlot;
+            active.query.sql = kAllItems;
         } else {
-            const QString& collection = GLB_coll_name[active.collection_slot];
-            active.sql = active.map_text.isEmpty() ? itemsOfCollection(collection, true)
-                                                   : itemsOfCategory(collection, active.map_text, true);
+            const QString& collection = GLB_coll_name[active.query.slot];
+            active.query.sql = active.map_text.isEmpty() ? itemsOfCollection(collection, true)
+                                                         : itemsOfCategory(collection, active.map_text, true);
         }
     }
-    if (active.collection_slot == 0) active.collection_slot = kAllCollectionsSlot;
+    if (active.query.slot == 0) active.query.slot = kAllCollectionsSlot;
     GLB_view_title = active.map_text;
-    GLB_collection_idx = active.collection_slot;
-    if (!active.sql.isEmpty() && active.sql_kind == HandedList::Items) {
-        GLB_sql = active.sql;
+    GLB_collection_idx = active.query.slot;
+    if (!active.query.sql.isEmpty() && active.query.kind == HandedList::Items) {
+        GLB_sql = active.query.sql;
         GLB_sql_kind = HandedList::Items;
     } else if (active.map_text.isEmpty()) {
-        GLB_sql = active.collection_slot == kAllCollectionsSlot
+        GLB_sql = active.query.slot == kAllCollectionsSlot
                       ? kAllItems
-                      : itemsOfCollection(GLB_coll_name[active.collection_slot], true);
+                      : itemsOfCollection(GLB_coll_name[active.query.slot], true);
         GLB_sql_kind = HandedList::Items;
     }
-    if (GLB_sql.isEmpty() && !active.map_text.isEmpty() && active.collection_slot != kAllCollectionsSlot &&
-        validSlot(active.collection_slot)) {
-        GLB_sql = itemsOfCategory(GLB_coll_name[active.collection_slot], active.map_text, true);
+    if (GLB_sql.isEmpty() && !active.map_text.isEmpty() && active.query.slot != kAllCollectionsSlot &&
+        validSlot(active.query.slot)) {
+        GLB_sql = itemsOfCategory(GLB_coll_name[active.query.slot], active.map_text, true);
         GLB_sql_kind = HandedList::Items;
     }
     Open_random_map();
@@ -316,21 +316,21 @@ void Open_random_items_of_active_view() {
         GLB_active_form.compare(Form_name(ViewKind::RandomItem), Qt::CaseInsensitive) == 0;
     ViewAttributes active;
     if (!active_is_random_item && Get_active_form_attributes(active)) {
-        const bool all_collections = active.collection_slot == 0 || active.collection_slot == kAllCollectionsSlot;
+        const bool all_collections = active.query.slot == 0 || active.query.slot == kAllCollectionsSlot;
         GLB_sql_kind = HandedList::Items;
-        if (!active.sql.isEmpty()) {
-            if (active.sql_kind == HandedList::Items)
-                GLB_sql = active.sql;
+        if (!active.query.sql.isEmpty()) {
+            if (active.query.kind == HandedList::Items)
+                GLB_sql = active.query.sql;
             else  // a collection or top map lists categories, not items
-                GLB_sql = all_collections ? kAllItems : itemsOfCollection(GLB_coll_name[active.collection_slot]);
+                GLB_sql = all_collections ? kAllItems : itemsOfCollection(GLB_coll_name[active.query.slot]);
         } else if (!active.map_text.isEmpty()) {
             // Without a collection, the category's items in every collection.
-            GLB_sql = validSlot(active.collection_slot)
-                          ? itemsOfCategory(GLB_coll_name[active.collection_slot], active.map_text)
+            GLB_sql = validSlot(active.query.slot)
+                          ? itemsOfCategory(GLB_coll_name[active.query.slot], active.map_text)
                           : QStringLiteral("Select * from repos where cat=") + quoted(active.map_text);
         } else {
             GLB_sql = all_collections ? QStringLiteral("Select * from repos ")
-                                      : itemsOfCollection(GLB_coll_name[active.collection_slot]);
+                                      : itemsOfCollection(GLB_coll_name[active.query.slot]);
         }
         Open_random_items();
         return;
@@ -358,10 +358,10 @@ void Open_tag_map_of_active_view() {
         if (active.item_nr != 0) {
             GLB_select_item_nr = active.item_nr;
             Open_tag_map(Colcat_of_item(active.item_nr));
-        } else if (active.collection_slot == kAllCollectionsSlot && active.map_text.isEmpty()) {
+        } else if (active.query.slot == kAllCollectionsSlot && active.map_text.isEmpty()) {
             Open_top_map();
-        } else if (validSlot(active.collection_slot)) {
-            const QString& collection = GLB_coll_name[active.collection_slot];
+        } else if (validSlot(active.query.slot)) {
+            const QString& collection = GLB_coll_name[active.query.slot];
             Open_tag_map(active.map_text.isEmpty() ? collection : collection + QStringLiteral(": ") + active.map_text);
         }
         return;
@@ -384,10 +384,10 @@ void Open_tree_of_active_view() {
     if (Get_active_form_attributes(active)) {
         if (active.item_nr != 0)
             GLB_select_item_nr = active.item_nr;
-        else if (validSlot(active.collection_slot))
+        else if (validSlot(active.query.slot))
             GLB_colcat = active.map_text.isEmpty()
-                             ? GLB_coll_name[active.collection_slot]
-                             : GLB_coll_name[active.collection_slot] + QStringLiteral(": ") + active.map_text;
+                             ? GLB_coll_name[active.query.slot]
+                             : GLB_coll_name[active.query.slot] + QStringLiteral(": ") + active.map_text;
     }
     Show_single_view(ViewKind::Tree);
 }

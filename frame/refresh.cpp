@@ -182,7 +182,7 @@ void Refresh_all_tables() {
 
 bool Get_active_form_attributes(ViewAttributes& attributes) {
     attributes = ViewAttributes{};
-    attributes.collection_slot = kAllCollectionsSlot;
+    attributes.query.slot = kAllCollectionsSlot;
 
     ViewKind kind;
     if (!View_kind_of_form(GLB_active_form, kind)) return false;
@@ -209,8 +209,7 @@ bool Get_active_form_attributes(ViewAttributes& attributes) {
     if (kind == ViewKind::Calendar) {
         attributes = ViewAttributes{};
         attributes.item_nr = view->attributes().item_nr;
-        attributes.sql = QStringLiteral("select * from repos where date_expiry is not null");
-        attributes.collection_slot = 0;
+        attributes.query = {QStringLiteral("select * from repos where date_expiry is not null"), HandedList::Items, 0};
         return true;
     }
     attributes = view->attributes();

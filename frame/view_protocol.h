@@ -112,14 +112,12 @@ enum class ViewAction {
     TakeDroppedItem,    // editor: the item dragged from the calendar dropped on its text (t_testo_DragDrop)
 };
 
-// What a view shows: its current item, the query of its rows and what they
-// are, its collection slot and the fourth value (category, filter, title or
-// map name, by kind); for an editor, whether it is a sticky note.
+// What a view shows: its current item, the query it hands over (its rows,
+// what they are, its collection slot), the fourth value (category, filter,
+// title or map name, by kind); for an editor, whether it is a sticky note.
 struct ViewAttributes {
     qint64 item_nr = 0;
-    QString sql;
-    HandedList sql_kind = HandedList::Items;
-    int collection_slot = 0;
+    HandedQuery query;
     QString map_text;
     bool sticky = false;
 };

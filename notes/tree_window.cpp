@@ -505,7 +505,7 @@ void f_tree::run_action(ViewAction action) {
 ViewAttributes f_tree::attributes() {
     ViewAttributes a;
     a.item_nr = Tree_item_nr;
-    a.collection_slot = Tree_slot;
+    a.query.slot = Tree_slot;
     a.map_text = Tree_category;
     const QString text = Box_first_line();
     if (text.left(7).compare(QLatin1String("PICDIR="), Qt::CaseInsensitive) == 0) {

@@ -309,8 +309,8 @@ void f_random_item::run_action(ViewAction action) {
 ViewAttributes f_random_item::attributes() {
     ViewAttributes a;
     a.item_nr = Shown_item_nr;
-    a.sql = Window_sql;
-    a.collection_slot = Window_selection.isEmpty() ? 0 : Collection_index(Collection_of(Window_selection));
+    a.query.sql = Window_sql;
+    a.query.slot = Window_selection.isEmpty() ? 0 : Collection_index(Collection_of(Window_selection));
     return a;
 }
 

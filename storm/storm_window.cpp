@@ -345,9 +345,7 @@ void f_storm::m_exit_Click() {
 ViewAttributes f_storm::attributes() {
     ViewAttributes a;
     a.item_nr = Storm_item_nr;
-    a.sql = Storm_query.sql;
-    a.sql_kind = Storm_query.kind;
-    a.collection_slot = Storm_query.slot;
+    a.query = Storm_query;
     a.map_text = Storm_title;
     return a;
 }

@@ -53,9 +53,7 @@ void f_gentabx::run_action(ViewAction action) {
 ViewAttributes f_gentabx::attributes() {
     ViewAttributes a;
     a.item_nr = VL_item_nr;
-    a.sql = VL_grid_sql;
-    a.sql_kind = HandedList::Items;
-    a.collection_slot = VL_coll_idx;
+    a.query = {VL_grid_sql, HandedList::Items, VL_coll_idx};
     a.map_text = t_cat->text();
     GLB_selected_folder.clear();
     const QString content = Content_text();

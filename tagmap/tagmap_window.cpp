@@ -643,9 +643,7 @@ void f_tagmap::run_action(ViewAction action) {
 ViewAttributes f_tagmap::attributes() {
     ViewAttributes a;
     a.item_nr = VL_current_item_nr;
-    a.sql = VL_sql;
-    a.sql_kind = VL_sql_kind();
-    a.collection_slot = VL_collection_idx;
+    a.query = {VL_sql, VL_sql_kind(), VL_collection_idx};
     a.map_text = VL_cat;
     const int i = idx();
     if (i < 1 || i > VL_nr_items) return a;

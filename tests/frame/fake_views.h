@@ -88,9 +88,7 @@ public:
     std::function<void(TestView&)> on_refresh;
     // What attributes() answers.
     qint64 item = 0;
-    QString sql;
-    HandedList sql_kind = HandedList::Items;  // random views: also what they were handed
-    int collection_slot = 0;
+    HandedQuery query;  // random views: also what they were handed
     QString map_text;
     bool sticky = false;
     int results = 0;  // image viewer panel: entries in its result list
@@ -146,8 +144,8 @@ public:
         case ViewKind::RandomItem:
             slot = GLB_random_item_new_slot;
             GLB_random_item_in_use[slot] = true;
-            sql = GLB_sql;
-            sql_kind = GLB_sql_kind;
+            query.sql = GLB_sql;
+            query.kind = GLB_sql_kind;
             GLB_sql.clear();
             GLB_sql_kind = HandedList::Items;
             folder = GLB_selected_folder;
@@ -158,10 +156,8 @@ public:
         case ViewKind::RandomMap:
             slot = GLB_random_map_new_slot;
             GLB_random_map_in_use[slot] = true;
-            sql = GLB_sql;
-            sql_kind = GLB_sql_kind;
+            query = {GLB_sql, GLB_sql_kind, GLB_collection_idx};
             view_title = GLB_view_title;
-            collection_slot = GLB_collection_idx;
             folder = GLB_selected_folder;
             GLB_sql.clear();
             GLB_sql_kind = HandedList::Items;
@@ -243,7 +239,7 @@ public:
     }
 
     bool performs(ViewAction action) const override { return action == ViewAction::Refresh && answers_refresh; }
-    ViewAttributes attributes() override { return {item, sql, sql_kind, collection_slot, map_text, sticky}; }
+    ViewAttributes attributes() override { return {item, query, map_text, sticky}; }
     QStringList listed_entries(int max) const override {
         QStringList entries;
         for (int k = 0; k < std::min(results, max); ++k) entries << QStringLiteral("entry %1").arg(k);

@@ -61,9 +61,9 @@ protected:
             break;
         }
         v->item = item;
-        v->sql = sql;
-        v->sql_kind = listed;
-        v->collection_slot = slot;
+        v->query.sql = sql;
+        v->query.kind = listed;
+        v->query.slot = slot;
         v->map_text = name;
         View_activated(kind, at);
         pauses.clear();
@@ -91,7 +91,7 @@ TEST_F(RandomViews, HowManyItemsIsAskedUntilTheAnswerFits) {
     }
     auto windows = views.of(ViewKind::RandomItem);
     ASSERT_EQ(windows.size(), 2u);  // 2.5 rounds to the even number
-    for (auto* w : windows) EXPECT_EQ(w->sql, kAgendaItems);
+    for (auto* w : windows) EXPECT_EQ(w->query.sql, kAgendaItems);
     EXPECT_EQ(windows[1]->slot, 2);
     EXPECT_EQ(pauses, (std::vector<double>{2, 2}));
     EXPECT_EQ(GLB_sql, QString());
@@ -102,7 +102,7 @@ TEST_F(RandomViews, HowManyItemsIsAskedUntilTheAnswerFits) {
     world.dialogs->answerInput(QStringLiteral(" 10 "));
     Open_random_items();
     EXPECT_EQ(views.of(ViewKind::RandomItem).size(), 12u);
-    EXPECT_EQ(views.last(ViewKind::RandomItem)->sql, kAgendaItems);
+    EXPECT_EQ(views.last(ViewKind::RandomItem)->query.sql, kAgendaItems);
     EXPECT_EQ(pauses.size(), 10u);
 }
 
@@ -118,7 +118,7 @@ TEST_F(RandomViews, RandomItemWindowsComeTwoSecondsApartWhileTheProgramRuns) {
     EXPECT_EQ(views.of(ViewKind::RandomItem).size(), 1u);
     QTRY_COMPARE_WITH_TIMEOUT(views.of(ViewKind::RandomItem).size(), size_t(2), 5000);
     EXPECT_GE(elapsed.elapsed(), 1900);
-    EXPECT_EQ(views.last(ViewKind::RandomItem)->sql, kAgendaItems);
+    EXPECT_EQ(views.last(ViewKind::RandomItem)->query.sql, kAgendaItems);
     EXPECT_EQ(views.last(ViewKind::RandomItem)->slot, 2);
 }
 
@@ -176,7 +176,7 @@ TEST_F(RandomViews, RandomItemsFromAPictureFolder) {
     ASSERT_EQ(windows.size(), 2u);
     for (const TestView* v : windows) {
         EXPECT_EQ(v->folder, folder);
-        EXPECT_TRUE(v->sql.isEmpty());
+        EXPECT_TRUE(v->query.sql.isEmpty());
         EXPECT_EQ(v->shows, 1);
     }
     EXPECT_TRUE(GLB_selected_folder.isEmpty());
@@ -187,8 +187,8 @@ TEST_F(RandomViews, RandomMapOfACollection) {
     Open_random_map_for_collection(5);
     TestView* m = views.last(ViewKind::RandomMap);
     ASSERT_NE(m, nullptr);
-    EXPECT_EQ(m->sql, QStringLiteral("Select * from repos where collection='Bob''s money'"));
-    EXPECT_EQ(m->collection_slot, 5);
+    EXPECT_EQ(m->query.sql, QStringLiteral("Select * from repos where collection='Bob''s money'"));
+    EXPECT_EQ(m->query.slot, 5);
     EXPECT_EQ(m->view_title, QString());
     EXPECT_EQ(m->shows, 1);
 
@@ -198,7 +198,7 @@ TEST_F(RandomViews, RandomMapOfACollection) {
     Open_random_items_for_collection(1);  // sets the slot and the title, keeps the query
     EXPECT_EQ(GLB_collection_idx, 1);
     EXPECT_EQ(GLB_view_title, QString());
-    EXPECT_EQ(views.last(ViewKind::RandomItem)->sql, kAgendaItems);
+    EXPECT_EQ(views.last(ViewKind::RandomItem)->query.sql, kAgendaItems);
 
     for (int i = 1; i <= kMaxRandomMaps; ++i) GLB_random_map_in_use[i] = true;
     world.dialogs->prompts.clear();
@@ -242,10 +242,10 @@ TEST_F(RandomViews, RandomMapOfTheActiveView) {
         Open_random_map_of_active_view();
         TestView* m = views.last(ViewKind::RandomMap);
         ASSERT_NE(m, nullptr);
-        EXPECT_EQ(m->sql, QString::fromUtf8(c.expected_sql));
-        EXPECT_EQ(m->sql_kind, HandedList::Items);
+        EXPECT_EQ(m->query.sql, QString::fromUtf8(c.expected_sql));
+        EXPECT_EQ(m->query.kind, HandedList::Items);
         EXPECT_EQ(m->view_title, QString::fromUtf8(c.expected_title));
-        EXPECT_EQ(m->collection_slot, c.expected_slot);
+        EXPECT_EQ(m->query.slot, c.expected_slot);
         Close_all_windows();
     }
 }
@@ -279,8 +279,8 @@ TEST_F(RandomViews, RandomMapFromTheChooserOrTheViewerResults) {
             continue;
         }
         TestView* m = views.last(ViewKind::RandomMap);
-        EXPECT_EQ(m->sql, QString::fromUtf8(c.expected_sql));
-        EXPECT_EQ(m->collection_slot, c.expected_slot);
+        EXPECT_EQ(m->query.sql, QString::fromUtf8(c.expected_sql));
+        EXPECT_EQ(m->query.slot, c.expected_slot);
     }
 
     // The image viewer's main panel with search results: a random map of its pictures.
@@ -332,8 +332,8 @@ TEST_F(RandomViews, RandomItemsOfTheActiveView) {
         GLB_collection_idx = 99;
         answerCount(1);
         Open_random_items_of_active_view();
-        EXPECT_EQ(views.last(ViewKind::RandomItem)->sql, QString::fromUtf8(c.expected_sql));
-        EXPECT_EQ(views.last(ViewKind::RandomItem)->sql_kind, HandedList::Items);
+        EXPECT_EQ(views.last(ViewKind::RandomItem)->query.sql, QString::fromUtf8(c.expected_sql));
+        EXPECT_EQ(views.last(ViewKind::RandomItem)->query.kind, HandedList::Items);
         EXPECT_EQ(GLB_collection_idx, 99);  // neither the slot nor the title is set here
         Close_all_windows();
         Close_all_windows();
@@ -354,7 +354,7 @@ TEST_F(RandomViews, RandomItemsOfTheActiveView) {
         if (*expected) answerCount(1);
         Open_random_items_of_active_view();
         if (*expected)
-            EXPECT_EQ(views.last(ViewKind::RandomItem)->sql, QString::fromUtf8(expected));
+            EXPECT_EQ(views.last(ViewKind::RandomItem)->query.sql, QString::fromUtf8(expected));
         else
             EXPECT_EQ(views.of(ViewKind::RandomItem).size(), made);
         Close_all_windows();

@@ -135,14 +135,14 @@ TEST_F(Refresh, ActiveFormAttributes) {
     openMixed();
     for (auto& v : views.all) {
         v->item = 40 + static_cast<int>(v->kind());
-        v->sql = QStringLiteral("select from ") + Form_name(v->kind());
-        v->collection_slot = 3;
+        v->query.sql = QStringLiteral("select from ") + Form_name(v->kind());
+        v->query.slot = 3;
         v->map_text = QStringLiteral("text");
-        if (v->kind() == ViewKind::TagMap) v->sql_kind = HandedList::Categories;
+        if (v->kind() == ViewKind::TagMap) v->query.kind = HandedList::Categories;
     }
     Open_random_map();
     views.last(ViewKind::RandomMap)->item = 7;
-    views.last(ViewKind::RandomMap)->collection_slot = 0;
+    views.last(ViewKind::RandomMap)->query.slot = 0;
     struct Case {
         const char* form;
         int slot;
@@ -168,13 +168,13 @@ TEST_F(Refresh, ActiveFormAttributes) {
         SCOPED_TRACE(c.form);
         GLB_active_form = QString::fromUtf8(c.form);
         GLB_active_slot = c.slot;
-        ViewAttributes a{-1, QStringLiteral("stale"), HandedList::Categories, -1, QStringLiteral("stale"), true};
+        ViewAttributes a{-1, {QStringLiteral("stale"), HandedList::Categories, -1}, QStringLiteral("stale"), true};
         EXPECT_EQ(Get_active_form_attributes(a), c.answered);
         EXPECT_EQ(a.item_nr, c.item);
-        EXPECT_EQ(a.sql, QString::fromUtf8(c.sql));
+        EXPECT_EQ(a.query.sql, QString::fromUtf8(c.sql));
         const bool map = c.answered && QByteArray(c.form) == "f_tagmap";
-        EXPECT_EQ(a.sql_kind, map ? HandedList::Categories : HandedList::Items);
-        EXPECT_EQ(a.collection_slot, c.collection_slot);
+        EXPECT_EQ(a.query.kind, map ? HandedList::Categories : HandedList::Items);
+        EXPECT_EQ(a.query.slot, c.collection_slot);
         const bool has_text = c.answered && QByteArray(c.form) != "f_calendar" && QByteArray(c.form) != "f_storm";
         EXPECT_EQ(a.map_text, has_text ? QStringLiteral("text") : QString());
     }

@@ -91,7 +91,7 @@ TEST_F(Tree, OpensOnACategoryWhoseNameHasPoints) {
     t->Tree_node_click(cat);
     const ViewAttributes a = t->attributes();
     EXPECT_EQ(a.item_nr, 0);
-    EXPECT_EQ(a.collection_slot, 1);
+    EXPECT_EQ(a.query.slot, 1);
     EXPECT_EQ(a.map_text, QStringLiteral("v.2: plans"));
 }
 

@@ -162,7 +162,8 @@ TEST_F(MainMenu, CollectionEntriesOpenTheirViews) {
     world.dialogs->answerInput(QStringLiteral("1"));
     choose(menu()->m_random_single_item_frame_x[20]);
     ASSERT_NE(views.last(ViewKind::RandomItem), nullptr);
-    EXPECT_EQ(views.last(ViewKind::RandomItem)->sql, QStringLiteral("Select * from repos where collection = 'Bob''s'"));
+    EXPECT_EQ(views.last(ViewKind::RandomItem)->query.sql,
+              QStringLiteral("Select * from repos where collection = 'Bob''s'"));
 }
 
 TEST_F(MainMenu, OptionEntriesFlipStoreAndApply) {
@@ -360,7 +361,7 @@ TEST_F(MainMenu, RandomItemsOfTheActiveView) {
         world.dialogs->answerInput(QStringLiteral("1"));
         choose(menu()->m_random_item_view);
         ASSERT_NE(views.last(ViewKind::RandomItem), nullptr);
-        EXPECT_EQ(views.last(ViewKind::RandomItem)->sql, QString::fromLatin1(c.sql));
+        EXPECT_EQ(views.last(ViewKind::RandomItem)->query.sql, QString::fromLatin1(c.sql));
     }
 }
 

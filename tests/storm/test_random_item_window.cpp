@@ -112,10 +112,10 @@ TEST_F(RandomItemTest, BooksShowTitleAndContentAndAnswerTheirCollectionSlot) {
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->lab_item->text(), " Dune - Herbert ");
     const ViewAttributes a = w->attributes();
-    EXPECT_EQ(a.collection_slot, 7);
+    EXPECT_EQ(a.query.slot, 7);
     EXPECT_EQ(a.map_text, "");
     EXPECT_GT(a.item_nr, 0);
-    EXPECT_TRUE(a.sql.contains(QLatin1String("Sci''fi")));
+    EXPECT_TRUE(a.query.sql.contains(QLatin1String("Sci''fi")));
 }
 
 // The windows asked for open two seconds apart; a change of database in
@@ -191,7 +191,7 @@ TEST_F(RandomItemTest, WindowsStillToOpenKeepTheirOwnSelection) {
         if (GLB_random_item_in_use[i] && i != 1) second = dynamic_cast<f_random_item*>(GLB_random_item_forms[i]);
     ASSERT_NE(second, nullptr);
     EXPECT_TRUE(Shown(second).startsWith(QLatin1String("work"))) << Shown(second).toStdString();
-    EXPECT_EQ(second->attributes().collection_slot, 1);  // Agenda
+    EXPECT_EQ(second->attributes().query.slot, 1);  // Agenda
     // The other request finds its own hand-over as it left it.
     EXPECT_EQ(GLB_sql, QStringLiteral("Select * from repos where collection='Contacts'"));
     EXPECT_EQ(GLB_colcat, QStringLiteral("Contacts: Friends"));

@@ -41,9 +41,9 @@ TEST_F(StormTest, OpensOnACategoryLeavingOutPlaceholdersAndHeadings) {
     // The first focus step enlarged the first tag.
     EXPECT_GT(w->lab(1)->font().pointSizeF(), w->lab(2)->font().pointSizeF());
     const ViewAttributes a = w->attributes();
-    EXPECT_EQ(a.sql, kWorkSql);
-    EXPECT_EQ(a.sql_kind, HandedList::Items);
-    EXPECT_EQ(a.collection_slot, 1);
+    EXPECT_EQ(a.query.sql, kWorkSql);
+    EXPECT_EQ(a.query.kind, HandedList::Items);
+    EXPECT_EQ(a.query.slot, 1);
     EXPECT_EQ(a.map_text, "Work");
 }
 

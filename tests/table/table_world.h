@@ -106,7 +106,7 @@ protected:
         return QStringLiteral("grid closed, New %1, Edit %2").arg(add).arg(edit);
     }
     // The query the window hands to other views (its attributes).
-    static QString Sql_handed(f_gentabx* w) { return w->attributes().sql; }
+    static QString Sql_handed(f_gentabx* w) { return w->attributes().query.sql; }
     // A key pressed on the focused control of the window (or the grid).
     static void Key(f_gentabx* w, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
         QWidget* target = QApplication::focusWidget();

@@ -111,22 +111,22 @@ TEST_F(Presets, AnswersToOtherViews) {
     f_gentabx* w = Open(1);
     ASSERT_NE(w, nullptr);
     ViewAttributes a;
-    a.sql_kind = HandedList::Categories;
+    a.query.kind = HandedList::Categories;
     ASSERT_TRUE(Get_active_form_attributes(a));
     EXPECT_EQ(a.item_nr, 1);
-    EXPECT_EQ(a.sql_kind, HandedList::Items);
+    EXPECT_EQ(a.query.kind, HandedList::Items);
     // The query handed over yields the rows the grid shows.
     QStringList handed;
-    for (auto rs = GLB_db->openRecordset(a.sql); !rs->eof(); rs->moveNext())
+    for (auto rs = GLB_db->openRecordset(a.query.sql); !rs->eof(); rs->moveNext())
         handed << rs->text(QStringLiteral("item_title"));
     EXPECT_EQ(handed, Column(w, 7));
-    EXPECT_TRUE(a.sql.startsWith(QStringLiteral("Select item_nr,repos.collection")));
-    EXPECT_EQ(a.collection_slot, 1);
+    EXPECT_TRUE(a.query.sql.startsWith(QStringLiteral("Select item_nr,repos.collection")));
+    EXPECT_EQ(a.query.slot, 1);
     EXPECT_EQ(a.map_text, QStringLiteral("Photos"));
     EXPECT_EQ(GLB_selected_folder, pictures);
     EXPECT_EQ(GLB_active_colcat, QStringLiteral("Agenda: Photos"));
     // The SQL handed over runs on its own.
-    EXPECT_EQ(Open_shared_recordset(a.sql), 1);
+    EXPECT_EQ(Open_shared_recordset(a.query.sql), 1);
 
     // The item last shown stays the answer when the grid empties.
     GLB_db->execute(QStringLiteral("delete from repos"));

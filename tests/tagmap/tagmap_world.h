@@ -120,14 +120,12 @@ protected:
     // What the map tells other views about itself: its query and what it
     // lists, its collection slot and its category.
     struct Attributes {
-        QString sql;
-        HandedList sql_kind = HandedList::Items;
-        int collection_slot = 0;
+        HandedQuery query;
         QString category;
     };
     static Attributes Attributes_of(f_tagmap* w) {
         const ViewAttributes v = w->attributes();
-        return {v.sql, v.sql_kind, v.collection_slot, v.map_text};
+        return {v.query, v.map_text};
     }
     // The registry slot the map stands in; 0 when it is not open.
     static int Slot_of(const f_tagmap* w) {

@@ -33,8 +33,9 @@ TEST_F(TagMapItems, CategoryTagsAreRowsOfTheCategoryOrListingIt) {
     f_tagmap* w = Open(QStringLiteral("Agenda: Work"));
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(Titles(w), (QStringList{"plain", "lower", "both"}));
-    EXPECT_EQ(Attributes_of(w).sql, QStringLiteral("select * from repos where collection = 'Agenda' and cat like '*Work*' "
-                                        "order by seq,item_title"));
+    EXPECT_EQ(Attributes_of(w).query.sql,
+              QStringLiteral("select * from repos where collection = 'Agenda' and cat like '*Work*' "
+                             "order by seq,item_title"));
 }
 
 TEST_F(TagMapItems, CategoryNamesWithQuotesAndPatternCharactersFindTheirRows) {

@@ -58,7 +58,7 @@ TEST_F(TagMapWindow, TopMapInAnyCaseIsTheMapOfCollections) {
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("TOP MAP"));
     EXPECT_EQ(w->pan[2]->BackColor(), tagmap_current::kTopMapTag);
-    EXPECT_EQ(Attributes_of(w).collection_slot, 45);
+    EXPECT_EQ(Attributes_of(w).query.slot, 45);
     EXPECT_TRUE(Attributes_of(w).category.isEmpty());
     for (QAction* a : {w->m_open_parent_map, w->m_change_topic_name, w->m_popup_add_item, w->m_delete_topic,
                        w->m_insert_reference_to_another_map, w->m_operations_on_selected_item_entry,
@@ -76,8 +76,8 @@ TEST_F(TagMapWindow, CollectionNameWithOrWithoutColonIsACollectionMap) {
         f_tagmap* w = Open(name);
         ASSERT_NE(w, nullptr) << name.toStdString();
         EXPECT_EQ(w->windowTitle(), QStringLiteral("Journal"));
-        EXPECT_EQ(Attributes_of(w).collection_slot, 6);
-        EXPECT_EQ(Attributes_of(w).sql_kind, HandedList::Categories);
+        EXPECT_EQ(Attributes_of(w).query.slot, 6);
+        EXPECT_EQ(Attributes_of(w).query.kind, HandedList::Categories);
         EXPECT_EQ(Titles(w), QStringList{QStringLiteral("2026")});
         EXPECT_TRUE(w->m_open_parent_map->isEnabled());
         EXPECT_FALSE(w->m_edit_tag_content->isEnabled());
@@ -113,7 +113,7 @@ TEST_F(TagMapWindow, UnknownCollectionOpensAsCategoryMapOfSlotZero) {
     EXPECT_TRUE(w->m_edit_tag_content->isEnabled());
     w->Select_tag(1);  // the current tag back in its map's colour
     EXPECT_EQ(w->pan[1]->BackColor(), tagmap_current::kCategoryMapTag);
-    EXPECT_EQ(Attributes_of(w).collection_slot, 0);
+    EXPECT_EQ(Attributes_of(w).query.slot, 0);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Stuff"));
 }
 
@@ -333,12 +333,12 @@ TEST_F(TagMapWindow, AnswersTheViewProtocolWithItsCurrentTag) {
     w->Select_tag(2);
     ViewAttributes a = w->attributes();
     EXPECT_EQ(a.item_nr, Item_nr_of(QStringLiteral("gone")));
-    EXPECT_EQ(a.collection_slot, 8);
+    EXPECT_EQ(a.query.slot, 8);
     EXPECT_EQ(a.map_text, QStringLiteral("Photos"));
-    EXPECT_EQ(a.sql, QStringLiteral("select * from repos where collection = 'Media' and cat like '*Photos*' "
-                                    "order by seq,item_title"));
-    EXPECT_EQ(a.sql_kind, HandedList::Items);
-    EXPECT_EQ(GLB_db->openRecordset(a.sql)->recordCount(), 3);
+    EXPECT_EQ(a.query.sql, QStringLiteral("select * from repos where collection = 'Media' and cat like '*Photos*' "
+                                          "order by seq,item_title"));
+    EXPECT_EQ(a.query.kind, HandedList::Items);
+    EXPECT_EQ(GLB_db->openRecordset(a.query.sql)->recordCount(), 3);
     EXPECT_EQ(GLB_selected_folder, QStringLiteral("before"));
     w->Select_tag(3);
     w->attributes();
