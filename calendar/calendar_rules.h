@@ -11,6 +11,8 @@
 #include <optional>
 #include <vector>
 
+#include "store/calendar_rows.h"
+
 // ---- List lines ------------------------------------------------------------------
 
 // A line of the calendar's lists: the visible text cut after 255 characters
@@ -76,13 +78,9 @@ struct CalendarBusyCounts {
     int more = 0;
     std::vector<QDate> bold;  // days between the first and the last cell, each once
 };
-// Counts every expiry day and every reminder day of a row; a reminder on the
-// expiry day counts once. Invalid dates are Null and count nowhere.
-struct CalendarDatePair {
-    QDate expiry;
-    QDate remind;
-};
-CalendarBusyCounts Count_busy_days(const std::vector<CalendarDatePair>& rows, const QDate& today,
+// From the number of dates of each day (the item store's busy days, each
+// day once): days without a valid date count nowhere.
+CalendarBusyCounts Count_busy_days(const std::vector<CalendarDayCount>& days, const QDate& today,
                                    const QDate& first_cell, const QDate& last_cell);
 // The strip label's background by its index 1 .. 40 (packed colours): today
 // light green, Saturdays and Sundays light grey, other days light cyan.

@@ -384,11 +384,12 @@ private:
     QString VL_focused_list;
     QDate VL_shown_day;
     QDate lists_day_;  // today when the lists and the strip were last built
-    // The dated rows behind the busy days, as last read, and the mark of the
-    // database they were read under: a layout, a click on the strip or a
-    // month paged to while nothing was written reads no row again.
-    std::vector<CalendarBusyRow> busy_rows_;
-    ItemStoreStamp busy_rows_mark_;
+    // The number of dates per day behind the busy days, as last read, and
+    // the mark of the database they were read under: a layout, a click on
+    // the strip or a month paged to while nothing was written reads them
+    // not again.
+    std::vector<CalendarDayCount> busy_days_;
+    ItemStoreStamp busy_days_mark_;
     int VL_list_line_height = 242;
     bool VL_full_layout = true;
     QString VL_lookup_target;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <utility>
 
 #include "platform/db_rows.h"
@@ -406,45 +407,78 @@ QDate storedDay(const platform::RowView& row, int column) {
 
 // Item number and day of every row with a date in the field, read from the
 // field's index alone ("-9e999": every number and text, none of the Nulls,
-// which fill most of the index).
-std::vector<std::pair<qint64, QDate>> daysOfIndex(const QString& sql) {
-    std::vector<std::pair<qint64, QDate>> out;
+// which fill most of the index), in the index's order; a value that is no
+// date is passed over.
+void forEachDayOfIndex(const QString& sql, const std::function<void(qint64, const QDate&)>& take) {
     platform::forEachRow(store_detail::Session_db(), sql, {}, [&](const platform::RowView& row) {
-        out.emplace_back(row.integer(0), storedDay(row, 1));
+        const QDate day = storedDay(row, 1);
+        if (day.isValid()) take(row.integer(0), day);
     });
+}
+
+// Adds the counts of equal days together; in day order.
+std::vector<CalendarDayCount> sumByDay(std::vector<CalendarDayCount> days) {
+    std::sort(days.begin(), days.end(),
+              [](const CalendarDayCount& a, const CalendarDayCount& b) { return a.day < b.day; });
+    std::vector<CalendarDayCount> out;
+    for (const CalendarDayCount& d : days) {
+        if (!out.empty() && out.back().day == d.day) out.back().count += d.count;
+        else out.push_back(d);
+    }
     return out;
 }
 
 }  // namespace
 
 // Two scans of the date indexes: the rows themselves, whose dates lie after
-// their contents (on overflow pages for a long one), are never read.
-std::vector<CalendarBusyRow> Calendar_busy_rows() {
-    std::vector<std::pair<qint64, QDate>> reminders =
-        daysOfIndex(QStringLiteral("select item_nr, date_remind from repos where date_remind>=-9e999"));
-    std::sort(reminders.begin(), reminders.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
-    const std::vector<std::pair<qint64, QDate>> expiries =
-        daysOfIndex(QStringLiteral("select item_nr, date_expiry from repos where date_expiry>=-9e999"));
-    std::vector<CalendarBusyRow> rows;
-    rows.reserve(expiries.size() + reminders.size());
-    // A reminder on its own row's expiry day counts once: with that row. The
-    // reminders stay sorted by number for the search (the expiries come in
-    // the order of their dates); the ones taken are marked beside them.
-    std::vector<bool> taken(reminders.size(), false);
-    for (const auto& [item_nr, day] : expiries) {
-        QDate remind;
-        auto it = std::lower_bound(reminders.begin(), reminders.end(), item_nr,
-                                   [](const auto& r, qint64 nr) { return r.first < nr; });
-        if (it != reminders.end() && it->first == item_nr) {
-            remind = it->second;
-            taken[static_cast<size_t>(it - reminders.begin())] = true;
+// their contents (on overflow pages for a long one), are never read. The
+// expiries come in the order of their dates: those of one day in a run,
+// whose rows are looked up among that day's reminders (a reminder on its
+// own row's expiry day counts once). Only the reminders are kept a row each.
+std::vector<CalendarDayCount> Calendar_busy_days() {
+    struct Reminder {
+        QDate day;
+        qint64 item_nr;
+        bool operator<(const Reminder& o) const { return day != o.day ? day < o.day : item_nr < o.item_nr; }
+    };
+    std::vector<Reminder> reminders;
+    forEachDayOfIndex(QStringLiteral("select item_nr, date_remind from repos where date_remind>=-9e999"),
+                      [&](qint64 item_nr, const QDate& day) { reminders.push_back({day, item_nr}); });
+    std::sort(reminders.begin(), reminders.end());
+    std::vector<CalendarDayCount> days;
+    // The run of expiries of one day, as the index gives them.
+    QDate run_day;
+    std::vector<qint64> run;
+    const auto endRun = [&] {
+        if (run.empty()) return;
+        std::sort(run.begin(), run.end());
+        constexpr qint64 kFirst = std::numeric_limits<qint64>::min(), kLast = std::numeric_limits<qint64>::max();
+        const auto from = std::lower_bound(reminders.begin(), reminders.end(), Reminder{run_day, kFirst});
+        const auto to = std::upper_bound(from, reminders.end(), Reminder{run_day, kLast});
+        // The reminders of the day on rows of the run are counted with their expiries.
+        int same_day = 0;
+        auto r = from;
+        for (const qint64 nr : run) {
+            while (r != to && r->item_nr < nr) ++r;
+            if (r != to && r->item_nr == nr) ++same_day;
         }
-        rows.push_back({day, remind});
+        days.push_back({run_day, static_cast<int>(run.size()) - same_day});
+        run.clear();
+    };
+    forEachDayOfIndex(QStringLiteral("select item_nr, date_expiry from repos where date_expiry>=-9e999"),
+                      [&](qint64 item_nr, const QDate& day) {
+                          if (day != run_day) {
+                              endRun();
+                              run_day = day;
+                          }
+                          run.push_back(item_nr);
+                      });
+    endRun();
+    for (const Reminder& r : reminders) {
+        if (!days.empty() && days.back().day == r.day) ++days.back().count;
+        else days.push_back({r.day, 1});
     }
-    for (size_t i = 0; i < reminders.size(); ++i)
-        if (!taken[i]) rows.push_back({QDate(), reminders[i].second});
-    return rows;
+    return sumByDay(std::move(days));
 }
 
 std::vector<QDate> Calendar_expiry_days_from(const QDate& day, int limit) {
