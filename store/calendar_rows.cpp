@@ -120,25 +120,54 @@ std::unique_ptr<platform::Recordset> Calendar_expired_rows(const QDateTime& now,
 bool CalendarExpiryKey::operator<(const CalendarExpiryKey& o) const {
     if (kind != o.kind) return kind < o.kind;
     if (kind == Number) return number < o.number;
-    if (kind == Text) return text.toUtf8() < o.text.toUtf8();  // the engine compares the bytes
-    return false;
+    if (kind != Text) return false;
+    // The engine compares the UTF-8 bytes, which go in the order of the code
+    // points: a surrogate pair (a code point past U+FFFF) comes after every
+    // single UTF-16 unit.
+    const auto order = [](char16_t u) -> int {
+        if (u >= 0xE000) return u - 0x800;
+        if (u >= 0xD800) return u + 0x2000;
+        return u;
+    };
+    const qsizetype n = std::min(text.size(), o.text.size());
+    const QChar* a = text.constData();
+    const QChar* b = o.text.constData();
+    for (qsizetype i = 0; i < n; ++i)
+        if (a[i] != b[i]) return order(a[i].unicode()) < order(b[i].unicode());
+    return text.size() < o.text.size();
 }
 
 namespace {
 
-CalendarExpiryKey expiryKey(const platform::RowView& row, int value, int type) {
-    CalendarExpiryKey k;
-    const QByteArrayView t = row.utf8(type);
-    if (t.startsWith("null")) return k;
-    if (t.startsWith("integer") || t.startsWith("real")) {
-        k.kind = CalendarExpiryKey::Number;
-        k.number = row.utf8(value).toByteArray().toDouble();
-    } else {
+// The expiry keys of rows as the engine yields them: the rows of one
+// moment (most of a list's rows share their moment with others) share its text.
+class ExpiryKeys {
+public:
+    CalendarExpiryKey operator()(const platform::RowView& row, int value, int type) {
+        CalendarExpiryKey k;
+        const QByteArrayView t = row.utf8(type);
+        if (t.startsWith("null")) return k;
+        if (t.startsWith("integer") || t.startsWith("real")) {
+            k.kind = CalendarExpiryKey::Number;
+            k.number = row.utf8(value).toByteArray().toDouble();
+            return k;
+        }
         k.kind = CalendarExpiryKey::Text;
-        k.text = QString::fromUtf8(row.utf8(value));
+        const QByteArrayView bytes = row.utf8(value);
+        if (!has_last_ || bytes != QByteArrayView(last_bytes_)) {
+            last_bytes_ = bytes.toByteArray();
+            last_text_ = QString::fromUtf8(bytes);
+            has_last_ = true;
+        }
+        k.text = last_text_;
+        return k;
     }
-    return k;
-}
+
+private:
+    bool has_last_ = false;
+    QByteArray last_bytes_;
+    QString last_text_;
+};
 
 QVariant boundKey(const CalendarExpiryKey& k) {
     if (k.kind == CalendarExpiryKey::Number) return k.number;
@@ -228,6 +257,7 @@ std::vector<CalendarListKey> listKeys(const CalendarReminderRange& range, const 
     // The range's items first, from the date indexes alone.
     QVariantList params;
     const QString by_expiry = rangeCondition(QStringLiteral("date_expiry"), range, params);
+    ExpiryKeys expiryKey;
     platform::forEachRow(db,
                          QStringLiteral("select item_nr, date_expiry, typeof(date_expiry) from repos where ") +
                              by_expiry + QStringLiteral(" order by date_expiry"),
@@ -278,7 +308,9 @@ std::vector<CalendarListKey> listKeys(const CalendarReminderRange& range, const 
                          [](const CalendarListKey& a, const CalendarListKey& b) { return a.expiry < b.expiry; });
         std::vector<CalendarListKey> merged;
         merged.reserve(keys.size() + more.size());
-        std::merge(more.begin(), more.end(), keys.begin(), keys.end(), std::back_inserter(merged),
+        std::merge(std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()),
+                   std::make_move_iterator(keys.begin()), std::make_move_iterator(keys.end()),
+                   std::back_inserter(merged),
                    [](const CalendarListKey& a, const CalendarListKey& b) { return a.expiry < b.expiry; });
         keys = std::move(merged);
     }

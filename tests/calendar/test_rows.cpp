@@ -194,6 +194,28 @@ std::vector<qint64> Numbers(std::unique_ptr<platform::Recordset> rs) {
     return out;
 }
 
+// Stored texts that are no plain dates go in the engine's order, that of
+// their UTF-8 bytes: a character past U+FFFF after every other.
+TEST(CalendarExpiryKeys, TextsGoInTheOrderOfTheirBytes) {
+    const QString texts[] = {QString(),
+                             QStringLiteral("2026-03-04 09:00:00"),
+                             QStringLiteral("2026-03-04 09:00:00x"),
+                             QStringLiteral("2026-03-04 10:00:00"),
+                             QStringLiteral("Z"),
+                             QStringLiteral("a"),
+                             QString::fromUtf8("\xc3\xa9t\xc3\xa9"),       // U+00E9
+                             QString::fromUtf8("\xed\x9f\xbf"),             // U+D7FF
+                             QString::fromUtf8("\xee\x80\x80"),             // U+E000
+                             QString::fromUtf8("\xef\xbf\xbd"),             // U+FFFD
+                             QString::fromUtf8("\xf0\x9f\x93\x85"),        // U+1F4C5, a surrogate pair
+                             QString::fromUtf8("\xf0\x9f\x93\x85!")};
+    for (const QString& a : texts)
+        for (const QString& b : texts) {
+            const CalendarExpiryKey ka{CalendarExpiryKey::Text, 0, a}, kb{CalendarExpiryKey::Text, 0, b};
+            EXPECT_EQ(ka < kb, a.toUtf8() < b.toUtf8()) << a.toStdString() << " / " << b.toStdString();
+        }
+}
+
 // Read page by page, from the end first, a list holds the lines of its
 // whole statement in its order.
 TEST_F(CalendarRows, ListsReadAsShownHoldTheLinesOfTheirStatementInOrder) {
