@@ -306,13 +306,15 @@ std::vector<CalendarListKey> listKeys(const CalendarReminderRange& range, const 
         });
         std::stable_sort(more.begin(), more.end(),
                          [](const CalendarListKey& a, const CalendarListKey& b) { return a.expiry < b.expiry; });
-        std::vector<CalendarListKey> merged;
-        merged.reserve(keys.size() + more.size());
-        std::merge(std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()),
-                   std::make_move_iterator(keys.begin()), std::make_move_iterator(keys.end()),
-                   std::back_inserter(merged),
-                   [](const CalendarListKey& a, const CalendarListKey& b) { return a.expiry < b.expiry; });
-        keys = std::move(merged);
+        // Merged in from the end, so that only the keys after the first one
+        // taken in move; of equal keys, those of reminded items come first.
+        const size_t n = keys.size();
+        keys.resize(n + more.size());
+        auto from = keys.begin() + static_cast<std::ptrdiff_t>(n), to = keys.end();
+        for (auto m = more.end(); m != more.begin();) {
+            if (from != keys.begin() && !((from - 1)->expiry < (m - 1)->expiry)) *--to = std::move(*--from);
+            else *--to = std::move(*--m);
+        }
     }
     return keys;
 }
