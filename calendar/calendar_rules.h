@@ -66,9 +66,6 @@ int Calendar_list_line_height(double font_size);
 // the week (1 = Sunday ... 7 = Saturday). A month that begins on the first
 // weekday shows the last week of the previous month in its first row.
 QDate Calendar_first_cell(int year, int month, int first_weekday);
-inline QDate Calendar_last_cell(int year, int month, int first_weekday) {
-    return Calendar_first_cell(year, month, first_weekday).addDays(41);
-}
 
 // The busy days: one count per strip day (today + 0 .. 39), the days before
 // today, the days from today + 40 on, and the bold days inside the cells.

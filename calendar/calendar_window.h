@@ -91,13 +91,11 @@ public:
     void clearBold();
     // The background of the day area (packed colour).
     void setDayAreaColor(long packed);
-    long dayAreaColor() const { return day_area_color_; }
     int firstWeekday() const;  // 1 = Sunday ... 7 = Saturday
     void setFirstWeekday(int day);
 
 private:
     QTableView* day_area_ = nullptr;
-    long day_area_color_ = 0xC0FFC0;
 };
 
 // A list of the calendar: each line keeps its 263-character text (the item
@@ -265,7 +263,6 @@ public:
     void m_run_Click();
     void m_print_calendar_Click();
     void Random_views_of_expired_items(bool as_map);
-    void Open_table_with_item(qint64 item_nr);
     // Recurrence entries of the popup menu, on the current item.
     void Set_item_recurrence(const QString& code);
     // The same on the item the user chose the entry for (the current one

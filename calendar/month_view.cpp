@@ -42,7 +42,7 @@ CalendarMonthView::CalendarMonthView(QWidget* parent) : QCalendarWidget(parent) 
         day_area_->setFocusPolicy(Qt::ClickFocus);
         day_area_->setAutoFillBackground(true);
     }
-    setDayAreaColor(day_area_color_);
+    setDayAreaColor(0xC0FFC0);
 }
 
 QDate CalendarMonthView::cell(int j) const {
@@ -64,7 +64,6 @@ void CalendarMonthView::clearBold() {
 }
 
 void CalendarMonthView::setDayAreaColor(long packed) {
-    day_area_color_ = packed;
     if (!day_area_) return;
     QPalette p = day_area_->palette();
     p.setColor(QPalette::Base, platform::colorFromPacked(packed));

@@ -166,7 +166,6 @@ TEST(CalendarMonth, FirstCellFollowsTheFirstWeekday) {
     // March 2026 begins on a Sunday.
     EXPECT_EQ(Calendar_first_cell(2026, 3, 2), QDate(2026, 2, 23));  // Monday first
     EXPECT_EQ(Calendar_first_cell(2026, 3, 1), QDate(2026, 2, 22));  // Sunday first: a whole week before
-    EXPECT_EQ(Calendar_last_cell(2026, 3, 2), QDate(2026, 4, 5));
     EXPECT_EQ(Calendar_list_line_height(10), 242);
     EXPECT_EQ(Calendar_list_line_height(11), 266);
     EXPECT_EQ(Calendar_list_line_height(12), 290);
