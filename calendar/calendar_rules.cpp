@@ -132,27 +132,22 @@ QDate Calendar_first_cell(int year, int month, int first_weekday) {
     return first.addDays(-offset);
 }
 
-CalendarBusyCounts Count_busy_days(const std::vector<CalendarDatePair>& rows, const QDate& today,
+CalendarBusyCounts Count_busy_days(const std::vector<CalendarDayCount>& days, const QDate& today,
                                    const QDate& first_cell, const QDate& last_cell) {
     CalendarBusyCounts c;
-    std::array<bool, 42> bold{};
-    auto count = [&](const QDate& d) {
-        if (!d.isValid()) return;
-        if (d >= first_cell && d <= last_cell) bold[static_cast<size_t>(first_cell.daysTo(d))] = true;
-        const qint64 k = today.daysTo(d);
+    for (const CalendarDayCount& d : days) {
+        if (!d.day.isValid() || d.count <= 0) continue;
+        if (d.day >= first_cell && d.day <= last_cell) c.bold.push_back(d.day);
+        const qint64 k = today.daysTo(d.day);
         if (k < 0)
-            ++c.expired;
+            c.expired += d.count;
         else if (k < 40)
-            ++c.strip[static_cast<size_t>(k)];
+            c.strip[static_cast<size_t>(k)] += d.count;
         else
-            ++c.more;
-    };
-    for (const CalendarDatePair& r : rows) {
-        count(r.expiry);
-        if (r.remind != r.expiry) count(r.remind);
+            c.more += d.count;
     }
-    for (int j = 0; j < 42; ++j)
-        if (bold[static_cast<size_t>(j)]) c.bold.push_back(first_cell.addDays(j));
+    std::sort(c.bold.begin(), c.bold.end());
+    c.bold.erase(std::unique(c.bold.begin(), c.bold.end()), c.bold.end());
     return c;
 }
 

@@ -11,6 +11,8 @@
 #include <optional>
 #include <vector>
 
+#include "store/calendar_rows.h"
+
 // ---- List lines ------------------------------------------------------------------
 
 // A line of the calendar's lists: the visible text cut after 255 characters
@@ -64,9 +66,6 @@ int Calendar_list_line_height(double font_size);
 // the week (1 = Sunday ... 7 = Saturday). A month that begins on the first
 // weekday shows the last week of the previous month in its first row.
 QDate Calendar_first_cell(int year, int month, int first_weekday);
-inline QDate Calendar_last_cell(int year, int month, int first_weekday) {
-    return Calendar_first_cell(year, month, first_weekday).addDays(41);
-}
 
 // The busy days: one count per strip day (today + 0 .. 39), the days before
 // today, the days from today + 40 on, and the bold days inside the cells.
@@ -76,13 +75,9 @@ struct CalendarBusyCounts {
     int more = 0;
     std::vector<QDate> bold;  // days between the first and the last cell, each once
 };
-// Counts every expiry day and every reminder day of a row; a reminder on the
-// expiry day counts once. Invalid dates are Null and count nowhere.
-struct CalendarDatePair {
-    QDate expiry;
-    QDate remind;
-};
-CalendarBusyCounts Count_busy_days(const std::vector<CalendarDatePair>& rows, const QDate& today,
+// From the number of dates of each day (the item store's busy days, each
+// day once): days without a valid date count nowhere.
+CalendarBusyCounts Count_busy_days(const std::vector<CalendarDayCount>& days, const QDate& today,
                                    const QDate& first_cell, const QDate& last_cell);
 // The strip label's background by its index 1 .. 40 (packed colours): today
 // light green, Saturdays and Sundays light grey, other days light cyan.

@@ -91,13 +91,11 @@ public:
     void clearBold();
     // The background of the day area (packed colour).
     void setDayAreaColor(long packed);
-    long dayAreaColor() const { return day_area_color_; }
     int firstWeekday() const;  // 1 = Sunday ... 7 = Saturday
     void setFirstWeekday(int day);
 
 private:
     QTableView* day_area_ = nullptr;
-    long day_area_color_ = 0xC0FFC0;
 };
 
 // A list of the calendar: each line keeps its 263-character text (the item
@@ -265,7 +263,6 @@ public:
     void m_run_Click();
     void m_print_calendar_Click();
     void Random_views_of_expired_items(bool as_map);
-    void Open_table_with_item(qint64 item_nr);
     // Recurrence entries of the popup menu, on the current item.
     void Set_item_recurrence(const QString& code);
     // The same on the item the user chose the entry for (the current one
@@ -384,11 +381,12 @@ private:
     QString VL_focused_list;
     QDate VL_shown_day;
     QDate lists_day_;  // today when the lists and the strip were last built
-    // The dated rows behind the busy days, as last read, and the mark of the
-    // database they were read under: a layout, a click on the strip or a
-    // month paged to while nothing was written reads no row again.
-    std::vector<CalendarBusyRow> busy_rows_;
-    ItemStoreStamp busy_rows_mark_;
+    // The number of dates per day behind the busy days, as last read, and
+    // the mark of the database they were read under: a layout, a click on
+    // the strip or a month paged to while nothing was written reads them
+    // not again.
+    std::vector<CalendarDayCount> busy_days_;
+    ItemStoreStamp busy_days_mark_;
     int VL_list_line_height = 242;
     bool VL_full_layout = true;
     QString VL_lookup_target;

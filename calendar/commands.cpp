@@ -21,7 +21,6 @@
 #include "store/calendar_rows.h"
 #include "store/calendar_writes.h"
 #include "store/collections.h"
-#include "store/item_rows.h"
 #include "store/map_names.h"
 #include "store/numbers.h"
 #include "store/session.h"
@@ -213,23 +212,6 @@ void f_calendar::Random_views_of_expired_items(bool as_map) {
     GLB_sql_kind = HandedList::DueItems;
     if (as_map) Open_random_map();
     else Open_random_items();
-}
-
-// ---- The table of an item -----------------------------------------------------------------------
-
-void f_calendar::Open_table_with_item(qint64 item_nr) {
-    GLB_request_text.clear();
-    GLB_cat_filter.clear();
-    GLB_title_filter.clear();
-    GLB_target_item_nr = item_nr;
-    if (Brs(Calendar_item_row(item_nr)) == 0) return;
-    const QString title = VL_rs->text(QStringLiteral("item_title"));
-    if (title.left(2).compare(QLatin1String("> "), Qt::CaseInsensitive) == 0) {
-        const QString map = title.mid(2);
-        if (Map_has_items(map, true)) Open_tag_map(map);
-        return;
-    }
-    Open_table_by_collection_name(GLB_coll_name[1]);
 }
 
 // ---- Recurrence ------------------------------------------------------------------------------------

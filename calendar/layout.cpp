@@ -28,14 +28,6 @@ const CalendarBox& CalendarLayout::operator[](const QString& name) const {
     return it == box.end() ? none : it->second;
 }
 
-double Calendar_min_width(int screen_class) {
-    return constsOf(screen_class).wmin;
-}
-
-double Calendar_min_height(int screen_class) {
-    return constsOf(screen_class).hmin;
-}
-
 CalendarLayout Layout_calendar_form(double W, double H, int screen_class, double picker_width, int frame_extra_width,
                                     int frame_extra_height) {
     const Consts k = constsOf(screen_class);

@@ -45,10 +45,6 @@ inline constexpr double kListCaptionHeight = 195;
 inline constexpr double kPickerHeight = 375;
 inline constexpr double kButtonHeight = 300;
 
-// The smallest window of a screen class (1, 2 or 3): width and height in twips.
-double Calendar_min_width(int screen_class);
-double Calendar_min_height(int screen_class);
-
 // Lays the window out from its outer size (W x H twips) and screen class.
 // picker_width: the width the date fields took from the clock format;
 // frame_extra_*: how much the system's window frame exceeds the classic one.

@@ -42,7 +42,7 @@ CalendarMonthView::CalendarMonthView(QWidget* parent) : QCalendarWidget(parent) 
         day_area_->setFocusPolicy(Qt::ClickFocus);
         day_area_->setAutoFillBackground(true);
     }
-    setDayAreaColor(day_area_color_);
+    setDayAreaColor(0xC0FFC0);
 }
 
 QDate CalendarMonthView::cell(int j) const {
@@ -64,7 +64,6 @@ void CalendarMonthView::clearBold() {
 }
 
 void CalendarMonthView::setDayAreaColor(long packed) {
-    day_area_color_ = packed;
     if (!day_area_) return;
     QPalette p = day_area_->palette();
     p.setColor(QPalette::Base, platform::colorFromPacked(packed));
@@ -107,20 +106,18 @@ void f_calendar::Mark_busy_days() {
     Lab_histo_expired->clear();
     lab_histo_more->clear();
     monthview->clearBold();
-    // Every dated row is read again only when the file may have changed: the
-    // opening lays the window out and builds its views, each marking the days.
+    // The dates of the days are read again only when the file may have
+    // changed: the opening lays the window out and builds its views, each
+    // marking the days.
     const ItemStoreStamp mark = Read_item_store_stamp();
-    if (mark != busy_rows_mark_) {
-        busy_rows_mark_ = {};  // nothing kept if the read fails
-        busy_rows_ = Calendar_busy_rows();
-        busy_rows_mark_ = mark;
+    if (mark != busy_days_mark_) {
+        busy_days_mark_ = {};  // nothing kept if the read fails
+        busy_days_ = Calendar_busy_days();
+        busy_days_mark_ = mark;
     }
-    const std::vector<CalendarBusyRow>& rows = busy_rows_;
-    if (rows.empty()) return;
-    std::vector<CalendarDatePair> pairs;
-    pairs.reserve(rows.size());
-    for (const CalendarBusyRow& r : rows) pairs.push_back({r.expiry, r.remind});
-    const CalendarBusyCounts c = Count_busy_days(pairs, platform::now().date(), monthview->cell(1), monthview->cell(42));
+    if (busy_days_.empty()) return;
+    const CalendarBusyCounts c =
+        Count_busy_days(busy_days_, platform::now().date(), monthview->cell(1), monthview->cell(42));
     for (const QDate& d : c.bold) monthview->setBold(d, true);
     if (GLB_trace) {
         QStringList days;

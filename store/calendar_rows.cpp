@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <utility>
 
 #include "platform/db_rows.h"
@@ -119,25 +120,54 @@ std::unique_ptr<platform::Recordset> Calendar_expired_rows(const QDateTime& now,
 bool CalendarExpiryKey::operator<(const CalendarExpiryKey& o) const {
     if (kind != o.kind) return kind < o.kind;
     if (kind == Number) return number < o.number;
-    if (kind == Text) return text.toUtf8() < o.text.toUtf8();  // the engine compares the bytes
-    return false;
+    if (kind != Text) return false;
+    // The engine compares the UTF-8 bytes, which go in the order of the code
+    // points: a surrogate pair (a code point past U+FFFF) comes after every
+    // single UTF-16 unit.
+    const auto order = [](char16_t u) -> int {
+        if (u >= 0xE000) return u - 0x800;
+        if (u >= 0xD800) return u + 0x2000;
+        return u;
+    };
+    const qsizetype n = std::min(text.size(), o.text.size());
+    const QChar* a = text.constData();
+    const QChar* b = o.text.constData();
+    for (qsizetype i = 0; i < n; ++i)
+        if (a[i] != b[i]) return order(a[i].unicode()) < order(b[i].unicode());
+    return text.size() < o.text.size();
 }
 
 namespace {
 
-CalendarExpiryKey expiryKey(const platform::RowView& row, int value, int type) {
-    CalendarExpiryKey k;
-    const QByteArrayView t = row.utf8(type);
-    if (t.startsWith("null")) return k;
-    if (t.startsWith("integer") || t.startsWith("real")) {
-        k.kind = CalendarExpiryKey::Number;
-        k.number = row.utf8(value).toByteArray().toDouble();
-    } else {
+// The expiry keys of rows as the engine yields them: the rows of one
+// moment (most of a list's rows share their moment with others) share its text.
+class ExpiryKeys {
+public:
+    CalendarExpiryKey operator()(const platform::RowView& row, int value, int type) {
+        CalendarExpiryKey k;
+        const QByteArrayView t = row.utf8(type);
+        if (t.startsWith("null")) return k;
+        if (t.startsWith("integer") || t.startsWith("real")) {
+            k.kind = CalendarExpiryKey::Number;
+            k.number = row.utf8(value).toByteArray().toDouble();
+            return k;
+        }
         k.kind = CalendarExpiryKey::Text;
-        k.text = QString::fromUtf8(row.utf8(value));
+        const QByteArrayView bytes = row.utf8(value);
+        if (!has_last_ || bytes != QByteArrayView(last_bytes_)) {
+            last_bytes_ = bytes.toByteArray();
+            last_text_ = QString::fromUtf8(bytes);
+            has_last_ = true;
+        }
+        k.text = last_text_;
+        return k;
     }
-    return k;
-}
+
+private:
+    bool has_last_ = false;
+    QByteArray last_bytes_;
+    QString last_text_;
+};
 
 QVariant boundKey(const CalendarExpiryKey& k) {
     if (k.kind == CalendarExpiryKey::Number) return k.number;
@@ -227,6 +257,7 @@ std::vector<CalendarListKey> listKeys(const CalendarReminderRange& range, const 
     // The range's items first, from the date indexes alone.
     QVariantList params;
     const QString by_expiry = rangeCondition(QStringLiteral("date_expiry"), range, params);
+    ExpiryKeys expiryKey;
     platform::forEachRow(db,
                          QStringLiteral("select item_nr, date_expiry, typeof(date_expiry) from repos where ") +
                              by_expiry + QStringLiteral(" order by date_expiry"),
@@ -275,11 +306,15 @@ std::vector<CalendarListKey> listKeys(const CalendarReminderRange& range, const 
         });
         std::stable_sort(more.begin(), more.end(),
                          [](const CalendarListKey& a, const CalendarListKey& b) { return a.expiry < b.expiry; });
-        std::vector<CalendarListKey> merged;
-        merged.reserve(keys.size() + more.size());
-        std::merge(more.begin(), more.end(), keys.begin(), keys.end(), std::back_inserter(merged),
-                   [](const CalendarListKey& a, const CalendarListKey& b) { return a.expiry < b.expiry; });
-        keys = std::move(merged);
+        // Merged in from the end, so that only the keys after the first one
+        // taken in move; of equal keys, those of reminded items come first.
+        const size_t n = keys.size();
+        keys.resize(n + more.size());
+        auto from = keys.begin() + static_cast<std::ptrdiff_t>(n), to = keys.end();
+        for (auto m = more.end(); m != more.begin();) {
+            if (from != keys.begin() && !((from - 1)->expiry < (m - 1)->expiry)) *--to = std::move(*--from);
+            else *--to = std::move(*--m);
+        }
     }
     return keys;
 }
@@ -406,45 +441,78 @@ QDate storedDay(const platform::RowView& row, int column) {
 
 // Item number and day of every row with a date in the field, read from the
 // field's index alone ("-9e999": every number and text, none of the Nulls,
-// which fill most of the index).
-std::vector<std::pair<qint64, QDate>> daysOfIndex(const QString& sql) {
-    std::vector<std::pair<qint64, QDate>> out;
+// which fill most of the index), in the index's order; a value that is no
+// date is passed over.
+void forEachDayOfIndex(const QString& sql, const std::function<void(qint64, const QDate&)>& take) {
     platform::forEachRow(store_detail::Session_db(), sql, {}, [&](const platform::RowView& row) {
-        out.emplace_back(row.integer(0), storedDay(row, 1));
+        const QDate day = storedDay(row, 1);
+        if (day.isValid()) take(row.integer(0), day);
     });
+}
+
+// Adds the counts of equal days together; in day order.
+std::vector<CalendarDayCount> sumByDay(std::vector<CalendarDayCount> days) {
+    std::sort(days.begin(), days.end(),
+              [](const CalendarDayCount& a, const CalendarDayCount& b) { return a.day < b.day; });
+    std::vector<CalendarDayCount> out;
+    for (const CalendarDayCount& d : days) {
+        if (!out.empty() && out.back().day == d.day) out.back().count += d.count;
+        else out.push_back(d);
+    }
     return out;
 }
 
 }  // namespace
 
 // Two scans of the date indexes: the rows themselves, whose dates lie after
-// their contents (on overflow pages for a long one), are never read.
-std::vector<CalendarBusyRow> Calendar_busy_rows() {
-    std::vector<std::pair<qint64, QDate>> reminders =
-        daysOfIndex(QStringLiteral("select item_nr, date_remind from repos where date_remind>=-9e999"));
-    std::sort(reminders.begin(), reminders.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
-    const std::vector<std::pair<qint64, QDate>> expiries =
-        daysOfIndex(QStringLiteral("select item_nr, date_expiry from repos where date_expiry>=-9e999"));
-    std::vector<CalendarBusyRow> rows;
-    rows.reserve(expiries.size() + reminders.size());
-    // A reminder on its own row's expiry day counts once: with that row. The
-    // reminders stay sorted by number for the search (the expiries come in
-    // the order of their dates); the ones taken are marked beside them.
-    std::vector<bool> taken(reminders.size(), false);
-    for (const auto& [item_nr, day] : expiries) {
-        QDate remind;
-        auto it = std::lower_bound(reminders.begin(), reminders.end(), item_nr,
-                                   [](const auto& r, qint64 nr) { return r.first < nr; });
-        if (it != reminders.end() && it->first == item_nr) {
-            remind = it->second;
-            taken[static_cast<size_t>(it - reminders.begin())] = true;
+// their contents (on overflow pages for a long one), are never read. The
+// expiries come in the order of their dates: those of one day in a run,
+// whose rows are looked up among that day's reminders (a reminder on its
+// own row's expiry day counts once). Only the reminders are kept a row each.
+std::vector<CalendarDayCount> Calendar_busy_days() {
+    struct Reminder {
+        QDate day;
+        qint64 item_nr;
+        bool operator<(const Reminder& o) const { return day != o.day ? day < o.day : item_nr < o.item_nr; }
+    };
+    std::vector<Reminder> reminders;
+    forEachDayOfIndex(QStringLiteral("select item_nr, date_remind from repos where date_remind>=-9e999"),
+                      [&](qint64 item_nr, const QDate& day) { reminders.push_back({day, item_nr}); });
+    std::sort(reminders.begin(), reminders.end());
+    std::vector<CalendarDayCount> days;
+    // The run of expiries of one day, as the index gives them.
+    QDate run_day;
+    std::vector<qint64> run;
+    const auto endRun = [&] {
+        if (run.empty()) return;
+        std::sort(run.begin(), run.end());
+        constexpr qint64 kFirst = std::numeric_limits<qint64>::min(), kLast = std::numeric_limits<qint64>::max();
+        const auto from = std::lower_bound(reminders.begin(), reminders.end(), Reminder{run_day, kFirst});
+        const auto to = std::upper_bound(from, reminders.end(), Reminder{run_day, kLast});
+        // The reminders of the day on rows of the run are counted with their expiries.
+        int same_day = 0;
+        auto r = from;
+        for (const qint64 nr : run) {
+            while (r != to && r->item_nr < nr) ++r;
+            if (r != to && r->item_nr == nr) ++same_day;
         }
-        rows.push_back({day, remind});
+        days.push_back({run_day, static_cast<int>(run.size()) - same_day});
+        run.clear();
+    };
+    forEachDayOfIndex(QStringLiteral("select item_nr, date_expiry from repos where date_expiry>=-9e999"),
+                      [&](qint64 item_nr, const QDate& day) {
+                          if (day != run_day) {
+                              endRun();
+                              run_day = day;
+                          }
+                          run.push_back(item_nr);
+                      });
+    endRun();
+    for (const Reminder& r : reminders) {
+        if (!days.empty() && days.back().day == r.day) ++days.back().count;
+        else days.push_back({r.day, 1});
     }
-    for (size_t i = 0; i < reminders.size(); ++i)
-        if (!taken[i]) rows.push_back({QDate(), reminders[i].second});
-    return rows;
+    return sumByDay(std::move(days));
 }
 
 std::vector<QDate> Calendar_expiry_days_from(const QDate& day, int limit) {

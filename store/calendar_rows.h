@@ -124,13 +124,14 @@ struct CalendarItemDates {
 // The stored dates of a row; nullopt when it is gone.
 std::optional<CalendarItemDates> Calendar_item_dates(qint64 item_nr);
 
-// The days of every non-Null expiry and reminder: one entry per row, with an
-// invalid date for a Null.
-struct CalendarBusyRow {
-    QDate expiry;
-    QDate remind;
+// The number of dates on each day that has any: every expiry and every
+// reminder, a reminder on its own row's expiry day once; a value that is no
+// date counts nowhere. In day order, each day once.
+struct CalendarDayCount {
+    QDate day;
+    int count = 0;
 };
-std::vector<CalendarBusyRow> Calendar_busy_rows();
+std::vector<CalendarDayCount> Calendar_busy_days();
 
 // Expiry days from the day on (ascending), or before the day (descending),
 // in order, repeated days once. At most limit days (0: all).

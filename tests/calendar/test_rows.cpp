@@ -109,7 +109,12 @@ TEST_F(CalendarRows, ExpiryDaysAndBusyRows) {
     EXPECT_EQ(Calendar_expiry_days_from(At(4).date(), 1), std::vector<QDate>{At(7).date()});
     EXPECT_EQ(Calendar_expiry_days_before(At(7).date()), std::vector<QDate>{At(3).date()});
     EXPECT_TRUE(Calendar_expiry_days_from(At(8).date()).empty());
-    EXPECT_EQ(Calendar_busy_rows().size(), 4u);
+    const std::vector<CalendarDayCount> busy = Calendar_busy_days();
+    ASSERT_EQ(busy.size(), 4u);  // day 2 (a reminder), day 3 (two expiries), day 7, day 8
+    EXPECT_EQ(busy[0].day, At(2).date());
+    EXPECT_EQ(busy[1].day, At(3).date());
+    EXPECT_EQ(busy[1].count, 2);
+    EXPECT_EQ(busy[3].day, At(8).date());
 }
 
 TEST_F(CalendarRows, BusyDaysCountAReminderOnItsOwnExpiryDayOnce) {
@@ -118,13 +123,15 @@ TEST_F(CalendarRows, BusyDaysCountAReminderOnItsOwnExpiryDayOnce) {
           {.collection = "Agenda", .cat = "W", .title = "reminder alone", .dateRemind = At(3, 12, 0)},
           {.collection = "Agenda", .cat = "W", .title = "expiry alone", .dateExpiry = At(4, 23, 59)},
           {.collection = "Agenda", .cat = "W", .title = "undated"},
-          {.collection = "Agenda", .cat = "W", .title = "past", .dateExpiry = At(-400)}});
-    std::vector<CalendarDatePair> pairs;
-    for (const CalendarBusyRow& r : Calendar_busy_rows()) pairs.push_back({r.expiry, r.remind});
-    const CalendarBusyCounts c = Count_busy_days(pairs, At(3).date(), At(1).date(), At(42).date());
+          {.collection = "Agenda", .cat = "W", .title = "past", .dateExpiry = At(-400)},
+          // A value that is no date counts nowhere; its row's reminder counts.
+          {.collection = "Agenda", .cat = "W", .title = "no date", .dateExpiry = QStringLiteral("soon"),
+           .dateRemind = At(5, 8, 0)},
+          {.collection = "Agenda", .cat = "W", .title = "number", .dateExpiry = 45000, .dateRemind = At(5, 9, 0)}});
+    const CalendarBusyCounts c = Count_busy_days(Calendar_busy_days(), At(3).date(), At(1).date(), At(42).date());
     EXPECT_EQ(c.strip[0], 2);  // "same day" once, "reminder alone"
     EXPECT_EQ(c.strip[1], 2);  // "day before"'s reminder, "expiry alone"
-    EXPECT_EQ(c.strip[2], 1);
+    EXPECT_EQ(c.strip[2], 3);  // "day before"'s expiry, the reminders of "no date" and "number"
     EXPECT_EQ(c.expired, 1);
     EXPECT_EQ(c.bold, (std::vector<QDate>{At(3).date(), At(4).date(), At(5).date()}));
 }
@@ -149,9 +156,11 @@ TEST_F(CalendarRows, BusyDaysAndAnEmptyExpiredListReadOnlyTheDateIndexes) {
         sqlite3_db_status(GLB_db->handle(), SQLITE_DBSTATUS_CACHE_MISS, &misses, &high, 1);
         return misses;
     };
-    size_t busy = 0;
-    const int busy_pages = pagesRead([&] { busy = Calendar_busy_rows().size(); });
-    EXPECT_EQ(busy, 200u + 67u);  // every expiry, and the reminders of the undated rows
+    int busy = 0;
+    const int busy_pages = pagesRead([&] {
+        for (const CalendarDayCount& d : Calendar_busy_days()) busy += d.count;
+    });
+    EXPECT_EQ(busy, 200 + 134);  // every expiry and every reminder (the day before it)
     EXPECT_LT(busy_pages, file_pages / 20) << "of " << file_pages;
     int expired = -1;
     const int expired_pages = pagesRead([&] { expired = static_cast<int>(Calendar_expired_rows(At(1), false, {})->recordCount()); });
@@ -183,6 +192,28 @@ std::vector<qint64> Numbers(std::unique_ptr<platform::Recordset> rs) {
     std::vector<qint64> out;
     for (; !rs->eof(); rs->moveNext()) out.push_back(rs->value(QStringLiteral("item_nr")).toLongLong());
     return out;
+}
+
+// Stored texts that are no plain dates go in the engine's order, that of
+// their UTF-8 bytes: a character past U+FFFF after every other.
+TEST(CalendarExpiryKeys, TextsGoInTheOrderOfTheirBytes) {
+    const QString texts[] = {QString(),
+                             QStringLiteral("2026-03-04 09:00:00"),
+                             QStringLiteral("2026-03-04 09:00:00x"),
+                             QStringLiteral("2026-03-04 10:00:00"),
+                             QStringLiteral("Z"),
+                             QStringLiteral("a"),
+                             QString::fromUtf8("\xc3\xa9t\xc3\xa9"),       // U+00E9
+                             QString::fromUtf8("\xed\x9f\xbf"),             // U+D7FF
+                             QString::fromUtf8("\xee\x80\x80"),             // U+E000
+                             QString::fromUtf8("\xef\xbf\xbd"),             // U+FFFD
+                             QString::fromUtf8("\xf0\x9f\x93\x85"),        // U+1F4C5, a surrogate pair
+                             QString::fromUtf8("\xf0\x9f\x93\x85!")};
+    for (const QString& a : texts)
+        for (const QString& b : texts) {
+            const CalendarExpiryKey ka{CalendarExpiryKey::Text, 0, a}, kb{CalendarExpiryKey::Text, 0, b};
+            EXPECT_EQ(ka < kb, a.toUtf8() < b.toUtf8()) << a.toStdString() << " / " << b.toStdString();
+        }
 }
 
 // Read page by page, from the end first, a list holds the lines of its

@@ -166,7 +166,6 @@ TEST(CalendarMonth, FirstCellFollowsTheFirstWeekday) {
     // March 2026 begins on a Sunday.
     EXPECT_EQ(Calendar_first_cell(2026, 3, 2), QDate(2026, 2, 23));  // Monday first
     EXPECT_EQ(Calendar_first_cell(2026, 3, 1), QDate(2026, 2, 22));  // Sunday first: a whole week before
-    EXPECT_EQ(Calendar_last_cell(2026, 3, 2), QDate(2026, 4, 5));
     EXPECT_EQ(Calendar_list_line_height(10), 242);
     EXPECT_EQ(Calendar_list_line_height(11), 266);
     EXPECT_EQ(Calendar_list_line_height(12), 290);
@@ -175,14 +174,14 @@ TEST(CalendarMonth, FirstCellFollowsTheFirstWeekday) {
 
 TEST(CalendarMonth, BusyCounts) {
     const QDate today(2026, 3, 4);  // a Wednesday
-    const std::vector<CalendarDatePair> rows = {
-        {today, today},                        // reminder on the expiry day: once
-        {today, today.addDays(-1)},            // expiry today, reminder yesterday
-        {today.addDays(45), QDate()},          // far ahead, no reminder
-        {QDate(), today.addDays(2)},           // reminder alone
-        {today.addDays(2), QDate()},
+    const std::vector<CalendarDayCount> days = {
+        {today.addDays(-1), 1},  // a reminder yesterday
+        {today, 2},              // two dates today
+        {today.addDays(2), 2},
+        {today.addDays(45), 1},  // far ahead
+        {QDate(), 3},            // no date: nowhere
     };
-    const CalendarBusyCounts c = Count_busy_days(rows, today, QDate(2026, 2, 23), QDate(2026, 4, 5));
+    const CalendarBusyCounts c = Count_busy_days(days, today, QDate(2026, 2, 23), QDate(2026, 4, 5));
     EXPECT_EQ(c.strip[0], 2);
     EXPECT_EQ(c.strip[2], 2);
     EXPECT_EQ(c.strip[1], 0);
