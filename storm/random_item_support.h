@@ -64,10 +64,8 @@ inline void setLabelColours(QLabel* label, long back) {
 }
 
 // A label of plain text that paints its text from a picture made once per
-// text, size, font and colour, when it is drawn the second time: a window
-// moving beneath it (a storm's tags) repaints it without laying its text out
-// again, and a text or colour drawn once (each change of a random item
-// window) costs no picture.
+// text, size, font and colour: a window moving beneath it (a storm's tags)
+// repaints it without laying its text out again.
 //
 // Its size comes from one layout of its text: a plain label lays a text that
 // does not wrap out three times over (its widest, narrowest and one-line
@@ -112,37 +110,23 @@ protected:
         const QColor fill = autoFillBackground() && back.style() == Qt::SolidPattern && back.color().alpha() == 255
                                 ? back.color()
                                 : QColor(Qt::transparent);
-        const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
-        const auto draw_text = [&](QPainter& p) {
-            p.setFont(font());
-            // No mnemonics: an "&" in a title is shown, as a label without a buddy shows it.
-            style()->drawItemText(&p, area, QStyle::visualAlignment(layoutDirection(), alignment()), palette(),
-                                  isEnabled(), text(), foregroundRole());
-        };
-        if (!painted_ || painted_size_ != size() * ratio || text_ != text() || font_ != font() || pen_ != pen ||
+        if (cache_.isNull() || cache_.size() != size() * ratio || text_ != text() || font_ != font() || pen_ != pen ||
             fill_ != fill || alignment_ != alignment() || enabled_ != isEnabled()) {
-            // A new text or colour (each change of the window) is drawn in
-            // place, over the background Qt has filled, as a plain label
-            // draws it; the picture is made when the same is drawn again.
-            painted_ = true;
-            painted_size_ = size() * ratio;
             text_ = text();
             font_ = font();
             pen_ = pen;
             fill_ = fill;
             alignment_ = alignment();
             enabled_ = isEnabled();
-            cache_ = QPixmap();
-            QPainter painter(this);
-            draw_text(painter);
-            return;
-        }
-        if (cache_.isNull()) {
-            cache_ = QPixmap(painted_size_);
+            cache_ = QPixmap(size() * ratio);
             cache_.setDevicePixelRatio(ratio);
             cache_.fill(fill);
             QPainter p(&cache_);
-            draw_text(p);
+            p.setFont(font());
+            const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+            // No mnemonics: an "&" in a title is shown, as a label without a buddy shows it.
+            style()->drawItemText(&p, area, QStyle::visualAlignment(layoutDirection(), alignment()), palette(),
+                                  isEnabled(), text(), foregroundRole());
         }
         QPainter painter(this);
         painter.drawPixmap(0, 0, cache_);
@@ -161,8 +145,6 @@ private:
     mutable QMargins hint_margins_;
     mutable int hint_margin_ = 0;
     mutable QSize hint_;
-    bool painted_ = false;
-    QSize painted_size_;
     QPixmap cache_;
     QString text_;
     QFont font_;
