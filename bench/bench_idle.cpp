@@ -293,9 +293,14 @@ void BM_IdleWindowsOnX(benchmark::State& state) {
         run.keep(QStringLiteral("3-storm"));
         const double stormCpu = run.idleCpu(idle);
         run.keep(QStringLiteral("3-storm-later"));
-        // The calendar again (CTRL+F3 passes from the storm to the program).
+        // The calendar again (CTRL+F3 passes from the storm to the program):
+        // it reads its busy days, as a new window or, when the one of the
+        // start is still open behind the storm, as that window refreshed.
+        const int shownBefore = run.traced(QStringLiteral("calendar bold days"));
         run.keys(QStringLiteral("-"), {QStringLiteral("Control+F3")});
-        for (int i = 0; i < 60 && run.traced(QStringLiteral("calendar form_load end")) < 2; ++i) QThread::msleep(500);
+        for (int i = 0; i < 60 && run.traced(QStringLiteral("calendar bold days")) <= shownBefore; ++i)
+            QThread::msleep(500);
+        const bool calendarAgain = run.traced(QStringLiteral("calendar bold days")) > shownBefore;
         QThread::sleep(3);
         run.keep(QStringLiteral("4-calendar"));
         const double allCpu = run.idleCpu(idle);
@@ -313,7 +318,7 @@ void BM_IdleWindowsOnX(benchmark::State& state) {
                      "cpu %%: main and calendar %.3f, main %.3f, maps %.3f, maps and random items %.3f, "
                      "with the storm %.3f, with the calendar %.3f\n",
                      baseCpu, mainCpu, mapsCpu, viewsCpu, stormCpu, allCpu);
-        if (!run.running() || maps < 10 || randomWindows < 1 || storm < 1 || calendar < 2) {
+        if (!run.running() || maps < 10 || randomWindows < 1 || storm < 1 || calendar < 1 || !calendarAgain) {
             state.SkipWithError("the windows did not all open");
             break;
         }

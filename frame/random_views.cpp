@@ -5,12 +5,14 @@
 #include "platform/module_state.h"
 
 #include <QScopeGuard>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
 #include "frame/refresh.h"
 #include "frame/view_registry.h"
 #include "frame/viewer_services.h"
+#include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/guard.h"
 #include "platform/twips.h"
@@ -125,7 +127,10 @@ void Open_random_items() {
 
 namespace {
 
-// Opens window n of the request, then the next one two seconds later. The
+// Opens window n of the request, then the next one two seconds after this
+// one began to open, however long its opening took: the windows stand two
+// seconds apart, and so do their changes, which then come together for every
+// window whose place in that rhythm is the same. The
 // windows belong to the database they were asked on: once its connection
 // has closed for another file (a change of database, the end of the
 // program) the rest are not opened; a password change, which opens the same file again, lets them
@@ -134,6 +139,7 @@ namespace {
 // meanwhile neither lends its selection nor loses it.
 void openRandomItemWindows(int n, const RandomItemRequest& request) {
     if (n >= request.count) return;
+    const qint64 began = platform::monotonicMs();
     if (!GLB_db || GLB_db_path != request.db_path) return;
     struct HandOver {
         HandedQuery query;
@@ -181,7 +187,8 @@ void openRandomItemWindows(int n, const RandomItemRequest& request) {
         view->Show();
     }
     Set_hourglass(false);
-    pause(2, [=] { openRandomItemWindows(n + 1, request); });
+    const double spent = static_cast<double>(platform::monotonicMs() - began) / 1000.0;
+    pause(std::clamp(2 - spent, 0.0, 2.0), [=] { openRandomItemWindows(n + 1, request); });
 }
 
 }  // namespace

@@ -78,10 +78,20 @@ public:
         if (!One_line_layout()) return QLabel::sizeHint();
         const QMargins around = contentsMargins();
         const int extra = 2 * margin();
-        const QRect text = fontMetrics().boundingRect(0, 0, 2000 - extra - around.left() - around.right(), 2000,
-                                                      Qt::TextExpandTabs, this->text());
-        return QSize(text.width() + extra + around.left() + around.right(),
-                     text.height() + extra + around.top() + around.bottom())
+        // A change that keeps the text and its font (the collection and the
+        // category of most changes) measures nothing again.
+        if (hint_text_ != text() || hint_font_ != font() || hint_margins_ != around || hint_margin_ != extra) {
+            hint_text_ = text();
+            hint_font_ = font();
+            hint_margins_ = around;
+            hint_margin_ = extra;
+            hint_ = fontMetrics()
+                        .boundingRect(0, 0, 2000 - extra - around.left() - around.right(), 2000, Qt::TextExpandTabs,
+                                      hint_text_)
+                        .size();
+        }
+        return QSize(hint_.width() + extra + around.left() + around.right(),
+                     hint_.height() + extra + around.top() + around.bottom())
             .expandedTo(minimumSize());
     }
     QSize minimumSizeHint() const override { return One_line_layout() ? sizeHint() : QLabel::minimumSizeHint(); }
@@ -130,6 +140,11 @@ private:
                frameWidth() == 0 && !buddy() && pixmap().isNull() && !text().isEmpty();
     }
 
+    mutable QString hint_text_;
+    mutable QFont hint_font_;
+    mutable QMargins hint_margins_;
+    mutable int hint_margin_ = 0;
+    mutable QSize hint_;
     QPixmap cache_;
     QString text_;
     QFont font_;

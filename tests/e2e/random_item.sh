@@ -6,8 +6,11 @@
 #     INS adds "second item" and "third item";
 #  3. the map's menu (context-menu key), "Random item view of this map", and
 #     the answer 2 to "How many items do you want?": two windows open;
-#  4. after a few seconds each window has shown several items, not always the
-#     same one (the trace lists every item shown, by window slot);
+#  4. each window shows several items, not always the same one (the trace
+#     lists every item shown, by window slot): the run waits until both have,
+#     for up to a minute. Each change draws one of three items, so a window
+#     may fairly show the same one a few times in a row (eight times once in
+#     about 2,000 runs); over a minute of changes a fair draw never does;
 #  5. the program ends on SIGTERM with 0.
 # Arguments: program, helper.
 set -euo pipefail
@@ -20,7 +23,7 @@ e2e_set_params "$db" - show_toolbar Y lock_interval 0 mind_mgt Y cat01_open_as_t
   change_interval 1
 
 e2e_inner_script <<'INNER'
-program="$1"; helper="$2"; db="$3"
+program="$1"; helper="$2"; db="$3"; trace="$4"
 title="Bruvo (random) "
 start_traced_program "$db" "$title"
 sleep 1
@@ -42,12 +45,18 @@ done
 #    item, Random item view of this map.
 "$helper" keys - Menu Up Up Up Up Up Up Return || fail "no map menu"
 "$helper" type "Veltrano Zedozada" "2" || fail "no question how many"
-sleep 8
+varied() {
+  local shown
+  shown="$(tr -d '\r' < "$trace" | grep -o "f_random_item display slot=$1 item=[0-9]*" | sed 's/.*item=//')" || true
+  [ "$(echo "$shown" | grep -c .)" -ge 3 ] && [ "$(echo "$shown" | sort -u | grep -c .)" -ge 2 ]
+}
+deadline=$((SECONDS + 60))
+until { varied 1 && varied 2; } || [ $SECONDS -ge $deadline ]; do sleep 0.2; done
 
 terminate_program
 INNER
 
-e2e_road "the road" 150 "$program" "$helper" "$db"
+e2e_road "the road" 150 "$program" "$helper" "$db" "$trace"
 for slot in 1 2; do
   shown="$(tr -d '\r' < "$trace" | grep -o "f_random_item display slot=$slot item=[0-9]*" | sed 's/.*item=//')" || true
   [ "$(echo "$shown" | grep -c .)" -ge 3 ] || { echo "FAILED: window $slot did not change"; cat "$trace"; exit 1; }

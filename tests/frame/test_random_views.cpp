@@ -122,6 +122,22 @@ TEST_F(RandomViews, RandomItemWindowsComeTwoSecondsApartWhileTheProgramRuns) {
     EXPECT_EQ(views.last(ViewKind::RandomItem)->slot, 2);
 }
 
+// The windows stand two seconds apart from the start of each opening: one
+// that takes its time to open does not push the next ones, and their changes,
+// later.
+TEST_F(RandomViews, RandomItemWindowsStandTwoSecondsApartHoweverLongEachTakesToOpen) {
+    views.configure = [this](TestView& v) {
+        if (v.kind() == ViewKind::RandomItem) world.clock->advanceMs(300);
+    };
+    GLB_sql = kAgendaItems;
+    answerCount(3);
+    Open_random_items();
+    views.configure = nullptr;
+    EXPECT_EQ(views.of(ViewKind::RandomItem).size(), 3u);
+    ASSERT_EQ(pauses.size(), 3u);
+    for (double p : pauses) EXPECT_NEAR(p, 1.7, 1e-9);
+}
+
 TEST_F(RandomViews, RandomItemsStopWithoutQueryOrSlot) {
     GLB_sql = kAgendaItems;
     world.dialogs->answerInput(QString());  // Cancel
