@@ -198,20 +198,20 @@ GridQuery Build_grid_query(int slot, const QString& collection_name, const GridF
 }
 
 namespace {
-// The first screen of a grid in category order, read without sorting every
-// row. Within a collection the grid lists its categories by their order
-// rows (a category without one first; one with two at both places), then
-// by name, and each category's items by position, title and expiry: the
-// order of the index of the table's order, read a category at a time.
-// Items without a category come first (no name sorts lower), and items
-// without a collection before every collection.
-// The same walk without a limit reads every number of such a grid, along
-// the index and without a sort: many times faster than the query, which
-// looks up each item's order row and sorts every item of each collection.
-class First_screen_walk {
+// The numbers of a grid in category order, read without sorting any row:
+// its first screen (stopping at a limit) or all of them. Within a
+// collection the grid lists its categories by their order rows (a category
+// without one first; one with two at both places), then by name, and each
+// category's items by position, title and expiry: the order of the index
+// of the table's order, read a category at a time. Items without a
+// category come first (no name sorts lower), and items without a
+// collection before every collection. Read whole, it is several times
+// faster than the grid's query, which looks up each item's order row and
+// sorts every item of each collection.
+class Table_order_walk {
 public:
     // stop, when given, ends the walk at the next statement once set.
-    First_screen_walk(platform::Database& db, qsizetype limit, const std::atomic<bool>* stop = nullptr)
+    Table_order_walk(platform::Database& db, qsizetype limit, const std::atomic<bool>* stop = nullptr)
         : db_(db), limit_(limit), stop_(stop) {}
 
     // The items of one collection (one value of the items' rules for equal
@@ -300,7 +300,7 @@ bool Walk_grid_numbers(platform::Database& db, GridQuery::FirstScreen how, const
                        const std::atomic<bool>* stop = nullptr) {
     if (how == GridQuery::FirstScreen::ByQuery || (how == GridQuery::FirstScreen::ByCategories && params.isEmpty()))
         return false;
-    First_screen_walk walk(db, limit, stop);
+    Table_order_walk walk(db, limit, stop);
     db.beginReadTrans();
     try {
         if (how == GridQuery::FirstScreen::ByCollections) walk.allCollections();
