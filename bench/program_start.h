@@ -348,14 +348,20 @@ inline FirstUse Timed_use(bool warm, const std::function<void()>& prepare, const
 }
 
 // Runs the event loop until done() answers true (then until it is shown on
-// the screen) or ms have passed; done()'s last answer.
+// the screen) or ms have passed; done()'s last answer. It sleeps between
+// its looks, every 2 ms, as the program's own event loop sleeps while a
+// user waits: a loop that never sleeps would take a processor from the
+// program's reading threads on a busy machine.
 inline bool Wait_until(const std::function<bool()>& done, int ms = 60000) {
     QElapsedTimer t;
     t.start();
+    QTimer look;
+    look.start(2);
     while (!done()) {
         if (t.elapsed() > ms) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
+    look.stop();
     Shown_on_screen();
     return true;
 }

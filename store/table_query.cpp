@@ -3,6 +3,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <exception>
+#include <limits>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -196,21 +197,22 @@ GridQuery Build_grid_query(int slot, const QString& collection_name, const GridF
     return q;
 }
 
-QVector<qint64> Table_grid_numbers(const GridQuery& q, bool numeric) {
-    return Table_item_numbers(numeric ? q.numbers_sql : q.numbers_sql_plain, q.params);
-}
-
 namespace {
-// The first screen of a grid in category order, read without sorting every
-// row. Within a collection the grid lists its categories by their order
-// rows (a category without one first; one with two at both places), then
-// by name, and each category's items by position, title and expiry: the
-// order of the index of the table's order, read a category at a time.
-// Items without a category come first (no name sorts lower), and items
-// without a collection before every collection.
-class First_screen_walk {
+// The numbers of a grid in category order, read without sorting any row:
+// its first screen (stopping at a limit) or all of them. Within a
+// collection the grid lists its categories by their order rows (a category
+// without one first; one with two at both places), then by name, and each
+// category's items by position, title and expiry: the order of the index
+// of the table's order, read a category at a time. Items without a
+// category come first (no name sorts lower), and items without a
+// collection before every collection. Read whole, it is several times
+// faster than the grid's query, which looks up each item's order row and
+// sorts every item of each collection.
+class Table_order_walk {
 public:
-    First_screen_walk(platform::Database& db, int limit) : db_(db), limit_(limit) {}
+    // stop, when given, ends the walk at the next statement once set.
+    Table_order_walk(platform::Database& db, qsizetype limit, const std::atomic<bool>* stop = nullptr)
+        : db_(db), limit_(limit), stop_(stop) {}
 
     // The items of one collection (one value of the items' rules for equal
     // names: any of its spellings), in the grid's order, until the screen is full.
@@ -279,32 +281,52 @@ private:
         const QByteArrayView utf8 = row.utf8(0);
         return QString::fromUtf8(utf8.data(), utf8.size());
     }
-    bool full() const { return numbers.size() >= limit_; }
+    bool full() const { return numbers.size() >= limit_ || (stop_ && *stop_); }
     void take(const QString& sql, QVariantList params) {
         params << qint64(limit_ - numbers.size());
         platform::forEachRow(db_, sql, params, [&](const platform::RowView& row) { numbers.push_back(row.integer(0)); });
     }
     platform::Database& db_;
-    int limit_;
+    qsizetype limit_;
+    const std::atomic<bool>* stop_;
 };
+
+// Whether the grid's numbers can be read along the index of the table's
+// order (GridQuery::first_screen): then `numbers` holds the first `limit`
+// of them (every one for no limit). Its statements read in one transaction,
+// so they list the file as it was at one moment, as the one query would.
+bool Walk_grid_numbers(platform::Database& db, GridQuery::FirstScreen how, const QVariantList& params,
+                       QVector<qint64>& numbers, qsizetype limit = std::numeric_limits<qsizetype>::max(),
+                       const std::atomic<bool>* stop = nullptr) {
+    if (how == GridQuery::FirstScreen::ByQuery || (how == GridQuery::FirstScreen::ByCategories && params.isEmpty()))
+        return false;
+    Table_order_walk walk(db, limit, stop);
+    db.beginReadTrans();
+    try {
+        if (how == GridQuery::FirstScreen::ByCollections) walk.allCollections();
+        else walk.collection(params.first());
+    } catch (...) {
+        try {
+            db.rollbackTrans();
+        } catch (const std::exception&) {
+        }
+        throw;
+    }
+    db.commitTrans();
+    numbers = std::move(walk.numbers);
+    return true;
+}
 }  // namespace
 
+QVector<qint64> Table_grid_numbers(const GridQuery& q, bool numeric) {
+    QVector<qint64> numbers;
+    if (Walk_grid_numbers(store_detail::Session_db(), q.first_screen, q.params, numbers)) return numbers;
+    return Table_item_numbers(numeric ? q.numbers_sql : q.numbers_sql_plain, q.params);
+}
+
 QVector<qint64> Table_grid_first_page(const GridQuery& q, bool numeric, int limit) {
-    switch (q.first_screen) {
-    case GridQuery::FirstScreen::ByCollections: {
-        First_screen_walk walk(store_detail::Session_db(), limit);
-        walk.allCollections();
-        return walk.numbers;
-    }
-    case GridQuery::FirstScreen::ByCategories:
-        if (!q.params.isEmpty()) {
-            First_screen_walk walk(store_detail::Session_db(), limit);
-            walk.collection(q.params.first());
-            return walk.numbers;
-        }
-        break;
-    case GridQuery::FirstScreen::ByQuery: break;
-    }
+    QVector<qint64> numbers;
+    if (Walk_grid_numbers(store_detail::Session_db(), q.first_screen, q.params, numbers, limit)) return numbers;
     return Table_item_numbers((numeric ? q.numbers_sql : q.numbers_sql_plain) + QStringLiteral(" limit %1").arg(limit),
                               q.params);
 }
@@ -387,7 +409,8 @@ GridFirstNumbers Table_grid_first_numbers(const GridQuery& q, bool numeric, int 
         rest.reset();
         out.total = Table_count(count_sql, q.params);
         out.first = Table_grid_first_page(q, numeric, limit);
-        out.rest.reset(new Grid_numbers_read(numbers_sql, q.params, store_detail::Session_db().openAnother()));
+        out.rest.reset(new Grid_numbers_read(numbers_sql, q.params, store_detail::Session_db().openAnother(), false,
+                                             q.first_screen));
         return out;
     }
     // The count goes through every row while the first numbers stop early:
@@ -401,7 +424,7 @@ GridFirstNumbers Table_grid_first_numbers(const GridQuery& q, bool numeric, int 
         return out;
     }
     out.count = std::move(count);
-    out.rest = rest ? std::move(rest) : std::unique_ptr<Grid_numbers_read>(new Grid_numbers_read(numbers_sql, q.params));
+    out.rest = rest ? std::move(rest) : std::make_unique<Grid_numbers_read>(q, numeric);
     return out;
 }
 
@@ -425,6 +448,7 @@ struct Grid_numbers_read::Impl {
     QString sql;
     QVariantList params;
     bool count = false;
+    GridQuery::FirstScreen walk = GridQuery::FirstScreen::ByQuery;
     std::function<std::unique_ptr<platform::Database>()> open;
     std::unique_ptr<platform::Database> db;  // once opened, under m
     std::thread thread;
@@ -438,16 +462,16 @@ struct Grid_numbers_read::Impl {
 };
 
 Grid_numbers_read::Grid_numbers_read(const GridQuery& q, bool numeric)
-    : Grid_numbers_read(numeric ? q.numbers_sql : q.numbers_sql_plain, q.params) {}
+    : Grid_numbers_read(numeric ? q.numbers_sql : q.numbers_sql_plain, q.params, nullptr, false, q.first_screen) {}
 
 std::unique_ptr<Grid_numbers_read> Grid_numbers_read::again() const {
-    return std::unique_ptr<Grid_numbers_read>(new Grid_numbers_read(d->sql, d->params, nullptr, d->count));
+    return std::unique_ptr<Grid_numbers_read>(new Grid_numbers_read(d->sql, d->params, nullptr, d->count, d->walk));
 }
 
 bool Grid_numbers_read::isCount() const { return d->count; }
 
 Grid_numbers_read::Grid_numbers_read(QString sql, QVariantList params, std::unique_ptr<platform::Database> db,
-                                     bool count)
+                                     bool count, GridQuery::FirstScreen walk)
     : d(std::make_shared<Impl>()) {
     // The session's file is left to its next user only once the reads end.
     static const bool ends_with_the_session = [] {
@@ -458,6 +482,7 @@ Grid_numbers_read::Grid_numbers_read(QString sql, QVariantList params, std::uniq
     d->sql = std::move(sql);
     d->params = std::move(params);
     d->count = count;
+    d->walk = count ? GridQuery::FirstScreen::ByQuery : walk;
     d->db = std::move(db);
     if (!d->db) d->open = store_detail::Session_db().anotherOpener();
     std::shared_ptr<Impl> impl = d;
@@ -476,7 +501,8 @@ Grid_numbers_read::Grid_numbers_read(QString sql, QVariantList params, std::uniq
                 impl->db = std::move(db);
             }
             if (hook) hook();
-            if (!impl->stop)
+            if (!impl->stop && !Walk_grid_numbers(*impl->db, impl->walk, params, out,
+                                                  std::numeric_limits<qsizetype>::max(), &impl->stop))
                 platform::forEachRow(*impl->db, sql, params,
                                      [&](const platform::RowView& row) { out.push_back(row.integer(0)); });
         } catch (...) {

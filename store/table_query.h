@@ -54,11 +54,12 @@ struct GridQuery {
     // it while no category has two order rows (see Table_grid_first_numbers).
     QString count_sql_alone;
     QVariantList params;
-    // How the first screen of an unfiltered grid in its category order can
-    // be read without sorting every row: collection by collection (all
+    // How the numbers of an unfiltered grid in its category order can be
+    // read without sorting every row: collection by collection (all
     // collections by collection) or in the one collection of the first
     // value (a collection's table by category), each category's items
     // along the index of the table's order. None: by the query itself.
+    // Its first screen and its whole read both go that way.
     enum class FirstScreen { ByQuery, ByCollections, ByCategories };
     FirstScreen first_screen = FirstScreen::ByQuery;
 };
@@ -79,7 +80,9 @@ QString Image_condition();
 // ---- Reading the grid's rows ---------------------------------------------------
 
 // The item numbers of the query in the grid's order; numeric false drops the
-// slot's numeric sort (the retry after a type mismatch, error 3464).
+// slot's numeric sort (the retry after a type mismatch, error 3464). Along
+// the index of the table's order where the query allows it
+// (GridQuery::first_screen).
 QVector<qint64> Table_grid_numbers(const GridQuery& q, bool numeric);
 // The item numbers of the query's first `limit` rows, in the order of its
 // numbers (numeric or not), read at once; a query whose first screen can be
@@ -114,7 +117,9 @@ void End_begun_grid_reads();
 // The item numbers of the query read in a thread of their own, on a further
 // connection to the session's file (opened in that thread, with the
 // session's key): the window goes on answering while the engine sorts
-// them. Destroying the read stops it; its thread ends on its own.
+// them, or while they are read along the index of the table's order where
+// the query allows it (GridQuery::first_screen). Destroying the read stops
+// it; its thread ends on its own.
 class Grid_numbers_read {
 public:
     Grid_numbers_read(const GridQuery& q, bool numeric);
@@ -144,7 +149,7 @@ private:
     // The read of sql on db, or on a connection it opens when db is null;
     // a count is held by the counts' hook below, not by the numbers'.
     Grid_numbers_read(QString sql, QVariantList params, std::unique_ptr<platform::Database> db = nullptr,
-                      bool count = false);
+                      bool count = false, GridQuery::FirstScreen walk = GridQuery::FirstScreen::ByQuery);
     std::shared_ptr<Impl> d;
 };
 // Waits for the reads no longer wanted to end and closes their connections:

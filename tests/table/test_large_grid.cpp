@@ -229,11 +229,12 @@ TEST_F(LargeGrid, TheCountIsOfTheRowsTheGridLists) {
     }
 }
 
-TEST_F(LargeGrid, TheFirstScreenReadByCategoryIsTheStartOfTheWholeRead) {
-    // The first screen of the grids in category order is read a category at
-    // a time: it must list what the whole read lists first, also for names
-    // in other letter cases, items without a collection or a category,
-    // categories with no or two order rows, and items of equal keys.
+TEST_F(LargeGrid, TheNumbersReadByCategoryAreThoseOfTheQuery) {
+    // The numbers of the grids in category order are read a category at a
+    // time, the first screen and the whole read: they must list what the
+    // query lists, also for names in other letter cases, items without a
+    // collection or a category, categories with no or two order rows, and
+    // items of equal keys.
     GLB_db->execute(QStringLiteral("delete from repos"));
     const char* const collections[] = {"Money", "MONEY", "Agenda", nullptr, "Zoo", "money"};
     const char* const cats[] = {"b", "B", "a", nullptr, "c", "d", "", "A"};
@@ -258,6 +259,8 @@ TEST_F(LargeGrid, TheFirstScreenReadByCategoryIsTheStartOfTheWholeRead) {
             SCOPED_TRACE(limit);
             EXPECT_EQ(Table_grid_first_page(q, true, limit), whole.mid(0, limit));
         }
+        EXPECT_EQ(Table_grid_numbers(q, true), whole);
+        EXPECT_EQ(Grid_numbers_read(q, true).take(), whole);
     }
 }
 
