@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QWidget>
 
+#include "frame/messages.h"
 #include "platform/application.h"
 #include "platform/forms.h"
 #include "platform/paths.h"

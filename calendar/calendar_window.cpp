@@ -3,6 +3,7 @@
 // the closing.
 #include "calendar/calendar_window.h"
 
+#include "frame/messages.h"
 #include "platform/forms.h"
 
 #include <algorithm>
@@ -43,7 +44,6 @@
 #include "store/calendar_rows.h"
 #include "store/globals.h"
 #include "store/session.h"
-#include "store/trace.h"
 #include "store/utilities.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include "calendar/reminders.h"
 #include "frame/item_running.h"
 #include "frame/main_window_face.h"
+#include "frame/messages.h"
 #include "frame/random_views.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -21,7 +22,6 @@
 #include "store/collections.h"
 #include "store/session.h"
 #include "store/text_rules.h"
-#include "store/trace.h"
 #include "store/utilities.h"
 
 namespace {

@@ -11,6 +11,7 @@
 
 #include "calendar/calendar_rules.h"
 #include "calendar/calendar_window.h"
+#include "frame/messages.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "store/calendar_rows.h"

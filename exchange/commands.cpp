@@ -9,6 +9,7 @@
 #include "exchange/csv_format.h"
 #include "exchange/csv_transfer.h"
 #include "exchange/sync_window.h"
+#include "frame/messages.h"
 #include "frame/progress_aside.h"
 #include "frame/progress_window.h"
 #include "platform/dialogs.h"

@@ -28,6 +28,7 @@
 
 #include "exchange/sync_items.h"
 #include "exchange/sync_window.h"
+#include "frame/messages.h"
 #include "frame/progress_aside.h"
 #include "frame/progress_window.h"
 #include "frame/view_protocol.h"
@@ -39,7 +40,6 @@
 #include "store/collections.h"
 #include "store/exchange_rows.h"
 #include "store/session.h"
-#include "store/trace.h"
 #include "store/utilities.h"
 
 namespace {

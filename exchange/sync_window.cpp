@@ -17,6 +17,7 @@
 
 #include "frame/hot_keys.h"
 #include "frame/main_window_face.h"
+#include "frame/messages.h"
 #include "frame/progress_aside.h"
 #include "frame/screen_geometry.h"
 #include "frame/view_placement.h"
@@ -30,7 +31,6 @@
 #include "startup/preferences.h"
 #include "store/globals.h"
 #include "store/session.h"
-#include "store/trace.h"
 #include "store/utilities.h"
 
 namespace {

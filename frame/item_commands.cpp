@@ -1,5 +1,6 @@
 #include "frame/item_commands.h"
 
+#include "frame/messages.h"
 #include "frame/refresh.h"
 #include "frame/view_protocol.h"
 #include "frame/view_registry.h"

@@ -1,5 +1,6 @@
 #include "frame/item_running.h"
 
+#include "frame/messages.h"
 #include "platform/module_state.h"
 
 #include <QDir>
@@ -21,7 +22,6 @@
 #include "store/map_names.h"
 #include "store/session.h"
 #include "store/text_rules.h"
-#include "store/trace.h"
 #include "store/utilities.h"
 
 namespace item_running_module {

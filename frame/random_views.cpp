@@ -1,3 +1,4 @@
+#include "frame/messages.h"
 #include "frame/view_protocol.h"
 
 #include "frame/commands.h"
@@ -20,7 +21,6 @@
 #include "store/item_rows.h"
 #include "store/map_names.h"
 #include "store/session.h"
-#include "store/trace.h"
 #include "store/utilities.h"
 
 namespace {

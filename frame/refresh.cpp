@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "frame/messages.h"
 #include "frame/view_registry.h"
 #include "platform/db.h"
 #include "store/session.h"

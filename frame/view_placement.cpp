@@ -6,13 +6,13 @@
 #include <cmath>
 
 #include "frame/main_window_face.h"
+#include "frame/messages.h"
 #include "frame/screen_geometry.h"
 #include "frame/view_registry.h"
 #include "platform/dialogs.h"
 #include "platform/forms.h"
 #include "store/collections.h"
 #include "store/globals.h"
-#include "store/trace.h"
 #include "store/utilities.h"
 
 namespace {

@@ -1,5 +1,6 @@
 #include "frame/view_registry.h"
 
+#include "frame/messages.h"
 #include "platform/module_state.h"
 
 #include "frame/commands.h"

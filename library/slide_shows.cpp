@@ -5,6 +5,7 @@
 
 #include "frame/folder_chooser.h"
 #include "frame/main_window_face.h"
+#include "frame/messages.h"
 #include "frame/progress_aside.h"
 #include "frame/progress_window.h"
 #include "frame/view_protocol.h"

@@ -25,6 +25,7 @@
 #include <optional>
 
 #include "frame/main_window_face.h"
+#include "frame/messages.h"
 #include "frame/screen_geometry.h"
 #include "frame/view_registry.h"
 #include "frame/viewer_services.h"

@@ -21,6 +21,7 @@
 #include "frame/item_export.h"
 #include "frame/item_running.h"
 #include "frame/main_window_face.h"
+#include "frame/messages.h"
 #include "frame/refresh.h"
 #include "frame/screen_geometry.h"
 #include "frame/view_placement.h"

@@ -16,6 +16,7 @@
 #include "frame/hot_keys.h"
 #include "frame/item_running.h"
 #include "frame/main_window_face.h"
+#include "frame/messages.h"
 #include "frame/screen_geometry.h"
 #include "frame/view_placement.h"
 #include "frame/view_registry.h"

@@ -6,6 +6,7 @@
 
 #include "frame/item_commands.h"
 #include "frame/item_export.h"
+#include "frame/messages.h"
 #include "frame/refresh.h"
 #include "frame/view_protocol.h"
 #include "notes/note_rules.h"

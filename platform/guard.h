@@ -20,7 +20,7 @@
 
 namespace platform {
 
-// What the guard does with an error: installed by the item store (roll back
+// What the guard does with an error: installed by the program's frame (roll back
 // the session's open transaction, clear the hourglass, show "Error <n> -
 // <description>"). Until one is installed the error goes to stderr.
 using GuardReporter = std::function<void(const std::exception& error)>;

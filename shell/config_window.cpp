@@ -1,5 +1,6 @@
 #include "shell/config_window.h"
 
+#include "frame/messages.h"
 #include "platform/forms.h"
 #include "platform/guard.h"
 

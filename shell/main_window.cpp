@@ -1,5 +1,6 @@
 #include "shell/main_window.h"
 
+#include "frame/messages.h"
 #include "platform/error.h"
 #include "platform/module_state.h"
 

@@ -1,5 +1,6 @@
 #include "shell/main_window_drop.h"
 
+#include "frame/messages.h"
 #include "store/item_rows.h"
 
 #include "platform/module_state.h"
@@ -24,7 +25,6 @@
 #include "shell/main_window.h"
 #include "store/session.h"
 #include "store/text_rules.h"
-#include "store/trace.h"
 #include "store/utilities.h"
 
 namespace {

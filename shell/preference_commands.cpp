@@ -2,6 +2,7 @@
 
 #include "frame/commands.h"
 
+#include "frame/messages.h"
 #include "platform/module_state.h"
 
 #include <QAction>

@@ -11,6 +11,7 @@
 #include "frame/folder_chooser.h"
 #include "frame/item_export.h"
 #include "frame/main_window_face.h"
+#include "frame/messages.h"
 #include "frame/random_views.h"
 #include "frame/refresh.h"
 #include "frame/view_placement.h"

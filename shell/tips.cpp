@@ -1,5 +1,6 @@
 #include "shell/tips.h"
 
+#include "frame/messages.h"
 #include "platform/module_state.h"
 
 #include "platform/guard.h"

@@ -1,5 +1,6 @@
 #include "shell/toolbar.h"
 
+#include "frame/messages.h"
 #include "platform/guard.h"
 
 #include <QAction>

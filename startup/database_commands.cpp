@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "frame/messages.h"
 #include "frame/view_protocol.h"
 #include "frame/view_registry.h"
 #include "platform/db.h"
@@ -32,7 +33,6 @@
 #include "startup/password_window.h"
 #include "startup/shutdown.h"
 #include "store/session.h"
-#include "store/trace.h"
 #include "store/utilities.h"
 
 namespace database_commands_module {

@@ -1,5 +1,6 @@
 #include "startup/opening.h"
 
+#include "frame/messages.h"
 #include "platform/module_state.h"
 
 #include <QApplication>
@@ -42,7 +43,6 @@
 #include "store/globals.h"
 #include "store/item_indexes.h"
 #include "store/session.h"
-#include "store/trace.h"
 #include "store/utilities.h"
 
 namespace opening_module {

@@ -10,6 +10,7 @@
 #include <QStringDecoder>
 #include <QStyleOptionTitleBar>
 
+#include "frame/messages.h"
 #include "frame/screen_geometry.h"
 #include "frame/viewer_services.h"
 #include "platform/db.h"

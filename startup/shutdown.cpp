@@ -1,5 +1,6 @@
 #include "startup/shutdown.h"
 
+#include "frame/messages.h"
 #include "platform/module_state.h"
 
 #include "platform/guard.h"
@@ -41,9 +42,8 @@
 #include "startup/opening.h"
 #include "startup/preferences.h"
 #include "startup/shell_face.h"
-#include "store/error_message_filter.h"
+#include "frame/error_message_filter.h"
 #include "store/session.h"
-#include "store/trace.h"
 #include "store/utilities.h"
 
 namespace {

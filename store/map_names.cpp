@@ -1,7 +1,6 @@
 #include "store/map_names.h"
 
 #include "platform/db.h"
-#include "platform/dialogs.h"
 #include "store/collections.h"
 #include "store/item_rows.h"
 #include "store/session.h"

@@ -4,18 +4,11 @@
 
 #include "platform/module_state.h"
 
-#include "platform/dialogs.h"
 #include "platform/services.h"
 #include "store/text_rules.h"
 
-namespace {
-// The user was told in this run that the settings cannot be saved.
-bool told_settings_not_saved = false;
-}  // namespace
-
 namespace session_module {
 void reset() {
-    told_settings_not_saved = false;
     Close_session();
     GLB_db_path.clear();
     GLB_password.clear();
@@ -135,21 +128,6 @@ qint64 Open_shared_recordset(const QString& sql) {
 
 void Scrivi_parametro_in_registro(const QString& key, const QString& value) {
     platform::settings().setValue(key, value);
-}
-
-bool Remember_in_registro(const QString& key, const QString& value) {
-    try {
-        Scrivi_parametro_in_registro(key, value);
-        return true;
-    } catch (const std::exception&) {
-        if (!told_settings_not_saved) {
-            told_settings_not_saved = true;
-            platform::msgBox(QStringLiteral("The settings cannot be saved in the file ") + platform::settings().fileName() +
-                             QStringLiteral(". The program goes on, but what it remembers for the next start (the "
-                                            "last database, the last tip shown and other choices) is not kept."));
-        }
-        return false;
-    }
 }
 
 QString Parametro_da_registro(const QString& key) {

@@ -78,14 +78,10 @@ void Delete_map_param(const QString& colcat, const QString& param);
 // and returns the number of rows; GLB_rs stands on the first row.
 qint64 Open_shared_recordset(const QString& sql);
 
-// Registry settings (section "general").
+// Registry settings (section "general"). A settings file that cannot be
+// written raises; the frame's Remember_in_registro tells the user.
 void Scrivi_parametro_in_registro(const QString& key, const QString& value);
 QString Parametro_da_registro(const QString& key);
-// Stores a value as Scrivi_parametro_in_registro does, for a caller that goes
-// on without it (a tip number, a remembered file): when the settings file
-// cannot be written, the user is told once in a run which file it is and that
-// the program goes on without keeping its settings, and false is returned.
-bool Remember_in_registro(const QString& key, const QString& value);
 
 // Opens the session on the file with its password (plain when empty), or
 // makes an open connection the session's: the page cache of the connection

@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include "platform/clock.h"
-#include "platform/dialogs.h"
 #include "platform/paths.h"
 
 namespace trace_module {
@@ -52,25 +51,24 @@ QString Trace_line(const QDateTime& now, const QString& text) {
     return stamp + QStringLiteral(" (") + locale.toString(seconds, 'f', 2) + QStringLiteral(") - ") + text;
 }
 
-void Write_trace(const QString& text) {
-    if (!GLB_trace) return;
+Trace_append Append_trace(const QString& text) {
+    if (!GLB_trace) return Trace_append::done;
     try {
         const QString path = Trace_file_path();
         // Opened without waiting (a named pipe that nobody reads would hold
         // the program up) and written only when it is a plain file.
         const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC,
                               0666);
-        if (fd < 0) return;
+        if (fd < 0) return Trace_append::done;
         struct Closer {
             int fd;
             ~Closer() { ::close(fd); }
         } closer{fd};
         struct stat st {};
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return;
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return Trace_append::done;
         if (st.st_size >= kTraceLimit) {
             GLB_trace = false;
-            platform::msgBox(QStringLiteral("Trace file too large. Please delete it (") + path + QLatin1Char(')'));
-            return;
+            return Trace_append::limit_reached;
         }
         const QByteArray line = (Trace_line(platform::now(), text) + QLatin1Char('\n')).toUtf8();
         qsizetype written = 0;
@@ -92,4 +90,5 @@ void Write_trace(const QString& text) {
     } catch (...) {
         // Tracing must never disturb the caller.
     }
+    return Trace_append::done;
 }

@@ -8,15 +8,9 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 
-#include "platform/dialogs.h"
-#include "platform/error.h"
 #include "platform/twips.h"
-#include "platform/guard.h"
 #include "platform/paths.h"
 #include "platform/services.h"
-#include "store/error_message_filter.h"
-#include "store/session.h"
-#include "store/trace.h"
 
 void Set_hourglass(bool on) { platform::setBusyCursor(on); }
 
@@ -144,7 +138,7 @@ void Color_to_rgb(int& red, int& green, int& blue, long color) {
     red = static_cast<int>(color % 256);
 }
 
-bool Copy_file(const QString& source, const QString& destination) {
+QString Copy_file_refusal(const QString& source, const QString& destination) {
     QString note;
     QFile in(source);
     bool ok = false;
@@ -169,13 +163,11 @@ bool Copy_file(const QString& source, const QString& destination) {
     }
     if (ok) {
         QFile::setPermissions(destination, QFile::permissions(source));
-        return true;
+        return QString();
     }
-    Set_hourglass(false);
     QString msg = QStringLiteral("Unable to copy file \"") + source + QLatin1Char('"');
     if (!note.isEmpty()) msg += QStringLiteral(" (") + note + QLatin1Char(')');
-    platform::msgBox(msg);
-    return false;
+    return msg;
 }
 
 bool Same_file_time(const QString& source, const QString& destination) {
@@ -187,43 +179,3 @@ bool Same_file_time(const QString& source, const QString& destination) {
 QString Copy_string(const QString& text) {
     return QString(text);
 }
-
-namespace {
-Error_message_filter errorMessageFilter = nullptr;
-}  // namespace
-
-void Set_error_message_filter(Error_message_filter filter) { errorMessageFilter = filter; }
-
-void Show_error(long number, const QString& description) {
-    if (errorMessageFilter && errorMessageFilter(number, description)) return;
-    platform::msgBox(QStringLiteral("Error ") + QString::number(number) + QStringLiteral(" - ") + description);
-}
-
-void Show_error(const std::exception& e) {
-    if (auto* pe = dynamic_cast<const platform::Error*>(&e)) Show_error(pe->number(), pe->description());
-    else Show_error(platform::kErrGeneral, QString::fromLocal8Bit(e.what()));
-}
-
-namespace {
-// What the guard does with a command's error: what the command left open on
-// the session is rolled back, the hourglass goes, the message shows.
-void reportCommandError(const std::exception& e) {
-    if (GLB_db && GLB_db->isOpen()) {
-        for (int i = 0; i < 64 && GLB_db->inTransaction(); ++i) {
-            try {
-                GLB_db->rollbackTrans();
-            } catch (...) {
-                break;
-            }
-        }
-    }
-    Set_hourglass(false);
-    try {
-        Write_trace(QStringLiteral("Error: ") + QString::fromLocal8Bit(e.what()));
-    } catch (...) {
-    }
-    Show_error(e);
-}
-const bool guardReporterInstalled = (platform::setGuardReporter(&reportCommandError), true);
-}  // namespace
-

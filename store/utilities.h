@@ -1,11 +1,10 @@
 #pragma once
 // Small shared routines, all without windows (the store's core library):
-// the busy pointer, paths, dates as text, colours, file copies and the common
-// error message.
+// the busy pointer, paths, dates as text, colours and file copies. What they
+// have to tell the user they return, for the frame to show.
 
 #include <QDateTime>
 #include <QString>
-#include <exception>
 
 // The busy pointer. It reaches the screen through platform::setBusyCursor,
 // whose handler the windows library puts in (platform/application.cpp), so
@@ -62,13 +61,9 @@ long Random_light_color_rgb(int& red, int& green, int& blue);
 void Color_to_rgb(int& red, int& green, int& blue, long color);
 
 // Copies a file: written beside the destination, checked, then renamed over it.
-// On failure shows "Unable to copy file ..." and returns false; the
-// destination is then as it was.
-bool Copy_file(const QString& source, const QString& destination);
+// Returns "" when copied; else the text telling the user it failed ("Unable
+// to copy file ..."), and the destination is as it was.
+QString Copy_file_refusal(const QString& source, const QString& destination);
 // True when the destination exists and both modification times are within 4 seconds.
 bool Same_file_time(const QString& source, const QString& destination);
 QString Copy_string(const QString& text);
-
-// "Error <number> - <description>", OK only.
-void Show_error(long number, const QString& description);
-void Show_error(const std::exception& e);

@@ -1,5 +1,6 @@
 // Showing the current entry of a random item window: the item read again, its
 // labels and colours, its picture or sound, the window's size and place.
+#include "frame/messages.h"
 #include "storm/random_item_window.h"
 
 #include <QFileInfo>

@@ -29,7 +29,6 @@
 #include "store/map_names.h"
 #include "store/preference_values.h"
 #include "store/session.h"
-#include "store/trace.h"
 #include "store/utilities.h"
 
 namespace random_item_window {

@@ -9,6 +9,7 @@
 
 #include <QFileInfo>
 
+#include "frame/messages.h"
 #include "storm/random_item_support.h"
 
 using namespace random_item_window;

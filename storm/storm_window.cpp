@@ -12,6 +12,7 @@
 
 #include "frame/item_running.h"
 #include "frame/main_window_face.h"
+#include "frame/messages.h"
 #include "frame/screen_size.h"
 #include "frame/view_placement.h"
 #include "frame/view_registry.h"
@@ -20,7 +21,6 @@
 #include "platform/module_state.h"
 #include "store/collections.h"
 #include "store/session.h"
-#include "store/trace.h"
 #include "store/utilities.h"
 #include "storm/window_support.h"
 

@@ -2,6 +2,7 @@
 // categories of a query handed over as categories or the collections (the TOP MAP),
 // at most 100, with the pictures their items link to; or up to 24 pictures
 // of a folder, chosen at random.
+#include "frame/messages.h"
 #include "storm/storm_window.h"
 
 #include <QImage>

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "frame/hot_keys.h"
+#include "frame/messages.h"
 #include "frame/view_placement.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"

@@ -26,6 +26,7 @@
 #include "frame/item_commands.h"
 #include "frame/item_export.h"
 #include "frame/item_running.h"
+#include "frame/messages.h"
 #include "frame/random_views.h"
 #include "frame/refresh.h"
 #include "frame/view_registry.h"

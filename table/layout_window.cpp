@@ -18,6 +18,7 @@
 #include <QToolButton>
 
 #include "frame/main_window_face.h"
+#include "frame/messages.h"
 #include "frame/screen_geometry.h"
 #include "platform/date_time_field.h"
 #include "platform/forms.h"

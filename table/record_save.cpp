@@ -12,6 +12,7 @@
 
 #include "frame/hot_keys.h"
 #include "frame/item_commands.h"
+#include "frame/messages.h"
 #include "frame/refresh.h"
 #include "platform/clock.h"
 #include "platform/date_time_field.h"
@@ -24,7 +25,6 @@
 #include "store/session.h"
 #include "store/table_rows.h"
 #include "store/text_rules.h"
-#include "store/trace.h"
 #include "store/utilities.h"
 #include "table/grid_model.h"
 #include "table/table_window.h"

@@ -1,5 +1,6 @@
 // The map window's items: loading them into the item vector, the refresh,
 // the captions and the lists the preview box shows.
+#include "frame/messages.h"
 #include "tagmap/items.h"
 #include <QWidget>
 #include <optional>

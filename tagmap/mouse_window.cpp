@@ -1,5 +1,6 @@
 // The mouse on the tags of a map window: presses, double presses, the
 // pop-up of a right press, and opening the current tag.
+#include "frame/messages.h"
 #include "tagmap/mouse.h"
 #include <algorithm>
 #include <QAction>
@@ -17,7 +18,6 @@
 #include "store/item_rows.h"
 #include "store/map_names.h"
 #include "store/tagmap_rows.h"
-#include "store/trace.h"
 #include "store/utilities.h"
 #include "tagmap/tag_rules.h"
 #include "tagmap/tagmap_window.h"

@@ -1,5 +1,6 @@
 // The map window's parameters: reading them at load, storing them, and the
 // window's place and size.
+#include "frame/messages.h"
 #include "tagmap/params.h"
 #include <QAction>
 #include <QFrame>

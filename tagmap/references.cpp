@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include "frame/item_commands.h"
+#include "frame/messages.h"
 #include "frame/refresh.h"
 #include "frame/view_registry.h"
 #include "platform/dialogs.h"

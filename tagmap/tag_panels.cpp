@@ -13,6 +13,7 @@
 
 #include "frame/hot_keys.h"
 #include "frame/main_window_face.h"
+#include "frame/messages.h"
 #include "frame/refresh.h"
 #include "frame/screen_geometry.h"
 #include "frame/view_placement.h"
@@ -26,7 +27,6 @@
 #include "store/map_names.h"
 #include "store/session.h"
 #include "store/tagmap_rows.h"
-#include "store/trace.h"
 #include "store/utilities.h"
 #include "tagmap/current_tag.h"
 #include "tagmap/layout.h"

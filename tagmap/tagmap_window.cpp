@@ -20,6 +20,7 @@
 #include "frame/hot_keys.h"
 #include "frame/item_running.h"
 #include "frame/main_window_face.h"
+#include "frame/messages.h"
 #include "frame/view_placement.h"
 #include "frame/view_registry.h"
 #include "platform/clock.h"
@@ -31,7 +32,6 @@
 #include "startup/preferences.h"
 #include "store/item_rows.h"
 #include "store/map_names.h"
-#include "store/trace.h"
 #include "store/utilities.h"
 #include "tagmap/current_tag.h"
 

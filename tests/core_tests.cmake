@@ -4,7 +4,7 @@
 set(ZEDOZADA_CORE_TESTS_platform test_db test_jet_sql test_paths test_serial
     test_settings test_sql_scan test_world)
 set(ZEDOZADA_CORE_TESTS_store test_item_rows test_map_names test_numbers test_session test_trace)
-set(ZEDOZADA_CORE_TESTS_frame test_random_views test_refresh test_view_registry)
+set(ZEDOZADA_CORE_TESTS_frame test_messages test_random_views test_refresh test_view_registry)
 set(ZEDOZADA_CORE_TESTS_startup test_collection_table test_preferences)
 set(ZEDOZADA_CORE_TESTS_tagmap test_rules test_layout)
 set(ZEDOZADA_CORE_TESTS_table test_search_condition test_layout_rules)

@@ -4,6 +4,8 @@
 #   frame/; the image viewer's two folders, viewer/ and library/, are one
 #   part), whether the include names the folder ("store/x.h") or climbs to it
 #   ("../startup/x.h");
+# - the item store (store/) includes no dialog (platform/dialogs.h): it
+#   answers outcomes, and the frame shows them;
 # - a file of a core library, or a test of one, includes no widget, sound or
 #   printing header of Qt (<QtWidgets/...>, <QMessageBox>, ...) and no header
 #   of a ui library. The core libraries link no widgets, but Qt's include root
@@ -77,6 +79,10 @@ foreach(i RANGE ${last})
       list(FIND order "${target}" j)
       if(j GREATER i AND NOT ((folder STREQUAL "viewer") AND (target STREQUAL "library")))
         string(APPEND failures "\n  ${src}: ${folder}/ may not include ${target}/ (\"${name}\")")
+      endif()
+      # The item store answers outcomes; the frame above it shows them.
+      if(folder STREQUAL "store" AND rel STREQUAL "platform/dialogs.h")
+        string(APPEND failures "\n  ${src}: store/ shows no message (\"${name}\"): the frame shows what it answers")
       endif()
     endforeach()
   endforeach()

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <memory>
 
+#include "frame/messages.h"
 #include "frame/viewer_services.h"
 #include "platform/dialogs.h"
 #include "platform/error.h"

@@ -10,6 +10,7 @@
 
 #include "frame/item_running.h"
 #include "frame/main_window_face.h"
+#include "frame/messages.h"
 #include "frame/view_protocol.h"
 #include "frame/view_registry.h"
 #include "frame/viewer_services.h"

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <cmath>
 
+#include "frame/messages.h"
 #include "frame/viewer_services.h"
 #include "library/picture_deleting.h"
 #include "platform/dialogs.h"

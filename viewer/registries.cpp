@@ -1,5 +1,6 @@
 #include "viewer/registries.h"
 
+#include "frame/messages.h"
 #include "frame/screen_geometry.h"
 #include "frame/view_registry.h"
 #include "frame/viewer_services.h"

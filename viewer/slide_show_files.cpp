@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include "frame/main_window_face.h"
+#include "frame/messages.h"
 #include "frame/view_registry.h"
 #include "frame/viewer_services.h"
 #include "library/picture_deleting.h"

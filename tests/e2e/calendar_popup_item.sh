@@ -17,7 +17,7 @@
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 # The item of today must stay today's until the end of the run.
-if [ "$(date +%H%M)" -ge 2350 ]; then echo "skipped: too close to midnight"; exit 77; fi
+e2e_skip_near_midnight
 e2e_begin_traced "$@"
 
 db="$HOME/data/popup [cal].zuk"

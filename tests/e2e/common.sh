@@ -479,12 +479,19 @@ e2e_panel_thumbnails_of_results() {
   "$helper" wait-title "search_and_\$\$_01.tnf (1 of 1)" 20 || fail "no thumbnail sheet"
 }
 
+# e2e_skip_near_midnight: a run whose item of today must stay today's until
+# its end is skipped (77) from 23:50 on.
+e2e_skip_near_midnight() {
+  if [ "$(date +%H%M)" -ge 2350 ]; then echo "skipped: too close to midnight"; exit 77; fi
+}
+
 # e2e_agenda_with_today database: a new database with an item of today,
 # "alpha" (Agenda: Home, due at 23:59), and two records "beta" and "gamma"
 # (Agenda: Work), set to open Agenda as a table, with no sounds, tips, lock
-# or clean-up; $items is the number of its items.
+# or clean-up; $items is the number of its items. Skipped near midnight.
 e2e_agenda_with_today() {
   local db="$1" t
+  e2e_skip_near_midnight
   "$helper" make-store "$db"
   "$helper" query "$db" "insert into repos (collection, cat, item_title, date_expiry) values ('Agenda', 'Home', 'alpha', '$(date '+%Y-%m-%d 23:59:00')')" > /dev/null
   for t in beta gamma; do
@@ -493,6 +500,36 @@ e2e_agenda_with_today() {
   items="$("$helper" query "$db" "select count(*) from repos")"
   e2e_set_params "$db" - show_toolbar Y lock_interval 0 mind_mgt N show_tips_on_startup N cat01_open_as_table -1 \
     sound_path_startup none sound_path_expirations none date_last_cleanup 2999/01/01
+}
+
+# e2e_agenda_begin name "$@": the start of a traced run (e2e_begin_traced)
+# on an e2e_agenda_with_today database, $db ("$HOME/data/<name>.zuk"), whose
+# main window's title is $title ("Bruvo (<name>) "). Skipped near midnight.
+e2e_agenda_begin() {
+  local name="$1"
+  shift
+  e2e_begin_traced "$@"
+  db="$HOME/data/$name.zuk"
+  title="Bruvo ($name) "
+  e2e_agenda_with_today "$db"
+}
+
+# e2e_agenda_road: runs $world/run.sh on the run's database (e2e_traced_road,
+# 150 s, run.sh given $program $helper $db $trace $title); the script fails
+# unless every item ($items) is still there and the file passes its check.
+e2e_agenda_road() {
+  e2e_traced_road "the run" 150 "$program" "$helper" "$db" "$trace" "$title"
+  [ "$("$helper" query "$db" "select count(*) from repos")" = "$items" ] || { echo "FAILED: items were lost"; exit 1; }
+  [ "$("$helper" integrity "$db")" = "ok" ] || { echo "FAILED: the file is damaged"; exit 1; }
+}
+
+# For run.sh of e2e_agenda_road, given its arguments: sets $program, $helper,
+# $db, $trace and $title, starts the traced program on $db and waits for the
+# end of its start.
+start_agenda_program() {
+  program="$1"; helper="$2"; db="$3"; trace="$4"; title="$5"
+  start_traced_program "$db" "$title"
+  wait_trace "start_or_restart finished" || fail "the start did not finish"
 }
 
 # e2e_meeting_twins: the pair of e2e_store_pair, each with the same record

@@ -14,18 +14,10 @@
 # Arguments: program, helper.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
-# The item of today must stay today's until the end of the run.
-if [ "$(date +%H%M)" -ge 2350 ]; then echo "skipped: too close to midnight"; exit 77; fi
-e2e_begin_traced "$@"
-
-db="$HOME/data/menus [esc].zuk"
-e2e_agenda_with_today "$db"
+e2e_agenda_begin "menus [esc]" "$@"
 
 e2e_inner_script <<'INNER'
-program="$1"; helper="$2"; db="$3"; trace="$4"
-title="Bruvo (menus [esc]) "
-start_traced_program "$db" "$title"
-wait_trace "start_or_restart finished" || fail "the start did not finish"
+start_agenda_program "$@"
 
 # still_open what question: Delete in the window that has the keyboard asks
 # the window's question; Esc answers No.
@@ -75,7 +67,5 @@ still_open "the table after Esc on its menu" "Deleting record"
 terminate_program
 INNER
 
-e2e_traced_road "the run" 150 "$program" "$helper" "$db" "$trace"
-[ "$("$helper" query "$db" "select count(*) from repos")" = "$items" ] || { echo "FAILED: items were lost"; exit 1; }
-[ "$("$helper" integrity "$db")" = "ok" ] || { echo "FAILED: the file is damaged"; exit 1; }
+e2e_agenda_road
 echo "ok"

@@ -29,7 +29,7 @@ void writeBytes(const QString& path, qint64 size) {
 
 TEST(Trace, OffWritesNothing) {
     World world;
-    Write_trace(QStringLiteral("hello"));
+    Append_trace(QStringLiteral("hello"));
     EXPECT_FALSE(QFile::exists(Trace_file_path()));
 }
 
@@ -37,8 +37,8 @@ TEST(Trace, LineFormat) {
     World world;
     GLB_trace = true;
     world.clock->current = QDateTime(QDate(2026, 12, 13), QTime(0, 1, 5));
-    Write_trace(QStringLiteral("start_or_restart database opened"));
-    Write_trace(QString());
+    Append_trace(QStringLiteral("start_or_restart database opened"));
+    Append_trace(QString());
     const QList<QByteArray> lines = readAll(Trace_file_path()).split('\n');
     ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(lines[0], "13/12/2026 00:01:05 (65.00) - start_or_restart database opened");
@@ -49,31 +49,28 @@ TEST(Trace, LineFormat) {
               QStringLiteral("14/12/2026 (0.00) - x"));
 }
 
-TEST(Trace, StopsAtTheSizeLimitWithOneMessage) {
+// The call that finds the file at its limit stops tracing and says so, once;
+// the store shows nothing itself (the frame's Write_trace tells the user).
+TEST(Trace, StopsAtTheSizeLimitAndSaysSoOnce) {
     World world;
     GLB_trace = true;
     writeBytes(Trace_file_path(), 99999);
-    Write_trace(QStringLiteral("last line"));
+    EXPECT_EQ(Append_trace(QStringLiteral("last line")), Trace_append::done);
     EXPECT_GT(QFile(Trace_file_path()).size(), 100000);
-    EXPECT_TRUE(world.dialogs->prompts.empty());
 
-    world.dialogs->answerMessage(platform::Answer::Ok);
-    Write_trace(QStringLiteral("too much"));
-    ASSERT_EQ(world.dialogs->messages(),
-              QStringList{QStringLiteral("Trace file too large. Please delete it (") + Trace_file_path() + ")"});
+    EXPECT_EQ(Append_trace(QStringLiteral("too much")), Trace_append::limit_reached);
     EXPECT_FALSE(GLB_trace);
     const qint64 size = QFile(Trace_file_path()).size();
-    Write_trace(QStringLiteral("after"));
+    EXPECT_EQ(Append_trace(QStringLiteral("after")), Trace_append::done);
     EXPECT_EQ(QFile(Trace_file_path()).size(), size);
-    EXPECT_EQ(world.dialogs->prompts.size(), 1u);
+    EXPECT_TRUE(world.dialogs->prompts.empty());
 }
 
 TEST(Trace, ExactlyAtTheLimitWritesNoLine) {
     World world;
     GLB_trace = true;
     writeBytes(Trace_file_path(), 100000);
-    world.dialogs->answerMessage(platform::Answer::Ok);
-    Write_trace(QStringLiteral("x"));
+    EXPECT_EQ(Append_trace(QStringLiteral("x")), Trace_append::limit_reached);
     EXPECT_EQ(QFile(Trace_file_path()).size(), 100000);
     EXPECT_FALSE(GLB_trace);
 }
@@ -82,7 +79,7 @@ TEST(Trace, UnwritableFolderIsIgnored) {
     World world;
     GLB_trace = true;
     QDir().mkpath(Trace_file_path());  // a folder where the file should be
-    EXPECT_NO_THROW(Write_trace(QStringLiteral("x")));
+    EXPECT_NO_THROW(Append_trace(QStringLiteral("x")));
     EXPECT_TRUE(world.dialogs->prompts.empty());
 }
 
@@ -94,7 +91,7 @@ TEST(Trace, APipeOrDeviceInPlaceOfTheFileNeverHoldsTheProgramUp) {
     GLB_trace = true;
     const QByteArray pipe = QFile::encodeName(Trace_file_path());
     ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
-    auto done = std::async(std::launch::async, [] { Write_trace(QStringLiteral("x")); });
+    auto done = std::async(std::launch::async, [] { Append_trace(QStringLiteral("x")); });
     const bool returned = done.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
     if (!returned) {
         // Lets the stuck writer go: a reader opens and drains the pipe.
@@ -112,7 +109,7 @@ TEST(Trace, APipeOrDeviceInPlaceOfTheFileNeverHoldsTheProgramUp) {
 TEST(Trace, ADiskFullWithinALineLeavesNoHalfLine) {
     World world;
     GLB_trace = true;
-    Write_trace(QStringLiteral("first line"));
+    Append_trace(QStringLiteral("first line"));
     const QByteArray before = readAll(Trace_file_path());
     ASSERT_FALSE(before.isEmpty());
 
@@ -122,12 +119,12 @@ TEST(Trace, ADiskFullWithinALineLeavesNoHalfLine) {
     struct rlimit small = old;
     small.rlim_cur = static_cast<rlim_t>(before.size() + 10);  // room for 10 bytes only
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    EXPECT_NO_THROW(Write_trace(QStringLiteral("a second line that does not fit")));
+    EXPECT_NO_THROW(Append_trace(QStringLiteral("a second line that does not fit")));
     ::setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_EQ(readAll(Trace_file_path()), before);
-    Write_trace(QStringLiteral("third line"));  // room again
+    Append_trace(QStringLiteral("third line"));  // room again
     EXPECT_TRUE(readAll(Trace_file_path()).startsWith(before));
     EXPECT_TRUE(readAll(Trace_file_path()).endsWith("- third line\n"));
 }

@@ -6,7 +6,6 @@
 #include <QLocale>
 #include <QWidget>
 
-#include "platform/error.h"
 
 #include "frame/view_placement.h"
 #include "store/utilities.h"
@@ -132,24 +131,14 @@ TEST(Utilities, CopyFileReplacesWholeOrReportsFailure) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(QByteArray(200000, 'x'));
     f.close();
-    EXPECT_TRUE(Copy_file(src, dst));
+    EXPECT_EQ(Copy_file_refusal(src, dst), QString());
     EXPECT_EQ(QFileInfo(dst).size(), 200000);
     EXPECT_TRUE(Same_file_time(src, dst));
+
+    EXPECT_TRUE(Copy_file_refusal(src, world.path(QStringLiteral("no/such/folder/dst.txt")))
+                    .startsWith(QStringLiteral("Unable to copy file \"") + src));
     EXPECT_TRUE(world.dialogs->prompts.empty());
-
-    world.dialogs->answerMessage(platform::Answer::Ok);
-    EXPECT_FALSE(Copy_file(src, world.path(QStringLiteral("no/such/folder/dst.txt"))));
-    ASSERT_EQ(world.dialogs->messages().size(), 1);
-    EXPECT_TRUE(world.dialogs->messages()[0].startsWith(QStringLiteral("Unable to copy file \"") + src));
     EXPECT_FALSE(Same_file_time(src, world.path(QStringLiteral("none.txt"))));
-}
-
-TEST(Utilities, ShowErrorUsesTheCommonMessage) {
-    World world;
-    world.dialogs->answerMessage(platform::Answer::Ok);
-    Show_error(platform::Error(3022, QStringLiteral("Duplicate key")));
-    ASSERT_EQ(world.dialogs->messages().size(), 1);
-    EXPECT_EQ(world.dialogs->messages()[0], QStringLiteral("Error 3022 - Duplicate key"));
 }
 
 TEST(Utilities, FindWindowByTitlePrefix) {
