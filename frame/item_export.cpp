@@ -522,7 +522,7 @@ QString Format_item_line(const QString& title, const QString& content, const QVa
     if (when.isValid()) line = General_date_text(when) + QStringLiteral(" - ") + line;
     if (content.left(5).compare(QLatin1String("LINK="), Qt::CaseInsensitive) == 0 || Is_url(content))
         line = QLatin1Char('^') + line;
-    else if (!store_detail::Trim_blanks(content).isEmpty())
+    else if (!Trim_blanks(content).isEmpty())
         line = QLatin1Char('~') + line;
     if (GLB_similar_item_indicator && titleCount(title) > 1) line = QLatin1Char('+') + line;
     return line;

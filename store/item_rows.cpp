@@ -6,10 +6,8 @@
 #include "store/text_rules.h"
 #include "store/utilities.h"
 
-using store_detail::Has_category_element;
 using store_detail::Like_pattern_literal;
 using store_detail::Session_db;
-using store_detail::Trim_blanks;
 
 namespace {
 

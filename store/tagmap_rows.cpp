@@ -286,7 +286,7 @@ constexpr qsizetype kMaxCategoriesRead = 400;
 QStringList categoriesOfMap(const QString& collection, const QString& category) {
     QStringList out;
     for (const QString& c : collectionCategoryValues(collection))
-        if (c.compare(category, Qt::CaseInsensitive) == 0 || store_detail::Has_category_element(c, category)) out << c;
+        if (c.compare(category, Qt::CaseInsensitive) == 0 || Has_category_element(c, category)) out << c;
     return out;
 }
 
