@@ -18,6 +18,7 @@
 #include "platform/services.h"
 #include "platform/twips.h"
 #include "store/globals.h"
+#include "store/item_rows.h"
 #include "store/map_names.h"
 #include "store/session.h"
 #include "store/text_rules.h"
@@ -200,11 +201,8 @@ void Send_mail(const QString& address, const QString& subject, const QString& bo
 
 bool Run_item_content(qint64 item_nr) {
     if (item_nr == 0) return false;
-    auto rs = store_detail::Session_db().openRecordset(
-        QStringLiteral("select item_content from repos where item_nr=?"), {item_nr});
-    if (rs->eof()) return false;  // no such item: nothing is tried
-    const QString content = rs->text(QStringLiteral("item_content"));
-    rs.reset();
+    QString content;
+    if (!Find_item_content(item_nr, content)) return false;  // no such item: nothing is tried
 
     if (Run_item(content, false)) return true;
     if (Follow_reference(content)) return true;

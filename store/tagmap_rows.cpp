@@ -102,6 +102,14 @@ QHash<QString, QString> Read_map_params(const QString& colcat) {
     return out;
 }
 
+QStringList Start_map_names() {
+    QStringList maps;
+    auto rs = Session_db().openRecordset(
+        QStringLiteral("select colcat from map_params where param=? order by rowid"), {QStringLiteral("#start_map")});
+    for (; !rs->eof(); rs->moveNext()) maps << rs->text(QStringLiteral("colcat"));
+    return maps;
+}
+
 void Write_map_params(const QString& colcat, const QList<QPair<QString, QString>>& values) {
     if (colcat.isEmpty()) return;
     auto& db = Session_db();
