@@ -86,6 +86,7 @@
 #include "store/collections.h"
 #include "store/globals.h"
 #include "store/item_indexes.h"
+#include "store/item_rows.h"
 #include "store/numbers.h"
 #include "store/session.h"
 #include "store/table_query.h"

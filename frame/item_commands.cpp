@@ -12,7 +12,6 @@
 #include "store/text_rules.h"
 #include "store/utilities.h"
 
-using store_detail::Trim_blanks;
 
 void Create_category_from_lines(const QString& content, const QString& map_name, const QString& title,
                                 QString& collection, QString& category) {

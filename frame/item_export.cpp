@@ -3,7 +3,6 @@
 
 #include "platform/module_state.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QHash>
@@ -11,7 +10,6 @@
 #include <QMimeDatabase>
 #include <QRegularExpression>
 #include <QSet>
-#include <QTimer>
 
 #include <cerrno>
 #include <cstdlib>
@@ -22,120 +20,20 @@
 
 #include "frame/item_running.h"
 #include "platform/clock.h"
-#include "platform/db.h"
 #include "platform/db_dates.h"
 #include "platform/db_rows.h"
 #include "platform/error.h"
 #include "platform/paths.h"
 #include "platform/twips.h"
 #include "store/collections.h"
+#include "store/export_rows.h"
 #include "store/map_names.h"
 #include "store/preference_values.h"
-#include "store/session.h"
 #include "store/text_rules.h"
+#include "store/title_counts.h"
 #include "store/utilities.h"
 
 namespace {
-
-
-// ---- Title counts of the similar-title marker ----------------------------------
-//
-// The counts are read again when the session's own connection has written
-// since (its change count moved), or when another connection may have
-// committed: that is asked of the database (PRAGMA data_version) once per turn
-// of the event loop and at the start of every transaction, such as the one of
-// a refresh of all views. After a change the first titles asked are counted
-// one by one on the title index (a refresh of the open maps asks for a few
-// hundred); past kSingleCounts the one grouped query over every title, which
-// costs a read of the whole index, answers the rest (a report of every item).
-
-constexpr int kSingleCounts = 2000;
-
-QString asciiLower(const QString& text) {
-    // The engine's NOCASE folds ASCII letters only.
-    QString out = text;
-    for (QChar& c : out)
-        if (c.unicode() >= 'A' && c.unicode() <= 'Z') c = QChar(c.unicode() + 32);
-    return out;
-}
-
-struct TitleCounts {
-    const platform::Database* connection = nullptr;
-    qint64 total_changes = -1;
-    qint64 data_version = -1;
-    bool checked_this_turn = false;
-    bool was_autocommit = true;
-    QHash<QString, int> counts;  // titles counted since the last change
-    bool grouped = false;        // counts holds every title carried by more than one item
-    int single_counts = 0;       // titles counted one by one since the last change
-    int queries = 0;             // count queries run (for the tests)
-};
-
-TitleCounts& titleCounts() {
-    static TitleCounts t;
-    return t;
-}
-
-qint64 dataVersion(platform::Database& db) {
-    const QVariant v = db.scalar(QStringLiteral("PRAGMA data_version"));
-    return v.isNull() ? -1 : v.toLongLong();
-}
-
-void forgetCheckAtNextTurn() {
-    TitleCounts& t = titleCounts();
-    t.checked_this_turn = true;
-    if (QCoreApplication::instance())
-        QTimer::singleShot(0, QCoreApplication::instance(), [] { titleCounts().checked_this_turn = false; });
-    else
-        t.checked_this_turn = false;
-}
-
-// How many items carry the title: 0, 1, or 2 and more (a title counted alone
-// stops at 2).
-int titleCount(const QString& title) {
-    platform::Database& db = store_detail::Session_db();
-    TitleCounts& t = titleCounts();
-    const qint64 changes = db.totalChanges();
-    const bool autocommit = !db.engineInTransaction();
-    const bool new_transaction = t.was_autocommit && !autocommit;
-    t.was_autocommit = autocommit;
-
-    bool reload = t.connection != &db || t.total_changes != changes;
-    if (!reload && (!t.checked_this_turn || new_transaction)) {
-        reload = dataVersion(db) != t.data_version;
-        forgetCheckAtNextTurn();
-    }
-    if (reload) {
-        t.counts.clear();
-        t.grouped = false;
-        t.single_counts = 0;
-        t.connection = &db;
-        t.total_changes = changes;
-        t.data_version = dataVersion(db);
-        forgetCheckAtNextTurn();
-    }
-    const QString key = asciiLower(title);
-    if (t.grouped) return t.counts.value(key, 1);
-    const auto known = t.counts.constFind(key);
-    if (known != t.counts.constEnd()) return *known;
-    ++t.queries;
-    if (t.single_counts < kSingleCounts) {
-        ++t.single_counts;
-        // Whether a second item carries it is all the marker asks.
-        const int n = db.scalar(QStringLiteral("select count(*) from (select 1 from repos where item_title = ? limit 2)"),
-                                {title})
-                          .toInt();
-        t.counts.insert(key, n);
-        return n;
-    }
-    t.counts.clear();
-    auto rs = db.openRecordset(QStringLiteral(
-        "select item_title, count(*) from repos where item_title is not null group by item_title "
-        "having count(*) > 1"));
-    for (; !rs->eof(); rs->moveNext()) t.counts.insert(asciiLower(rs->value(0).toString()), rs->value(1).toInt());
-    t.grouped = true;
-    return t.counts.value(key, 1);
-}
 
 // ---- Texts ------------------------------------------------------------------
 
@@ -304,21 +202,6 @@ private:
     QByteArray written_tail_;  // the last bytes written to the file
 };
 
-// The query's columns by name (the first of each name, without letter case):
-// the statement is prepared to read them, not run.
-class Columns {
-public:
-    explicit Columns(const QString& sql) : names_(store_detail::Session_db().columnNames(sql)) {}
-    int operator[](const char* name) const {
-        for (int i = 0; i < names_.size(); ++i)
-            if (names_[i].compare(QLatin1String(name), Qt::CaseInsensitive) == 0) return i;
-        return -1;
-    }
-
-private:
-    QStringList names_;
-};
-
 // A field of the current row as the exports write it (empty for Null or a
 // missing field).
 class Field {
@@ -336,10 +219,6 @@ private:
     QByteArrayView text_;
 };
 
-void forEachRow(const QString& sql, const std::function<void(const platform::RowView&)>& f) {
-    platform::forEachRow(store_detail::Session_db(), sql, {}, f);
-}
-
 void writeReport(const QString& sql, HandedList sql_kind, const QString& name, ExportText& t) {
     t += (QString(25, QLatin1Char(' ')) + reportDateText(platform::now())).toUtf8();
     t += kCrLf8;
@@ -348,11 +227,11 @@ void writeReport(const QString& sql, HandedList sql_kind, const QString& name, E
         for (int k = 1; k <= kCollectionSlots; ++k) t += "-- " + GLB_coll_name[k].toUtf8() + kCrLf8;
         return;
     }
-    const Columns columns(sql);
-    const int f_cat = columns["cat"];
+    const QueryRows rows(sql);
+    const int f_cat = rows.column("cat");
     if (sql_kind == HandedList::Categories) {
         t += kCrLf8 + name.toUtf8() + kCrLf8 + dashes(name).toUtf8() + kCrLf8;
-        forEachRow(sql, [&](const platform::RowView& row) {
+        rows.forEach([&](const platform::RowView& row) {
             QByteArray& line = t.line();
             line += "-- ";
             line += Field(row, f_cat).text();
@@ -360,17 +239,17 @@ void writeReport(const QString& sql, HandedList sql_kind, const QString& name, E
         });
         return;
     }
-    const int f_collection = columns["collection"];
-    const int f_title = columns["item_title"];
-    const int f_content = columns["item_content"];
-    const int f_expiry = columns["date_expiry"];
-    const int f_ref = columns["date_ref"];
+    const int f_collection = rows.column("collection");
+    const int f_title = rows.column("item_title");
+    const int f_content = rows.column("item_content");
+    const int f_expiry = rows.column("date_expiry");
+    const int f_ref = rows.column("date_ref");
     const ItemDates dates;
     const QByteArray blank_line = kCrLf8 + kCrLf8;
     QHash<QByteArray, int> slot_of;  // collection name -> slot
     QByteArray map_name, previous;
     bool first = true;
-    forEachRow(sql, [&](const platform::RowView& row) {
+    rows.forEach([&](const platform::RowView& row) {
         const Field collection(row, f_collection);
         map_name.clear();
         map_name += collection.text();
@@ -416,18 +295,18 @@ void writeClipboardText(const QString& sql, HandedList sql_kind, ExportText& c) 
         }
         return;
     }
-    const Columns columns(sql);
-    const int f_cat = columns["cat"];
+    const QueryRows rows(sql);
+    const int f_cat = rows.column("cat");
     if (sql_kind == HandedList::Categories) {
-        forEachRow(sql, [&](const platform::RowView& row) {
+        rows.forEach([&](const platform::RowView& row) {
             if (!c.isEmpty()) c += comma;
             c += Field(row, f_cat).text();
         });
         return;
     }
-    const int f_title = columns["item_title"];
-    const int f_content = columns["item_content"];
-    forEachRow(sql, [&](const platform::RowView& row) {
+    const int f_title = rows.column("item_title");
+    const int f_content = rows.column("item_content");
+    rows.forEach([&](const platform::RowView& row) {
         const Field content_field(row, f_content), title_field(row, f_title);
         const QByteArrayView content = content_field.trimmed(), title = title_field.trimmed();
         if (!c.isEmpty() && !content.isEmpty()) c += comma + kCrLf8 + kCrLf8;
@@ -483,17 +362,11 @@ bool runsAsProgram(const QString& ext) {
 
 namespace item_export_module {
 void reset() {
-    titleCounts() = TitleCounts();
     GLB_similar_item_indicator = false;
     exportFiles().clear();
 }
 }  // namespace item_export_module
 static const platform::ModuleReset itemExportReset{&item_export_module::reset};
-
-// For the tests: how many title-count queries ran.
-int Title_count_queries() {
-    return titleCounts().queries;
-}
 
 QString Journal_date_text(const QDateTime& date) {
     const QString sep = Locale_date_separator();
@@ -522,9 +395,9 @@ QString Format_item_line(const QString& title, const QString& content, const QVa
     if (when.isValid()) line = General_date_text(when) + QStringLiteral(" - ") + line;
     if (content.left(5).compare(QLatin1String("LINK="), Qt::CaseInsensitive) == 0 || Is_url(content))
         line = QLatin1Char('^') + line;
-    else if (!store_detail::Trim_blanks(content).isEmpty())
+    else if (!Trim_blanks(content).isEmpty())
         line = QLatin1Char('~') + line;
-    if (GLB_similar_item_indicator && titleCount(title) > 1) line = QLatin1Char('+') + line;
+    if (GLB_similar_item_indicator && Title_count(title) > 1) line = QLatin1Char('+') + line;
     return line;
 }
 

@@ -23,7 +23,7 @@
 inline bool GLB_similar_item_indicator = false;
 
 namespace item_export_module {
-void reset();  // forgets the title counts and the exported files
+void reset();  // forgets the exported files
 }
 
 // The display line of an item. date: a QDateTime, a stored date text, or a
@@ -31,9 +31,6 @@ void reset();  // forgets the title counts and the exported files
 // title (or once for all, when many are asked) until the database changes.
 QString Format_item_line(const QString& title, const QString& content, const QVariant& date, int collection_slot,
                          bool as_reference);
-
-// How many title-count queries have run (the tests count them).
-int Title_count_queries();
 
 // Writes the dated report of the query (empty: the top map) under the name
 // and opens it. A query of categories lists them under the name.

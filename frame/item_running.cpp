@@ -19,6 +19,7 @@
 #include "platform/services.h"
 #include "platform/twips.h"
 #include "store/globals.h"
+#include "store/item_rows.h"
 #include "store/map_names.h"
 #include "store/session.h"
 #include "store/text_rules.h"
@@ -78,7 +79,7 @@ bool Is_url(const QString& text) {
 bool Open_url(const QString& text) {
     const QString line = firstLine(text);
     if (!Is_url(line)) return false;
-    QString address = store_detail::Trim_blanks(line);
+    QString address = Trim_blanks(line);
     if (startsWithNoCase(address, "www.")) address = QStringLiteral("https://") + address;
     const QUrl url(address, QUrl::TolerantMode);
     // An opener that cannot start is said here; one that fails afterwards is
@@ -86,7 +87,7 @@ bool Open_url(const QString& text) {
     // the user is told.
     if (url.isValid() && !url.host().isEmpty()) {
         if (!platform::shell().openUrl(url)) openerMissing(url.toString());
-    } else platform::msgBox(QStringLiteral("Not a valid web address: ") + store_detail::Trim_blanks(line));
+    } else platform::msgBox(QStringLiteral("Not a valid web address: ") + Trim_blanks(line));
     return true;
 }
 
@@ -121,7 +122,7 @@ void Open_path_or_search(const QString& text) {
 QString Link_path(const QString& text) {
     const QString line = firstLine(text);
     if (!startsWithNoCase(line, "link=")) return {};
-    return store_detail::Trim_blanks(line.mid(5));
+    return Trim_blanks(line.mid(5));
 }
 
 bool Create_linked_document(const QString& path, const QString& line_end) {
@@ -145,7 +146,7 @@ bool Create_linked_document(const QString& path, const QString& line_end) {
 bool Run_item(const QString& text_in, bool show_errors) {
     QString text = firstLine(text_in);
     if (startsWithNoCase(text, "dial=")) {
-        Dial_number(store_detail::Trim_blanks(text.mid(5)));
+        Dial_number(Trim_blanks(text.mid(5)));
         return true;
     }
     if (startsWithNoCase(text, "link=")) text = Link_path(text);
@@ -200,11 +201,8 @@ void Send_mail(const QString& address, const QString& subject, const QString& bo
 
 bool Run_item_content(qint64 item_nr) {
     if (item_nr == 0) return false;
-    auto rs = store_detail::Session_db().openRecordset(
-        QStringLiteral("select item_content from repos where item_nr=?"), {item_nr});
-    if (rs->eof()) return false;  // no such item: nothing is tried
-    const QString content = rs->text(QStringLiteral("item_content"));
-    rs.reset();
+    QString content;
+    if (!Find_item_content(item_nr, content)) return false;  // no such item: nothing is tried
 
     if (Run_item(content, false)) return true;
     if (Follow_reference(content)) return true;

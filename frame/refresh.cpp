@@ -5,7 +5,7 @@
 #include "frame/messages.h"
 #include "frame/view_registry.h"
 #include "platform/db.h"
-#include "store/session.h"
+#include "store/read_transaction.h"
 #include "store/tagmap_rows.h"
 #include "store/utilities.h"
 
@@ -46,28 +46,16 @@ public:
             Keep_category_values(true);
             // The transaction only makes the walk cheap: when it cannot be
             // had (another program writes), the views refresh without it.
-            if (GLB_db && GLB_db->isOpen()) {
-                try {
-                    GLB_db->beginReadTrans();
-                    db_ = GLB_db.get();
-                } catch (const std::exception&) {
-                }
-            }
+            read_.emplace();
         }
     }
     ~RefreshWalk() {
         if (--g_depth != 0) return;
         Keep_category_values(false);
-        if (db_ && GLB_db.get() == db_ && db_->isOpen()) {
-            try {
-                db_->commitTrans();
-            } catch (const std::exception& e) {
-                note(e);
-                try {
-                    db_->rollbackTrans();
-                } catch (...) {
-                }
-            }
+        try {
+            read_->end();
+        } catch (const std::exception& e) {
+            note(e);
         }
         giveBackTheUsersWindow();
         if (g_first_failure) {
@@ -122,7 +110,7 @@ private:
         }
     }
 
-    platform::Database* db_ = nullptr;
+    std::optional<SessionReadTransaction> read_;
     QString active_form_;
     int active_slot_ = 0;
     std::function<void()> give_back_;

@@ -13,10 +13,8 @@
 #include "store/item_rows.h"
 #include "store/map_names.h"
 #include "store/table_query.h"
-#include "store/text_rules.h"
+#include "store/tagmap_rows.h"
 #include "store/utilities.h"
-
-using store_detail::Session_db;
 
 namespace {
 
@@ -350,17 +348,13 @@ void Open_map_by_hot_key(const QString& key) {
 }
 
 void Carica_start_maps(bool tell) {
-    auto rs = Session_db().openRecordset(
-        QStringLiteral("select colcat from map_params where param=? order by rowid"), {QStringLiteral("#start_map")});
-    if (rs->eof()) {
+    const QStringList maps = Start_map_names();
+    if (maps.isEmpty()) {
         if (tell)
             platform::msgBox(QStringLiteral("No start map is defined. To define a start map, open a map and call the "
                                             "function \"set this map as start map\"."));
         return;
     }
-    QStringList maps;
-    for (; !rs->eof(); rs->moveNext()) maps << rs->text(QStringLiteral("colcat"));
-    rs.reset();
     for (const QString& m : maps) {
         if (Map_has_items(m, true))
             Open_tag_map(m);
@@ -446,14 +440,11 @@ void Open_table_at_item(qint64 item_nr) {
     GLB_request_text.clear();
     GLB_cat_filter.clear();
     GLB_title_filter.clear();
-    auto rs = Session_db().openRecordset(QStringLiteral("select item_nr, collection, cat from repos where item_nr=?"),
-                                         {item_nr});
-    if (rs->eof()) return;
-    GLB_cat_filter = rs->text(QStringLiteral("cat"));
-    GLB_target_item_nr = rs->value(QStringLiteral("item_nr")).toLongLong();
-    const QString collection = rs->text(QStringLiteral("collection"));
-    rs.reset();
-    Open_table_by_collection_name(collection);
+    ItemPlace place;
+    if (!Find_item_place(item_nr, place)) return;
+    GLB_cat_filter = place.cat;
+    GLB_target_item_nr = item_nr;
+    Open_table_by_collection_name(place.collection);
 }
 
 void Open_all_collections_table() {
@@ -497,14 +488,6 @@ void Open_edit_form(qint64 item_nr) {
     GLB_edit_item_nr = item_nr;
     GLB_collection_idx = Collection_index(Collection_of(Colcat_of_item(item_nr)));
     openEditorInFreeSlot();
-}
-
-QList<qint64> Sticky_note_items() {
-    QList<qint64> notes;
-    auto rs = Session_db().openRecordset(QStringLiteral("select item_nr from repos where mark=? order by item_nr"),
-                                         {QStringLiteral("Sticky_Note")});
-    for (; !rs->eof(); rs->moveNext()) notes << rs->value(0).toLongLong();
-    return notes;
 }
 
 void Close_sticky_note(qint64 item_nr) {

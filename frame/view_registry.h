@@ -150,8 +150,6 @@ void Open_all_sticky_notes();
 // Closes the open sticky notes: one item's, or all.
 void Close_sticky_note(qint64 item_nr);
 void Close_all_sticky_notes();
-// The item numbers of the sticky notes, in order.
-QList<qint64> Sticky_note_items();
 // First free editor slot; 0 after "No more edit forms loadable" when none is free.
 int Free_edit_form_slot();
 

@@ -84,7 +84,7 @@ f_create_map::f_create_map() {
 
     using platform::connectGuarded;
     connectGuarded(t_collection, &QLineEdit::textChanged, this, [this] {
-        const bool known = Is_collection(store_detail::Trim_blanks(t_collection->text()));
+        const bool known = Is_collection(Trim_blanks(t_collection->text()));
         b_select->setEnabled(known);
         b_open_table_view_of_map->setEnabled(known);
     });
@@ -176,7 +176,7 @@ void f_create_map::Create_map_from_dialog() {
     // The names without the blanks around them, as every map name reads them:
     // a category stored with them would be a second category that looks like
     // the first, and its own map would not find it.
-    const QString typed_collection = store_detail::Trim_blanks(t_collection->text());
+    const QString typed_collection = Trim_blanks(t_collection->text());
     if (typed_collection.isEmpty()) {
         platform::msgBox(QStringLiteral("Collection should not be empty"));
         return;
@@ -187,7 +187,7 @@ void f_create_map::Create_map_from_dialog() {
         return;
     }
     const QString collection = GLB_coll_name[Collection_index(typed_collection)];
-    const QString category = store_detail::Trim_blanks(t_cat->text());
+    const QString category = Trim_blanks(t_cat->text());
     const QString key = collection + QStringLiteral(": ") + category;
     // The category as typed, also when its name holds a point (which the map
     // name alone would read as the start of an item title).
@@ -203,16 +203,16 @@ void f_create_map::Create_map_from_dialog() {
 void f_create_map::b_select_Click() {
     // The names without the blanks around them, as the map keeps its name
     // (and its place) under them: "Agenda " names the collection map.
-    const QString collection = store_detail::Trim_blanks(t_collection->text());
+    const QString collection = Trim_blanks(t_collection->text());
     if (!t_cat->text().isEmpty())
-        Open_tag_map(collection + QStringLiteral(": ") + store_detail::Trim_blanks(t_cat->text()));
+        Open_tag_map(collection + QStringLiteral(": ") + Trim_blanks(t_cat->text()));
     else Open_tag_map(collection);
     Hide_dialog();
 }
 
 void f_create_map::b_open_table_view_of_map_Click() {
-    GLB_cat_filter = store_detail::Trim_blanks(t_cat->text());
-    Open_table_by_collection_name(store_detail::Trim_blanks(t_collection->text()));
+    GLB_cat_filter = Trim_blanks(t_cat->text());
+    Open_table_by_collection_name(Trim_blanks(t_collection->text()));
     Hide_dialog();
 }
 

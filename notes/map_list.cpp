@@ -36,7 +36,7 @@ constexpr int kCollectionRole = Qt::UserRole, kCategoryRole = Qt::UserRole + 1, 
 bool Names_a_map(const QString& collection, const QString& category) {
     const QString name = collection + QStringLiteral(": ") + category;
     QString title;
-    return Normalize_map_name(name, title) == name && Category_of(name) == store_detail::Trim_blanks(category);
+    return Normalize_map_name(name, title) == name && Category_of(name) == Trim_blanks(category);
 }
 
 void Add_line(QListWidget* list, const QString& text, const Map_list_item& item) {
@@ -107,7 +107,7 @@ f_list::f_list() {
     connectGuarded(b_open_top_map, &QPushButton::clicked, this, [] { Open_top_map(); });
     connectGuarded(b_open_item_table, &QPushButton::clicked, this, [this] {
         const Map_list_item item = Selected_item();
-        GLB_cat_filter = store_detail::Trim_blanks(item.cat);
+        GLB_cat_filter = Trim_blanks(item.cat);
         Open_table_by_collection_name(item.collection);
     });
     connectGuarded(b_open_collection_table, &QPushButton::clicked, this,
@@ -229,7 +229,7 @@ void f_list::Open_selected_map() {
     // No map name carries the category: its items show in the table, filtered
     // on exactly that category, as the collection map shows them.
     GLB_request_text.clear();
-    GLB_cat_filter = store_detail::Trim_blanks(item.cat);
+    GLB_cat_filter = Trim_blanks(item.cat);
     GLB_title_filter.clear();
     GLB_target_item_nr = item.item_nr;
     Open_table_by_collection_name(item.collection);

@@ -167,7 +167,7 @@ Categories_with_items::Categories_with_items(platform::Database& db) {
         const QString cat = rs->text(QStringLiteral("cat"));
         collections_.insert(collection);
         categories_.insert({collection, cat.toCaseFolded()});
-        for (const QString& element : store_detail::Category_elements(cat))
+        for (const QString& element : Category_elements(cat))
             categories_.insert({collection, element.toCaseFolded()});
     }
 }
@@ -179,7 +179,7 @@ bool Categories_with_items::Collection_has_items(const QString& collection) cons
 bool Categories_with_items::Category_has_items(const QString& collection, const QString& category) const {
     const QString c = collection.toCaseFolded();
     return categories_.contains({c, category.toCaseFolded()}) ||
-           categories_.contains({c, store_detail::Trim_blanks(category).toCaseFolded()});
+           categories_.contains({c, Trim_blanks(category).toCaseFolded()});
 }
 
 // A Null name is read as the empty one, and removed with it.

@@ -6,10 +6,8 @@
 #include "store/text_rules.h"
 #include "store/utilities.h"
 
-using store_detail::Has_category_element;
 using store_detail::Like_pattern_literal;
 using store_detail::Session_db;
-using store_detail::Trim_blanks;
 
 namespace {
 
@@ -123,10 +121,24 @@ qint64 Find_item_nr(const QString& map_name_with_title) {
     return v.isNull() ? 0 : v.toLongLong();
 }
 
-QString Colcat_of_item(qint64 item_nr) {
+bool Find_item_content(qint64 item_nr, QString& content) {
+    auto rs = Session_db().openRecordset(QStringLiteral("select item_content from repos where item_nr=?"), {item_nr});
+    if (rs->eof()) return false;
+    content = rs->text(QStringLiteral("item_content"));
+    return true;
+}
+
+bool Find_item_place(qint64 item_nr, ItemPlace& place) {
     auto rs = Session_db().openRecordset(QStringLiteral("select collection, cat from repos where item_nr=?"), {item_nr});
-    if (rs->eof()) return QString();
-    return rs->text(QStringLiteral("collection")) + QStringLiteral(": ") + rs->text(QStringLiteral("cat"));
+    if (rs->eof()) return false;
+    place = {rs->text(QStringLiteral("collection")), rs->text(QStringLiteral("cat"))};
+    return true;
+}
+
+QString Colcat_of_item(qint64 item_nr) {
+    ItemPlace place;
+    if (!Find_item_place(item_nr, place)) return QString();
+    return place.collection + QStringLiteral(": ") + place.cat;
 }
 
 bool Store_item_title(qint64 item_nr, const QString& current_title, const QString& new_title) {
@@ -246,4 +258,12 @@ qint64 Create_sticky_note_item(const QString& collection, const QString& title) 
                {collection, QStringLiteral("Sticky notes"), title, QStringLiteral("Sticky_Note")}) > 0
                ? store_detail::Session_db().lastInsertId()
                : 0;
+}
+
+QList<qint64> Sticky_note_items() {
+    QList<qint64> notes;
+    auto rs = Session_db().openRecordset(QStringLiteral("select item_nr from repos where mark=? order by item_nr"),
+                                         {QStringLiteral("Sticky_Note")});
+    for (; !rs->eof(); rs->moveNext()) notes << rs->value(0).toLongLong();
+    return notes;
 }

@@ -54,7 +54,18 @@ qint64 Delete_category_items(const QString& collection, const QString& cat);
 // A new sticky note: an item of the collection, category "Sticky notes",
 // marked "Sticky_Note", with the title; its number.
 qint64 Create_sticky_note_item(const QString& collection, const QString& title);
+// The numbers of the sticky notes (items marked "Sticky_Note"), in order.
+QList<qint64> Sticky_note_items();
 QString Get_item_content(qint64 item_nr);
+// The item's content ("" for none); false when the item does not exist.
+bool Find_item_content(qint64 item_nr, QString& content);
+// Where an item stands: its collection and category as stored.
+struct ItemPlace {
+    QString collection;
+    QString cat;
+};
+// The item's place; false when the item does not exist.
+bool Find_item_place(qint64 item_nr, ItemPlace& place);
 // The item that "Collection: Category.Title" names; 0 when none.
 qint64 Find_item_nr(const QString& map_name_with_title);
 // "Collection: Category" of the item; "" when it does not exist.

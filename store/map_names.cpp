@@ -8,7 +8,6 @@
 #include "store/utilities.h"
 
 using store_detail::Session_db;
-using store_detail::Trim_blanks;
 
 namespace {
 

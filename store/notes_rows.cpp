@@ -40,7 +40,7 @@ Note_item Item_with_start(const platform::Recordset& rs) {
     const QString& start = item.content;
     const bool open_reference = start.startsWith(QLatin1Char('>')) && !start.contains(QLatin1Char('\r')) &&
                                 !start.contains(QLatin1Char('\n'));
-    if (open_reference || store_detail::Trim_blanks(start).isEmpty())
+    if (open_reference || Trim_blanks(start).isEmpty())
         item.content = Session_db()
                            .scalar(QStringLiteral("select item_content from repos where item_nr=?"), {item.item_nr})
                            .toString();

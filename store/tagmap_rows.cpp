@@ -102,6 +102,14 @@ QHash<QString, QString> Read_map_params(const QString& colcat) {
     return out;
 }
 
+QStringList Start_map_names() {
+    QStringList maps;
+    auto rs = Session_db().openRecordset(
+        QStringLiteral("select colcat from map_params where param=? order by rowid"), {QStringLiteral("#start_map")});
+    for (; !rs->eof(); rs->moveNext()) maps << rs->text(QStringLiteral("colcat"));
+    return maps;
+}
+
 void Write_map_params(const QString& colcat, const QList<QPair<QString, QString>>& values) {
     if (colcat.isEmpty()) return;
     auto& db = Session_db();
@@ -286,7 +294,7 @@ constexpr qsizetype kMaxCategoriesRead = 400;
 QStringList categoriesOfMap(const QString& collection, const QString& category) {
     QStringList out;
     for (const QString& c : collectionCategoryValues(collection))
-        if (c.compare(category, Qt::CaseInsensitive) == 0 || store_detail::Has_category_element(c, category)) out << c;
+        if (c.compare(category, Qt::CaseInsensitive) == 0 || Has_category_element(c, category)) out << c;
     return out;
 }
 

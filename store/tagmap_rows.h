@@ -48,6 +48,8 @@ void Delete_empty_map_placeholders(const QString& collection, const QString& cat
 QHash<QString, QString> Read_map_params(const QString& colcat);
 // Writes the values that differ from the stored ones, in one transaction.
 void Write_map_params(const QString& colcat, const QList<QPair<QString, QString>>& values);
+// The maps set as start maps (a "#start_map" parameter), in the order they were set.
+QStringList Start_map_names();
 
 // ---- Items of a map --------------------------------------------------------------
 

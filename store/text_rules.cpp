@@ -3,14 +3,27 @@
 #include "platform/db.h"
 #include "store/session.h"
 
-namespace store_detail {
-
 QString Trim_blanks(const QString& text) {
     int begin = 0, end = text.size();
     while (begin < end && text.at(begin) == QLatin1Char(' ')) ++begin;
     while (end > begin && text.at(end - 1) == QLatin1Char(' ')) --end;
     return text.mid(begin, end - begin);
 }
+
+QStringList Category_elements(const QString& cat) {
+    QStringList out;
+    for (const QString& part : cat.split(QLatin1Char(','))) out << Trim_blanks(part);
+    return out;
+}
+
+bool Has_category_element(const QString& cat, const QString& category) {
+    const QString wanted = Trim_blanks(category);
+    for (const QString& element : Category_elements(cat))
+        if (element.compare(wanted, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+namespace store_detail {
 
 QString Like_pattern_literal(const QString& text) {
     QString out;
@@ -25,19 +38,6 @@ QString Like_pattern_literal(const QString& text) {
         }
     }
     return out;
-}
-
-QStringList Category_elements(const QString& cat) {
-    QStringList out;
-    for (const QString& part : cat.split(QLatin1Char(','))) out << Trim_blanks(part);
-    return out;
-}
-
-bool Has_category_element(const QString& cat, const QString& category) {
-    const QString wanted = Trim_blanks(category);
-    for (const QString& element : Category_elements(cat))
-        if (element.compare(wanted, Qt::CaseInsensitive) == 0) return true;
-    return false;
 }
 
 platform::Database& Session_db() {

@@ -367,7 +367,7 @@ void f_gentabx::Table_show_current_record() {
         (Has_link_marker(r.title, content) ? QStringLiteral("Run current item") : QStringLiteral("Open current item")) +
         QStringLiteral(" (ENTER or double click)"));
     if (content.contains(QLatin1Char('/'))) {
-        QString s = store_detail::Trim_blanks(content);
+        QString s = Trim_blanks(content);
         while (s.endsWith(QLatin1String("\r\n"))) s.chop(2);
         if (s.startsWith(QLatin1String("picdir="), Qt::CaseInsensitive)) s = s.mid(7);
         if (s.endsWith(QLatin1Char('/'))) s.chop(1);
@@ -409,14 +409,12 @@ void f_gentabx::insert_content(const QString& text) {
 // ---- Change rules ------------------------------------------------------------------------
 
 bool f_gentabx::Edit_test_a() const {
-    using store_detail::Trim_blanks;
     return !Trim_blanks(t_mark->text()).isEmpty() || !Trim_blanks(t_cat->text()).isEmpty() ||
            !Trim_blanks(t_item_title->text()).isEmpty() || !Trim_blanks(Box_text(t_item_content)).isEmpty() ||
            t_date_rem->hasDate() || t_date_exp->hasDate() || t_date_ref->hasDate();
 }
 
 bool f_gentabx::Edit_test_b() const {
-    using store_detail::Trim_blanks;
     return !Trim_blanks(t_mark->text()).isEmpty() || !Trim_blanks(t_cat->text()).isEmpty() ||
            !Trim_blanks(t_item_title->text()).isEmpty() || !Trim_blanks(t_item_id->text()).isEmpty() ||
            !Trim_blanks(Box_text(t_item_content)).isEmpty();

@@ -53,7 +53,6 @@ void f_gentabx::Check_save(bool& ask, bool& ok) {
     const QString mode = VL_edit_mode;
     if (!b_save->isEnabled()) return;
 
-    using store_detail::Trim_blanks;
     {
         const bool old = VL_filling_fields;
         VL_filling_fields = true;

@@ -19,7 +19,7 @@ QString Category_map_sql(const QString& collection, const QString& category, con
 
 bool Is_tag_of_category(const QString& row_cat, const QString& row_title, const QString& category) {
     if (row_cat.compare(category, Qt::CaseInsensitive) != 0 &&
-        !store_detail::Has_category_element(row_cat, category))
+        !Has_category_element(row_cat, category))
         return false;
     return row_title.compare(Heading_text(category), Qt::CaseInsensitive) != 0;
 }

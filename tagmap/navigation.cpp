@@ -54,7 +54,7 @@ void Open_category_at_item(const QString& collection, const QString& category, q
         return;
     }
     GLB_request_text.clear();
-    GLB_cat_filter = store_detail::Trim_blanks(category);
+    GLB_cat_filter = Trim_blanks(category);
     GLB_title_filter.clear();
     GLB_target_item_nr = item_nr;
     Open_table_by_collection_name(collection);

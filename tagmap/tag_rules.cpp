@@ -100,12 +100,12 @@ QString Item_reference_text(const QString& collection, const QString& category, 
 bool Category_has_map_name(const QString& collection, const QString& category) {
     const QString name = collection + QStringLiteral(": ") + category;
     QString title;
-    return Normalize_map_name(name, title) == name && Category_of(name) == store_detail::Trim_blanks(category);
+    return Normalize_map_name(name, title) == name && Category_of(name) == Trim_blanks(category);
 }
 
 QString Category_of_new_map_name(const QString& name) {
     const int colon = name.indexOf(QLatin1Char(':'));
-    return colon < 0 ? QString() : store_detail::Trim_blanks(name.mid(colon + 1));
+    return colon < 0 ? QString() : Trim_blanks(name.mid(colon + 1));
 }
 
 QString All_items_sql(bool capital) {

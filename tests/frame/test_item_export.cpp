@@ -13,6 +13,7 @@
 #include "startup/collection_table.h"
 #include "startup/preferences.h"
 #include "store/session.h"
+#include "store/title_counts.h"
 #include "tests/frame/fake_views.h"
 #include "tests/support/world.h"
 

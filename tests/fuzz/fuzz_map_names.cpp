@@ -20,7 +20,7 @@ ZEDOZADA_FUZZ_TARGET(map_names) {
     (void)Is_collection_name(text);
 
     const QStringList p = fuzz::parts(data, size, 2);
-    const QString collection = store_detail::Trim_blanks(p[0]);
+    const QString collection = Trim_blanks(p[0]);
     if (!collection.isEmpty() && !collection.contains(QLatin1Char(':')) && !collection.contains(QLatin1Char('\n')))
         ZEDOZADA_FUZZ_CHECK(Collection_of(collection + QStringLiteral(": ") + p[1]) == collection,
                             QStringLiteral("collection of a map name: ") + collection);

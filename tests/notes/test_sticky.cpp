@@ -10,6 +10,7 @@
 #include "frame/view_protocol.h"
 #include "platform/forms.h"
 #include "shell/main_menu.h"
+#include "store/item_rows.h"
 #include "tests/notes/notes_world.h"
 
 using namespace notes_test;

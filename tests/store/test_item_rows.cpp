@@ -132,6 +132,36 @@ TEST_F(ItemRows, ItemLookups) {
     EXPECT_EQ(Colcat_of_item(99), QString());
 }
 
+// An item without content and an item that is gone read alike through
+// Get_item_content; the finders tell them apart, and give the category as
+// stored, even one with a colon or a point that a map name would cut.
+TEST_F(ItemRows, FindersTellAMissingItem) {
+    open({{.collection = "Agenda", .cat = "Work", .title = "Call Bob", .content = "ring", .itemNr = 5},
+          {.collection = "Agenda", .cat = "Work", .title = "Empty", .itemNr = 6},
+          {.collection = "Books", .cat = "Vol. 2: Notes", .title = "Odd", .itemNr = 7}});
+    struct Case {
+        qint64 item_nr;
+        bool found;
+        QString content, collection, cat;
+    };
+    const Case cases[] = {
+        {5, true, "ring", "Agenda", "Work"},
+        {6, true, "", "Agenda", "Work"},
+        {7, true, "", "Books", "Vol. 2: Notes"},
+        {99, false, "unchanged", "unchanged", "unchanged"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item_nr);
+        QString content = QStringLiteral("unchanged");
+        ItemPlace place{QStringLiteral("unchanged"), QStringLiteral("unchanged")};
+        EXPECT_EQ(Find_item_content(c.item_nr, content), c.found);
+        EXPECT_EQ(Find_item_place(c.item_nr, place), c.found);
+        EXPECT_EQ(content, c.content);
+        EXPECT_EQ(place.collection, c.collection);
+        EXPECT_EQ(place.cat, c.cat);
+    }
+}
+
 // Records whether the input box was shown with GLB_input_box_open set.
 class WatchingDialogs : public testsupport::FakeDialogs {
 public:
