@@ -20,6 +20,7 @@
 #include "store/collections.h"
 #include "store/item_rows.h"
 #include "store/map_names.h"
+#include "store/random_item_rows.h"
 #include "store/session.h"
 #include "store/utilities.h"
 
@@ -45,26 +46,6 @@ struct RandomItemRequest {
 };
 
 void openRandomItemWindows(int n, const RandomItemRequest& request);
-
-const QString kAllItems = QStringLiteral("Select * from repos");
-
-QString quoted(const QString& value) {
-    return QLatin1Char('\'') + Sql_escape(value) + QLatin1Char('\'');
-}
-
-// Q1: the items of a collection, and Q1b with a blank before "=".
-QString itemsOfCollection(const QString& collection, bool blank = false) {
-    return (blank ? QStringLiteral("Select * from repos where collection =") : QStringLiteral("Select * from repos where collection="))
-           + quoted(collection);
-}
-// Q2 and Q2b: the items of a category.
-QString itemsOfCategory(const QString& collection, const QString& category, bool blank = false) {
-    return itemsOfCollection(collection, blank) + QStringLiteral(" and cat=") + quoted(category);
-}
-// Q3: the items of a title in a category.
-QString itemsOfTitle(const QString& collection, const QString& category, const QString& title) {
-    return itemsOfCategory(collection, category) + QStringLiteral(" and item_title=") + quoted(title);
-}
 
 bool validSlot(int slot) {
     return slot >= 1 && slot <= kCollectionSlots;
@@ -200,7 +181,7 @@ void Open_random_items_for_collection(int slot) {
 }
 
 QString Collection_items_query(int slot) {
-    return QStringLiteral("Select * from repos where collection = ") + quoted(GLB_coll_name[slot]);
+    return Collection_menu_selection(GLB_coll_name[slot]);
 }
 
 void Open_random_map() {
@@ -230,7 +211,7 @@ void Open_random_map_for_collection(int slot) {
     if (!validSlot(slot)) return;
     GLB_collection_idx = slot;
     GLB_view_title.clear();
-    GLB_sql = itemsOfCollection(GLB_coll_name[slot]);
+    GLB_sql = Collection_selection(GLB_coll_name[slot]);
     GLB_sql_kind = HandedList::Items;
     Open_random_map();
 }
@@ -291,11 +272,11 @@ void Open_random_map_of_active_view() {
                 return;
             }
             active.query.slot = kAllCollectionsSlot;
-            active.query.sql = kAllItems;
+            active.query.sql = All_items_selection();
         } else {
             const QString& collection = GLB_coll_name[active.query.slot];
-            active.query.sql = active.map_text.isEmpty() ? itemsOfCollection(collection, true)
-                                                         : itemsOfCategory(collection, active.map_text, true);
+            active.query.sql = active.map_text.isEmpty() ? Collection_selection(collection, true)
+                                                         : Category_selection(collection, active.map_text, true);
         }
     }
     if (active.query.slot == 0) active.query.slot = kAllCollectionsSlot;
@@ -306,13 +287,13 @@ void Open_random_map_of_active_view() {
         GLB_sql_kind = HandedList::Items;
     } else if (active.map_text.isEmpty()) {
         GLB_sql = active.query.slot == kAllCollectionsSlot
-                      ? kAllItems
-                      : itemsOfCollection(GLB_coll_name[active.query.slot], true);
+                      ? All_items_selection()
+                      : Collection_selection(GLB_coll_name[active.query.slot], true);
         GLB_sql_kind = HandedList::Items;
     }
     if (GLB_sql.isEmpty() && !active.map_text.isEmpty() && active.query.slot != kAllCollectionsSlot &&
         validSlot(active.query.slot)) {
-        GLB_sql = itemsOfCategory(GLB_coll_name[active.query.slot], active.map_text, true);
+        GLB_sql = Category_selection(GLB_coll_name[active.query.slot], active.map_text, true);
         GLB_sql_kind = HandedList::Items;
     }
     Open_random_map();
@@ -329,15 +310,15 @@ void Open_random_items_of_active_view() {
             if (active.query.kind == HandedList::Items)
                 GLB_sql = active.query.sql;
             else  // a collection or top map lists categories, not items
-                GLB_sql = all_collections ? kAllItems : itemsOfCollection(GLB_coll_name[active.query.slot]);
+                GLB_sql = all_collections ? All_items_selection() : Collection_selection(GLB_coll_name[active.query.slot]);
         } else if (!active.map_text.isEmpty()) {
             // Without a collection, the category's items in every collection.
             GLB_sql = validSlot(active.query.slot)
-                          ? itemsOfCategory(GLB_coll_name[active.query.slot], active.map_text)
-                          : QStringLiteral("Select * from repos where cat=") + quoted(active.map_text);
+                          ? Category_selection(GLB_coll_name[active.query.slot], active.map_text)
+                          : Category_selection_in_all_collections(active.map_text);
         } else {
-            GLB_sql = all_collections ? QStringLiteral("Select * from repos ")
-                                      : itemsOfCollection(GLB_coll_name[active.query.slot]);
+            GLB_sql = all_collections ? All_items_selection(true)
+                                      : Collection_selection(GLB_coll_name[active.query.slot]);
         }
         Open_random_items();
         return;
@@ -349,13 +330,13 @@ void Open_random_items_of_active_view() {
     const QString t = Title_of_reference(GLB_colcat);
     GLB_sql_kind = HandedList::Items;
     if (GLB_colcat.isEmpty())
-        GLB_sql = kAllItems;
+        GLB_sql = All_items_selection();
     else if (k.isEmpty())
-        GLB_sql = itemsOfCollection(c);
+        GLB_sql = Collection_selection(c);
     else if (t.isEmpty())
-        GLB_sql = itemsOfCategory(c, k);
+        GLB_sql = Category_selection(c, k);
     else
-        GLB_sql = itemsOfTitle(c, k, t);
+        GLB_sql = Title_selection(c, k, t);
     Open_random_items();
 }
 

@@ -5,6 +5,7 @@
 #include "frame/messages.h"
 #include "frame/view_registry.h"
 #include "platform/db.h"
+#include "store/random_item_rows.h"
 #include "store/read_transaction.h"
 #include "store/tagmap_rows.h"
 #include "store/utilities.h"
@@ -198,7 +199,7 @@ bool Get_active_form_attributes(ViewAttributes& attributes) {
     if (kind == ViewKind::Calendar) {
         attributes = ViewAttributes{};
         attributes.item_nr = view->attributes().item_nr;
-        attributes.query = {QStringLiteral("select * from repos where date_expiry is not null"), HandedList::Items, 0};
+        attributes.query = {Dated_items_selection(), HandedList::Items, 0};
         return true;
     }
     attributes = view->attributes();

@@ -36,3 +36,39 @@ std::optional<QString> Read_random_item_content(const QString& collection, const
     return rs->text(QStringLiteral("item_content"));
 }
 
+
+namespace {
+QString quoted(const QString& value) {
+    return QLatin1Char('\'') + Sql_escape(value) + QLatin1Char('\'');
+}
+}  // namespace
+
+QString All_items_selection(bool trailing_blank) {
+    return trailing_blank ? QStringLiteral("Select * from repos ") : QStringLiteral("Select * from repos");
+}
+
+QString Collection_selection(const QString& collection, bool with_blank) {
+    return (with_blank ? QStringLiteral("Select * from repos where collection =")
+                       : QStringLiteral("Select * from repos where collection=")) +
+           quoted(collection);
+}
+
+QString Collection_menu_selection(const QString& collection) {
+    return QStringLiteral("Select * from repos where collection = ") + quoted(collection);
+}
+
+QString Category_selection(const QString& collection, const QString& category, bool with_blank) {
+    return Collection_selection(collection, with_blank) + QStringLiteral(" and cat=") + quoted(category);
+}
+
+QString Category_selection_in_all_collections(const QString& category) {
+    return QStringLiteral("Select * from repos where cat=") + quoted(category);
+}
+
+QString Title_selection(const QString& collection, const QString& category, const QString& title) {
+    return Category_selection(collection, category) + QStringLiteral(" and item_title=") + quoted(title);
+}
+
+QString Dated_items_selection() {
+    return QStringLiteral("select * from repos where date_expiry is not null");
+}
