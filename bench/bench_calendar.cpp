@@ -76,25 +76,31 @@ QString shownLists() {
 // on the screen.
 double g_start_open_ms = -1;
 void timeTheStartsOpening() {
-    auto& hooks = startup_hooks::current();
-    hooks.check_expired_items = [check = hooks.check_expired_items](bool& open_calendar) {
-        QElapsedTimer t;
-        t.start();
-        check(open_calendar);
-        if (!Calendar_window()) return;
-        bench::Shown_on_screen();
-        if (g_start_open_ms < 0) g_start_open_ms = t.nsecsElapsed() / 1e6;
+    struct Timed final : bench::Passed_on_startup_hooks {
+        void check_expired_items(bool& open_calendar) override {
+            QElapsedTimer t;
+            t.start();
+            inner_.check_expired_items(open_calendar);
+            if (!Calendar_window()) return;
+            bench::Shown_on_screen();
+            if (g_start_open_ms < 0) g_start_open_ms = t.nsecsElapsed() / 1e6;
+        }
     };
+    static Timed hooks;
+    Install_startup_hooks(&hooks);
 }
 
 // The start's due-item check leaves the calendar closed (as on a day with
 // nothing due), so that the user's Ctrl+F3 opens it for the first time.
 void startWithoutCalendar() {
-    auto& hooks = startup_hooks::current();
-    hooks.check_expired_items = [check = hooks.check_expired_items](bool& open_calendar) {
-        open_calendar = false;
-        check(open_calendar);
+    struct Closed final : bench::Passed_on_startup_hooks {
+        void check_expired_items(bool& open_calendar) override {
+            open_calendar = false;
+            inner_.check_expired_items(open_calendar);
+        }
     };
+    static Closed hooks;
+    Install_startup_hooks(&hooks);
 }
 
 // The moment the program took in the key Ctrl+F3.

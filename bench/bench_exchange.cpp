@@ -442,13 +442,16 @@ QString cleanedRows() {
 // The start's clean-up is timed inside the opening.
 double g_start_clean_up_ms = -1;
 void timeTheStartsCleanUp() {
-    auto& hooks = startup_hooks::current();
-    hooks.clean_up_database = [clean_up = hooks.clean_up_database] {
-        QElapsedTimer t;
-        t.start();
-        clean_up();
-        g_start_clean_up_ms = t.nsecsElapsed() / 1e6;
+    struct Timed final : bench::Passed_on_startup_hooks {
+        void clean_up_database() override {
+            QElapsedTimer t;
+            t.start();
+            inner_.clean_up_database();
+            g_start_clean_up_ms = t.nsecsElapsed() / 1e6;
+        }
     };
+    static Timed hooks;
+    Install_startup_hooks(&hooks);
 }
 
 bench::FirstUse cleanUp(bool warm) {

@@ -38,6 +38,7 @@
 #include "platform/forms.h"
 #include "platform/guard.h"
 #include "platform/paths.h"
+#include "startup/hooks.h"
 #include "startup/password_window.h"
 #include "startup/program_start.h"
 
@@ -205,6 +206,23 @@ inline QDateTime& Case_launched_at() {
     static QDateTime at;
     return at;
 }
+
+// The program's start-up hooks, each passed on to the ones installed when it
+// was made; a case overrides the one it times or steers, and installs it.
+class Passed_on_startup_hooks : public StartupHooks {
+public:
+    Passed_on_startup_hooks() : inner_(Startup_hooks()) {}
+    void check_expired_items(bool& open_calendar) override { inner_.check_expired_items(open_calendar); }
+    void clean_up_database() override { inner_.clean_up_database(); }
+    void new_map_session() override { inner_.new_map_session(); }
+    void open_topic(const QString& map_name) override { inner_.open_topic(map_name); }
+    void open_start_maps(bool tell) override { inner_.open_start_maps(tell); }
+    void show_help_topic(int topic) override { inner_.show_help_topic(topic); }
+    void play_sound_file(const QString& wav_file, bool wait) override { inner_.play_sound_file(wav_file, wait); }
+
+protected:
+    StartupHooks& inner_;
+};
 
 // Runs a case (name + "_cold" or "_warm" by the state's second argument) in
 // a new program process per iteration and reports its figures: program_ms,

@@ -16,7 +16,6 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
-#include "startup/hooks.h"
 #include "store/calendar_rows.h"
 #include "store/calendar_writes.h"
 #include "store/collections.h"
@@ -126,12 +125,8 @@ void Calendar_check_expired_items(bool& open_calendar) {
     }
 }
 
-void Install_due_check() {
-    StartupHooks hooks;
-    hooks.check_expired_items = [](bool& open_calendar) {
-        Calendar_check_expired_items(open_calendar);
-        // The minute refresh also carries an open calendar over midnight.
-        if (f_calendar* w = Calendar_window()) w->Follow_day_change();
-    };
-    startup_hooks::install(hooks);
+void Calendar_due_check(bool& open_calendar) {
+    Calendar_check_expired_items(open_calendar);
+    // The minute refresh also carries an open calendar over midnight.
+    if (f_calendar* w = Calendar_window()) w->Follow_day_change();
 }

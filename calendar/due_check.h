@@ -1,6 +1,7 @@
 #pragma once
-// The due-item check of the calendar (see due_check.cpp) and its installation
-// as the opening's and the minute refresh's hook.
+// The due-item check of the calendar (see due_check.cpp), which the opening
+// and the minute refresh run through the start-up's hooks.
 
 void Calendar_check_expired_items(bool& open_calendar);
-void Install_due_check();
+// The check, then an open calendar carried over midnight.
+void Calendar_due_check(bool& open_calendar);

@@ -5,7 +5,6 @@
 #include "exchange/commands.h"
 #include "exchange/sync_window.h"
 #include "frame/view_registry.h"
-#include "startup/hooks.h"
 
 void Register_exchange() {
     // A window that stays open during its run stays registered: the
@@ -13,7 +12,4 @@ void Register_exchange() {
     Register_view_factory(ViewKind::Sync, [] { return static_cast<View*>(new f_sync()); });
     Install_command(CommandId::ExportCsv, [] { Export_csv(); });
     Install_command(CommandId::ImportCsv, [] { Import_csv(); });
-    StartupHooks hooks;
-    hooks.clean_up_database = [] { Clean_up_database_now(); };
-    startup_hooks::install(hooks);
 }

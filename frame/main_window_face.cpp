@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/guard.h"
+#include "platform/installed.h"
 
 namespace {
 
@@ -94,14 +95,8 @@ MainWindowFace* Install_main_window_face(MainWindowFace* face) {
 }
 
 MainWindowFace& Main_window_face() {
-    if (MainWindowFace* face = installed()) return *face;
-#ifdef NDEBUG
-    qCritical("The main window's face was asked for before the shell installed it.");
-    static NoMainWindow none;
-    return none;
-#else
-    qFatal("The main window's face was asked for before the shell installed it.");
-#endif
+    return platform::installedOrAbsent<NoMainWindow>(
+        installed(), "The main window's face was asked for before the shell installed it.");
 }
 
 QMdiSubWindow* New_child_frame(QMdiArea* area, QWidget* view, Qt::WindowFlags flags) {

@@ -9,6 +9,7 @@
 #include "frame/viewer_services.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
+#include "platform/installed.h"
 #include "platform/twips.h"
 #include "store/item_rows.h"
 #include "store/map_names.h"
@@ -16,12 +17,26 @@
 #include "store/tagmap_rows.h"
 #include "store/utilities.h"
 
+#include <utility>
+
 namespace {
 
 std::array<ViewFactory, kViewKindCount> g_factories;
 std::array<View*, kViewKindCount> g_single{};
-MainWindowEntryPoints g_main_window;
-std::function<void()> g_close_picture_windows;
+MainWindowEntryPoints* g_main_window = nullptr;
+CalendarDropTarget* g_calendar_drop = nullptr;
+
+// What uninstalled entry points answer in a release build: no main window.
+class NoMainWindow final : public MainWindowEntryPoints {
+public:
+    bool is_minimized() override { return false; }
+    void maximize() override {}
+};
+
+MainWindowEntryPoints& mainWindow() {
+    return platform::installedOrAbsent<NoMainWindow>(
+        g_main_window, "The registry asked for the main window before the shell installed its entry points.");
+}
 
 int index(ViewKind kind) { return static_cast<int>(kind); }
 
@@ -84,8 +99,6 @@ namespace view_registry_module {
 void reset() {
     g_factories.fill(ViewFactory());
     g_single.fill(nullptr);
-    g_main_window = MainWindowEntryPoints();
-    g_close_picture_windows = nullptr;
     GLB_map_count = 0;
     GLB_map_forms.fill(nullptr);
     GLB_map_in_use.fill(false);
@@ -243,24 +256,15 @@ View* Active_view() {
     }
 }
 
-void Install_main_window_entry_points(MainWindowEntryPoints entry_points) {
-    g_main_window = std::move(entry_points);
+MainWindowEntryPoints* Install_main_window_entry_points(MainWindowEntryPoints* entry_points) {
+    return std::exchange(g_main_window, entry_points);
 }
 
-namespace {
-std::function<bool(const QPoint&)>& calendarDrop() {
-    static std::function<bool(const QPoint&)> drop;
-    return drop;
+CalendarDropTarget* Install_calendar_drop_target(CalendarDropTarget* target) {
+    return std::exchange(g_calendar_drop, target);
 }
-}  // namespace
 
-void Install_calendar_drop(std::function<bool(const QPoint& global_pos)> drop) { calendarDrop() = std::move(drop); }
-
-bool Drop_on_calendar_window(const QPoint& global_pos) { return calendarDrop() && calendarDrop()(global_pos); }
-
-void Install_picture_windows_closer(std::function<void()> closer) {
-    g_close_picture_windows = std::move(closer);
-}
+bool Drop_on_calendar_window(const QPoint& global_pos) { return g_calendar_drop && g_calendar_drop->take_drop(global_pos); }
 
 bool Show_map_chooser() {
     if (!Has_view_factory(ViewKind::MapChooser)) {
@@ -308,9 +312,8 @@ void Open_tag_map(const QString& map_name) {
     try {
         if (!loadInSlot(view, GLB_map_forms[slot], GLB_map_in_use[slot])) return;
         view->Show();
-        if (g_main_window.is_minimized && g_main_window.is_minimized()) {
-            if (g_main_window.maximize) g_main_window.maximize();
-        }
+        MainWindowEntryPoints& main_window = mainWindow();
+        if (main_window.is_minimized()) main_window.maximize();
     } catch (const std::exception& e) {
         // A window that failed to build is closed; the user sees why.
         if (GLB_map_forms[slot] == view) {
@@ -549,7 +552,7 @@ void Close_all_windows() {
     Unload_single_view(ViewKind::Sheet);
     Unload_single_view(ViewKind::MainPanel);
     Unload_single_view(ViewKind::Config);
-    if (g_close_picture_windows) g_close_picture_windows();
+    Close_viewer_picture_windows();
     for (ViewKind kind : {ViewKind::Pad, ViewKind::Tree, ViewKind::Calendar, ViewKind::Tip, ViewKind::Sync})
         Unload_single_view(kind);
     unloadAllIn(GLB_edit_forms, GLB_edit_in_use, kMaxEditForms);

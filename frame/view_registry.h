@@ -102,17 +102,34 @@ void View_activated(ViewKind kind, int slot);
 // The window GLB_active_form and GLB_active_slot name, when it is still open.
 View* Active_view();
 
-// What the registry needs of the main window; installed by the main window.
-struct MainWindowEntryPoints {
-    std::function<bool()> is_minimized;
-    std::function<void()> maximize;
+// What the registry asks of the main window above it. The shell implements
+// it once and installs it with its faces (shell/shell_entries.h); a test's
+// reset of the modules keeps it. A call before the installation stops a
+// debug build with a message and logs an error in a release build, where
+// the main window then counts as not minimised.
+class MainWindowEntryPoints {
+public:
+    virtual ~MainWindowEntryPoints() = default;
+    // The main window is minimised; a map opened then brings it back maximised.
+    virtual bool is_minimized() = 0;
+    virtual void maximize() = 0;
 };
-void Install_main_window_entry_points(MainWindowEntryPoints entry_points);
-// The picture windows' own registry closes them all (installed by the viewer).
-void Install_picture_windows_closer(std::function<void()> closer);
-// A drag of another window released over the calendar: the calendar installs
-// what takes it; true when it took the drop.
-void Install_calendar_drop(std::function<bool(const QPoint& global_pos)> drop);
+// Installs the entry points; returns the ones installed before (null at the
+// first). They must outlive their installation.
+MainWindowEntryPoints* Install_main_window_entry_points(MainWindowEntryPoints* entry_points);
+
+// A drag of another window released over the calendar: the calendar, when it
+// is built into the program, takes it (calendar/registration.h).
+class CalendarDropTarget {
+public:
+    virtual ~CalendarDropTarget() = default;
+    // True when the calendar took the drop at the point on the screen.
+    virtual bool take_drop(const QPoint& global_pos) = 0;
+};
+// Installs the calendar's target (null: no calendar, nothing takes a drop);
+// returns the one installed before. It must outlive its installation.
+CalendarDropTarget* Install_calendar_drop_target(CalendarDropTarget* target);
+// True when the calendar took the drop.
 bool Drop_on_calendar_window(const QPoint& global_pos);
 
 // Shows the map chooser modally after clearing GLB_chooser_cancelled (the

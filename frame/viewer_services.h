@@ -1,11 +1,13 @@
 #pragma once
 // What the item store and start-up use of the image viewer: its settings, its
 // frame allowances and the entry points that open pictures, slide shows and
-// thumbnail sheets. The image viewer installs the entry points when it is
-// built into the program; until then they say that it is not available.
+// thumbnail sheets and close the picture windows. The image viewer
+// implements the entry points once and installs them when it is built into
+// the program (viewer/registration.h); until then, and after a test's reset
+// of the modules, the viewer is not there: opening says that it is not
+// available, and there are no picture windows to close.
 
 #include <QString>
-#include <functional>
 
 inline QString GLB_picture_editor;
 inline QString GLB_pic_file;
@@ -26,16 +28,23 @@ inline int GLB_win_margin_width = 0;
 inline int GLB_win_margin_width2 = 0;
 inline int GLB_win_margin_height2 = 0;
 
-struct ViewerEntryPoints {
-    std::function<void(const QString& path, bool keep_window)> open_picture;
-    std::function<void()> run_slide_show_file;
-    std::function<void()> reload_thumbnail_sheet;
+class ViewerEntryPoints {
+public:
+    virtual ~ViewerEntryPoints() = default;
+    // Opens the picture (a name the program can find) in a picture window.
+    virtual void open_picture(const QString& path, bool keep_window) = 0;
+    virtual void run_slide_show_file() = 0;
+    virtual void reload_thumbnail_sheet() = 0;
+    // Closes every picture window (the viewer's own registry holds them).
+    virtual void close_picture_windows() = 0;
 };
+
+// Installs the viewer's entry points (null: the viewer is not there);
+// returns the ones installed before. They must outlive their installation.
+ViewerEntryPoints* Install_viewer_entry_points(ViewerEntryPoints* entry_points);
 
 namespace viewer_module {
 void reset();
-void install(ViewerEntryPoints entry_points);
-bool installed();
 }  // namespace viewer_module
 
 void Init_viewer_sizes();
@@ -45,6 +54,8 @@ void Open_picture_in_viewer(QString path, bool keep_window);
 void Run_slide_show_file();
 // Shows the thumbnail file named by GLB_thumbnail_file.
 void Reload_thumbnail_sheet();
+// Closes the viewer's picture windows, when the viewer is there.
+void Close_viewer_picture_windows();
 
 inline const char* const kViewerNotAvailable =
     "The image viewer is not available in this version of the program.";

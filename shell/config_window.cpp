@@ -533,7 +533,7 @@ void f_config::Form_KeyDown(int& key_code, int shift) {
     Handle_global_hot_key(shift, key_code);
     if (key_code == kVkF1 && shift == 0) {
         key_code = 0;
-        startup_hooks::current().show_help_topic(kHelpContext);
+        Startup_hooks().show_help_topic(kHelpContext);
     }
 }
 

@@ -15,6 +15,7 @@
 #include <QFileSystemWatcher>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "frame/commands.h"
@@ -23,9 +24,11 @@
 #include "frame/view_placement.h"
 #include "frame/view_protocol.h"
 #include "platform/clock.h"
+#include "platform/installed.h"
 #include "platform/paths.h"
 #include "shell/main_window_host.h"
 #include "shell/preference_captions.h"
+#include "shell/preference_commands.h"
 #include "shell/shell_commands.h"
 #include "shell/toolbar_pictures.h"
 #include "startup/preferences.h"
@@ -43,10 +46,20 @@ QPointer<f_ghost>& menuForm() {
     return f;
 }
 
-MenuHooks& hooks() {
-    static MenuHooks h;
-    return h;
+MenuHooks*& installedHooks() {
+    static MenuHooks* hooks = nullptr;
+    return hooks;
 }
+
+// What uninstalled hooks answer in a release build: nothing is there.
+class NoMenuHooks final : public MenuHooks {
+public:
+    void run_item(const QString&, bool) override {}
+    bool sound_playing() override { return false; }
+    void stop_sound() override {}
+    QString web_site_address() override { return {}; }
+    QStringList support_contacts() override { return {}; }
+};
 
 bool isYes(const QString& key) {
     return Get_general_param(key).compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0;
@@ -62,18 +75,6 @@ QMenu* submenu(QMenu* parent, const char* name, const QString& caption) {
     m->setObjectName(QString::fromLatin1(name));
     m->menuAction()->setObjectName(QString::fromLatin1(name));
     return m;
-}
-
-// The caption that the start-day preference shows when nothing else provides it.
-QString defaultStartDayCaption() {
-    const QString v = Get_general_param(QStringLiteral("calendar_start_day"));
-    bool ok = false;
-    double d = v.trimmed().toDouble(&ok);
-    if (!ok || d < 1 || d > 7) d = 2;
-    const int day = static_cast<int>(std::nearbyint(d));
-    // 1 = Sunday; Qt counts Monday as 1.
-    const QString name = QLocale().dayName(day == 1 ? 7 : day - 1, QLocale::LongFormat);
-    return QStringLiteral("Change calendar starting day (now \"") + name + QStringLiteral("\")");
 }
 
 // The commands of chosen entries, waiting for the menu's own handler to
@@ -102,22 +103,16 @@ void runAfterTheMenu(std::function<void()> command) {
 
 namespace main_menu_module {
 void reset() {
-    hooks() = MenuHooks{};
     chosenCommands().clear();
 }
 }  // namespace main_menu_module
 static const platform::ModuleReset mainMenuReset{&main_menu_module::reset};
 
-const MenuHooks& Menu_hooks() { return hooks(); }
+MenuHooks* Install_menu_hooks(MenuHooks* hooks) { return std::exchange(installedHooks(), hooks); }
 
-void Install_menu_hooks(const MenuHooks& h) {
-    MenuHooks& c = hooks();
-    if (h.run_item) c.run_item = h.run_item;
-    if (h.sound_playing) c.sound_playing = h.sound_playing;
-    if (h.stop_sound) c.stop_sound = h.stop_sound;
-    if (h.web_site_address) c.web_site_address = h.web_site_address;
-    if (h.support_contacts) c.support_contacts = h.support_contacts;
-    if (h.calendar_start_day_caption) c.calendar_start_day_caption = h.calendar_start_day_caption;
+MenuHooks& Menu_hooks() {
+    return platform::installedOrAbsent<NoMenuHooks>(
+        installedHooks(), "The menu's hooks were asked for before the program texts installed them.");
 }
 
 f_ghost* Menu_form() { return menuForm().data(); }
@@ -304,8 +299,7 @@ void f_ghost::Form_Load() {
     setGeometry(0, 0, 0, 0);
     m_popup->menuAction()->setVisible(false);
     if (parentWidget()) setWindowIcon(parentWidget()->windowIcon());
-    m_calendar_start_day->setText(hooks().calendar_start_day_caption ? hooks().calendar_start_day_caption()
-                                                                     : defaultStartDayCaption());
+    m_calendar_start_day->setText(Load_calendar_start_day());
     m_mdiform_minimum_size->setChecked(isYes(QStringLiteral("mdiform_min_size")));
     m_show_toolbar->setChecked(isYes(QStringLiteral("show_toolbar")));
     m_Presence_of_similar_item_indicator->setChecked(isYes(QStringLiteral("presence_of_similar_items_indicator")));

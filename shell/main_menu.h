@@ -199,24 +199,29 @@ void Run_chosen_menu_commands();
 void Run_menu_entry(const QString& entry_name);
 
 // What the menu form asks of the parts that run items and play sounds and of
-// the program texts.
-struct MenuHooks {
+// the program texts. The program texts implement it once
+// (Install_texts_tips_and_help_hooks); a test's reset of the modules keeps
+// it. A call before the installation stops a debug build with a message and
+// logs an error in a release build, where nothing then happens and the
+// answers are empty.
+class MenuHooks {
+public:
+    virtual ~MenuHooks() = default;
     // Runs an item's content (the maker's web address), showing errors.
-    std::function<void(const QString& content, bool show_errors)> run_item;
+    virtual void run_item(const QString& content, bool show_errors) = 0;
     // A sound is playing; stops it.
-    std::function<bool()> sound_playing;
-    std::function<void()> stop_sound;
+    virtual bool sound_playing() = 0;
+    virtual void stop_sound() = 0;
     // The maker's web address and support contacts ("" and none by default).
-    std::function<QString()> web_site_address;
-    std::function<QStringList()> support_contacts;
-    // Caption of m_calendar_start_day (sets the start-day preference).
-    std::function<QString()> calendar_start_day_caption;
+    virtual QString web_site_address() = 0;
+    virtual QStringList support_contacts() = 0;
 };
-// Replaces the hooks that are set in the argument.
-void Install_menu_hooks(const MenuHooks& hooks);
-// The hooks installed (a hook not installed is empty).
-const MenuHooks& Menu_hooks();
+// Installs the hooks; returns the ones installed before (null at the first).
+// The hooks must outlive their installation.
+MenuHooks* Install_menu_hooks(MenuHooks* hooks);
+// The installed hooks.
+MenuHooks& Menu_hooks();
 
 namespace main_menu_module {
-void reset();  // forgets installed commands and hooks
+void reset();  // forgets the chosen commands that wait
 }

@@ -525,21 +525,6 @@ bool Rebuild_main_window() {
 }
 
 void Install_main_window_services() {
-    StartupHooks h;
-    h.one_second_tick = [] { One_second_tick(); };
-    h.new_map_session = [] {
-        if (Count_open_tag_maps() == 0) GLB_map_count = 0;
-    };
-    h.open_topic = [](const QString& name) { Open_topic(name); };
-    h.open_start_maps = [](bool tell) { Carica_start_maps(tell); };
-    startup_hooks::install(h);
-
-    Install_main_window_entry_points(
-        {[] { return Main_window() && platform::windowState(Main_window()) == platform::WindowState::Minimized; },
-         [] {
-             if (MDIForm1* w = Main_window()) platform::setWindowState(w, platform::WindowState::Maximized);
-         }});
-
     Install_shell_entries();
     // The views' refresh leaves the user's window where it is.
     Keep_the_users_window_through_refreshes();

@@ -128,8 +128,7 @@ void Drop_prepared_main_window();
 bool Unload_main_window();
 
 // Wires what the main window, its menus and its lock provide into the
-// program: the opening's hooks (one-second tick, start maps, sticky notes,
-// command-line topic, new map session), the registry's entry points, the
+// program: the registry's entry points, the
 // main window's face (shell/shell_entries.h), the refresh's hold of the
 // user's window, the CTRL+Q hot key and the activity watch
 // that resets the idle count on user input. Called once at program start (and by tests).

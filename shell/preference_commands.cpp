@@ -267,9 +267,6 @@ void Install_command_handlers() {
     });
     Install_command(CommandId::CalendarStartDay, [] { Change_calendar_start_day(); });
     Install_command(CommandId::SetChangeBackgroundImage, [] { Change_background_image(); });
-    MenuHooks hooks;
-    hooks.calendar_start_day_caption = [] { return Load_calendar_start_day(); };
-    Install_menu_hooks(hooks);
 
     Install_database_commands();
     Register_config_window();

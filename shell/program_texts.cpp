@@ -14,7 +14,6 @@
 #include "shell/main_menu.h"
 #include "shell/main_window.h"
 #include "shell/tips.h"
-#include "startup/hooks.h"
 #include "store/collections.h"
 #include "store/globals.h"
 #include "store/session.h"
@@ -167,12 +166,28 @@ void Show_help_contents() {
     Show_help_window(0);
 }
 
-void Install_texts_tips_and_help_hooks() {
-    StartupHooks h;
-    h.show_help_topic = [](int topic) { Show_help_topic(nullptr, topic); };
-    h.play_sound_file = [](const QString& wav_file, bool wait) { Play_sound_file(wav_file, wait); };
-    startup_hooks::install(h);
+namespace {
 
+// What the menu form asks of the parts that run items and play sounds, and
+// of the program texts.
+class TheMenuHooks final : public MenuHooks {
+public:
+    void run_item(const QString& content, bool show_errors) override { Run_item(content, show_errors); }
+    bool sound_playing() override { return GLB_sound_playing; }
+    void stop_sound() override { Stop_sound(); }
+    QString web_site_address() override { return Publisher_web_address(); }
+    // The support contacts are a setting: lines separated by ";", empty by default.
+    QStringList support_contacts() override {
+        QStringList contacts;
+        for (const QString& line : Parametro_da_registro(QStringLiteral("support_contacts")).split(QLatin1Char(';')))
+            if (!line.trimmed().isEmpty()) contacts << line.trimmed();
+        return contacts;
+    }
+};
+
+}  // namespace
+
+void Install_texts_tips_and_help_hooks() {
     // The general menu's Help entries and what its other entries ask of
     // running items and sounds.
     Install_command(CommandId::UserManual, [] { Show_help_contents(); });
@@ -180,17 +195,6 @@ void Install_texts_tips_and_help_hooks() {
     Install_command(CommandId::Tips, [] { Show_tips_window(); });
     Install_command(CommandId::ReleaseNotes, [] { Show_version_history(); });
     Install_command(CommandId::AboutThisProgram, [] { Show_about(); });
-    MenuHooks m;
-    m.run_item = [](const QString& content, bool show_errors) { Run_item(content, show_errors); };
-    m.sound_playing = [] { return GLB_sound_playing; };
-    m.stop_sound = [] { Stop_sound(); };
-    m.web_site_address = [] { return Publisher_web_address(); };
-    // The support contacts are a setting: lines separated by ";", empty by default.
-    m.support_contacts = [] {
-        QStringList contacts;
-        for (const QString& line : Parametro_da_registro(QStringLiteral("support_contacts")).split(QLatin1Char(';')))
-            if (!line.trimmed().isEmpty()) contacts << line.trimmed();
-        return contacts;
-    };
-    Install_menu_hooks(m);
+    static TheMenuHooks menu_hooks;
+    Install_menu_hooks(&menu_hooks);
 }

@@ -36,8 +36,7 @@ void Show_help_topic(QWidget* form, long context);
 void Show_help_finder();
 void Show_help_contents();
 
-// Installs the start-up's entry points for the tips window, the help and the
-// sounds (startup_hooks), the commands of the general menu's Help entries and
-// the menu's hooks for running items and sounds: called once by the program
-// before the first opening.
+// Installs the commands of the general menu's Help entries and the menu's
+// hooks (running items, sounds, the publisher's address and contacts):
+// called once by the program before the first opening.
 void Install_texts_tips_and_help_hooks();

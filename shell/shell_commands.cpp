@@ -57,18 +57,17 @@ void openReadme() {
 }
 
 void openWebSite() {
-    const MenuHooks& hooks = Menu_hooks();
-    const QString address = hooks.web_site_address ? hooks.web_site_address() : QString();
+    MenuHooks& hooks = Menu_hooks();
+    const QString address = hooks.web_site_address();
     if (address.isEmpty()) {
         platform::msgBox(QStringLiteral("No web site address is set."));
         return;
     }
-    if (hooks.run_item) hooks.run_item(address, true);
+    hooks.run_item(address, true);
 }
 
 void showSupport() {
-    const MenuHooks& hooks = Menu_hooks();
-    const QStringList contacts = hooks.support_contacts ? hooks.support_contacts() : QStringList();
+    const QStringList contacts = Menu_hooks().support_contacts();
     platform::msgBox(Support_message_text(contacts), platform::Buttons::Ok, platform::Icon::None,
                      QStringLiteral("Customer service and technical support"));
 }
@@ -200,8 +199,8 @@ void closeAllAndFocusMain() {
 
 // Esc stops the sound, and ends the program when nothing is open.
 void backgroundEscape() {
-    const MenuHooks& hooks = Menu_hooks();
-    if (hooks.sound_playing && hooks.sound_playing() && hooks.stop_sound) hooks.stop_sound();
+    MenuHooks& hooks = Menu_hooks();
+    if (hooks.sound_playing()) hooks.stop_sound();
     if (!Any_view_open() && !Any_window_holds_unsaved_text()) End_program();
 }
 
@@ -213,7 +212,7 @@ void backgroundEnter() {
     f->m_popup->popup(main.window() ? main.client_area_screen_position() : f->mapToGlobal(QPoint(0, 0)));
 }
 
-void backgroundHelp() { startup_hooks::current().show_help_topic(2); }
+void backgroundHelp() { Startup_hooks().show_help_topic(2); }
 
 struct ShellCommand {
     CommandId id;
@@ -350,7 +349,7 @@ void f_ghost::Set_special_sound(const QString& key, const QString& description) 
         }
         if (Path_exist(chosen)) {
             Set_general_param(key, chosen);
-            startup_hooks::current().play_sound_file(chosen, false);
+            Startup_hooks().play_sound_file(chosen, false);
         } else {
             Set_general_param(key, QStringLiteral("none"));
         }

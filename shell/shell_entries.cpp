@@ -6,6 +6,7 @@
 #include <QToolBar>
 
 #include "frame/main_window_face.h"
+#include "frame/view_registry.h"
 #include "platform/forms.h"
 #include "platform/guard.h"
 #include "shell/help_window.h"
@@ -188,11 +189,26 @@ public:
     }
 };
 
+// The main window as the view registry sees it.
+class TheRegistrysMainWindow final : public MainWindowEntryPoints {
+public:
+    bool is_minimized() override {
+        MDIForm1* w = Main_window();
+        return w && platform::windowState(w) == platform::WindowState::Minimized;
+    }
+
+    void maximize() override {
+        if (MDIForm1* w = Main_window()) platform::setWindowState(w, platform::WindowState::Maximized);
+    }
+};
+
 }  // namespace
 
 void Install_shell_entries() {
     static TheMainWindow main_window;
     static TheShell shell;
+    static TheRegistrysMainWindow registrys_main_window;
     Install_main_window_face(&main_window);
     Install_shell_face(&shell);
+    Install_main_window_entry_points(&registrys_main_window);
 }

@@ -3,50 +3,48 @@
 // the program that are built on their own, none of it a command that a menu
 // entry, button or key runs: the due-item check of the calendar, the database
 // clean-up, the new map session, the command-line map, the quiet opening of
-// the start maps, a help topic by number, the start sound, the one-second
-// tick of the menu form and the immediate end of the program. Each part installs its entry point here when it is built into
-// the program; until then a hook does nothing (the end of the program and the
-// start sound have working defaults). What the opening asks that is also a
-// command (the sticky notes, the tips window, the help contents) it runs
-// through the command registry (frame/commands.h).
+// the start maps, a help topic by number and the start sound. What the
+// opening asks that is also a command (the sticky notes, the tips window, the
+// help contents) it runs through the command registry (frame/commands.h).
+//
+// The parts meet only in the program's wiring (app/), which implements the
+// hooks once and installs them before the first opening. They are the
+// program's own structure rather than a state: a test's reset of the modules
+// keeps them. A call before the installation is a fault of the program's
+// wiring: it stops a debug build with a message and logs an error in a
+// release build, where nothing then happens.
 //
 // The image viewer's flag that the opening reads (its main panel is open:
 // a cancelled password then returns instead of ending the program) is
 // GLB_main_panel_open of frame/viewer_services.h.
 
 #include <QString>
-#include <functional>
 
-struct StartupHooks {
+class StartupHooks {
+public:
+    virtual ~StartupHooks() = default;
     // The due-item check; may set open_calendar.
-    std::function<void(bool& open_calendar)> check_expired_items;
-    std::function<void()> clean_up_database;
+    virtual void check_expired_items(bool& open_calendar) = 0;
+    // Removes parameter and category-order rows of items and maps that no
+    // longer exist; throws when the database refuses.
+    virtual void clean_up_database() = 0;
     // A new database session begins: the tag-map slots count from 0 again.
-    std::function<void()> new_map_session;
+    virtual void new_map_session() = 0;
     // Opens the map (or item) named on the command line.
-    std::function<void(const QString& map_name)> open_topic;
+    virtual void open_topic(const QString& map_name) = 0;
     // Opens the start maps (argument: the caller's "quiet" flag, False at start).
-    std::function<void(bool)> open_start_maps;
+    virtual void open_start_maps(bool tell) = 0;
     // Opens a help topic by number.
-    std::function<void(int topic)> show_help_topic;
+    virtual void show_help_topic(int topic) = 0;
     // Plays a wave file when sounds are on; wait: until it ends.
-    std::function<void(const QString& wav_file, bool wait)> play_sound_file;
-    // The one-second tick of the menu form.
-    std::function<void()> one_second_tick;
-    // Ends the program at once: no window's unload runs after it. Never returns
-    // in the program.
-    std::function<void()> end_program;
+    virtual void play_sound_file(const QString& wav_file, bool wait) = 0;
 };
 
-namespace startup_hooks {
-// Replaces the hooks that are set in the argument; the others keep their entry.
-void install(const StartupHooks& hooks);
-StartupHooks& current();
-// For tests: every hook does nothing, and the end of the program is only
-// counted (ended_count) instead of ending the test program.
-void reset();
-inline int ended_count = 0;
-}  // namespace startup_hooks
+// Installs the hooks; returns the ones installed before (null at the first).
+// The hooks must outlive their installation.
+StartupHooks* Install_startup_hooks(StartupHooks* hooks);
+// The installed hooks.
+StartupHooks& Startup_hooks();
 
 // The due-item check (the calendar's). Called with True at every database open
 // and with False by the menu form's minute refresh.
@@ -54,5 +52,15 @@ void Check_expired_items(bool& open_calendar);
 // Removes parameter and category-order rows of items and maps that no longer
 // exist (the maintenance part's).
 void Clean_up_database();
-// Ends the program at once.
+
+// Ends the program at once: the session connection is closed, pending output
+// is written, and no window's unload runs after it. Never returns in the
+// program.
 void End_program_now();
+
+namespace startup_hooks {
+// For tests: the end of the program is only counted (ended_count) instead of
+// ending the test program.
+void reset();
+inline int ended_count = 0;
+}  // namespace startup_hooks

@@ -429,7 +429,7 @@ void paintNow(QWidget* w) {
 
 // Preferences, main window and the duties of a new session.
 void startSession(Call& c, const QElapsedTimer& since_start) {
-    StartupHooks& hooks = startup_hooks::current();
+    StartupHooks& hooks = Startup_hooks();
     QElapsedTimer phase;
     Start_noop();
     hooks.new_map_session();

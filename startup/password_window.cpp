@@ -204,7 +204,7 @@ void f_password::Command1_Click() {
         overrideWindowFlags(windowFlags() & ~Qt::WindowStaysOnTopHint);
         if (QWindow* handle = windowHandle()) handle->setFlags(windowFlags());
     }
-    startup_hooks::current().show_help_topic(kHelpTopicPassword);
+    Startup_hooks().show_help_topic(kHelpTopicPassword);
 }
 
 bool f_password::eventFilter(QObject* watched, QEvent* event) {

@@ -6,6 +6,7 @@
 
 #include "frame/main_window_face.h"
 #include "platform/clock.h"
+#include "platform/installed.h"
 #include "startup/database_file.h"
 #include "startup/preferences.h"
 
@@ -16,7 +17,6 @@ ShellFace*& installed() {
     return face;
 }
 
-#ifdef NDEBUG
 // What an uninstalled face answers in a release build: no shell is there.
 class NoShell final : public ShellFace {
 public:
@@ -31,21 +31,14 @@ public:
     TickState* tick_state() override { return nullptr; }
     void start_tick() override {}
 };
-#endif
 
 }  // namespace
 
 ShellFace* Install_shell_face(ShellFace* face) { return std::exchange(installed(), face); }
 
 ShellFace& Shell() {
-    if (ShellFace* face = installed()) return *face;
-#ifdef NDEBUG
-    qCritical("The shell's face was asked for before the shell installed it.");
-    static NoShell none;
-    return none;
-#else
-    qFatal("The shell's face was asked for before the shell installed it.");
-#endif
+    return platform::installedOrAbsent<NoShell>(installed(),
+                                                "The shell's face was asked for before the shell installed it.");
 }
 
 void Set_main_window_title() {

@@ -771,7 +771,7 @@ void f_gentabx::Form_KeyDown(int& KeyCode, int& Shift) {
     }
     if (Shift == 0 && KeyCode == kVkF1) {
         KeyCode = 0;
-        if (startup_hooks::current().show_help_topic) startup_hooks::current().show_help_topic(3);
+        Startup_hooks().show_help_topic(3);
         return;
     }
     if (Shift == 0 && KeyCode == 121 && b_zoom->isEnabled()) {

@@ -751,7 +751,7 @@ void f_tagmap::Form_KeyDown(int& KeyCode, int& Shift) {
     if (KeyCode == kVkF5 && Shift == kNone) return run(&f_tagmap::m_auto_size_Click);
     if (KeyCode == kVkF1 && Shift == kNone) {
         KeyCode = 0;
-        startup_hooks::current().show_help_topic(53);
+        Startup_hooks().show_help_topic(53);
         return;
     }
     if (KeyCode == kVkF7 && Shift == kNone) return run(&f_tagmap::Sort_tags_alphabetically);

@@ -6,14 +6,19 @@
 #include "viewer/registries.h"
 #include "viewer/viewer_state.h"
 
-void Register_viewer() {
-    ViewerEntryPoints entry;
-    entry.open_picture = [](const QString& path, bool keep) { Open_picture_window(path, keep); };
-    entry.run_slide_show_file = [] {
+namespace {
+
+// The image viewer as the item store and the start-up reach it.
+class TheViewer final : public ViewerEntryPoints {
+public:
+    void open_picture(const QString& path, bool keep_window) override { Open_picture_window(path, keep_window); }
+
+    void run_slide_show_file() override {
         if (GLB_run_slide_show_file) return GLB_run_slide_show_file();
         platform::msgBox(QStringLiteral("Slide-show files are not available in this version yet."));
-    };
-    entry.reload_thumbnail_sheet = [] {
+    }
+
+    void reload_thumbnail_sheet() override {
         if (!Has_view_factory(ViewKind::Sheet)) {
             platform::msgBox(QStringLiteral("Thumbnail files are not available in this version yet."));
             return;
@@ -29,7 +34,14 @@ void Register_viewer() {
         }
         GLB_reloading_sheet = false;
         Show_single_view(ViewKind::Sheet);
-    };
-    viewer_module::install(std::move(entry));
-    Install_picture_windows_closer([] { Close_picture_windows(); });
+    }
+
+    void close_picture_windows() override { Close_picture_windows(); }
+};
+
+}  // namespace
+
+void Register_viewer() {
+    static TheViewer viewer;
+    Install_viewer_entry_points(&viewer);
 }

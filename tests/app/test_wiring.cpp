@@ -25,8 +25,10 @@
 #include "platform/dialogs.h"
 #include "platform/error.h"
 #include "platform/guard.h"
+#include "shell/help_window.h"
 #include "shell/main_menu.h"
 #include "shell/toolbar.h"
+#include "startup/hooks.h"
 #include "startup/password_window.h"
 #include "store/collections.h"
 #include "tests/startup/password_script.h"
@@ -181,6 +183,48 @@ protected:
         settle();
     }
 };
+
+// What the opening and the menu form ask of the parts built on their own
+// reaches those parts: the help window, the sounds, the publisher's address.
+TEST_F(Wiring, TheStartUpsAndTheMenusHooksReachTheirParts) {
+    Startup_hooks().show_help_topic(68);
+    Help_window* h = Current_help_window();
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->Current_page(), QStringLiteral("topic-68.html"));
+    h->close();
+
+    const QString wav = world.path(QStringLiteral("ring.wav"));
+    QFile(wav).open(QIODevice::WriteOnly);
+    GLB_sounds_on = true;
+    Startup_hooks().play_sound_file(wav, false);
+    EXPECT_EQ(world.sound->played, QStringList{wav});
+    EXPECT_FALSE(Menu_hooks().sound_playing());
+    EXPECT_EQ(Menu_hooks().web_site_address(), QString());
+}
+
+// The hooks asked for before the program's parts installed them are a fault
+// of the wiring: a debug build stops there and says so; a release build logs
+// it, does nothing and answers empty.
+TEST(WiringFaults, HooksAskedForBeforeTheyAreInstalledSaySo) {
+    StartupHooks* startup = Install_startup_hooks(nullptr);
+    MenuHooks* menu = Install_menu_hooks(nullptr);
+    bool open_calendar = true;
+#ifdef NDEBUG
+    Check_expired_items(open_calendar);
+    Clean_up_database();
+    EXPECT_TRUE(open_calendar);
+    EXPECT_FALSE(Menu_hooks().sound_playing());
+    EXPECT_TRUE(Menu_hooks().support_contacts().isEmpty());
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(Check_expired_items(open_calendar), "start-up's hooks were asked for before");
+    EXPECT_DEATH(Menu_hooks(), "menu's hooks were asked for before");
+#endif
+    Install_startup_hooks(startup);
+    Install_menu_hooks(menu);
+    EXPECT_EQ(&Startup_hooks(), startup);
+    EXPECT_EQ(&Menu_hooks(), menu);
+}
 
 TEST_F(Wiring, EveryCommandIsCarriedOutOrSaysItIsWaiting) {
     openStore();

@@ -22,6 +22,7 @@
 
 #include "calendar/calendar_rules.h"
 #include "calendar/calendar_window.h"
+#include "calendar/due_check.h"
 #include "calendar/registration.h"
 #include "frame/hot_keys.h"
 #include "frame/random_views.h"
@@ -34,6 +35,7 @@
 #include "startup/collection_table.h"
 #include "store/globals.h"
 #include "store/session.h"
+#include "tests/support/startup_hooks_double.h"
 #include "tests/support/world.h"
 
 namespace calendar_test {
@@ -62,6 +64,8 @@ protected:
         Set_default_collections();
         Install_main_window_services();
         Register_calendar_view();
+        // The opening's and the minute refresh's due-item check is the calendar's.
+        testsupport::Startup_hooks_double().on_check_expired_items = Calendar_due_check;
         Show_main_window();
         Load_menu_form();
         Main_window()->resize(1200, 900);

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QStringEncoder>
 
+#include "exchange/commands.h"
 #include "exchange/registration.h"
 #include "frame/progress_window.h"
 #include "startup/program_lock.h"
@@ -12,6 +13,7 @@
 #include "tests/startup/password_script.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/main_window_world.h"
+#include "tests/support/startup_hooks_double.h"
 
 using platform::Answer;
 using testsupport::ItemRow;
@@ -24,6 +26,8 @@ protected:
     void SetUp() override {
         MainWindowWorld::SetUp();
         Register_exchange();
+        // The opening's clean-up is the exchange part's.
+        testsupport::Startup_hooks_double().on_clean_up_database = Clean_up_database_now;
     }
     void TearDown() override {
         MainWindowWorld::TearDown();

@@ -17,6 +17,7 @@
 #include "store/session.h"
 #include "tests/frame/fake_views.h"
 #include "tests/support/fake_serial.h"
+#include "tests/support/viewer_double.h"
 #include "tests/support/waits.h"
 #include "tests/support/world.h"
 
@@ -43,9 +44,9 @@ protected:
         store = world.makeItemStore(QStringLiteral("items.zuk"),
                                     {{.collection = "Agenda", .cat = "Work", .title = "plan", .itemNr = 1}});
         session = testviews::Open_session(store);
-        viewer_module::install({.open_picture = [this](const QString& p, bool keep) {
+        viewer.on_open_picture = [this](const QString& p, bool keep) {
             pictures << p + (keep ? QStringLiteral(" keep") : QString());
-        }});
+        };
     }
     void TearDown() override { QDir::setCurrent(old_dir); }
     void touch(const QString& name) {
@@ -61,6 +62,7 @@ protected:
     }
 
     World world;
+    testsupport::ViewerDouble viewer;  // after the world, whose reset leaves the viewer out
     QString files, store;
     testviews::SessionGuard session;
     QStringList pictures;

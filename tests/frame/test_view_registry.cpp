@@ -6,6 +6,7 @@
 #include "frame/view_registry.h"
 #include "store/item_rows.h"
 #include "tests/frame/fake_views.h"
+#include "tests/support/viewer_double.h"
 #include "tests/support/world.h"
 
 using testsupport::World;
@@ -154,12 +155,21 @@ TEST_F(Registry, WindowsThatCloseWhileLoadingAreNotShown) {
 
 TEST_F(Registry, OpenTagMapRestoresAMinimisedMainWindow) {
     registerAll();
-    bool minimized = true;
-    int maximized = 0;
-    Install_main_window_entry_points({[&] { return minimized; }, [&] { ++maximized; minimized = false; }});
+    // The main window as the registry sees it: minimised until maximised.
+    struct MinimisedMainWindow final : MainWindowEntryPoints {
+        bool minimized = true;
+        int maximizes = 0;
+        MainWindowEntryPoints* previous = Install_main_window_entry_points(this);
+        ~MinimisedMainWindow() override { Install_main_window_entry_points(previous); }
+        bool is_minimized() override { return minimized; }
+        void maximize() override {
+            ++maximizes;
+            minimized = false;
+        }
+    } main_window;
     Open_tag_map(QStringLiteral("Agenda: Work"));
     Open_tag_map(QStringLiteral("Books: Novels"));
-    EXPECT_EQ(maximized, 1);
+    EXPECT_EQ(main_window.maximizes, 1);
 }
 
 TEST_F(Registry, TopicsHotKeysAndStartMaps) {
@@ -379,7 +389,8 @@ TEST_F(Registry, ActiveViewAndForgettingDestroyedWindows) {
 TEST_F(Registry, CloseAllWindows) {
     registerAll();
     int pictures_closed = 0;
-    Install_picture_windows_closer([&] { ++pictures_closed; Log() << QStringLiteral("pictures"); });
+    testsupport::ViewerDouble viewer;
+    viewer.on_close_picture_windows = [&] { ++pictures_closed; Log() << QStringLiteral("pictures"); };
     Open_tag_map(QStringLiteral("Agenda: Work"));
     GLB_random_item_new_slot = 1;
     Register_view_factory(ViewKind::RandomItem, nullptr);

@@ -12,6 +12,7 @@
 #include "startup/program_lock.h"
 #include "store/text_rules.h"
 #include "tests/support/main_window_world.h"
+#include "tests/support/menu_hooks_double.h"
 
 using testsupport::MainWindowWorld;
 
@@ -213,9 +214,9 @@ TEST_F(MainMenu, MessagesOfTheHelpAndPreferenceEntries) {
     for (int i = 0; i < 3; ++i) world.dialogs->answerMessage(platform::Answer::Ok);
     choose(menu()->m_set_start_map);
     choose(menu()->m_web_site);
-    MenuHooks h;
-    h.support_contacts = [] { return QStringList{QStringLiteral("mail: help@example.org")}; };
-    Install_menu_hooks(h);
+    testsupport::Menu_hooks_double().on_support_contacts = [] {
+        return QStringList{QStringLiteral("mail: help@example.org")};
+    };
     choose(menu()->m_support);
     const QStringList m = world.dialogs->messages();
     ASSERT_EQ(m.size(), 3);
@@ -233,10 +234,9 @@ TEST_F(MainMenu, MessagesOfTheHelpAndPreferenceEntries) {
 TEST_F(MainMenu, EntriesOfOtherPartsRunTheCommandsInstalledForThem) {
     openWith({});
     QStringList ran;
-    MenuHooks h;
-    h.run_item = [&](const QString& content, bool errors) { ran << QStringLiteral("run %1 %2").arg(content).arg(errors); };
-    h.web_site_address = [] { return QStringLiteral("https://example.org"); };
-    Install_menu_hooks(h);
+    testsupport::MenuHooksDouble& h = testsupport::Menu_hooks_double();
+    h.on_run_item = [&](const QString& content, bool errors) { ran << QStringLiteral("run %1 %2").arg(content).arg(errors); };
+    h.on_web_site_address = [] { return QStringLiteral("https://example.org"); };
     for (const char* name : {"m_change_password", "m_rename", "m_about_this_program", "m_font_size"})
         Install_command(*Command_of_entry(QString::fromLatin1(name)), [&ran, name] { ran << QString::fromLatin1(name); });
     world.dialogs->answerMessage(platform::Answer::Ok);
@@ -425,10 +425,9 @@ TEST_F(MainMenu, EscEndsTheProgramOnlyWithNoViewAndNoUnsavedText) {
     openWith({});
     bool playing = true;
     int stops = 0;
-    MenuHooks h;
-    h.sound_playing = [&] { return playing; };
-    h.stop_sound = [&] { ++stops; };
-    Install_menu_hooks(h);
+    testsupport::MenuHooksDouble& h = testsupport::Menu_hooks_double();
+    h.on_sound_playing = [&] { return playing; };
+    h.on_stop_sound = [&] { ++stops; };
     Open_table_view(7);
     QTest::keyClick(menu(), Qt::Key_Escape);
     EXPECT_EQ(stops, 1) << "Esc stops a playing sound";

@@ -196,11 +196,6 @@ TEST_F(ProgramTexts, HelpTopicsOpenTheirPages) {
     EXPECT_EQ(h->Current_page(), QStringLiteral("index.html"));
     Show_help_finder();
     EXPECT_EQ(h->Current_page(), QStringLiteral("index.html"));
-
-    // The start-up's entry points reach the same window.
-    Install_texts_tips_and_help_hooks();
-    startup_hooks::current().show_help_topic(68);
-    EXPECT_EQ(h->Current_page(), QStringLiteral("topic-68.html"));
 }
 
 // Help pages in the program folder that cannot be shown (zero bytes, cut

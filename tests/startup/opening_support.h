@@ -8,18 +8,17 @@
 #include <QObject>
 
 #include "frame/commands.h"
-#include "startup/hooks.h"
+#include "tests/support/startup_hooks_double.h"
 
 namespace testsupport {
 
 inline void Install_quiet_start_hooks() {
-    StartupHooks h;
-    h.check_expired_items = [](bool&) {};
-    h.clean_up_database = [] {};
-    h.new_map_session = [] {};
-    h.open_topic = [](const QString&) {};
-    h.open_start_maps = [](bool) {};
-    startup_hooks::install(h);
+    StartupHooksDouble& h = Startup_hooks_double();
+    h.on_check_expired_items = nullptr;
+    h.on_clean_up_database = nullptr;
+    h.on_new_map_session = nullptr;
+    h.on_open_topic = nullptr;
+    h.on_open_start_maps = nullptr;
     for (CommandId id : {CommandId::OpenAllStickyNotes, CommandId::Tips, CommandId::UserManual})
         Install_command(id, [] {});
 }

@@ -33,7 +33,6 @@ protected:
     void SetUp() override {
         GLB_product_short_name = QStringLiteral("Bruvo");
         GLB_product_title = QStringLiteral("Veltrano Zedozada Information Manager");
-        startup_hooks::install({});
         Install_command(CommandId::OpenAllStickyNotes, [] {});
         Install_command(CommandId::UserManual, [] {});
         Install_command(CommandId::Tips, [] { Show_tips_window(); });

@@ -41,6 +41,7 @@
 #include "tests/startup/opening_support.h"
 #include "tests/startup/password_script.h"
 #include "tests/support/waits.h"
+#include "tests/support/startup_hooks_double.h"
 #include "tests/support/world.h"
 
 using testsupport::ItemRow;
@@ -58,16 +59,15 @@ protected:
     void SetUp() override {
         GLB_product_short_name = QStringLiteral("Bruvo");
         GLB_product_title = QStringLiteral("Veltrano Zedozada Information Manager");
-        StartupHooks h;
-        h.check_expired_items = [this](bool& open) { log << QStringLiteral("check_expired %1").arg(open); };
-        h.clean_up_database = [this] { log << QStringLiteral("clean_up"); };
-        h.new_map_session = [this] { log << QStringLiteral("new_map_session"); };
-        h.open_topic = [this](const QString& map) {
+        testsupport::StartupHooksDouble& h = testsupport::Startup_hooks_double();
+        h.on_check_expired_items = [this](bool& open) { log << QStringLiteral("check_expired %1").arg(open); };
+        h.on_clean_up_database = [this] { log << QStringLiteral("clean_up"); };
+        h.on_new_map_session = [this] { log << QStringLiteral("new_map_session"); };
+        h.on_open_topic = [this](const QString& map) {
             const bool shown = Main_window() && Main_window()->isVisible();
             log << QStringLiteral("open_topic ") + map + (shown ? QStringLiteral(" (window shown)") : QString());
         };
-        h.open_start_maps = [this](bool tell) { log << QStringLiteral("start_maps %1").arg(tell); };
-        startup_hooks::install(h);
+        h.on_open_start_maps = [this](bool tell) { log << QStringLiteral("start_maps %1").arg(tell); };
         Install_command(CommandId::OpenAllStickyNotes, [this] { log << QStringLiteral("sticky_notes"); });
         Install_command(CommandId::Tips, [this] { log << QStringLiteral("tips"); });
         Install_command(CommandId::UserManual, [this] { log << QStringLiteral("help_finder"); });
@@ -711,9 +711,7 @@ TEST_F(Opening, StartOfSessionDutiesRunInOrderAfterTheMainWindowShows) {
     setParam(db, QStringLiteral("global_search_auto_start"), QStringLiteral("y"));
     setParam(db, QStringLiteral("sound_path_startup"), world.path(QStringLiteral("start.wav")));
     setParam(db, QStringLiteral("back_color"), QString::number(0x00FF00));
-    StartupHooks sound;
-    sound.play_sound_file = [this](const QString& wav, bool wait) { log << QStringLiteral("sound %1 %2").arg(QFileInfo(wav).fileName()).arg(wait); };
-    startup_hooks::install(sound);
+    testsupport::Startup_hooks_double().on_play_sound_file = [this](const QString& wav, bool wait) { log << QStringLiteral("sound %1 %2").arg(QFileInfo(wav).fileName()).arg(wait); };
     Glb_comando = db;
     ASSERT_EQ(open(), Opening_result::Opened);
     EXPECT_EQ(log, (QStringList{"new_map_session", "clean_up", "check_expired 1", "sound start.wav 0", "start_maps 0",
@@ -740,15 +738,13 @@ TEST_F(Opening, TheMainWindowIsOnTheScreenBeforeTheDueItemNotice) {
     // What the screen shows where the main window's background is, when the
     // due items are told.
     QColor shown;
-    StartupHooks h;
-    h.check_expired_items = [&shown](bool&) {
+    testsupport::Startup_hooks_double().on_check_expired_items = [&shown](bool&) {
         MDIForm1* w = Main_window();
         if (!w) return;
         const QPoint centre = w->client->mapToGlobal(w->client->rect().center());
         const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0, centre.x(), centre.y(), 1, 1).toImage();
         if (!screen.isNull()) shown = screen.pixelColor(0, 0);
     };
-    startup_hooks::install(h);
     Glb_comando = db;
     ASSERT_EQ(open(), Opening_result::Opened);
     EXPECT_EQ(shown, QColor(0, 255, 0));
@@ -794,9 +790,7 @@ TEST_F(Opening, CleanUpRunsWhenThirtyDaysHavePassed) {
 
 TEST_F(Opening, AFailedCleanUpKeepsTheDateSoTheNextOpeningTriesAgain) {
     const QString stored = Date_text(world.clock->current.addDays(-40));
-    StartupHooks h;
-    h.clean_up_database = [] { throw platform::Error(3008, QStringLiteral("locked")); };
-    startup_hooks::install(h);
+    testsupport::Startup_hooks_double().on_clean_up_database = [] { throw platform::Error(3008, QStringLiteral("locked")); };
     const QString db = store(QStringLiteral("cleanfail.zuk"));
     setParam(db, QStringLiteral("date_last_cleanup"), stored);
     Close_session();

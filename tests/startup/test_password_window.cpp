@@ -14,6 +14,7 @@
 #include "store/globals.h"
 #include "store/session.h"
 #include "tests/startup/password_script.h"
+#include "tests/support/startup_hooks_double.h"
 #include "tests/support/world.h"
 
 using testsupport::PasswordScript;
@@ -132,9 +133,7 @@ TEST_F(PasswordWindow, WaysOut) {
 
 TEST_F(PasswordWindow, CloseRequestsAndHelpKeepTheWindowOpen) {
     int topic = 0;
-    StartupHooks h;
-    h.show_help_topic = [&topic](int t) { topic = t; };
-    startup_hooks::install(h);
+    testsupport::Startup_hooks_double().on_show_help_topic = [&topic](int t) { topic = t; };
     bool still_open = false;
     PasswordScript script;
     script.then([&](f_password& w) {
@@ -154,9 +153,6 @@ TEST_F(PasswordWindow, CloseRequestsAndHelpKeepTheWindowOpen) {
 // window of the program (a database switch, the lock) it is an ordinary one,
 // and its help comes up in front of it.
 TEST_F(PasswordWindow, StaysInFrontOnlyWhileTheProgramShowsNoOtherWindow) {
-    StartupHooks h;
-    h.show_help_topic = [](int) {};
-    startup_hooks::install(h);
     const auto onTop = [](f_password& w) {
         return w.windowHandle() && (w.windowHandle()->flags() & Qt::WindowStaysOnTopHint);
     };

@@ -20,6 +20,7 @@
 #include "store/globals.h"
 #include "store/session.h"
 #include "store/trace.h"
+#include "tests/support/viewer_double.h"
 #include "tests/support/world.h"
 
 using testsupport::World;
@@ -38,10 +39,11 @@ QString traceText() {
 
 struct ViewerCalls {
     QStringList calls;
+    testsupport::ViewerDouble viewer;
     void install() {
-        viewer_module::install({[this](const QString& p, bool keep) { calls << "picture " + p + (keep ? " keep" : ""); },
-                                [this] { calls << "slides " + GLB_slide_show_file; },
-                                [this] { calls << "thumbs " + GLB_thumbnail_file; }});
+        viewer.on_open_picture = [this](const QString& p, bool keep) { calls << "picture " + p + (keep ? " keep" : ""); };
+        viewer.on_run_slide_show_file = [this] { calls << "slides " + GLB_slide_show_file; };
+        viewer.on_reload_thumbnail_sheet = [this] { calls << "thumbs " + GLB_thumbnail_file; };
     }
 };
 

@@ -27,6 +27,7 @@
 #include "store/globals.h"
 #include "store/session.h"
 #include "tests/frame/fake_views.h"
+#include "tests/support/startup_hooks_double.h"
 #include "tests/support/world.h"
 
 namespace testsupport {
@@ -39,13 +40,12 @@ protected:
         GLB_product_short_name = QStringLiteral("Bruvo");
         GLB_product_title = QStringLiteral("Veltrano Zedozada Information Manager");
         Install_main_window_services();
-        StartupHooks h;
-        h.check_expired_items = [this](bool& open) {
+        StartupHooksDouble& h = Startup_hooks_double();
+        h.on_check_expired_items = [this](bool& open) {
             ++due_checks;
             due_check_open_calendar = open;
         };
-        h.show_help_topic = [this](int topic) { help_topics << topic; };
-        startup_hooks::install(h);
+        h.on_show_help_topic = [this](int topic) { help_topics << topic; };
     }
     void TearDown() override {
         if (MDIForm1* w = Main_window()) w->Timer1->setEnabled(false);

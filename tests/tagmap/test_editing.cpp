@@ -11,6 +11,7 @@
 #include "store/map_names.h"
 #include "store/trace.h"
 #include "store/utilities.h"
+#include "tests/support/startup_hooks_double.h"
 #include "tests/tagmap/tagmap_world.h"
 
 using namespace tagmap_test;
@@ -348,9 +349,8 @@ TEST_F(TagMapEditing, RemoveTagAsksAndAFillerCannotGo) {
 TEST_F(TagMapEditing, HelpAutoSizeAndEditorKeys) {
     Open_store(Items("Agenda", "Work", 2));
     int topic = 0;
-    StartupHooks hooks;
-    hooks.show_help_topic = [&](int t) { topic = t; };
-    startup_hooks::install(hooks);
+    testsupport::StartupHooksDouble& hooks = testsupport::Startup_hooks_double();
+    hooks.on_show_help_topic = [&](int t) { topic = t; };
     f_tagmap* agenda = Open(QStringLiteral("Agenda"));
     ASSERT_NE(agenda, nullptr);
     Key(agenda, Qt::Key_F1);
@@ -364,7 +364,7 @@ TEST_F(TagMapEditing, HelpAutoSizeAndEditorKeys) {
     Key(agenda, Qt::Key_F10);
     EXPECT_EQ(world.dialogs->messages(),
               QStringList{"The content of this item cannot be edited (the item is a pointer to a category)."});
-    startup_hooks::reset();
+    hooks.on_show_help_topic = nullptr;
 }
 
 TEST_F(TagMapEditing, CategoriesWithAPointAreAddedAndRenamedAsTyped) {
