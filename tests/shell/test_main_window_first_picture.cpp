@@ -232,7 +232,8 @@ TEST_F(MainWindowFirstPicture, TheWholeWindowIsSentOnceAtTheStart) {
     int whole = kWatchedTooLate;
     for (int start = 0; start < 5 && whole == kWatchedTooLate; ++start)
         whole = wholePicturesAtStart(db, "Bruvo (first picture)", 1.5);
-    EXPECT_EQ(whole, 1);
+    EXPECT_EQ(whole, 1) << (whole == kWatchedTooLate ? "at each start the main window was mapped before the test watched it"
+                                                     : "");
 }
 
 }  // namespace
