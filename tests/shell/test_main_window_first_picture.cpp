@@ -4,6 +4,12 @@
 // counted there (the DAMAGE extension, rectangle by rectangle). A window
 // the size of the screen is megabytes that the display copies each time;
 // it is sent once. Skipped where there is no Xvfb or no built program.
+//
+// The display's count starts when the test begins watching a window, and
+// watching a window already in sight reports all of it as drawn at once,
+// though nothing was sent: only a window watched from before its map is
+// counted (on a busy machine the test may learn of the window late; the
+// program is then started again).
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -20,6 +26,7 @@
 #include <QThread>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "platform/db.h"
 
@@ -73,6 +80,10 @@ struct DamageNotify {
 };
 
 constexpr int kRawRectangles = 0;  // XDamageReportRawRectangles
+
+// What wholePicturesAtStart answers when the main window was in sight before
+// the test watched it: what was drawn meanwhile is not known.
+constexpr int kWatchedTooLate = -2;
 
 // A window the program drops before the test asks about it is no reason to
 // end the test (Xlib's own handler exits the process).
@@ -128,8 +139,13 @@ protected:
 
     // Starts the program on db and counts, for seconds after its main window
     // (title starting with title) is mapped, the pictures drawn into it that
-    // cover it whole; -1 when it never showed.
+    // cover it whole; -1 when it never showed, kWatchedTooLate when it was
+    // mapped before the test watched it.
     int wholePicturesAtStart(const QString& db, const QByteArray& title, double seconds) {
+        if (running_.state() != QProcess::NotRunning) {  // an earlier start's
+            running_.kill();
+            running_.waitForFinished(10000);
+        }
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), home_.path() + QStringLiteral("/home"));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home_.path() + QStringLiteral("/config"));
@@ -146,21 +162,30 @@ protected:
         Window main = 0;
         int width = 0, height = 0;
         std::map<Drawable, int> drawn;  // whole-window pictures of each window
+        std::set<Window> watched_unmapped;  // windows watched before their map
         QElapsedTimer clock, since_map;
         clock.start();
         while (clock.elapsed() < 60000 && (!main || since_map.elapsed() < seconds * 1000)) {
             while (x_.pending(display_) > 0) {
                 XEvent e;
                 x_.next(display_, &e);
-                // Each new top-level window is watched from its creation,
-                // before anything can be drawn into it.
+                // Each new top-level window is watched as the test learns of
+                // its creation, as a rule before anything is drawn into it.
                 if (e.type == CreateNotify && e.xcreatewindow.parent == x_.root(display_)) {
                     x_.damageCreate(display_, e.xcreatewindow.window, kRawRectangles);
+                    // Asked after the watch began: unmapped now, it was unmapped then.
+                    XWindowAttributes a;
+                    if (x_.attributes(display_, e.xcreatewindow.window, &a) && a.map_state == IsUnmapped)
+                        watched_unmapped.insert(e.xcreatewindow.window);
                 } else if (e.type == MapNotify && !main && e.xmap.event != e.xmap.window) {
                     char* name = nullptr;
                     if (x_.name(display_, e.xmap.window, &name) && name) {
                         if (QByteArray(name).startsWith(title)) {
                             main = e.xmap.window;
+                            if (!watched_unmapped.count(main)) {
+                                x_.free(name);
+                                return kWatchedTooLate;
+                            }
                             XWindowAttributes a;
                             x_.attributes(display_, main, &a);
                             width = a.width;
@@ -204,7 +229,11 @@ TEST_F(MainWindowFirstPicture, TheWholeWindowIsSentOnceAtTheStart) {
                            {QString::fromLatin1(key), QString::fromLatin1(value)});
         }
     }
-    EXPECT_EQ(wholePicturesAtStart(db, "Bruvo (first picture)", 1.5), 1);
+    int whole = kWatchedTooLate;
+    for (int start = 0; start < 5 && whole == kWatchedTooLate; ++start)
+        whole = wholePicturesAtStart(db, "Bruvo (first picture)", 1.5);
+    EXPECT_EQ(whole, 1) << (whole == kWatchedTooLate ? "at each start the main window was mapped before the test watched it"
+                                                     : "");
 }
 
 }  // namespace
