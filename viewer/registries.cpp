@@ -45,10 +45,6 @@ form_nf2* New_borderless_window(const QString& path) {
 }
 
 bool New_slide_show_window(bool one_picture) {
-    if (GLB_new_slide_show_window) {
-        GLB_new_slide_show_window();
-        return true;
-    }
     Open_slide_show_window(one_picture);
     return true;
 }

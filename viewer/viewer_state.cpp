@@ -36,7 +36,6 @@ void reset() {
     GLB_deleted_files.clear();
     Remove_viewer_temp_folder();
     GLB_tmp_pic.clear();
-    GLB_new_slide_show_window = nullptr;
     GLB_bring_sheet_to_front = nullptr;
     GLB_build_slide_show_from_folder = nullptr;
     GLB_run_slide_show_file = nullptr;

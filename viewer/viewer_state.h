@@ -102,9 +102,6 @@ inline bool GLB_stop_scan = false;
 void Clear_slide_list();
 
 // ---- Entry points of viewer windows built elsewhere ----------------------------
-// The slide-show window (full screen on black); unset until it is built into
-// the program, and the commands that need it then say so.
-inline std::function<void()> GLB_new_slide_show_window;
 // Shows the thumbnail sheet (when open) in front.
 inline std::function<void()> GLB_bring_sheet_to_front;
 // A slide show of the pictures of a folder (list_only: the sorted list only);
