@@ -56,9 +56,9 @@ protected:
     // Makes a store with these general parameters (and password).
     QString store(const QString& name, const Params& params = {}, const QString& password = {},
                   const std::vector<ItemRow>& rows = {}) {
-        const QString path = world.makeItemStore(
-            name, rows.empty() ? std::vector<ItemRow>{{.collection = "Agenda", .cat = "Work", .title = "one"}} : rows,
-            password);
+        std::vector<ItemRow> items = rows;
+        if (items.empty()) items.push_back({.collection = "Agenda", .cat = "Work", .title = "one"});
+        const QString path = world.makeItemStore(name, items, password);
         auto db = platform::Database::open(path, password);
         for (const auto& [key, value] : params)
             db->execute(QStringLiteral("insert into gen_params (param, value) values (?, ?)"), {key, value});
