@@ -31,6 +31,7 @@
 #include "store/globals.h"
 #include "store/item_rows.h"
 #include "store/map_names.h"
+#include "store/random_item_rows.h"
 #include "store/session.h"
 #include "store/utilities.h"
 
@@ -325,7 +326,7 @@ void f_ghost::m_random_item_view_Click() {
         return;
     }
     if (GLB_collection_idx == 0 || GLB_collection_idx == kAllCollectionsSlot)
-        GLB_sql = QStringLiteral("Select * from repos");
+        GLB_sql = All_items_selection();
     else
         GLB_sql = Collection_items_query(GLB_collection_idx);
     Open_random_items();

@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "platform/db.h"
+#include "platform/guard.h"
 #include "platform/module_state.h"
 #include "store/text_rules.h"
 
@@ -46,7 +47,8 @@ void forgetCheckAtNextTurn() {
     TitleCounts& t = titleCounts();
     t.checked_this_turn = true;
     if (QCoreApplication::instance())
-        QTimer::singleShot(0, QCoreApplication::instance(), [] { titleCounts().checked_this_turn = false; });
+        QTimer::singleShot(0, QCoreApplication::instance(),
+                           [] { platform::guarded([] { titleCounts().checked_this_turn = false; }); });
     else
         t.checked_this_turn = false;
 }
