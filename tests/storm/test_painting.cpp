@@ -8,6 +8,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <algorithm>
 #include <map>
 
 #include "frame/hot_keys.h"
@@ -127,8 +128,20 @@ TEST_F(StormTest, FocusedPictureShowsOnItsFrameOnTheScreen) {
     ASSERT_TRUE(w);
     QTRY_VERIFY(!w->m_focus_mode->isChecked());
     ASSERT_EQ(w->Tag_count(), 3);
-    // The arrangement puts the three in one row.
-    QTRY_VERIFY(w->picx(1)->y() == w->picx(2)->y() && w->picx(2)->y() == w->picx(3)->y());
+    // The arrangement puts the three side by side in one row, about 7 pixels
+    // apart. A picture still at its first place may share the row's height
+    // by chance: the row is whole only when the gaps are right too.
+    const auto arranged = [w] {
+        std::vector<QRect> g;
+        for (int k = 1; k <= 3; ++k) g.push_back(w->picx(k)->geometry());
+        std::sort(g.begin(), g.end(), [](const QRect& a, const QRect& b) { return a.x() < b.x(); });
+        for (size_t i = 1; i < g.size(); ++i) {
+            const int gap = g[i].left() - g[i - 1].right() - 1;
+            if (g[i].y() != g[0].y() || gap < 5 || gap > 8) return false;
+        }
+        return true;
+    };
+    QTRY_VERIFY(arranged());
     // The focus step puts a frame of a new colour behind a picture.
     w->m_focus_mode->trigger();
     w->Timer_focus_Timer();
