@@ -515,6 +515,10 @@ void f_calendar::Form_Load() {
             });
         }
     }
+    // The busy days are read beside the lists, from a file no write of the
+    // session holds open.
+    busy_days_read_mark_ = Read_item_store_stamp();
+    if (busy_days_read_mark_.settled) busy_days_read_ = std::make_unique<Calendar_busy_days_read>();
     // 1-3.
     VL_list_line_height = Calendar_list_line_height(GLB_font_size);
     VL_full_layout = GLB_screen_class != 1;
@@ -777,7 +781,8 @@ void f_calendar::Layout_calendar_form() {
     const platform::TwipsRect now = platform::windowTwips(f);
     platform::setWindowTwips(f, {now.left, now.top, L.window_width, L.window_height});
     VL_resizing = false;
-    Mark_busy_days();
+    // During the opening the days are marked once the lists are read.
+    if (!busy_days_read_) Mark_busy_days();
 }
 
 void f_calendar::Apply_layout(const CalendarLayout& L) {

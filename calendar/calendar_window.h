@@ -387,6 +387,10 @@ private:
     // not again.
     std::vector<CalendarDayCount> busy_days_;
     ItemStoreStamp busy_days_mark_;
+    // The opening reads the busy days on a connection of their own while it
+    // reads the lists; the first marking after the lists takes them.
+    std::unique_ptr<Calendar_busy_days_read> busy_days_read_;
+    ItemStoreStamp busy_days_read_mark_;
     int VL_list_line_height = 242;
     bool VL_full_layout = true;
     QString VL_lookup_target;

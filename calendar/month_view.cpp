@@ -111,6 +111,11 @@ void f_calendar::Mark_busy_days() {
     // changed: the opening lays the window out and builds its views, each
     // marking the days.
     const ItemStoreStamp mark = Read_item_store_stamp();
+    if (const std::unique_ptr<Calendar_busy_days_read> read = std::move(busy_days_read_)) {
+        busy_days_mark_ = {};
+        busy_days_ = read->take();
+        busy_days_mark_ = busy_days_read_mark_;
+    }
     if (mark != busy_days_mark_) {
         busy_days_mark_ = {};  // nothing kept if the read fails
         busy_days_ = Calendar_busy_days();

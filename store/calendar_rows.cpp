@@ -443,8 +443,9 @@ QDate storedDay(const platform::RowView& row, int column) {
 // field's index alone ("-9e999": every number and text, none of the Nulls,
 // which fill most of the index), in the index's order; a value that is no
 // date is passed over.
-void forEachDayOfIndex(const QString& sql, const std::function<void(qint64, const QDate&)>& take) {
-    platform::forEachRow(store_detail::Session_db(), sql, {}, [&](const platform::RowView& row) {
+void forEachDayOfIndex(platform::Database& db, const QString& sql,
+                       const std::function<void(qint64, const QDate&)>& take) {
+    platform::forEachRow(db, sql, {}, [&](const platform::RowView& row) {
         const QDate day = storedDay(row, 1);
         if (day.isValid()) take(row.integer(0), day);
     });
@@ -462,21 +463,19 @@ std::vector<CalendarDayCount> sumByDay(std::vector<CalendarDayCount> days) {
     return out;
 }
 
-}  // namespace
-
 // Two scans of the date indexes: the rows themselves, whose dates lie after
 // their contents (on overflow pages for a long one), are never read. The
 // expiries come in the order of their dates: those of one day in a run,
 // whose rows are looked up among that day's reminders (a reminder on its
 // own row's expiry day counts once). Only the reminders are kept a row each.
-std::vector<CalendarDayCount> Calendar_busy_days() {
+std::vector<CalendarDayCount> busyDays(platform::Database& db) {
     struct Reminder {
         QDate day;
         qint64 item_nr;
         bool operator<(const Reminder& o) const { return day != o.day ? day < o.day : item_nr < o.item_nr; }
     };
     std::vector<Reminder> reminders;
-    forEachDayOfIndex(QStringLiteral("select item_nr, date_remind from repos where date_remind>=-9e999"),
+    forEachDayOfIndex(db, QStringLiteral("select item_nr, date_remind from repos where date_remind>=-9e999"),
                       [&](qint64 item_nr, const QDate& day) { reminders.push_back({day, item_nr}); });
     std::sort(reminders.begin(), reminders.end());
     std::vector<CalendarDayCount> days;
@@ -499,7 +498,7 @@ std::vector<CalendarDayCount> Calendar_busy_days() {
         days.push_back({run_day, static_cast<int>(run.size()) - same_day});
         run.clear();
     };
-    forEachDayOfIndex(QStringLiteral("select item_nr, date_expiry from repos where date_expiry>=-9e999"),
+    forEachDayOfIndex(db, QStringLiteral("select item_nr, date_expiry from repos where date_expiry>=-9e999"),
                       [&](qint64 item_nr, const QDate& day) {
                           if (day != run_day) {
                               endRun();
@@ -514,6 +513,21 @@ std::vector<CalendarDayCount> Calendar_busy_days() {
     }
     return sumByDay(std::move(days));
 }
+}  // namespace
+
+std::vector<CalendarDayCount> Calendar_busy_days() { return busyDays(store_detail::Session_db()); }
+
+Calendar_busy_days_read::Calendar_busy_days_read()
+    : result_(std::async(std::launch::async, [open = store_detail::Session_db().anotherOpener()] {
+          const std::unique_ptr<platform::Database> db = open();
+          return busyDays(*db);
+      })) {}
+
+Calendar_busy_days_read::~Calendar_busy_days_read() {
+    if (result_.valid()) result_.wait();
+}
+
+std::vector<CalendarDayCount> Calendar_busy_days_read::take() { return result_.get(); }
 
 std::vector<QDate> Calendar_expiry_days_from(const QDate& day, int limit) {
     return expiryDays(

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+#include <future>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -132,6 +133,21 @@ struct CalendarDayCount {
     int count = 0;
 };
 std::vector<CalendarDayCount> Calendar_busy_days();
+// The same, read on a connection of its own to the session's file while the
+// caller goes on reading through the session: started at construction,
+// waited for by take() (which raises what the read raised; once only) and
+// by the destructor.
+class Calendar_busy_days_read {
+public:
+    Calendar_busy_days_read();
+    ~Calendar_busy_days_read();
+    Calendar_busy_days_read(const Calendar_busy_days_read&) = delete;
+    Calendar_busy_days_read& operator=(const Calendar_busy_days_read&) = delete;
+    std::vector<CalendarDayCount> take();
+
+private:
+    std::future<std::vector<CalendarDayCount>> result_;
+};
 
 // Expiry days from the day on (ascending), or before the day (descending),
 // in order, repeated days once. At most limit days (0: all).

@@ -128,7 +128,13 @@ TEST_F(CalendarRows, BusyDaysCountAReminderOnItsOwnExpiryDayOnce) {
           {.collection = "Agenda", .cat = "W", .title = "no date", .dateExpiry = QStringLiteral("soon"),
            .dateRemind = At(5, 8, 0)},
           {.collection = "Agenda", .cat = "W", .title = "number", .dateExpiry = 45000, .dateRemind = At(5, 9, 0)}});
-    const CalendarBusyCounts c = Count_busy_days(Calendar_busy_days(), At(3).date(), At(1).date(), At(42).date());
+    const std::vector<CalendarDayCount> busy = Calendar_busy_days();
+    // Read on a connection of its own (as the calendar's opening does), the same days.
+    const std::vector<CalendarDayCount> beside = Calendar_busy_days_read().take();
+    ASSERT_EQ(beside.size(), busy.size());
+    for (size_t i = 0; i < busy.size(); ++i)
+        EXPECT_TRUE(beside[i].day == busy[i].day && beside[i].count == busy[i].count) << i;
+    const CalendarBusyCounts c = Count_busy_days(busy, At(3).date(), At(1).date(), At(42).date());
     EXPECT_EQ(c.strip[0], 2);  // "same day" once, "reminder alone"
     EXPECT_EQ(c.strip[1], 2);  // "day before"'s reminder, "expiry alone"
     EXPECT_EQ(c.strip[2], 3);  // "day before"'s expiry, the reminders of "no date" and "number"
