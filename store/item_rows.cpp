@@ -110,10 +110,6 @@ QString Get_item_title(qint64 item_nr) {
     return Session_db().scalar(QStringLiteral("select item_title from repos where item_nr=?"), {item_nr}).toString();
 }
 
-QString Get_item_content(qint64 item_nr) {
-    return Session_db().scalar(QStringLiteral("select item_content from repos where item_nr=?"), {item_nr}).toString();
-}
-
 qint64 Find_item_nr(const QString& map_name_with_title) {
     const QVariant v = Session_db().scalar(
         QStringLiteral("select item_nr from repos where collection=? and cat=? and item_title=? order by item_nr limit 1"),
@@ -126,6 +122,12 @@ bool Find_item_content(qint64 item_nr, QString& content) {
     if (rs->eof()) return false;
     content = rs->text(QStringLiteral("item_content"));
     return true;
+}
+
+QString Get_item_content(qint64 item_nr) {
+    QString content;
+    Find_item_content(item_nr, content);
+    return content;
 }
 
 bool Find_item_place(qint64 item_nr, ItemPlace& place) {
